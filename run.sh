@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Set-up and entry points for a fresh Debian 12 machine.
+#   ./run.sh test   install what is needed, build (release, address+undefined
+#                   sanitizers, thread sanitizer) and run every test
+#   ./run.sh build  install and build the release tree only
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+JOBS=$(nproc)
+
+PACKAGES=(build-essential g++ cmake ninja-build ccache pkg-config binutils
+          libgtest-dev libgmock-dev googletest libbenchmark-dev
+          libsndfile1-dev libpng-dev locales
+          dpf-plugins-vst timgm6mb-soundfont alsa-utils sox)
+
+need_install() {
+  local missing=()
+  for p in "${PACKAGES[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  echo "${missing[@]:-}"
+}
+
+install_deps() {
+  local missing
+  missing=$(need_install)
+  if [[ -n "$missing" ]]; then
+    if [[ $(id -u) -ne 0 ]]; then
+      echo "missing packages; run as root:" >&2
+      echo "  apt-get update && apt-get install -y $missing" >&2
+      exit 1
+    fi
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing
+  fi
+  # Tests check number formatting under a locale with a decimal comma.
+  if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
+    if [[ $(id -u) -eq 0 ]]; then
+      sed -i 's/^# *de_DE.UTF-8 UTF-8/de_DE.UTF-8 UTF-8/' /etc/locale.gen
+      grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' >> /etc/locale.gen
+      locale-gen >/dev/null
+    else
+      echo "note: locale de_DE.UTF-8 is not generated; locale tests will be skipped" >&2
+    fi
+  fi
+}
+
+configure_build() {   # dir, build type, sanitizer
+  local dir=$1 type=$2 san=$3
+  cmake -S "$ROOT" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE="$type" -DVN_SANITIZE="$san" >/dev/null
+  cmake --build "$dir" -j "$JOBS"
+}
+
+PASSED=0; FAILED=0
+run_tests() {         # dir, extra ctest arguments
+  local dir=$1; shift
+  local log="$dir/ctest.log" rc=0
+  (cd "$dir" && ctest --output-on-failure -j "$JOBS" "$@") 2>&1 | tee "$log" || rc=$?
+  local line total failed
+  line=$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -1 || true)
+  if [[ -n "$line" ]]; then
+    failed=$(sed -E 's/.* ([0-9]+) tests? failed.*/\1/' <<<"$line")
+    total=$(sed -E 's/.*out of ([0-9]+).*/\1/' <<<"$line")
+    PASSED=$((PASSED + total - failed)); FAILED=$((FAILED + failed))
+  fi
+  return $rc
+}
+
+cmd=${1:-test}
+case "$cmd" in
+  build)
+    install_deps
+    configure_build build/release Release ""
+    ;;
+  test)
+    install_deps
+    configure_build build/release Release ""
+    configure_build build/asan Debug "address,undefined"
+    configure_build build/tsan RelWithDebInfo "thread"
+    export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+    run_tests build/release
+    run_tests build/asan
+    # The thread-sanitizer tree runs the suites that exercise threads.
+    status=0
+    run_tests build/tsan -R 'Threads' || status=$?
+    echo "$PASSED passed, $FAILED failed"
+    exit $status
+    ;;
+  *)
+    echo "usage: $0 test|build" >&2
+    exit 2
+    ;;
+esac
