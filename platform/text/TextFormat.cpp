@@ -1,0 +1,260 @@
+#include "platform/text/TextFormat.h"
+
+#include "platform/text/NumberText.h"
+#include "platform/text/Utf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace vn::text {
+
+std::int64_t FormatArg::AsSigned() const
+{
+    switch (kind_) {
+    case Kind::Signed: return int_;
+    case Kind::Unsigned:
+    case Kind::Pointer: return static_cast<std::int64_t>(uint_);
+    case Kind::Double:
+        if (std::isnan(double_))
+            return 0;
+        return static_cast<std::int64_t>(std::clamp(double_, -9.2e18, 9.2e18));
+    default: return 0;
+    }
+}
+
+std::uint64_t FormatArg::AsUnsigned() const
+{
+    if (kind_ == Kind::Signed) {
+        const auto u = static_cast<std::uint64_t>(int_);
+        return bytes_ >= 8 ? u : (u & ((std::uint64_t(1) << (bytes_ * 8)) - 1));
+    }
+    if (kind_ == Kind::Unsigned || kind_ == Kind::Pointer)
+        return uint_;
+    return static_cast<std::uint64_t>(AsSigned());
+}
+
+double FormatArg::AsDouble() const
+{
+    switch (kind_) {
+    case Kind::Double: return double_;
+    case Kind::Signed: return static_cast<double>(int_);
+    case Kind::Unsigned: return static_cast<double>(uint_);
+    default: return 0.0;
+    }
+}
+
+std::u16string FormatArg::AsText() const
+{
+    switch (kind_) {
+    case Kind::Wide: return std::u16string(wide_);
+    case Kind::Narrow: return Utf8ToUtf16(narrow_);
+    default: return {};
+    }
+}
+
+namespace {
+
+struct Spec {
+    bool left = false, plus = false, space = false, alt = false, zero = false;
+    int width = 0;
+    int precision = -1;
+};
+
+void Pad(std::u16string& out, std::u16string_view body, const Spec& spec, std::size_t signLength = 0,
+         bool zeroAllowed = true)
+{
+    const auto width = static_cast<std::size_t>(std::max(spec.width, 0));
+    if (body.size() >= width) {
+        out += body;
+        return;
+    }
+    const std::size_t fill = width - body.size();
+    if (spec.left) {
+        out += body;
+        out.append(fill, u' ');
+    } else if (spec.zero && zeroAllowed) {
+        out += body.substr(0, signLength);
+        out.append(fill, u'0');
+        out += body.substr(signLength);
+    } else {
+        out.append(fill, u' ');
+        out += body;
+    }
+}
+
+std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+
+void FormatIntegerConversion(std::u16string& out, char16_t conv, const Spec& spec, const FormatArg* arg)
+{
+    std::string digits;
+    std::string prefix;
+    if (conv == u'd' || conv == u'i') {
+        const std::int64_t v = arg ? arg->AsSigned() : 0;
+        const std::uint64_t mag = v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        digits = FormatUnsigned(mag);
+        if (v < 0 || spec.plus || spec.space)
+            prefix.push_back(v < 0 ? '-' : spec.plus ? '+' : ' ');
+    } else {
+        const std::uint64_t v = arg ? arg->AsUnsigned() : 0;
+        const int radix = conv == u'o' ? 8 : (conv == u'x' || conv == u'X') ? 16 : 10;
+        digits = FormatUnsigned(v, radix, conv == u'X');
+        if (spec.alt && v != 0 && radix == 16)
+            prefix = {'0', conv == u'X' ? 'X' : 'x'};
+        if (spec.alt && radix == 8 && digits[0] != '0')
+            digits = "0" + digits;
+    }
+    if (spec.precision >= 0) {
+        if (spec.precision == 0 && digits == "0")
+            digits.clear();
+        if (digits.size() < static_cast<std::size_t>(spec.precision))
+            digits = std::string(static_cast<std::size_t>(spec.precision) - digits.size(), '0') + digits;
+    }
+    Pad(out, Ascii(prefix + digits), spec, prefix.size(), spec.precision < 0);
+}
+
+void FormatFloatConversion(std::u16string& out, char16_t conv, const Spec& spec, const FormatArg* arg)
+{
+    const double v = arg ? arg->AsDouble() : 0.0;
+    std::string body = FormatDouble(v, static_cast<char>(conv), spec.precision);
+    if (spec.alt && (conv == u'f' || conv == u'F') && body.find('.') == std::string::npos && std::isfinite(v))
+        body += '.';
+    std::size_t signLength = 0;
+    if (!body.empty() && body[0] == '-') {
+        signLength = 1;
+    } else if (spec.plus || spec.space) {
+        body = (spec.plus ? "+" : " ") + body;
+        signLength = 1;
+    }
+    if ((conv == u'a' || conv == u'A') && body.size() >= signLength + 2)
+        signLength += 2; // zeros go after "0x"
+    Pad(out, Ascii(body), spec, signLength, std::isfinite(v));
+}
+
+} // namespace
+
+std::u16string FormatText(std::u16string_view format, std::initializer_list<FormatArg> args)
+{
+    std::u16string out;
+    out.reserve(format.size() + 16);
+    const FormatArg* next = args.begin();
+    const FormatArg* const end = args.end();
+    auto take = [&]() -> const FormatArg* { return next < end ? next++ : nullptr; };
+
+    std::size_t i = 0;
+    while (i < format.size()) {
+        const char16_t c = format[i++];
+        if (c != u'%') {
+            out.push_back(c);
+            continue;
+        }
+        if (i >= format.size()) {
+            out.push_back(u'%');
+            break;
+        }
+        if (format[i] == u'%') {
+            out.push_back(u'%');
+            ++i;
+            continue;
+        }
+        Spec spec;
+        for (; i < format.size(); ++i) {
+            const char16_t f = format[i];
+            if (f == u'-') spec.left = true;
+            else if (f == u'+') spec.plus = true;
+            else if (f == u' ') spec.space = true;
+            else if (f == u'#') spec.alt = true;
+            else if (f == u'0') spec.zero = true;
+            else break;
+        }
+        auto readNumber = [&](int& target) {
+            if (i < format.size() && format[i] == u'*') {
+                const FormatArg* a = take();
+                const std::int64_t w = a ? a->AsSigned() : 0;
+                target = static_cast<int>(std::clamp<std::int64_t>(w, -100000, 100000));
+                ++i;
+                return;
+            }
+            int n = 0;
+            while (i < format.size() && format[i] >= u'0' && format[i] <= u'9') {
+                n = std::min(n * 10 + (format[i] - u'0'), 100000);
+                ++i;
+            }
+            target = n;
+        };
+        readNumber(spec.width);
+        if (spec.width < 0) {
+            spec.left = true;
+            spec.width = -spec.width;
+        }
+        if (i < format.size() && format[i] == u'.') {
+            ++i;
+            readNumber(spec.precision);
+            if (spec.precision < 0)
+                spec.precision = -1;
+        }
+        // Length modifiers carry no meaning: arguments know their own width.
+        while (i < format.size()) {
+            const char16_t m = format[i];
+            if (m == u'h' || m == u'l' || m == u'L' || m == u'q' || m == u'j' || m == u'z' || m == u't' ||
+                m == u'w') {
+                ++i;
+            } else if (m == u'I') {
+                ++i;
+                if (i + 1 < format.size() && ((format[i] == u'6' && format[i + 1] == u'4') ||
+                                              (format[i] == u'3' && format[i + 1] == u'2')))
+                    i += 2;
+            } else {
+                break;
+            }
+        }
+        if (i >= format.size())
+            break;
+        const char16_t conv = format[i++];
+        switch (conv) {
+        case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
+            FormatIntegerConversion(out, conv, spec, take());
+            break;
+        case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A':
+            FormatFloatConversion(out, conv, spec, take());
+            break;
+        case u'c': case u'C': {
+            const FormatArg* a = take();
+            const auto unit = static_cast<char16_t>(a ? a->AsUnsigned() : 0);
+            Pad(out, std::u16string_view(&unit, unit ? 1 : 0), spec, 0, false);
+            break;
+        }
+        case u's': case u'S': {
+            const FormatArg* a = take();
+            std::u16string text = a ? a->AsText() : std::u16string();
+            if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
+                text.resize(Utf16CutPoint(text, static_cast<std::size_t>(spec.precision)));
+            Pad(out, text, spec, 0, false);
+            break;
+        }
+        case u'p': {
+            const FormatArg* a = take();
+            std::string digits = FormatUnsigned(a ? a->AsUnsigned() : 0, 16, true);
+            if (digits.size() < 16)
+                digits = std::string(16 - digits.size(), '0') + digits;
+            Pad(out, Ascii(digits), spec, 0, false);
+            break;
+        }
+        case u'n':
+            take();
+            break;
+        default: // unknown conversion: copied as written
+            out.push_back(u'%');
+            out.push_back(conv);
+            break;
+        }
+    }
+    return out;
+}
+
+std::string FormatTextUtf8(std::string_view format, std::initializer_list<FormatArg> args)
+{
+    return Utf16ToUtf8(FormatText(Utf8ToUtf16(format), args));
+}
+
+} // namespace vn::text
