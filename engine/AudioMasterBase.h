@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+class EventProcessor;
+
+// What an EventProcessor needs of the audio master that schedules it. The
+// audio master implements it; tests implement it with a small stand-in.
+class AudioMasterBase {
+public:
+    // Audio thread (GUI thread while the engine is built and not running).
+    // Links the object into the run list and sets its sample clock.
+    virtual void InsertInRunList(EventProcessor* object) = 0;
+
+    // Absolute sample clock at which the current engine sub-block began.
+    virtual uint32_t SubBlockStart() const noexcept = 0;
+
+protected:
+    ~AudioMasterBase() = default;
+};

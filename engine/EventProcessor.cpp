@@ -1,0 +1,157 @@
+#include "engine/EventProcessor.h"
+
+#include "engine/AudioMasterBase.h"
+#include "engine/SampleClock.h"
+
+EventProcessor::~EventProcessor()
+{
+    ClearEvents();
+}
+
+void EventProcessor::Wake()
+{
+    if (!idle || !audio_master)
+        return;
+    audio_master->InsertInRunList(this);
+    idle = 0;
+}
+
+void EventProcessor::AddEvent(VarnolaEvent* event)
+{
+    if (!event)
+        return;
+    if (idle && (flags & UGF_SUSPENDED) == 0)
+        Wake();
+
+    event->list.prev = event->list.next = nullptr;
+    const uint32_t t = event->time_stamp;
+
+    // Nearly every event is due at or after all queued ones: one comparison.
+    VarnolaEvent* at = tail_;
+    while (at && ClockBefore(t, at->time_stamp))
+        at = at->list.prev;
+    if (!at) {
+        LinkAfter(event, nullptr);
+        return;
+    }
+    if (!event->IsPinEvent()) {
+        LinkAfter(event, at);
+        return;
+    }
+
+    // Pin events go before every other event of their instant, sorted by pin.
+    const int32_t pin = event->parm1;
+    while (at && !ClockBefore(at->time_stamp, t)) {
+        if (at->IsPinEvent() && at->parm1 <= pin) {
+            if (at->parm1 == pin) {
+                VarnolaEvent* before = at->list.prev;
+                Unlink(at);
+                Destroy(at);
+                at = before;
+            }
+            break;
+        }
+        at = at->list.prev;
+    }
+    LinkAfter(event, at);
+}
+
+void EventProcessor::SetClock(uint32_t time) noexcept
+{
+    for (VarnolaEvent* e = head_; e && ClockBefore(e->time_stamp, time); e = e->list.next)
+        e->time_stamp = time;
+    sample_clock = time;
+}
+
+uint32_t EventProcessor::StaleLimit() const noexcept
+{
+    return audio_master ? audio_master->SubBlockStart() : sample_clock;
+}
+
+void EventProcessor::DropStaleEvents(int type) noexcept
+{
+    const uint32_t limit = StaleLimit();
+    VarnolaEvent* e = tail_;
+    while (e && !(e->event_type == type && ClockAtOrBefore(e->time_stamp, limit)))
+        e = e->list.prev;
+    if (!e)
+        return;
+    for (e = e->list.prev; e;) {
+        VarnolaEvent* before = e->list.prev;
+        if (e->event_type == type) {
+            Unlink(e);
+            Destroy(e);
+        }
+        e = before;
+    }
+}
+
+void EventProcessor::DropStalePinEvents(int pin_index) noexcept
+{
+    const uint32_t limit = StaleLimit();
+    auto matches = [pin_index](const VarnolaEvent* e) { return e->IsPinEvent() && e->parm1 == pin_index; };
+    VarnolaEvent* e = tail_;
+    while (e && !(matches(e) && ClockAtOrBefore(e->time_stamp, limit)))
+        e = e->list.prev;
+    if (!e)
+        return;
+    for (e = e->list.prev; e;) {
+        VarnolaEvent* before = e->list.prev;
+        if (matches(e)) {
+            Unlink(e);
+            Destroy(e);
+        }
+        e = before;
+    }
+}
+
+void EventProcessor::ClearEvents() noexcept
+{
+    while (VarnolaEvent* e = RemoveHead())
+        Destroy(e);
+}
+
+VarnolaEvent* EventProcessor::RemoveHead() noexcept
+{
+    VarnolaEvent* e = head_;
+    if (e)
+        Unlink(e);
+    return e;
+}
+
+void EventProcessor::LinkAfter(VarnolaEvent* event, VarnolaEvent* after) noexcept
+{
+    VarnolaEvent* following = after ? after->list.next : head_;
+    event->list.prev = after;
+    event->list.next = following;
+    if (after)
+        after->list.next = event;
+    else
+        head_ = event;
+    if (following)
+        following->list.prev = event;
+    else
+        tail_ = event;
+    ++count_;
+}
+
+void EventProcessor::Unlink(VarnolaEvent* event) noexcept
+{
+    VarnolaEvent* before = event->list.prev;
+    VarnolaEvent* following = event->list.next;
+    if (before)
+        before->list.next = following;
+    else
+        head_ = following;
+    if (following)
+        following->list.prev = before;
+    else
+        tail_ = before;
+    event->list.prev = event->list.next = nullptr;
+    --count_;
+}
+
+void EventProcessor::Destroy(VarnolaEvent* event) noexcept
+{
+    delete event;
+}

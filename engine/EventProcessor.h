@@ -1,0 +1,73 @@
+#pragma once
+#include <cstdint>
+
+#include "engine/VarnolaEvent.h"
+#include "engine/dsp_msg_target.h"
+
+class AudioMasterBase;
+
+// Flag bit of the module flag word used by the event list itself.
+inline constexpr uint32_t UGF_SUSPENDED = 0x80;
+
+// A schedulable object of the engine: keeps its pending timed events ordered by
+// sample time and takes part in the audio master's run list.
+//
+// Threads: everything runs on the audio thread, or on the GUI thread while the
+// engine is built and not running; never on both at once.
+class EventProcessor : public dsp_msg_target {
+public:
+    explicit EventProcessor(AudioMasterBase* master = nullptr) noexcept : audio_master(master) {}
+    ~EventProcessor() override;
+
+    // Joins the run list when idle; otherwise nothing.
+    virtual void Wake();
+    // Runs the object for count samples at the given sub-block buffer offset.
+    virtual void Process(int /*buffer_offset*/, int /*sample_count*/) {}
+    virtual void HandleUiNotify(int /*code*/, int /*value*/) {}
+    virtual void HandleEvent(VarnolaEvent* /*event*/) {}
+
+    // Takes ownership of the event (and its extra block) and inserts it in time
+    // order: at one time stamp, pin events (types 100..102) come first in
+    // ascending pin order with at most one per pin (the latest replaces an
+    // older one); other events keep their posting order. Wakes an idle object
+    // that is not suspended first. A null event is ignored.
+    void AddEvent(VarnolaEvent* event);
+
+    // Redates every queued event earlier than time to time, then sets the clock.
+    void SetClock(uint32_t time) noexcept;
+
+    // Of the events of this type due at or before the current sub-block start,
+    // keeps the newest and destroys the older ones.
+    void DropStaleEvents(int type) noexcept;
+
+    // The same for the pin events (types 100..102) of one pin.
+    void DropStalePinEvents(int pin_index) noexcept;
+
+    // Destroys every queued event.
+    void ClearEvents() noexcept;
+
+    VarnolaEvent* HeadEvent() const noexcept { return head_; }
+    VarnolaEvent* TailEvent() const noexcept { return tail_; }
+    // Unlinks the head event and gives it to the caller (null when empty).
+    VarnolaEvent* RemoveHead() noexcept;
+    bool HasEvents() const noexcept { return head_ != nullptr; }
+    int EventCount() const noexcept { return count_; }
+
+    uint32_t flags = 0;                 // module flag word
+    uint8_t idle = 0;                   // 1 while out of the run list because it sleeps
+    EventProcessor* run_prev = nullptr; // run list links, owned by the audio master
+    EventProcessor* run_next = nullptr;
+    uint32_t sample_clock = 0;          // absolute time processed up to
+    AudioMasterBase* audio_master;      // not owned; null until the module is built
+    int32_t sort_order = -1;
+
+private:
+    void LinkAfter(VarnolaEvent* event, VarnolaEvent* after) noexcept;  // after null: at the head
+    void Unlink(VarnolaEvent* event) noexcept;
+    void Destroy(VarnolaEvent* event) noexcept;
+    uint32_t StaleLimit() const noexcept;
+
+    VarnolaEvent* head_ = nullptr;
+    VarnolaEvent* tail_ = nullptr;
+    int count_ = 0;
+};
