@@ -1,0 +1,24 @@
+#pragma once
+// Modal dialogs of patch memory go through one process-wide service, so that
+// the panel layer can show real dialogs and headless runs answer at once.
+// The default answers Cancel. GUI thread only.
+
+#include <cstdint>
+
+class IGuiHost;
+class PatchParameter_base;
+
+class DialogService {
+public:
+    virtual ~DialogService() = default;
+    // The modal "Assign Controller" dialog over the desktop window: edits the
+    // parameter's controller assignment through the host's field operations.
+    // Answers IDOK or IDCANCEL.
+    virtual int AssignController(IGuiHost* host, PatchParameter_base* parameter) = 0;
+};
+
+// The installed service (the headless default when none was installed).
+DialogService& GetDialogService();
+// Installs a service (null: the headless default) and answers the previous
+// one (null when that was the default).
+DialogService* SetDialogService(DialogService* service);

@@ -1,0 +1,134 @@
+#include "parameters/TypedValues.h"
+
+#include "platform/text/NumberText.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+std::u16string_view View(const char16_t* text)
+{
+    return text ? std::u16string_view(text) : std::u16string_view();
+}
+
+}  // namespace
+
+void ParseValueText(const char16_t* text, int32_t& value)
+{
+    value = vn::text::ParseLong32(View(text), 10);
+}
+
+void ParseValueText(const char16_t* text, int16_t& value)
+{
+    value = static_cast<int16_t>(static_cast<uint16_t>(vn::text::ParseLong32(View(text), 10) & 0xFFFF));
+}
+
+void ParseValueText(const char16_t* text, bool& value)
+{
+    value = vn::text::ParseLong32(View(text), 10) != 0;
+}
+
+void ParseValueText(const char16_t* text, float& value)
+{
+    value = static_cast<float>(vn::text::ParseDouble(View(text)));
+}
+
+void ParseValueText(const char16_t* text, double& value)
+{
+    value = vn::text::ParseDouble(View(text));
+}
+
+void ParseValueText(const char16_t* text, CString& value)
+{
+    value = CString(text);
+}
+
+void ParseValueText(const char16_t*, MpBlob&) {}
+
+int32_t RawValueSize(const CString& value)
+{
+    return value.GetLength() * 2;
+}
+
+int32_t RawValueSize(const char16_t* value)
+{
+    return static_cast<int32_t>(View(value).size() * 2);
+}
+
+int32_t RawValueSize(const MpBlob& value)
+{
+    return value.GetSize() > 0 ? value.GetSize() : 0;
+}
+
+void* RawValueCopy(const void* bytes, int32_t size)
+{
+    if (size <= 0 || bytes == nullptr)
+        return nullptr;
+    void* copy = std::malloc(static_cast<size_t>(size));
+    if (copy == nullptr)
+        throw std::bad_alloc();
+    std::memcpy(copy, bytes, static_cast<size_t>(size));
+    return copy;
+}
+
+void* RawValueCopy(const CString& value, int32_t& size)
+{
+    size = RawValueSize(value);
+    return RawValueCopy(value.GetString(), size);
+}
+
+void* RawValueCopy(const std::u16string& value, int32_t& size)
+{
+    size = static_cast<int32_t>(value.size() * 2);
+    return RawValueCopy(value.data(), size);
+}
+
+void* RawValueCopy(const MpBlob& value, int32_t& size)
+{
+    size = RawValueSize(value);
+    return RawValueCopy(value.GetData(), size);
+}
+
+void FromRawValue(const void* bytes, int32_t length, std::u16string& value)
+{
+    value.clear();
+    if (length <= 0 || bytes == nullptr)
+        return;
+    value.resize(static_cast<size_t>(length / 2));
+    std::memcpy(value.data(), bytes, value.size() * 2);
+}
+
+void FromRawValue(const void* bytes, int32_t length, CString& value)
+{
+    std::u16string text;
+    FromRawValue(bytes, length, text);
+    value = CString(std::move(text));
+}
+
+void FromRawValue(const void* bytes, int32_t length, MpBlob& value)
+{
+    value.Assign(0, nullptr);
+    if (length > 0 && bytes != nullptr)
+        value.Assign(length, bytes);
+}
+
+CString FloatValueToText(int32_t datatype, const void* value)
+{
+    if (datatype != DT_FLOAT || value == nullptr)
+        return CString(u"??UNT??");
+    float f;
+    std::memcpy(&f, value, sizeof f);
+    return CString(vn::text::FormatDouble(f, 'f', 6));
+}
+
+std::u16string ToU16(const CString& text)
+{
+    return text.str();
+}
+
+CString ToCString(const std::u16string& text)
+{
+    return CString(text);
+}

@@ -1,0 +1,98 @@
+#include "parameters/TypedValues.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace {
+
+TEST(TypedValues, DatatypeCodes)
+{
+    EXPECT_EQ(GetDatatype<float>(), 6);
+    EXPECT_EQ(GetDatatype<CString>(), 1);
+    EXPECT_EQ(GetDatatype<bool>(), 4);
+    EXPECT_EQ(GetDatatype<int32_t>(), 8);
+    EXPECT_EQ(GetDatatype<MpBlob>(), 10);
+    EXPECT_EQ(GetDatatype<int16_t>(), 0);
+    EXPECT_EQ(GetDatatype<double>(), 3);
+}
+
+TEST(TypedValues, ParseNumbers)
+{
+    struct Case {
+        const char16_t* text;
+        int32_t asInt;
+        bool asBool;
+    };
+    const Case cases[] = {
+        {u"12abc", 12, true}, {u"abc", 0, false}, {u"  -7", -7, true}, {u"5", 5, true},
+        {u"true", 0, false},  {u"", 0, false},    {u"0", 0, false},    {u"99999999999", INT32_MAX, true},
+    };
+    for (const Case& c : cases) {
+        int32_t i = 1;
+        bool b = !c.asBool;
+        ParseValueText(c.text, i);
+        ParseValueText(c.text, b);
+        EXPECT_EQ(i, c.asInt) << CString(c.text).ToUtf8();
+        EXPECT_EQ(b, c.asBool) << CString(c.text).ToUtf8();
+    }
+    int16_t s = 0;
+    ParseValueText(u"65537", s);
+    EXPECT_EQ(s, 1);
+    float f = 0;
+    ParseValueText(u" 2.5x", f);
+    EXPECT_EQ(f, 2.5f);
+    double d = 0;
+    ParseValueText(u"-1e3", d);
+    EXPECT_EQ(d, -1000.0);
+    MpBlob blob(3, "abc");
+    ParseValueText(u"text", blob);
+    EXPECT_EQ(blob.GetSize(), 3);
+}
+
+TEST(TypedValues, RawForms)
+{
+    const CString abc(u"abc");
+    EXPECT_EQ(RawValueSize(abc), 6);
+    int32_t size = 0;
+    void* copy = RawValueCopy(abc, size);
+    ASSERT_EQ(size, 6);
+    EXPECT_EQ(std::memcmp(copy, u"abc", 6), 0);
+    std::free(copy);
+
+    CString text(u"x");
+    FromRawValue(u"abcd", 7, text);
+    EXPECT_EQ(text, CString(u"abc"));
+    FromRawValue(u"abcd", 0, text);
+    EXPECT_TRUE(text.IsEmpty());
+    FromRawValue(u"abcd", -4, text);
+    EXPECT_TRUE(text.IsEmpty());
+
+    MpBlob blob(2, "zz");
+    FromRawValue("hello", 5, blob);
+    EXPECT_EQ(blob, MpBlob(5, "hello"));
+    FromRawValue("hello", -1, blob);  // a negative size gives an empty blob
+    EXPECT_EQ(blob.GetSize(), 0);
+    EXPECT_EQ(RawValueCopy(blob, size), nullptr);
+    EXPECT_EQ(size, 0);
+}
+
+TEST(TypedValues, FloatValueToText)
+{
+    const float x = 1.5f;
+    EXPECT_EQ(FloatValueToText(DT_FLOAT, &x), CString(u"1.500000"));
+    EXPECT_EQ(FloatValueToText(DT_INT, &x), CString(u"??UNT??"));
+    // The largest float has 39 digits before the point: far more than a
+    // 30-character buffer holds. The whole text comes back.
+    const float big = FLT_MAX;
+    const CString text = FloatValueToText(DT_FLOAT, &big);
+    EXPECT_EQ(text.GetLength(), 39 + 7);
+    EXPECT_EQ(text.Left(9), CString(u"340282346"));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(FloatValueToText(DT_FLOAT, &nan), CString(u"nan"));
+}
+
+}  // namespace
