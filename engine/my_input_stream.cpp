@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "parameters/MpBlob.h"
+#include "platform/text/CString.h"
 
 bool my_input_stream::ReadWString(std::u16string& text)
 {
@@ -38,4 +39,12 @@ bool my_input_stream::ReadBlob(MpBlob& blob)
     }
     blob.Assign(size, bytes.data());
     return true;
+}
+
+bool my_input_stream::ReadString(CString& text)
+{
+    std::u16string units;
+    const bool ok = ReadWString(units);
+    text = CString(std::move(units));
+    return ok;
 }

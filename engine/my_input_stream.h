@@ -3,6 +3,7 @@
 #include <string>
 #include <type_traits>
 
+class CString;
 class MpBlob;
 
 // Reader of message payloads (encodings as in my_output_stream). A read that
@@ -32,6 +33,7 @@ public:
     // A QueueString. A count that is negative or larger than the payload
     // gives an empty text and marks the stream failed.
     bool ReadWString(std::u16string& text);
+    bool ReadString(CString& text);
     // int32 size, then that many bytes; a bad size gives an empty blob.
     bool ReadBlob(MpBlob& blob);
 

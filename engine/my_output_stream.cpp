@@ -1,6 +1,7 @@
 #include "engine/my_output_stream.h"
 
 #include "parameters/MpBlob.h"
+#include "platform/text/CString.h"
 
 void my_output_stream::WriteWString(std::u16string_view text)
 {
@@ -16,4 +17,9 @@ void my_output_stream::WriteBlob(const MpBlob& blob)
     *this << size;
     if (size > 0)
         Write(blob.GetData(), size);
+}
+
+void my_output_stream::WriteCString(const CString& text)
+{
+    WriteWString(text.view());
 }

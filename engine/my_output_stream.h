@@ -3,6 +3,7 @@
 #include <string_view>
 #include <type_traits>
 
+class CString;
 class MpBlob;
 
 // Writer of message payloads. Encodings are little-endian without padding:
@@ -27,6 +28,7 @@ public:
     }
 
     void WriteWString(std::u16string_view text);
+    void WriteCString(const CString& text);
     void WriteBlob(const MpBlob& blob);
 
     // Bytes a QueueString of this text takes in a payload.

@@ -15,6 +15,7 @@
 #include "engine/my_msg_que_input_stream.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "parameters/MpBlob.h"
+#include "platform/text/CString.h"
 
 namespace {
 
@@ -305,6 +306,40 @@ TEST(QueueStreams, TextsBlobsAndNumbersRoundTrip)
     EXPECT_TRUE(reader.empty.empty());
     EXPECT_EQ(reader.left, 0);
     EXPECT_FALSE(reader.failed);
+}
+
+TEST(QueueStreams, CStringTravelsAsQueueString)
+{
+    interThreadQue q(256);
+    const CString text(u"Volume \u00e9");
+    my_msg_que_output_stream s(q, -4, "mbox");
+    s << static_cast<int32_t>(8 + 2 * text.GetLength());
+    s.WriteCString(text);
+    s << int32_t{0x30};
+    s.Send();
+    Recorder r;
+    q.DispatchMessages(r);
+    ASSERT_EQ(r.messages.size(), 1u);
+    const auto& p = r.messages[0].payload;
+    ASSERT_EQ(p.size(), 8u + 2 * 8);
+    EXPECT_EQ(p[0], 8);  // unit count first, then UTF-16 units, little-endian
+    EXPECT_EQ(p[4], 'V');
+    EXPECT_EQ(p[5], 0);
+    EXPECT_EQ(p[18], 0xE9);
+
+    SendRaw(q, 1, "mbox", p);
+    struct Reader : interThreadQueUser {
+        void OnQueMessage(int32_t, int32_t, my_input_stream& in) override
+        {
+            in.ReadString(text);
+            in >> type;
+        }
+        CString text;
+        int32_t type = 0;
+    } reader;
+    q.DispatchMessages(reader);
+    EXPECT_EQ(reader.text, text);
+    EXPECT_EQ(reader.type, 0x30);
 }
 
 TEST(QueueStreams, BadCountsGiveEmptyValues)

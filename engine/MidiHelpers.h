@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+
+// Small MIDI helpers shared by note sources, the voice list, MIDI outputs and
+// the patch automation. Pure functions; any thread.
+
+// Bytes of a short message with this status byte: 2 for program change and
+// channel pressure, 3 for the other channel messages; system common messages
+// keep their data bytes (MTC quarter frame 2, song position 3, song select 2,
+// tune request 1); real-time bytes and the system-exclusive markers 1. A data
+// byte in the status position counts as a 3-byte message.
+constexpr int ShortMsgLength(uint8_t status) noexcept
+{
+    switch (status & 0xF0) {
+    case 0xC0:
+    case 0xD0:
+        return 2;
+    case 0xF0:
+        switch (status) {
+        case 0xF1:
+        case 0xF3:
+            return 2;
+        case 0xF2:
+            return 3;
+        default:
+            return 1;
+        }
+    default:
+        return 3;
+    }
+}
+
+// Logic level with hysteresis (1.0 = 10 V): true turns false below 1/6,
+// false turns true above 1/3. Answers whether the state changed.
+bool UpdateLogicState(float level, bool* state) noexcept;
+
+// 14-bit controller assembly. Lsb: (value & 0x3F80) + byte; Msb:
+// (value & 0x7F) + byte * 128. Bytes are taken as 7-bit data bytes. The first
+// pair is for RPN/NRPN numbers, the second for data entry; they behave alike.
+void SetControllerLsb(uint16_t* value, int byte) noexcept;
+void SetControllerMsb(uint16_t* value, int byte) noexcept;
+void SetDataEntryLsb(uint16_t* value, int byte) noexcept;
+void SetDataEntryMsb(uint16_t* value, int byte) noexcept;
+
+// value / 16256: 127 * 128 maps to 1.0.
+constexpr float ControllerValueToFloat(uint16_t value) noexcept
+{
+    return static_cast<float>(value) / 16256.0f;
+}
+
+// Controller types above 18 deliver every controller number of their type to
+// one listener.
+constexpr bool IsMultiNumberControllerType(int type) noexcept
+{
+    return type > 18;
+}
+
+// Converts the 4 bytes at p in place from big-endian to host order; returns p.
+void* ReadBigEndian32(void* p) noexcept;
