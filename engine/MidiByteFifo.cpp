@@ -55,9 +55,9 @@ uint32_t MidiByteFifo::PeekTime() const noexcept
     return IsEmpty() ? 0 : Word(read_);
 }
 
-int MidiByteFifo::Read(MidiFifoRecord& record) noexcept
+int MidiByteFifo::Read(Record& record) noexcept
 {
-    record = MidiFifoRecord{};
+    record = Record{};
     if (IsEmpty())
         return 0;
     record.time = Word(read_);

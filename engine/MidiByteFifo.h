@@ -2,23 +2,23 @@
 #include <cstdint>
 #include <vector>
 
-// One record as Read hands it out: the data lies in up to two spans (the
-// second when the record wraps at the end of the ring).
-struct MidiFifoRecord {
-    uint32_t time = 0;
-    int32_t length = 0;
-    const uint8_t* data1 = nullptr;
-    int size1 = 0;
-    const uint8_t* data2 = nullptr;
-    int size2 = 0;
-};
-
 // A ring of time-stamped MIDI messages, written and read on one thread (the
 // plug-in's audio output module and the plug-in object). A record is int32
 // time, int32 length and the bytes, padded to start the next record at a
 // multiple of 4: 8 + 4 * (length / 4) + 4 bytes.
 class MidiByteFifo {
 public:
+    // One record as Read hands it out: the data lies in up to two spans (the
+    // second when the record wraps at the end of the ring).
+    struct Record {
+        uint32_t time = 0;
+        int length = 0;
+        const uint8_t* data1 = nullptr;
+        int size1 = 0;
+        const uint8_t* data2 = nullptr;
+        int size2 = 0;
+    };
+
     // Allocates the ring (size rounded up to a multiple of 4); empties it.
     // Not on the audio thread.
     void Init(int size);
@@ -36,7 +36,7 @@ public:
     // Reads the oldest record's header and points the record at its data.
     // Answers the padded data size, to be passed to Skip once the data has
     // been used; 0 (and an empty record) when the FIFO is empty.
-    int Read(MidiFifoRecord& record) noexcept;
+    int Read(Record& record) noexcept;
 
     void Skip(int n) noexcept;
 

@@ -17,7 +17,7 @@ std::vector<uint8_t> Bytes(int n, int seed)
 // Reads one record whole (joining the two spans) and skips past it.
 std::vector<uint8_t> ReadOne(MidiByteFifo& f, uint32_t* time = nullptr)
 {
-    MidiFifoRecord r;
+    MidiByteFifo::Record r;
     const int padded = f.Read(r);
     std::vector<uint8_t> out(r.data1, r.data1 + r.size1);
     if (r.size2)
@@ -97,7 +97,7 @@ TEST(MidiByteFifo, RecordsWrapAroundTheRing)
 TEST(MidiByteFifo, EmptyAndBadArguments)
 {
     MidiByteFifo f;
-    MidiFifoRecord r;
+    MidiByteFifo::Record r;
     EXPECT_EQ(f.Read(r), 0);  // never initialised
     EXPECT_FALSE(f.Write(0, Bytes(3, 0).data(), 3));
     f.Init(30);  // rounded up to 32
