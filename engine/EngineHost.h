@@ -1,0 +1,28 @@
+#pragma once
+#include <cstdint>
+
+class interThreadQue;
+class ug_vst_in;
+class ug_vst_out;
+
+// The calls the engine makes on the application object and on the plug-in
+// object. The plug-in implements it; tests use the headless host of testkit/.
+class EngineHost {
+public:
+    virtual ~EngineHost() = default;
+
+    // Application object: the sample rate the engine was built for (Hz).
+    virtual float GetSampleRate() const = 0;
+    // Application object: its audio-to-GUI message queue (written on the
+    // audio thread, read in the GUI thread's idle work).
+    virtual interThreadQue& GetDspToGuiQueue() = 0;
+
+    // Plug-in object: records of its audio and MIDI input and output modules
+    // (set on open, cleared with null on close; GUI thread, engine stopped).
+    virtual void SetInputModule(ug_vst_in* module) = 0;
+    virtual void SetOutputModule(ug_vst_out* module) = 0;
+    // True when the host called the replacing process entry (audio thread).
+    virtual bool IsReplacing() const = 0;
+    // Passes a request to the host callback unchanged (audio thread).
+    virtual intptr_t CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt) = 0;
+};

@@ -1,0 +1,259 @@
+#include "engine/VnAudioMaster.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "engine/EngineHost.h"
+#include "engine/HostParameterEntry.h"
+#include "engine/my_input_stream.h"
+#include "engine/my_msg_que_output_stream.h"
+#include "engine/ug_container.h"
+
+VnAudioMaster::VnAudioMaster(EngineHost* host) : EventProcessor(nullptr), host_(host)
+{
+    handle = ENGINE_HANDLE;
+    handles_[ENGINE_HANDLE] = this;
+    if (host_) sample_rate_ = host_->GetSampleRate();
+    for (auto& slot : ring_) slot.store(nullptr, std::memory_order_relaxed);
+}
+
+VnAudioMaster::~VnAudioMaster()
+{
+    run_flag_.store(0, std::memory_order_release);
+    handles_.clear();
+}
+
+int VnAudioMaster::CalcBlockSize(int n) noexcept
+{
+    // A host block of 0 (or a negative size) would leave the block loop
+    // without progress; the smallest sub-block is one sample.
+    if (n < 1) return 1;
+    if (n < 96) return n;
+    const int q = n / 96;
+    int size = n;
+    for (int c = q; c >= 1; --c) {
+        if (n % c == 0) {
+            size = n / c;
+            break;
+        }
+    }
+    int t = 192 - size;
+    if (t <= 30) t = 30;
+    const int limit = n / t;
+    for (int d = q + 1; d < limit; ++d) {
+        if (n % d == 0) {
+            size = n / d;
+            break;
+        }
+    }
+    return size;
+}
+
+void VnAudioMaster::SetBlockSize(int host_block_size)
+{
+    block_size_ = CalcBlockSize(host_block_size);
+}
+
+void VnAudioMaster::AttachTopContainer(ug_container* top)
+{
+    position_ = sub_block_start_ = run_end_ = host_block_start_ = 0;
+    sample_clock = 0;
+    pending_.store(0);
+    halted_.store(0);
+    run_flag_.store(0);
+    run_head_ = nullptr;
+    last_inserted_ = nullptr;
+    audio_master = this;
+    top->audio_master = this;
+    top->Open();
+}
+
+void VnAudioMaster::Process(int frames)
+{
+    if (pending_.load(std::memory_order_acquire)) {
+        pending_.store(0, std::memory_order_relaxed);
+        ring_flagged_.store(0, std::memory_order_relaxed);
+    }
+    // Drained every block, flagged or not: entries queued while the run flag
+    // was clear raised no flag and would otherwise wait for a later change.
+    ApplyHostParameters();
+
+    host_block_start_ = position_;
+    uint32_t boundary = sub_block_start_ + static_cast<uint32_t>(block_size_);
+    while (frames > 0) {
+        uint32_t n;
+        if (boundary == position_) {
+            sub_block_start_ = position_;
+            boundary = position_ + static_cast<uint32_t>(block_size_);
+            n = static_cast<uint32_t>(block_size_);
+        } else {
+            n = boundary - position_;
+        }
+        n = std::min(n, static_cast<uint32_t>(frames));
+        run_end_ = position_ + n;
+        const int offset = static_cast<int>(position_ - sub_block_start_);
+        for (EventProcessor* p = run_head_; p;) {
+            p->Process(offset, static_cast<int>(n));
+            p = p->run_next;
+        }
+        position_ += n;
+        sample_clock = position_;
+        frames -= static_cast<int>(n);
+    }
+}
+
+void VnAudioMaster::InsertInRunList(EventProcessor* p) noexcept
+{
+    EventProcessor* prev = nullptr;
+    EventProcessor* cur = run_head_;
+    if (last_inserted_ && last_inserted_->sort_order >= p->sort_order) {
+        prev = last_inserted_;
+        cur = last_inserted_->run_next;
+    }
+    while (cur && cur->sort_order >= p->sort_order) {
+        prev = cur;
+        cur = cur->run_next;
+    }
+    p->run_prev = prev;
+    p->run_next = cur;
+    if (prev) prev->run_next = p; else run_head_ = p;
+    if (cur) cur->run_prev = p;
+    last_inserted_ = p;
+    if (prev && prev->sample_clock != run_end_)
+        p->SetClock(position_);
+    else
+        p->SetClock(run_end_);
+}
+
+void VnAudioMaster::RemoveFromRunList(EventProcessor* p) noexcept
+{
+    last_inserted_ = nullptr;
+    if (p == run_head_) {
+        run_head_ = p->run_next;
+        if (run_head_) run_head_->run_prev = nullptr;
+    } else if (p->run_prev) {
+        p->run_prev->run_next = p->run_next;
+        if (p->run_next) p->run_next->run_prev = p->run_prev;
+    } else {
+        return;
+    }
+    p->run_prev = nullptr;
+}
+
+int VnAudioMaster::RunListLength() const noexcept
+{
+    int n = 0;
+    for (EventProcessor* p = run_head_; p; p = p->run_next) ++n;
+    return n;
+}
+
+bool VnAudioMaster::IsInRunList(const EventProcessor* q) const noexcept
+{
+    for (EventProcessor* p = run_head_; p; p = p->run_next)
+        if (p == q) return true;
+    return false;
+}
+
+void VnAudioMaster::RegisterMsgTarget(dsp_msg_target* target, int32_t h)
+{
+    handles_.emplace(h, target);
+    target->handle = h;
+}
+
+void VnAudioMaster::AssignHandle(dsp_msg_target* target)
+{
+    const int32_t h = next_handle_--;
+    handles_.emplace(h, target);
+    target->handle = h;
+}
+
+dsp_msg_target* VnAudioMaster::FindMsgTarget(int32_t h) const noexcept
+{
+    auto it = handles_.find(h);
+    return it == handles_.end() ? nullptr : it->second;
+}
+
+bool VnAudioMaster::QueueHostParameter(HostParameterEntry* p) noexcept
+{
+    // A slot count bounds the pending entries: a full ring refuses the entry
+    // instead of overwriting one that has not been applied yet.
+    if (ring_used_.fetch_add(1, std::memory_order_acq_rel) >= kHostParameterSlots) {
+        ring_used_.fetch_sub(1, std::memory_order_acq_rel);
+        return false;
+    }
+    int w = ring_write_.load(std::memory_order_relaxed);
+    while (!ring_write_.compare_exchange_weak(w, (w + 1) % kHostParameterSlots,
+                                              std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    }
+    ring_[static_cast<size_t>(w)].store(p, std::memory_order_release);
+    if (run_flag_.load(std::memory_order_acquire)) {
+        ring_flagged_.store(1, std::memory_order_relaxed);
+        pending_.store(1, std::memory_order_release);
+    }
+    return true;
+}
+
+void VnAudioMaster::ApplyHostParameters() noexcept
+{
+    int r = ring_read_.load(std::memory_order_relaxed);
+    for (;;) {
+        HostParameterEntry* p = ring_[static_cast<size_t>(r)].exchange(nullptr, std::memory_order_acq_rel);
+        if (!p) break;
+        r = (r + 1) % kHostParameterSlots;
+        ring_read_.store(r, std::memory_order_release);
+        ring_used_.fetch_sub(1, std::memory_order_acq_rel);
+        p->ApplyOnAudioThread(*this);
+    }
+}
+
+void VnAudioMaster::Halt() noexcept
+{
+    halted_.store(1, std::memory_order_relaxed);
+    pending_.store(1, std::memory_order_release);
+}
+
+void VnAudioMaster::ServiceQueues() noexcept
+{
+    gui_to_dsp_.DispatchMessages(*this);
+    if (host_) host_->GetDspToGuiQueue().Pump();
+}
+
+void VnAudioMaster::OnQueMessage(int32_t h, int32_t id, my_input_stream& stream)
+{
+    if (dsp_msg_target* target = FindMsgTarget(h)) target->ReceiveMessage(id, stream);
+}
+
+void VnAudioMaster::PostUiNotify(ug_base* module, int code, int value)
+{
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    my_msg_que_output_stream s(gui_to_dsp_, module->handle, "noti");
+    s << int32_t{20};
+    s << static_cast<uint32_t>(ms.count()) << uint32_t{0};
+    // The 32-bit module word is not read by the receiver, which is the module.
+    s << static_cast<uint32_t>(reinterpret_cast<uintptr_t>(module));
+    s << int32_t{code} << int32_t{value};
+    s.Send();
+}
+
+void VnAudioMaster::OnUiNotify(ug_base* module, my_input_stream& stream)
+{
+    uint32_t sent = 0, ignored = 0, pointer_word = 0;
+    int32_t code = 0, value = 0;
+    stream >> sent >> ignored >> pointer_word >> code >> value;
+    if (stream.Failed()) return;
+    if (!GetRunFlag())
+        module->HandleUiNotify(code, value);
+    else
+        module->AddEvent(new VarnolaEvent(run_end_, UET_UI_NOTIFY, code, value));
+}
+
+void VnAudioMaster::SendMessageBox(std::u16string_view text, int type)
+{
+    if (!host_) return;
+    my_msg_que_output_stream s(host_->GetDspToGuiQueue(), ENGINE_HANDLE, "mbox");
+    s << static_cast<int32_t>(8 + 2 * text.size());
+    s.WriteWString(text);
+    s << int32_t{type};
+    s.Send();
+}

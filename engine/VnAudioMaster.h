@@ -1,0 +1,107 @@
+#pragma once
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <string_view>
+
+#include "engine/AudioMasterBase.h"
+#include "engine/EventProcessor.h"
+#include "engine/interThreadQue.h"
+#include "engine/interThreadQueUser.h"
+
+class EngineHost;
+class HostParameterEntry;
+class ug_base;
+class ug_container;
+
+// Object handles of the audio side.
+enum : int32_t { ENGINE_HANDLE = -4, FIRST_ENGINE_ASSIGNED_HANDLE = -20 };
+
+// The root scheduler: cuts host blocks into engine sub-blocks and runs every
+// object of the run list once per sub-block in sort order. Constructed and
+// attached on the GUI thread while nothing runs; Process and the run-list
+// operations run on the audio thread.
+class VnAudioMaster : public EventProcessor, public AudioMasterBase, public interThreadQueUser {
+public:
+    static constexpr int kHostParameterSlots = 1024;
+    static constexpr int kGuiToDspQueueSize = 32768;
+
+    explicit VnAudioMaster(EngineHost* host);
+    ~VnAudioMaster() override;
+
+    // Engine sub-block size from the host's block size (GUI thread).
+    void SetBlockSize(int host_block_size);
+    static int CalcBlockSize(int host_block_size) noexcept;
+    int GetBlockSize() const noexcept { return block_size_; }
+
+    // Opens the graph below the container and fills the run list (GUI thread).
+    void AttachTopContainer(ug_container* top);
+
+    // One host block of `frames` samples (audio thread).
+    void Process(int frames);
+    void InsertInRunList(EventProcessor* p) noexcept override;
+    void RemoveFromRunList(EventProcessor* p) noexcept;
+
+    // Handles (GUI thread while building; lookups on the audio thread).
+    void RegisterMsgTarget(dsp_msg_target* target, int32_t handle);
+    void AssignHandle(dsp_msg_target* target);
+    dsp_msg_target* FindMsgTarget(int32_t handle) const noexcept;
+
+    // Host parameters. Queue: any thread; false when the ring is full (the
+    // entry is refused, nothing is overwritten). Apply: audio thread.
+    bool QueueHostParameter(HostParameterEntry* p) noexcept;
+    void ApplyHostParameters() noexcept;
+
+    // Messages. ServiceQueues: audio thread; reads the GUI-to-audio queue and
+    // pumps the writer side of the host's audio-to-GUI queue.
+    void ServiceQueues() noexcept;
+    void OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream) override;
+    // GUI thread: asks the module to act on a panel notification ("noti").
+    void PostUiNotify(ug_base* module, int code, int value);
+    // Audio side of "noti".
+    void OnUiNotify(ug_base* module, my_input_stream& stream);
+    // Audio thread: "mbox" to the application.
+    void SendMessageBox(std::u16string_view text, int type);
+    interThreadQue& GuiToDspQueue() noexcept { return gui_to_dsp_; }
+
+    void Halt() noexcept;
+    bool IsHalted() const noexcept { return halted_.load(std::memory_order_relaxed) != 0; }
+
+    void SetRunFlag(bool on) noexcept { run_flag_.store(on ? 1 : 0, std::memory_order_release); }
+    bool GetRunFlag() const noexcept { return run_flag_.load(std::memory_order_acquire) != 0; }
+
+    uint32_t Position() const noexcept { return position_; }
+    uint32_t SubBlockStart() const noexcept override { return sub_block_start_; }
+    uint32_t RunEnd() const noexcept { return run_end_; }
+    uint32_t HostBlockStart() const noexcept { return host_block_start_; }
+    float GetSampleRate() const noexcept { return sample_rate_; }
+    EngineHost* GetHost() const noexcept { return host_; }
+    EventProcessor* RunListHead() const noexcept { return run_head_; }
+    int RunListLength() const noexcept;
+    bool IsInRunList(const EventProcessor* p) const noexcept;
+
+private:
+    uint32_t position_ = 0;
+    uint32_t sub_block_start_ = 0;
+    uint32_t run_end_ = 0;
+    uint32_t host_block_start_ = 0;
+    std::atomic<uint8_t> pending_{0};
+    std::atomic<uint8_t> halted_{0};
+    std::atomic<uint32_t> ring_flagged_{0};
+    std::atomic<uint8_t> run_flag_{0};
+
+    std::array<std::atomic<HostParameterEntry*>, kHostParameterSlots> ring_{};
+    std::atomic<int> ring_read_{0};
+    std::atomic<int> ring_write_{0};
+    std::atomic<int> ring_used_{0};
+
+    interThreadQue gui_to_dsp_{kGuiToDspQueueSize};
+    EventProcessor* run_head_ = nullptr;
+    EngineHost* host_;   // not owned
+    int block_size_ = 96;
+    float sample_rate_ = 44100.0f;
+    std::map<int32_t, dsp_msg_target*> handles_;
+    int32_t next_handle_ = FIRST_ENGINE_ASSIGNED_HANDLE;
+    EventProcessor* last_inserted_ = nullptr;
+};

@@ -1,0 +1,151 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/EventProcessor.h"
+#include "engine/PinDescription.h"
+#include "engine/UPlug.h"
+
+class VnAudioMaster;
+
+class CUG;
+class ug_container;
+class my_input_stream;
+
+// Module flags (the EventProcessor flag word).
+enum ModuleFlags : uint32_t {
+    UGF_IO_MODULE = 0x1,
+    UGF_TAKES_VOICES = 0x2,
+    UGF_POLYPHONIC = 0x4,
+    UGF_VOICE_MARK_UP = 0x8,
+    UGF_VOICE_MARK_DOWN = 0x10,
+    UGF_NOTE_SOURCE = 0x20,
+    UGF_BARRIER = 0x40,
+    UGF_OPEN = 0x100,
+    UGF_NEVER_SUSPEND = 0x200,
+    UGF_DRUM_TRIGGER = 0x400,
+    UGF_SORTS_EARLY = 0x2000,
+    UGF_STAR_MARKER = 0x4000,
+    UGF_PARAMETER_WATCHER = 0x80000,
+    UGF_VOICE_GENERATOR = 0x100000,
+    UGF_VOICE_MUTE = 0x200000,
+};
+
+// Sort orders while the graph is sorted.
+enum : int32_t { SORT_UNPLACED = -1, SORT_ON_PATH = -2 };
+
+// Base of every processing module: its plugs, its place in the graph, the
+// process function that makes its samples, and the loop that interleaves that
+// function with the module's timed events.
+class ug_base : public EventProcessor {
+public:
+    using ProcessFunc = void (ug_base::*)(int offset, int count);
+    using ScheduledCall = void (*)(ug_base* module);
+
+    ug_base();
+    ~ug_base() override;
+
+    // --- EventProcessor operations ---
+    void ReceiveMessage(int id, my_input_stream& stream) override;
+    void Process(int offset, int count) override;           // audio thread
+    void HandleUiNotify(int code, int value) override;
+    void HandleEvent(VarnolaEvent* e) override;
+
+    // --- module operations ---
+    virtual ug_base* Create() = 0;
+    virtual ug_base* Clone();
+    virtual void PatchChange(uint32_t /*time*/, int /*patch*/) {}
+    virtual void Suspend();
+    virtual void Resume();
+    virtual void OnPlugStateChange(uint32_t /*time*/, Connector* /*from*/, int /*state*/) {}
+    virtual void ListPins(PinList& /*pins*/) {}
+    virtual void Open();
+    virtual void Close();
+    virtual void HandleMessage(int id, my_input_stream& stream);
+    virtual bool RequiresPolyphony() const;
+    virtual void PropagateVoiceDownstream();
+    virtual void PropagateVoiceUpstream();
+    virtual void PropagateGroupDownstream(int id);
+    virtual void PropagateGroupUpstream(int id);
+    virtual void SetupPlugs();
+    virtual void BindPlugVariable(int /*pin_id*/, UPlug* /*plug*/) {}
+    virtual void ConnectClone(ug_base* source, const std::vector<std::pair<ug_base*, ug_base*>>& lookup);
+    virtual void MidiProgramChange(int /*channel*/, int /*program*/) {}
+    virtual bool CanSleep() const { return !HasEvents(); }
+    // Name used in messages when the module has no document object.
+    virtual const char* GetClassName() const { return "ug_base"; }
+
+    // --- plugs (GUI thread) ---
+    void AddPlug(UPlug* plug);
+    UPlug* GetPlug(int index) const;                 // throws std::invalid_argument
+    UPlug* PlugAt(int index) const noexcept;         // null when out of range
+    UPlug* GetPlugById(int id) const noexcept;
+    UPlug* GetPlugByName(std::u16string_view name);
+    int GetPlugCount() const noexcept { return static_cast<int>(plugs.size()); }
+    void CreateAllPlugBuffers();
+    void CreatePlugsFromPinList();
+    // Builds a module the engine creates itself from its own pin list.
+    void BuildFromPinList();
+
+    // --- values and events ---
+    void QueuePinEvent(uint32_t time, int pin, int datatype, const void* bytes1, int size1,
+                       const void* bytes2 = nullptr, int size2 = 0);
+    void SendPinData(uint32_t time, UPlug* output, int size, const void* bytes);
+    void SendPlugValue(uint32_t time, UPlug* output);
+    void SendPendingOutputs();
+    void ScheduleCall(uint32_t time, ScheduledCall function);
+    void SetPinValueFromEvent(const VarnolaEvent* e);
+    void PostUiNotify(int code, int value);
+    void ShowMessage(std::u16string_view text, int type = 0);
+
+    // --- process functions ---
+    void ProcessNothing(int offset, int count);
+    void TrySleep(int offset, int count);
+    void SleepIfNoEvents(int offset, int count);
+    void ResetStaticCount();
+    template <class T> void SetProcessFunction(void (T::*f)(int, int)) noexcept
+    {
+        process_function = static_cast<ProcessFunc>(f);
+    }
+    ProcessFunc GetProcessFunction() const noexcept { return process_function; }
+
+    // --- queries ---
+    ug_container* GetParentContainer() const noexcept { return parent_container; }
+    ug_base* GetCloneOriginal() const noexcept { return clone_source; }
+    void SetPolyphonic(bool on) noexcept;
+    bool UsesStarMarker() const noexcept { return (flags & UGF_STAR_MARKER) != 0; }
+    float GetSampleRate() const noexcept;
+    int GetBlockPosition() const noexcept;
+    int GetBlockSize() const noexcept;
+    ug_base* GetFirstDownstreamModule() const;
+    bool IsIdle() const noexcept { return idle != 0; }
+    VnAudioMaster* AudioMaster() const noexcept;
+
+    // --- graph (GUI thread, engine stopped) ---
+    static void ConnectPlugs(UPlug* from, UPlug* to);
+    void MakePolyphonicIfMarked();
+    ug_base* FindSortStart();
+    int CalcDepth(std::vector<ug_base*>& path);
+    void CheckUpstream(std::vector<ug_base*>& work);
+    void PlaceUpstream(std::vector<ug_base*>& work);
+    void SetupClone(ug_base* copy);
+    void CopyPlugsFrom(ug_base* source);
+
+    int32_t voice_number = -1;
+    std::vector<UPlug*> plugs;   // owned, in pin index order
+    ug_container* parent_container = nullptr;
+    ug_container* patch_parameter_container = nullptr;
+    ug_base* clone_source;
+    ug_base* next_clone = nullptr;
+    ProcessFunc saved_process_function = nullptr;
+    int static_count = 0;
+    CUG* document_object = nullptr;   // not owned
+
+protected:
+    ProcessFunc process_function;
+
+private:
+    void CallProcess(int offset, int count) { (this->*process_function)(offset, count); }
+};

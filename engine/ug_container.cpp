@@ -1,0 +1,84 @@
+#include "engine/ug_container.h"
+
+#include "engine/AuxModuleFactory.h"
+#include "engine/VnAudioMaster.h"
+#include "engine/ug_io_mod.h"
+
+ug_container::ug_container()
+{
+    SetProcessFunction(&ug_base::TrySleep);
+}
+
+ug_container::~ug_container() = default;
+
+void ug_container::AddModule(ug_base* module)
+{
+    module->parent_container = this;
+    AddModuleToLastVoice(module);
+}
+
+void ug_container::AddModuleToVoice(Voice* voice, ug_base* module)
+{
+    module->parent_container = this;
+    voice->AddModule(module);
+}
+
+ug_base* ug_container::CreateAdder(int datatype)
+{
+    const char* id = datatype == DT_MIDI ? "MIDI Adder2" : datatype == DT_FSAMPLE ? "Float Adder2" : nullptr;
+    if (!id) return nullptr;
+    ug_base* adder = CreateAuxModule(id);
+    if (!adder) return nullptr;
+    adder->audio_master = audio_master;
+    adder->parent_container = this;
+    adder->patch_parameter_container = patch_parameter_container;
+    if (audio_master) AudioMaster()->AssignHandle(adder);
+    AddModuleToLastVoice(adder);
+    adder->CreatePlugsFromPinList();
+    adder->SetupPlugs();
+    return adder;
+}
+
+ug_base* ug_container::GetIoModule()
+{
+    if (ug_base* io = GetVoice(0)->FindIoModule()) return io;
+    auto* io = new ug_io_mod();
+    io->audio_master = audio_master;
+    io->patch_parameter_container = patch_parameter_container;
+    io->parent_container = this;
+    AddModuleToLastVoice(io);
+    if (audio_master) AudioMaster()->AssignHandle(io);
+    return io;
+}
+
+void ug_container::SetupVoices()
+{
+    SetupNestedContainers();
+    for (auto it = plugs.rbegin(); it != plugs.rend(); ++it) {
+        UPlug* p = *it;
+        UPlug* q = p->boundary_peer;
+        if (!q || !q->HasConnectors()) continue;
+        if (p->IsOutput())
+            p->Bypass();
+        else
+            q->Bypass();
+    }
+}
+
+void ug_container::Open()
+{
+    audio_master->InsertInRunList(this);
+    flags |= UGF_OPEN;
+    OpenVoices(AudioMaster());
+}
+
+void ug_container::Close()
+{
+    CloseVoices();
+    ug_base::Close();
+}
+
+void ug_container::HandleEvent(VarnolaEvent* e)
+{
+    ug_base::HandleEvent(e);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include "engine/VoiceList.h"
+#include "engine/ug_base.h"
+
+// Processing object of a container: a module, and the voice list of the
+// modules it holds. Creates the auxiliary modules the graph needs on demand.
+class ug_container : public VoiceList, public ug_base {
+public:
+    ug_container();
+    ~ug_container() override;
+
+    static ug_base* CreateInstance() { return new ug_container(); }
+    ug_base* Create() override { return new ug_container(); }
+    const char* GetClassName() const override { return "ug_container"; }
+
+    // GUI thread, while the graph is built.
+    void AddModule(ug_base* module);
+    void AddModuleToVoice(Voice* voice, ug_base* module);
+    // A new adder for the data type (audio or MIDI); null for any other type.
+    ug_base* CreateAdder(int datatype);
+    ug_base* GetIoModule();
+
+    void SetupVoices();
+    // Sorts every module of the tree for execution; throws VnException on a
+    // feedback loop. Top container only.
+    void SortModules();
+
+    void Open() override;
+    void Close() override;
+    void HandleEvent(VarnolaEvent* e) override;
+};

@@ -1,0 +1,44 @@
+#include "engine/ug_generic_1_1.h"
+
+void ug_generic_1_1::ListPins(PinList& pins)
+{
+    PinDescription in;
+    in.name = u"Signal in";
+    in.direction = DR_IN;
+    in.datatype = DT_FSAMPLE;
+    in.default_text = u"0";
+    in.flags = 0x1;
+    in.buffer_slot = &input_;
+    pins.push_back(in);
+
+    PinDescription out;
+    out.name = u"Signal Out";
+    out.direction = DR_OUT;
+    out.datatype = DT_FSAMPLE;
+    out.buffer_slot = &output_;
+    pins.push_back(out);
+}
+
+void ug_generic_1_1::Open()
+{
+    SetProcessFunction(&ug_generic_1_1::CallSubProcess);
+    ug_base::Open();
+}
+
+void ug_generic_1_1::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state)
+{
+    GetPlug(PN_OUT)->TransmitState(time, state);
+    if (state == ST_RUN) {
+        SetProcessFunction(&ug_generic_1_1::CallSubProcess);
+    } else {
+        ResetStaticCount();
+        SetProcessFunction(&ug_generic_1_1::SubProcessThenSleep);
+    }
+}
+
+void ug_generic_1_1::SubProcessThenSleep(int offset, int count)
+{
+    SubProcess(offset, count);
+    static_count -= count;
+    if (static_count <= 0) SetProcessFunction(&ug_base::TrySleep);
+}

@@ -1,0 +1,24 @@
+#pragma once
+#include "engine/ug_base.h"
+
+// Base of modules with one audio input and one audio output. The output
+// follows the input's stream state; a static input lets the module finish one
+// engine block of constant output and sleep.
+class ug_generic_1_1 : public ug_base {
+public:
+    enum Pin { PN_IN = 0, PN_OUT = 1 };
+
+    void ListPins(PinList& pins) override;
+    void Open() override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+
+    // The per-block routine of each module of the family (audio thread).
+    virtual void SubProcess(int offset, int count) = 0;
+
+protected:
+    void CallSubProcess(int offset, int count) { SubProcess(offset, count); }
+    void SubProcessThenSleep(int offset, int count);
+
+    float* input_ = nullptr;
+    float* output_ = nullptr;
+};

@@ -1,0 +1,71 @@
+#include "engine/ug_vst_in.h"
+
+#include <algorithm>
+
+#include "engine/EngineHost.h"
+#include "engine/VnAudioMaster.h"
+
+void ug_vst_in::ListPins(PinList& pins)
+{
+    PinDescription midi;
+    midi.name = u"MIDI Out";
+    midi.direction = DR_OUT;
+    midi.datatype = DT_MIDI;
+    midi.default_text = u"0";
+    midi.variable = &midi_out_;
+    pins.push_back(midi);
+
+    PinDescription audio;
+    audio.name = u"Audio";
+    audio.direction = DR_OUT;
+    audio.datatype = DT_FSAMPLE;
+    audio.flags = IO_AUTO_DUPLICATE;
+    pins.push_back(audio);
+}
+
+void ug_vst_in::Open()
+{
+    if (EngineHost* host = AudioMaster()->GetHost()) host->SetInputModule(this);
+    ug_base::Open();
+    const int n = std::max(AudioPinCount(), 0);
+    host_.assign(static_cast<size_t>(n), nullptr);
+    outputs_.assign(static_cast<size_t>(n), nullptr);
+    for (int i = 0; i < n; ++i) {
+        UPlug* p = GetPlug(PN_FIRST_AUDIO + i);
+        outputs_[static_cast<size_t>(i)] = p->GetSamplePointer();
+        p->TransmitState(sample_clock, ST_RUN);
+    }
+    if (n > 0)
+        SetProcessFunction(&ug_vst_in::Copy);
+    else
+        SetProcessFunction(&ug_base::TrySleep);
+}
+
+void ug_vst_in::Close()
+{
+    if (EngineHost* host = AudioMaster()->GetHost()) host->SetInputModule(nullptr);
+    ug_base::Close();
+}
+
+void ug_vst_in::SetHostBuffers(float* const* buffers, int count) noexcept
+{
+    for (size_t i = 0; i < host_.size(); ++i) {
+        const float* b = nullptr;
+        if (buffers && count > 0) b = static_cast<int>(i) < count ? buffers[i] : buffers[0];
+        host_[i] = b;
+    }
+}
+
+void ug_vst_in::Copy(int offset, int count)
+{
+    for (size_t i = 0; i < host_.size(); ++i) {
+        float* out = outputs_[i];
+        if (!out) continue;
+        if (const float* in = host_[i]) {
+            std::copy_n(in, count, out + offset);
+            host_[i] = in + count;
+        } else {
+            std::fill_n(out + offset, count, 0.0f);
+        }
+    }
+}

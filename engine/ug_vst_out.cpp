@@ -1,0 +1,133 @@
+#include "engine/ug_vst_out.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/EngineHost.h"
+#include "engine/VnAudioMaster.h"
+
+ug_vst_out::ug_vst_out()
+{
+    flags |= UGF_BARRIER;
+    fifo_.Init(kMidiFifoBytes);
+}
+
+void ug_vst_out::ListPins(PinList& pins)
+{
+    PinDescription midi;
+    midi.name = u"MIDI In";
+    midi.direction = DR_IN;
+    midi.datatype = DT_MIDI;
+    midi.default_text = u"0";
+    midi.variable = &midi_input_;
+    pins.push_back(midi);
+
+    PinDescription audio;
+    audio.name = u"Audio";
+    audio.direction = DR_IN;
+    audio.datatype = DT_FSAMPLE;
+    audio.flags = IO_LINEAR_INPUT | 0x40 | IO_AUTO_DUPLICATE;
+    pins.push_back(audio);
+}
+
+int ug_vst_out::CalcServicePeriod(float sample_rate, int block_size) noexcept
+{
+    if (block_size < 1) block_size = 1;
+    const double rate = std::isfinite(sample_rate) && sample_rate > 0.0f ? std::trunc(sample_rate) : 0.0;
+    int blocks = static_cast<int>(std::trunc(rate / (static_cast<double>(block_size) * 100.0)));
+    if (blocks <= 1) blocks = 1;
+    return blocks * block_size;
+}
+
+void ug_vst_out::Open()
+{
+    if (EngineHost* host = AudioMaster()->GetHost()) host->SetOutputModule(this);
+    ug_base::Open();
+    const int n = std::max(AudioPinCount(), 0);
+    host_.assign(static_cast<size_t>(n), nullptr);
+    inputs_.assign(static_cast<size_t>(n), nullptr);
+    for (int i = 0; i < n; ++i) inputs_[static_cast<size_t>(i)] = GetPlug(PN_FIRST_AUDIO + i)->GetSamplePointer();
+    StartQueueService();
+    if (n > 0)
+        SetProcessFunction(&ug_vst_out::Choose);
+    else
+        SetProcessFunction(&ug_base::ProcessNothing);
+}
+
+void ug_vst_out::Close()
+{
+    if (EngineHost* host = AudioMaster()->GetHost()) host->SetOutputModule(nullptr);
+    ug_base::Close();
+}
+
+void ug_vst_out::StartQueueService()
+{
+    service_period_ = CalcServicePeriod(GetSampleRate(), GetBlockSize());
+    AudioMaster()->ServiceQueues();
+    AddEvent(new VarnolaEvent(sample_clock + static_cast<uint32_t>(service_period_), UET_SERVICE_QUEUES));
+}
+
+void ug_vst_out::ServiceQueuesAndRepost()
+{
+    AudioMaster()->ServiceQueues();
+    AddEvent(new VarnolaEvent(sample_clock + static_cast<uint32_t>(service_period_), UET_SERVICE_QUEUES));
+}
+
+void ug_vst_out::HandleEvent(VarnolaEvent* e)
+{
+    if (e->event_type == UET_SERVICE_QUEUES) {
+        ServiceQueuesAndRepost();
+        return;
+    }
+    if (e->event_type == UET_EVENT_MIDI && e->parm1 == PN_MIDI_IN) {
+        // A message that does not fit is dropped.
+        if (const uint8_t* bytes = e->Data()) fifo_.Write(e->time_stamp, bytes, e->parm2);
+        return;
+    }
+    ug_midi_device::HandleEvent(e);
+}
+
+void ug_vst_out::SetHostBuffers(float* const* buffers, int count) noexcept
+{
+    for (size_t i = 0; i < host_.size(); ++i) {
+        float* b = nullptr;
+        if (buffers && count > 0) b = static_cast<int>(i) < count ? buffers[i] : buffers[0];
+        host_[i] = b;
+    }
+}
+
+void ug_vst_out::Choose(int offset, int count)
+{
+    EngineHost* host = AudioMaster()->GetHost();
+    if (!host || host->IsReplacing())
+        SetProcessFunction(&ug_vst_out::Copy);
+    else
+        SetProcessFunction(&ug_vst_out::Add);
+    (this->*process_function)(offset, count);
+}
+
+void ug_vst_out::Copy(int offset, int count)
+{
+    for (size_t i = 0; i < host_.size(); ++i) {
+        float* out = host_[i];
+        if (!out) continue;
+        if (const float* in = inputs_[i])
+            std::copy_n(in + offset, count, out);
+        else
+            std::fill_n(out, count, 0.0f);
+        host_[i] = out + count;
+    }
+}
+
+void ug_vst_out::Add(int offset, int count)
+{
+    for (size_t i = 0; i < host_.size(); ++i) {
+        float* out = host_[i];
+        if (!out) continue;
+        if (const float* in = inputs_[i]) {
+            in += offset;
+            for (int k = 0; k < count; ++k) out[k] += in[k];
+        }
+        host_[i] = out + count;
+    }
+}

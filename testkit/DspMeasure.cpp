@@ -1,0 +1,75 @@
+#include "testkit/DspMeasure.h"
+
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace dsp_measure {
+
+double Rms(std::span<const float> x)
+{
+    if (x.empty()) return 0.0;
+    double sum = 0.0;
+    for (float v : x) sum += static_cast<double>(v) * v;
+    return std::sqrt(sum / static_cast<double>(x.size()));
+}
+
+double Peak(std::span<const float> x)
+{
+    double p = 0.0;
+    for (float v : x) p = std::max(p, std::fabs(static_cast<double>(v)));
+    return p;
+}
+
+double LevelDb(std::span<const float> x)
+{
+    const double r = Rms(x);
+    return r > 0.0 ? 20.0 * std::log10(r) : -std::numeric_limits<double>::infinity();
+}
+
+double ToneAmplitude(std::span<const float> x, double frequency, double sample_rate)
+{
+    if (x.empty() || sample_rate <= 0.0) return 0.0;
+    const double w = 2.0 * std::numbers::pi * frequency / sample_rate;
+    double re = 0.0, im = 0.0;
+    for (size_t n = 0; n < x.size(); ++n) {
+        re += x[n] * std::cos(w * static_cast<double>(n));
+        im -= x[n] * std::sin(w * static_cast<double>(n));
+    }
+    return 2.0 * std::hypot(re, im) / static_cast<double>(x.size());
+}
+
+double EstimateFrequency(std::span<const float> x, double sample_rate)
+{
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t n = 1; n < x.size(); ++n) {
+        if (x[n - 1] < 0.0f && x[n] >= 0.0f) {
+            const double t = static_cast<double>(n - 1) + x[n - 1] / (static_cast<double>(x[n - 1]) - x[n]);
+            if (first < 0.0) first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0.0;
+    return sample_rate * (crossings - 1) / (last - first);
+}
+
+double ResponseDb(std::span<const float> input, std::span<const float> output, double frequency,
+                  double sample_rate)
+{
+    const double a = ToneAmplitude(input, frequency, sample_rate);
+    const double b = ToneAmplitude(output, frequency, sample_rate);
+    if (a <= 0.0) return 0.0;
+    return b > 0.0 ? 20.0 * std::log10(b / a) : -std::numeric_limits<double>::infinity();
+}
+
+std::vector<float> Sine(int length, double frequency, double sample_rate, double amplitude)
+{
+    std::vector<float> v(static_cast<size_t>(std::max(length, 0)));
+    for (size_t n = 0; n < v.size(); ++n)
+        v[n] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(n) / sample_rate));
+    return v;
+}
+
+}  // namespace dsp_measure

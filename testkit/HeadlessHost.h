@@ -1,0 +1,41 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/EngineHost.h"
+#include "engine/interThreadQue.h"
+
+// The application object and the plug-in object as the engine sees them,
+// without a host or a GUI: a fixed sample rate, the audio-to-GUI queue, the
+// records of the plug-in's IO modules and the host's process entry kind.
+class HeadlessHost : public EngineHost {
+public:
+    static constexpr int kDspToGuiQueueSize = 10000;
+
+    explicit HeadlessHost(float sample_rate = 44100.0f) : sample_rate_(sample_rate) {}
+
+    float GetSampleRate() const override { return sample_rate_; }
+    interThreadQue& GetDspToGuiQueue() override { return dsp_to_gui_; }
+    void SetInputModule(ug_vst_in* m) override { input_module_ = m; }
+    void SetOutputModule(ug_vst_out* m) override { output_module_ = m; }
+    bool IsReplacing() const override { return replacing_; }
+    intptr_t CallHost(int32_t opcode, intptr_t, intptr_t, void*, float) override
+    {
+        host_calls.push_back(opcode);
+        return 0;
+    }
+
+    void SetSampleRate(float rate) { sample_rate_ = rate; }
+    void SetReplacing(bool on) { replacing_ = on; }
+    ug_vst_in* InputModule() const { return input_module_; }
+    ug_vst_out* OutputModule() const { return output_module_; }
+
+    std::vector<int32_t> host_calls;   // opcodes passed to CallHost, in order
+
+private:
+    float sample_rate_;
+    bool replacing_ = true;
+    interThreadQue dsp_to_gui_{kDspToGuiQueueSize};
+    ug_vst_in* input_module_ = nullptr;
+    ug_vst_out* output_module_ = nullptr;
+};

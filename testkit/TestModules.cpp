@@ -1,0 +1,62 @@
+#include "testkit/TestModules.h"
+
+#include <algorithm>
+
+void ug_test_gain::SubProcess(int offset, int count)
+{
+    float* out = output_ + offset;
+    if (!input_) {
+        std::fill_n(out, count, 0.0f);
+        return;
+    }
+    const float* in = input_ + offset;
+    for (int i = 0; i < count; ++i) out[i] = in[i] * gain_;
+}
+
+void ug_test_probe::ListPins(PinList& pins)
+{
+    PinDescription in;
+    in.name = u"In";
+    in.datatype = DT_FSAMPLE;
+    in.buffer_slot = &in_buffer;
+    pins.push_back(in);
+    PinDescription v;
+    v.name = u"Value";
+    v.datatype = DT_FLOAT;
+    v.variable = &value;
+    pins.push_back(v);
+    PinDescription v2;
+    v2.name = u"Value2";
+    v2.datatype = DT_FLOAT;
+    v2.variable = &value2;
+    pins.push_back(v2);
+    PinDescription out;
+    out.name = u"Out";
+    out.direction = DR_OUT;
+    out.datatype = DT_FSAMPLE;
+    out.buffer_slot = &out_buffer;
+    pins.push_back(out);
+}
+
+void ug_test_probe::OnPlugStateChange(uint32_t, Connector* from, int state)
+{
+    log.push_back({'s', from->to->index, state, sample_clock});
+}
+
+void ug_test_probe::HandleUiNotify(int code, int v)
+{
+    value_at_notify = value2;
+    log.push_back({'n', code, v, sample_clock});
+}
+
+void ug_test_probe::HandleEvent(VarnolaEvent* e)
+{
+    if (e->event_type != UET_OPEN_MARKER && e->event_type != UET_UI_NOTIFY && !e->IsPinEvent())
+        log.push_back({'e', e->event_type, 0, sample_clock});
+    ug_base::HandleEvent(e);
+}
+
+void ug_test_probe::Record(int offset, int count)
+{
+    log.push_back({'p', offset, count, sample_clock});
+}

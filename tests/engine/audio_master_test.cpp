@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "engine/HostParameterEntry.h"
+#include "engine/VnAudioMaster.h"
+#include "testkit/EngineHarness.h"
+#include "testkit/TestModules.h"
+
+namespace {
+
+using Entry = ug_test_probe::Entry;
+
+std::vector<std::pair<int, int>> ProcessCalls(const ug_test_probe& p)
+{
+    std::vector<std::pair<int, int>> calls;
+    for (const Entry& e : p.log)
+        if (e.kind == 'p') calls.emplace_back(e.a, e.b);
+    return calls;
+}
+
+TEST(AudioMaster, BlockSizeRule)
+{
+    const std::pair<int, int> cases[] = {
+        {64, 64}, {96, 96}, {128, 128}, {256, 128}, {441, 63}, {160, 80}, {190, 95},
+        {191, 191}, {100, 100}, {1024, 128}, {50, 50}, {1, 1},
+        // A host block of 0 or less must not give sub-blocks of 0 samples.
+        {0, 1}, {-64, 1},
+    };
+    for (auto [host, expected] : cases) EXPECT_EQ(VnAudioMaster::CalcBlockSize(host), expected) << host;
+}
+
+TEST(AudioMaster, SubBlocksAlignAcrossHostBlocks)
+{
+    EngineHarness h(44100.0f, 512);
+    auto* probe = h.Add(new ug_test_probe());
+    h.Start();
+    ASSERT_EQ(h.Master().GetBlockSize(), 128);
+
+    h.Master().Process(512);
+    EXPECT_EQ(ProcessCalls(*probe), (std::vector<std::pair<int, int>>{{0, 128}, {0, 128}, {0, 128}, {0, 128}}));
+    probe->log.clear();
+    h.Master().Process(100);
+    EXPECT_EQ(ProcessCalls(*probe), (std::vector<std::pair<int, int>>{{0, 100}}));
+    probe->log.clear();
+    h.Master().Process(512);
+    EXPECT_EQ(ProcessCalls(*probe),
+              (std::vector<std::pair<int, int>>{{100, 28}, {0, 128}, {0, 128}, {0, 128}, {0, 100}}));
+    EXPECT_EQ(probe->sample_clock, h.Master().Position());
+}
+
+TEST(AudioMaster, ZeroAndNegativeFramesDoNothing)
+{
+    EngineHarness h(44100.0f, 0);
+    auto* probe = h.Add(new ug_test_probe());
+    h.Start();
+    h.Master().Process(0);
+    h.Master().Process(-5);
+    EXPECT_TRUE(ProcessCalls(*probe).empty());
+    h.Master().Process(3);   // block size 1: three passes, never a spin
+    EXPECT_EQ(ProcessCalls(*probe).size(), 3u);
+}
+
+TEST(AudioMaster, RunListWalkSurvivesRemovalAndInsertion)
+{
+    EngineHarness h(44100.0f, 64);
+    auto* a = h.Add(new ug_test_probe());
+    auto* b = h.Add(new ug_test_probe());
+    auto* c = h.Add(new ug_test_probe());
+    a->sort_order = 30;
+    b->sort_order = 20;
+    c->sort_order = 10;
+    h.Master().AttachTopContainer(&h.Top());
+    h.Master().SetRunFlag(true);
+    ASSERT_EQ(h.Master().RunListLength(), 4);
+
+    // b leaves the list during its own call; c still runs in that pass.
+    b->SleepNow();
+    h.Master().Process(64);
+    EXPECT_FALSE(h.Master().IsInRunList(b));
+    EXPECT_EQ(ProcessCalls(*c).size(), 1u);
+    EXPECT_EQ(c->sample_clock, 64u);
+
+    // Woken between passes, it rejoins at its place with the current clock.
+    b->SetProcessFunction(&ug_test_probe::Record);
+    b->log.clear();
+    b->Wake();
+    EXPECT_EQ(b->sample_clock, h.Master().Position());
+    h.Master().Process(64);
+    EXPECT_EQ(ProcessCalls(*b), (std::vector<std::pair<int, int>>{{0, 64}}));
+    EXPECT_EQ(b->sample_clock, 128u);
+}
+
+struct CountingParameter : HostParameterEntry {
+    std::atomic<int> applied{0};
+    void ApplyOnAudioThread(VnAudioMaster&) noexcept override { ++applied; }
+};
+
+TEST(AudioMaster, HostParameterRingDrainedEveryBlock)
+{
+    EngineHarness h;
+    h.Start();
+    h.Master().SetRunFlag(false);
+    CountingParameter p;
+    // Queued while paused: no flag is raised, yet the next block applies it.
+    EXPECT_TRUE(h.Master().QueueHostParameter(&p));
+    h.Master().SetRunFlag(true);
+    h.Master().Process(64);
+    EXPECT_EQ(p.applied, 1);
+    EXPECT_TRUE(h.Master().QueueHostParameter(&p));
+    h.Master().Process(64);
+    EXPECT_EQ(p.applied, 2);
+}
+
+TEST(AudioMaster, FullHostParameterRingRefusesEntry)
+{
+    EngineHarness h;
+    h.Start();
+    std::vector<CountingParameter> params(VnAudioMaster::kHostParameterSlots + 1);
+    for (int i = 0; i < VnAudioMaster::kHostParameterSlots; ++i)
+        EXPECT_TRUE(h.Master().QueueHostParameter(&params[static_cast<size_t>(i)]));
+    EXPECT_FALSE(h.Master().QueueHostParameter(&params.back()));
+    h.Master().Process(64);
+    for (int i = 0; i < VnAudioMaster::kHostParameterSlots; ++i) EXPECT_EQ(params[static_cast<size_t>(i)].applied, 1);
+    EXPECT_EQ(params.back().applied, 0);
+    // Drained: the ring takes entries again.
+    EXPECT_TRUE(h.Master().QueueHostParameter(&params.back()));
+    h.Master().Process(64);
+    EXPECT_EQ(params.back().applied, 1);
+}
+
+TEST(AudioMasterThreads, ConcurrentHostParametersAllApplied)
+{
+    EngineHarness h;
+    h.Start();
+    constexpr int kPerThread = 300;
+    std::vector<CountingParameter> a(kPerThread), b(kPerThread);
+    std::atomic<bool> go{false};
+    auto writer = [&](std::vector<CountingParameter>& list) {
+        while (!go) std::this_thread::yield();
+        for (auto& p : list) EXPECT_TRUE(h.Master().QueueHostParameter(&p));
+    };
+    std::thread t1(writer, std::ref(a)), t2(writer, std::ref(b));
+    go = true;
+    int applied = 0;
+    while (applied < 2 * kPerThread) {
+        h.Master().Process(64);
+        applied = 0;
+        for (auto& p : a) applied += p.applied;
+        for (auto& p : b) applied += p.applied;
+    }
+    t1.join();
+    t2.join();
+    h.Master().Process(64);
+    for (auto& p : a) EXPECT_EQ(p.applied, 1);
+    for (auto& p : b) EXPECT_EQ(p.applied, 1);
+}
+
+}  // namespace
