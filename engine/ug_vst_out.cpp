@@ -99,11 +99,13 @@ void ug_vst_out::SetHostBuffers(float* const* buffers, int count) noexcept
 void ug_vst_out::Choose(int offset, int count)
 {
     EngineHost* host = AudioMaster()->GetHost();
-    if (!host || host->IsReplacing())
+    if (!host || host->IsReplacing()) {
         SetProcessFunction(&ug_vst_out::Copy);
-    else
+        Copy(offset, count);
+    } else {
         SetProcessFunction(&ug_vst_out::Add);
-    (this->*process_function)(offset, count);
+        Add(offset, count);
+    }
 }
 
 void ug_vst_out::Copy(int offset, int count)

@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/VnException.h"
+#include "engine/ug_vst_in.h"
+#include "engine/ug_vst_out.h"
+#include "modules/utility/ug_adder2.h"
+#include "modules/utility/ug_adder_midi.h"
+#include "testkit/EngineHarness.h"
+#include "testkit/TestModules.h"
+
+namespace {
+
+using P = ug_test_probe;
+
+template <class T> int CountModules(ug_container& c)
+{
+    int n = 0;
+    for (ug_base* m : c.GetVoice(0)->modules)
+        if (dynamic_cast<T*>(m)) ++n;
+    return n;
+}
+
+TEST(Graph, ChainSortsDownstreamFirst)
+{
+    EngineHarness h;
+    auto* a = h.Add(new P());
+    auto* b = h.Add(new P());
+    auto* c = h.Add(new P());
+    h.Connect(a, P::PN_OUT, b, P::PN_IN);
+    h.Connect(b, P::PN_OUT, c, P::PN_IN);
+    h.Top().SortModules();
+    EXPECT_EQ(c->sort_order, 0);
+    EXPECT_EQ(b->sort_order, 4);
+    EXPECT_EQ(a->sort_order, 8);
+}
+
+TEST(Graph, EveryModuleSortsAboveWhatItFeeds)
+{
+    // A diamond with a long and a short branch, and a second source.
+    EngineHarness h;
+    auto* src = h.Add(new P());
+    auto* src2 = h.Add(new P());
+    auto* l1 = h.Add(new P());
+    auto* l2 = h.Add(new P());
+    auto* s1 = h.Add(new P());
+    auto* sink = h.Add(new ug_adder2());
+    h.Connect(src, P::PN_OUT, l1, P::PN_IN);
+    h.Connect(l1, P::PN_OUT, l2, P::PN_IN);
+    h.Connect(src, P::PN_OUT, s1, P::PN_IN);
+    h.Connect(l2, P::PN_OUT, sink, ug_adder2::PN_IN);
+    h.Connect(s1, P::PN_OUT, sink, ug_adder2::PN_IN);
+    h.Connect(src2, P::PN_OUT, s1, P::PN_IN);   // second wire: an adder in front of s1
+    EXPECT_NO_THROW(h.Top().SortModules());
+    for (ug_base* m : h.Top().GetVoice(0)->modules) {
+        for (UPlug* p : m->plugs) {
+            if (!p->IsOutput()) continue;
+            for (Connector* c : p->connectors) EXPECT_GT(m->sort_order, c->to->owner->sort_order) << m->GetClassName();
+        }
+    }
+}
+
+TEST(Graph, SelfLoopNamesTheModuleTwice)
+{
+    EngineHarness h;
+    auto* a = h.Add(new P());
+    h.Connect(a, P::PN_OUT, a, P::PN_IN);
+    try {
+        h.Top().SortModules();
+        FAIL() << "no feedback reported";
+    } catch (const VnException& e) {
+        EXPECT_EQ(e.GetKind(), VnException::FEEDBACK);
+        EXPECT_EQ(e.GetFirstModule(), a);
+        EXPECT_EQ(e.GetSecondModule(), a);
+    }
+}
+
+TEST(Graph, ThreeModuleLoopNamesTheClosingWire)
+{
+    EngineHarness h;
+    auto* a = h.Add(new P());
+    auto* b = h.Add(new P());
+    auto* c = h.Add(new P());
+    auto* tail = h.Add(new P());
+    h.Connect(a, P::PN_OUT, b, P::PN_IN);
+    h.Connect(b, P::PN_OUT, c, P::PN_IN);
+    h.Connect(c, P::PN_OUT, tail, P::PN_IN);
+    // c -> a closes the loop; the sort meets it on that wire.
+    h.Connect(c, P::PN_OUT, a, P::PN_IN);
+    try {
+        h.Top().SortModules();
+        FAIL() << "no feedback reported";
+    } catch (const VnException& e) {
+        EXPECT_EQ(e.GetKind(), VnException::FEEDBACK);
+        EXPECT_EQ(e.GetFirstModule(), c);
+        EXPECT_EQ(e.GetSecondModule(), a);
+    }
+}
+
+TEST(Graph, AudioFanInGetsOneAdderThatGrows)
+{
+    EngineHarness h;
+    auto* s1 = h.Add(new P());
+    auto* s2 = h.Add(new P());
+    auto* s3 = h.Add(new P());
+    auto* dest = h.Add(new P());
+    h.Connect(s1, P::PN_OUT, dest, P::PN_IN);
+    EXPECT_EQ(CountModules<ug_adder2>(h.Top()), 0);
+    h.Connect(s2, P::PN_OUT, dest, P::PN_IN);
+    ASSERT_EQ(CountModules<ug_adder2>(h.Top()), 1);
+    h.Connect(s3, P::PN_OUT, dest, P::PN_IN);
+    EXPECT_EQ(CountModules<ug_adder2>(h.Top()), 1);
+
+    UPlug* in = dest->GetPlug(P::PN_IN);
+    ASSERT_EQ(in->connectors.size(), 1u);
+    ug_base* adder = in->connectors[0]->from->owner;
+    ASSERT_NE(dynamic_cast<ug_adder2*>(adder), nullptr);
+    EXPECT_EQ(adder->GetPlugCount(), 4);   // Out and three inputs
+    for (ug_base* s : {s1, s2, s3}) {
+        UPlug* o = s->GetPlug(P::PN_OUT);
+        ASSERT_EQ(o->connectors.size(), 1u);
+        EXPECT_EQ(o->connectors[0]->to->owner, adder);
+    }
+}
+
+TEST(Graph, MidiFanInNeedsNoAdder)
+{
+    EngineHarness h;
+    auto* in1 = h.Add(new ug_vst_in());
+    auto* in2 = h.Add(new ug_vst_in());
+    auto* out = h.AddVstOut(0);
+    h.Connect(in1, ug_vst_in::PN_MIDI_OUT, out, ug_vst_out::PN_MIDI_IN);
+    h.Connect(in2, ug_vst_in::PN_MIDI_OUT, out, ug_vst_out::PN_MIDI_IN);
+    EXPECT_EQ(out->GetPlug(ug_vst_out::PN_MIDI_IN)->connectors.size(), 2u);
+    EXPECT_EQ(CountModules<ug_adder_midi>(h.Top()), 0);
+    EXPECT_EQ(CountModules<ug_adder2>(h.Top()), 0);
+}
+
+TEST(Graph, ConnectingCopiesTheCurrentValue)
+{
+    EngineHarness h;
+    auto* dest = h.Add(new P());
+    auto* io = h.Top().GetIoModule();
+    auto* src = new UPlug(io, DR_OUT, DT_FLOAT);
+    src->CreateBuffer();
+    io->AddPlug(src);
+    *src->ValueAs<float>() = 0.25f;
+    ug_base::ConnectPlugs(src, dest->GetPlug(P::PN_VALUE));
+    EXPECT_EQ(dest->value, 0.25f);
+}
+
+TEST(Graph, InputFedOnlyByIoModuleIsNotConnected)
+{
+    EngineHarness h;
+    auto* dest = h.Add(new P());
+    h.SetValue(dest, P::PN_IN, u"5");
+    UPlug* in = dest->GetPlug(P::PN_IN);
+    ASSERT_TRUE(in->HasConnectors());
+    EXPECT_FALSE(in->IsConnected());
+    EXPECT_NE(in->connectors[0]->from->owner->flags & UGF_IO_MODULE, 0u);
+    const float* s = in->GetSamplePointer();
+    ASSERT_NE(s, nullptr);
+    for (int i = 0; i < h.Master().GetBlockSize(); ++i) EXPECT_EQ(s[i], 0.5f);
+    EXPECT_EQ(h.Top().GetIoModule(), in->connectors[0]->from->owner);   // reused, not a second one
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#include "engine/ug_vst_in.h"
+#include "engine/ug_vst_out.h"
+#include "testkit/EngineHarness.h"
+#include "testkit/TestModules.h"
+
+namespace {
+
+AudioChannels Ramp(int channels, int length)
+{
+    AudioChannels in(static_cast<size_t>(channels), std::vector<float>(static_cast<size_t>(length)));
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<float> d(-1.0f, 1.0f);
+    for (auto& ch : in)
+        for (float& v : ch) v = d(rng);
+    return in;
+}
+
+// VST Input -> gain per channel -> VST Output.
+struct GainChain {
+    explicit GainChain(int host_block, float gain = 0.5f) : h(44100.0f, host_block)
+    {
+        auto* in = h.AddVstIn(2);
+        auto* out = h.AddVstOut(2);
+        for (int c = 0; c < 2; ++c) {
+            auto* g = h.Add(new ug_test_gain(gain));
+            h.Connect(in, ug_vst_in::PN_FIRST_AUDIO + c, g, ug_test_gain::PN_IN);
+            h.Connect(g, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO + c);
+        }
+        h.Start();
+    }
+    EngineHarness h;
+};
+
+TEST(VstIo, GainChainExactForEveryHostBlockSize)
+{
+    std::mt19937 rng(11);
+    std::vector<int> random_sizes;
+    std::uniform_int_distribution<int> d(1, 700);
+    for (int i = 0; i < 40; ++i) random_sizes.push_back(d(rng));
+    const std::vector<std::vector<int>> patterns = {{1}, {37}, {100}, {512}, random_sizes};
+    const AudioChannels input = Ramp(2, 6000);
+    for (const auto& sizes : patterns) {
+        // The engine's sub-block follows the first host block size, as when
+        // the host announces it before resume.
+        GainChain chain(sizes[0]);
+        const AudioChannels out = chain.h.Run(input, 2, sizes);
+        for (size_t c = 0; c < 2; ++c)
+            for (size_t i = 0; i < input[c].size(); ++i)
+                ASSERT_EQ(out[c][i], input[c][i] * 0.5f) << "block " << sizes[0] << " ch " << c << " at " << i;
+    }
+}
+
+TEST(VstIo, AccumulatingEntryAddsToHostBuffers)
+{
+    GainChain chain(64, 2.0f);
+    chain.h.Host().SetReplacing(false);
+    const AudioChannels input = Ramp(2, 64);
+    AudioChannels out(2, std::vector<float>(64, 0.25f));
+    chain.h.ProcessBlock(input, out, 64);
+    for (size_t c = 0; c < 2; ++c)
+        for (size_t i = 0; i < 64; ++i) EXPECT_EQ(out[c][i], 0.25f + input[c][i] * 2.0f);
+}
+
+TEST(VstIo, HostBuffersBeyondTheChannelCountAreNeverWritten)
+{
+    GainChain chain(32);
+    const AudioChannels input = Ramp(2, 32);
+    std::vector<float> first(32, 9.0f), canary(32, 7.0f);
+    float* buffers[2] = {first.data(), canary.data()};
+    // The host announces one channel: pin 2 shares buffer 0, buffer 1 stays.
+    chain.h.VstOut()->SetHostBuffers(buffers, 1);
+    std::vector<float*> in_ptrs = {const_cast<float*>(input[0].data()), const_cast<float*>(input[1].data())};
+    chain.h.VstIn()->SetHostBuffers(in_ptrs.data(), 2);
+    chain.h.Master().Process(32);
+    for (float v : canary) EXPECT_EQ(v, 7.0f);
+    for (size_t i = 0; i < 32; ++i) EXPECT_EQ(first[i], input[1][i] * 0.5f);
+}
+
+TEST(VstIo, ZeroHostChannelsTouchNoMemory)
+{
+    GainChain chain(32);
+    chain.h.VstOut()->SetHostBuffers(nullptr, 0);
+    chain.h.VstIn()->SetHostBuffers(nullptr, 0);
+    chain.h.Master().Process(32);
+    std::vector<float> canary(32, 3.0f);
+    float* buffers[1] = {canary.data()};
+    chain.h.VstOut()->SetHostBuffers(buffers, 0);
+    chain.h.VstIn()->SetHostBuffers(buffers, 0);
+    chain.h.Master().Process(32);
+    for (float v : canary) EXPECT_EQ(v, 3.0f);
+}
+
+TEST(VstIo, HostMidiKeepsItsOffsets)
+{
+    EngineHarness h(44100.0f, 64);
+    auto* in = h.AddVstIn(0);
+    auto* out = h.AddVstOut(0);
+    h.Connect(in, ug_vst_in::PN_MIDI_OUT, out, ug_vst_out::PN_MIDI_IN);
+    h.Start();
+    AudioChannels none;
+    std::vector<HostMidiMessage> got;
+    std::vector<uint8_t> sysex = {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0x00, 0x11, 0xF7};
+    h.ProcessBlock(none, none, 64, {{0, {0x90, 60, 100}}, {17, {0xC0, 5}}, {63, {0xF8}}}, &got);
+    EXPECT_EQ(got, (std::vector<HostMidiMessage>{{0, {0x90, 60, 100}}, {17, {0xC0, 5}}, {63, {0xF8}}}));
+    got.clear();
+    // A negative offset is delivered at the start of the block; system
+    // exclusive arrives whole.
+    h.ProcessBlock(none, none, 64, {{-12, {0x80, 60, 0}}, {5, sysex}}, &got);
+    EXPECT_EQ(got, (std::vector<HostMidiMessage>{{0, {0x80, 60, 0}}, {5, sysex}}));
+}
+
+TEST(VstIo, ServicePeriodFollowsRateAndBlockSize)
+{
+    struct Case { float rate; int block; int period; };
+    const Case cases[] = {{48000.0f, 32, 480}, {8000.0f, 96, 96}, {44100.0f, 96, 384}, {0.0f, 64, 64}};
+    for (const Case& c : cases) EXPECT_EQ(ug_vst_out::CalcServicePeriod(c.rate, c.block), c.period) << c.rate;
+}
+
+TEST(VstIo, InputWithoutAudioPinsSleepsOutputStillServices)
+{
+    EngineHarness h(44100.0f, 96);
+    auto* in = h.AddVstIn(0);
+    auto* out = h.AddVstOut(0);
+    h.Start();
+    h.Master().Process(96);
+    EXPECT_TRUE(in->IsIdle());
+    EXPECT_FALSE(out->IsIdle());
+    ASSERT_NE(out->HeadEvent(), nullptr);
+    EXPECT_EQ(out->HeadEvent()->event_type, UET_SERVICE_QUEUES);
+    EXPECT_EQ(out->HeadEvent()->time_stamp, 384u);
+    h.Master().Process(384);
+    EXPECT_EQ(out->HeadEvent()->time_stamp, 768u);
+}
+
+}  // namespace
