@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <random>
 #include <vector>
 
 #include "engine/AudioMasterBase.h"
@@ -111,6 +114,44 @@ TEST(EventList, OrderingRules)
         EXPECT_EQ(p.EventCount(), 0);
         EXPECT_EQ(p.HeadEvent(), nullptr);
         EXPECT_EQ(p.TailEvent(), nullptr);
+    }
+}
+
+// Reference of the ordering rule: per instant, the latest pin event of each pin
+// in ascending pin order, then the other events in posting order.
+std::vector<Delivered> ReferenceOrder(const std::vector<Post>& posts)
+{
+    std::vector<Delivered> out;
+    uint32_t max_time = 0;
+    for (const Post& p : posts)
+        max_time = std::max(max_time, p.time);
+    for (uint32_t t = 0; t <= max_time; ++t) {
+        for (int pin = 0; pin < 8; ++pin) {
+            int latest = -1;
+            for (const Post& p : posts)
+                if (p.time == t && VarnolaEvent::IsPinEventType(p.type) && p.pin == pin)
+                    latest = p.tag;
+            if (latest >= 0)
+                out.push_back({t, latest});
+        }
+        for (const Post& p : posts)
+            if (p.time == t && !VarnolaEvent::IsPinEventType(p.type))
+                out.push_back({t, p.tag});
+    }
+    return out;
+}
+
+TEST(EventList, RandomPostsFollowTheOrderingRule)
+{
+    std::mt19937 rng(7);
+    const int32_t types[] = {kUi, kMidi, kSet, kStart, kStop, UET_NOTE_ON};
+    for (int round = 0; round < 50; ++round) {
+        std::vector<Post> posts;
+        for (int i = 0; i < 60; ++i)
+            posts.push_back({static_cast<uint32_t>(rng() % 6), types[rng() % 6], static_cast<int32_t>(rng() % 8), i});
+        EventProcessor p;
+        PostAll(p, posts);
+        ASSERT_EQ(Drain(p), ReferenceOrder(posts)) << "round " << round;
     }
 }
 
