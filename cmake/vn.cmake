@@ -57,6 +57,15 @@ function(vn_finish_core)
   target_link_libraries(vn_core INTERFACE vn_options)
 endfunction()
 
+# vn_test_needs(<test executable> <targets>...): the test executable is
+# built after the targets (plug-ins, tools). Callable from any folder: the
+# list is kept in the cache until vn_add_tests has used it.
+function(vn_test_needs test)
+  set(deps ${VN_TEST_DEPS_${test}} ${ARGN})
+  list(REMOVE_DUPLICATES deps)
+  set(VN_TEST_DEPS_${test} ${deps} CACHE INTERNAL "")
+endfunction()
+
 # One gtest executable per folder below tests/ that holds *.cpp files.
 function(vn_add_tests)
   find_package(GTest REQUIRED)
@@ -84,6 +93,8 @@ function(vn_add_tests)
     if(DEFINED VN_TEST_DEPS_${name})
       add_dependencies(${name} ${VN_TEST_DEPS_${name}})
     endif()
+    # Each configure run sets the lists afresh.
+    unset(VN_TEST_DEPS_${name} CACHE)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 600
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   endforeach()
