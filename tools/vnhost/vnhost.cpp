@@ -258,12 +258,6 @@ int Render(const Options& o) {
   lib.Dispatch(effOpen);
   lib.Dispatch(effSetSampleRate, 0, 0, nullptr, static_cast<float>(rate));
   lib.Dispatch(effSetBlockSize, 0, maxBlock);
-  if (!o.loadChunk.empty()) {
-    const std::vector<uint8_t> chunk = ReadBytes(o.loadChunk, "chunk file");
-    if ((e->flags & effFlagsProgramChunks) == 0) Fail("the plug-in does not take chunks");
-    if (lib.SetChunk(chunk, o.presetChunk) == 0)
-      std::cerr << "vnhost: note: the plug-in answered 0 to the chunk from " << o.loadChunk << "\n";
-  }
   if (o.program) {
     if (*o.program >= e->numPrograms)
       Fail("program " + std::to_string(*o.program) + " does not exist (the plug-in has " +
@@ -271,6 +265,12 @@ int Render(const Options& o) {
     lib.Dispatch(effBeginSetProgram);
     lib.Dispatch(effSetProgram, 0, *o.program);
     lib.Dispatch(effEndSetProgram);
+  }
+  if (!o.loadChunk.empty()) {
+    const std::vector<uint8_t> chunk = ReadBytes(o.loadChunk, "chunk file");
+    if ((e->flags & effFlagsProgramChunks) == 0) Fail("the plug-in does not take chunks");
+    if (lib.SetChunk(chunk, o.presetChunk) == 0)
+      std::cerr << "vnhost: note: the plug-in answered 0 to the chunk from " << o.loadChunk << "\n";
   }
   std::vector<FrameParam> changes;
   for (const ParamOption& p : o.params) {
