@@ -89,8 +89,8 @@ bool ElfFile::ReadSections() {
   sections_.clear();
   if (!open_) return false;
   uint8_t h[kHeaderSize];
+  if (!ReadAt(0, h, 4) || h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F') return Fail("not an ELF file");
   if (!ReadAt(0, h, kHeaderSize)) return Fail("too short for an ELF header");
-  if (h[0] != 0x7F || h[1] != 'E' || h[2] != 'L' || h[3] != 'F') return Fail("not an ELF file");
   if (h[4] != 2 || h[5] != 1) return Fail("not a 64-bit little-endian ELF file");
   const uint64_t shoff = Le64(h + 40);
   const uint16_t shentsize = Le16(h + 58);
