@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 
+class LookupTableRegistry;
+struct VstTimeInfo;
 class interThreadQue;
 class ug_vst_in;
 class ug_vst_out;
@@ -16,6 +18,8 @@ public:
     // Application object: its audio-to-GUI message queue (written on the
     // audio thread, read in the GUI thread's idle work).
     virtual interThreadQue& GetDspToGuiQueue() = 0;
+    // Application object: the shared named lookup tables of this instance.
+    virtual LookupTableRegistry& GetLookupTables() = 0;
 
     // Plug-in object: records of its audio and MIDI input and output modules
     // (set on open, cleared with null on close; GUI thread, engine stopped).
@@ -23,6 +27,9 @@ public:
     virtual void SetOutputModule(ug_vst_out* module) = 0;
     // True when the host called the replacing process entry (audio thread).
     virtual bool IsReplacing() const = 0;
+    // The host's time information for the request flags, or null when the
+    // host gives none (audio thread). Valid until the next call.
+    virtual const VstTimeInfo* GetHostTimeInfo(int32_t filter) = 0;
     // Passes a request to the host callback unchanged (audio thread).
     virtual intptr_t CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt) = 0;
 };

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstring>
 
 #include "engine/EngineHost.h"
 #include "engine/HostParameterEntry.h"
+#include "engine/SampleClock.h"
 #include "engine/my_input_stream.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_container.h"
@@ -15,6 +18,7 @@ VnAudioMaster::VnAudioMaster(EngineHost* host) : EventProcessor(nullptr), host_(
     handles_[ENGINE_HANDLE] = this;
     if (host_) sample_rate_ = host_->GetSampleRate();
     for (auto& slot : ring_) slot.store(nullptr, std::memory_order_relaxed);
+    time_info_.tempo = 120.0;
 }
 
 VnAudioMaster::~VnAudioMaster()
@@ -256,4 +260,36 @@ void VnAudioMaster::SendMessageBox(std::u16string_view text, int type)
     s.WriteWString(text);
     s << int32_t{type};
     s.Send();
+}
+
+const VstTimeInfo* VnAudioMaster::GetTimeInfo(int32_t filter) noexcept
+{
+    if (!host_) return nullptr;
+    const VstTimeInfo* t = host_->GetHostTimeInfo(filter | kVstPpqPosValid | kVstBarsValid);
+    if (!t) return nullptr;
+    std::memcpy(&time_info_, t, sizeof time_info_);
+    // Negative when the current sub-block began in an earlier host block; the
+    // signed distance survives the wrap of the sample clock.
+    const double offset = ClockDistance(sub_block_start_, host_block_start_);
+    time_info_.samplePos += offset;
+    if (filter & kVstPpqPosValid) {
+        // Clock ticks (1/24 quarter note) per sample; a host tempo or rate of
+        // 0 (or not a number) gives no tick length and leaves the clock alone.
+        const double k = time_info_.tempo * 24.0 / (static_cast<double>(sample_rate_) * 60.0);
+        if ((time_info_.flags & kVstTransportPlaying) && std::isfinite(k) && k > 0.0 &&
+            std::isfinite(time_info_.ppqPos)) {
+            const double p = time_info_.ppqPos * 24.0 + offset * k;
+            time_info_.ppqPos = p / 24.0;
+            if (filter & kVstBarsValid) time_info_.barStartPos = std::floor(time_info_.ppqPos);
+            const double to_clock = std::trunc((std::floor(p) - p) / k);
+            time_info_.samplesToNextClock = std::fabs(to_clock) < 2147483647.0 ? static_cast<int32_t>(to_clock) : 0;
+        }
+        time_info_.flags |= kVstPpqPosValid;
+    }
+    return &time_info_;
+}
+
+intptr_t VnAudioMaster::CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt)
+{
+    return host_ ? host_->CallHost(opcode, index, value, ptr, opt) : 0;
 }

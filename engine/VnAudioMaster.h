@@ -9,6 +9,7 @@
 #include "engine/EventProcessor.h"
 #include "engine/interThreadQue.h"
 #include "engine/interThreadQueUser.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 class EngineHost;
 class HostParameterEntry;
@@ -65,6 +66,12 @@ public:
     void SendMessageBox(std::u16string_view text, int type);
     interThreadQue& GuiToDspQueue() noexcept { return gui_to_dsp_; }
 
+    // Host time for modules, with the sample and musical positions moved to
+    // the start of the current sub-block; null when the host gives none
+    // (audio thread). Valid until the next call.
+    const VstTimeInfo* GetTimeInfo(int32_t filter) noexcept;
+    intptr_t CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt);
+
     void Halt() noexcept;
     bool IsHalted() const noexcept { return halted_.load(std::memory_order_relaxed) != 0; }
 
@@ -97,6 +104,7 @@ private:
     std::atomic<int> ring_used_{0};
 
     interThreadQue gui_to_dsp_{kGuiToDspQueueSize};
+    VstTimeInfo time_info_{};
     EventProcessor* run_head_ = nullptr;
     EngineHost* host_;   // not owned
     int block_size_ = 96;

@@ -4,7 +4,10 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "engine/EngineHost.h"
 #include "engine/FourCharCode.h"
+#include "engine/LookupTableRegistry.h"
+#include "engine/SincInterpolationTable.h"
 #include "engine/SampleClock.h"
 #include "engine/USampBlock.h"
 #include "engine/VnAudioMaster.h"
@@ -394,4 +397,20 @@ ug_base* ug_base::GetFirstDownstreamModule() const
     for (auto it = plugs.rbegin(); it != plugs.rend(); ++it)
         if ((*it)->IsOutput() && (*it)->HasConnectors()) return (*it)->connectors.front()->to->owner;
     return nullptr;
+}
+
+void ug_base::GetSharedLookup(const CString& name, std::shared_ptr<ULookup>& table, int size_tag, int entry_count)
+{
+    table = AudioMaster()->GetHost()->GetLookupTables().FindOrCreate(name, size_tag, entry_count);
+}
+
+void ug_base::GetSharedIntegerLookup(const CString& name, std::shared_ptr<ULookup_Integer>& table, int size_tag,
+                                     int entry_count)
+{
+    table = AudioMaster()->GetHost()->GetLookupTables().FindOrCreateInteger(name, size_tag, entry_count);
+}
+
+std::shared_ptr<ULookup> ug_base::GetInterpolationTable()
+{
+    return ::GetInterpolationTable(AudioMaster()->GetHost()->GetLookupTables());
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,10 @@
 
 class VnAudioMaster;
 
+class CString;
 class CUG;
+class ULookup;
+class ULookup_Integer;
 class ug_container;
 class my_input_stream;
 
@@ -120,6 +124,14 @@ public:
     int GetBlockPosition() const noexcept;
     int GetBlockSize() const noexcept;
     ug_base* GetFirstDownstreamModule() const;
+
+    // Tables shared by name within the plug-in instance (GUI thread, while the
+    // graph is built). A table that is not initialised is filled by the caller;
+    // a changed size tag makes it refill.
+    void GetSharedLookup(const CString& name, std::shared_ptr<ULookup>& table, int size_tag, int entry_count = -1);
+    void GetSharedIntegerLookup(const CString& name, std::shared_ptr<ULookup_Integer>& table, int size_tag,
+                                int entry_count = -1);
+    std::shared_ptr<ULookup> GetInterpolationTable();
     bool IsIdle() const noexcept { return idle != 0; }
     VnAudioMaster* AudioMaster() const noexcept;
 

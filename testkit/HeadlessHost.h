@@ -3,7 +3,9 @@
 #include <vector>
 
 #include "engine/EngineHost.h"
+#include "engine/LookupTableRegistry.h"
 #include "engine/interThreadQue.h"
+#include "platform/vst2/VstTimeInfo.h"
 
 // The application object and the plug-in object as the engine sees them,
 // without a host or a GUI: a fixed sample rate, the audio-to-GUI queue, the
@@ -16,6 +18,12 @@ public:
 
     float GetSampleRate() const override { return sample_rate_; }
     interThreadQue& GetDspToGuiQueue() override { return dsp_to_gui_; }
+    LookupTableRegistry& GetLookupTables() override { return tables_; }
+    const VstTimeInfo* GetHostTimeInfo(int32_t filter) override
+    {
+        time_filters.push_back(filter);
+        return has_time_info ? &time_info : nullptr;
+    }
     void SetInputModule(ug_vst_in* m) override { input_module_ = m; }
     void SetOutputModule(ug_vst_out* m) override { output_module_ = m; }
     bool IsReplacing() const override { return replacing_; }
@@ -30,12 +38,16 @@ public:
     ug_vst_in* InputModule() const { return input_module_; }
     ug_vst_out* OutputModule() const { return output_module_; }
 
-    std::vector<int32_t> host_calls;   // opcodes passed to CallHost, in order
+    std::vector<int32_t> host_calls;     // opcodes passed to CallHost, in order
+    std::vector<int32_t> time_filters;   // request flags of time queries, in order
+    VstTimeInfo time_info{};             // what the host answers to time queries
+    bool has_time_info = true;
 
 private:
     float sample_rate_;
     bool replacing_ = true;
     interThreadQue dsp_to_gui_{kDspToGuiQueueSize};
+    LookupTableRegistry tables_;
     ug_vst_in* input_module_ = nullptr;
     ug_vst_out* output_module_ = nullptr;
 };

@@ -6,6 +6,7 @@
 
 #include "engine/HostParameterEntry.h"
 #include "engine/VnAudioMaster.h"
+#include "platform/vst2/VstTimeInfo.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
 
@@ -156,6 +157,48 @@ TEST(AudioMasterThreads, ConcurrentHostParametersAllApplied)
     h.Master().Process(64);
     for (auto& p : a) EXPECT_EQ(p.applied, 1);
     for (auto& p : b) EXPECT_EQ(p.applied, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AudioMaster, TimeInfoMovesToTheSubBlock)
+{
+    EngineHarness h(44100.0f, 512);
+    h.Start();
+    VstTimeInfo& host = h.Host().time_info;
+    host.samplePos = 1000.0;
+    host.sampleRate = 44100.0;
+    host.ppqPos = 10.0;
+    host.tempo = 120.0;
+    host.samplesToNextClock = 77;
+    host.flags = kVstTransportPlaying;
+    h.Master().Process(512);   // last sub-block began 384 samples into the host block
+
+    const VstTimeInfo* t = h.Master().GetTimeInfo(kVstPpqPosValid | kVstBarsValid);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(h.Host().time_filters.back(), kVstPpqPosValid | kVstBarsValid);
+    EXPECT_DOUBLE_EQ(t->samplePos, 1384.0);
+    const double k = 120.0 * 24.0 / (44100.0 * 60.0);
+    EXPECT_DOUBLE_EQ(t->ppqPos, (240.0 + 384.0 * k) / 24.0);
+    EXPECT_DOUBLE_EQ(t->barStartPos, 10.0);
+    EXPECT_EQ(t->samplesToNextClock, -384);
+    EXPECT_NE(t->flags & kVstPpqPosValid, 0);
+
+    struct Case { int32_t flags; double tempo; };
+    for (Case c : {Case{0, 120.0}, Case{kVstTransportPlaying, 0.0}}) {
+        // Stopped transport, or a tempo of 0: the musical position stays as given.
+        host.flags = c.flags;
+        host.tempo = c.tempo;
+        t = h.Master().GetTimeInfo(kVstPpqPosValid);
+        ASSERT_NE(t, nullptr);
+        EXPECT_DOUBLE_EQ(t->ppqPos, 10.0);
+        EXPECT_EQ(t->samplesToNextClock, 77);
+        EXPECT_NE(t->flags & kVstPpqPosValid, 0);
+    }
+    h.Host().has_time_info = false;
+    EXPECT_EQ(h.Master().GetTimeInfo(0), nullptr);
 }
 
 }  // namespace
