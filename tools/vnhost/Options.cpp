@@ -22,7 +22,7 @@ render options:
                         seconds, velocity V (1-127, default 100), channel C
                         (1-16, default 1); may be given several times
   --rate HZ             sample rate (default: the input file's, else 44100)
-  --block N             block size (default 512)
+  --block N             block size (default 512, at most 65536)
   --block N,M,...       varying block sizes, used in turn
   --block random:MAX    varying random block sizes from 1 to MAX
   --seed N              seed of the random block sizes (default 1)
@@ -54,6 +54,8 @@ bool ParseInt(const std::string& text, int64_t& value) {
 }
 
 namespace {
+
+constexpr int64_t kMaxBlock = 65536;
 
 std::vector<std::string> Split(const std::string& text, char sep) {
   std::vector<std::string> parts;
@@ -108,7 +110,7 @@ bool ParseBlocks(const std::string& text, Options& o, std::string& error) {
   o.blocks.clear();
   o.randomMax = 0;
   if (text.rfind("random:", 0) == 0) {
-    if (!IntIn(text.substr(7), 1, 1 << 20, v)) {
+    if (!IntIn(text.substr(7), 1, kMaxBlock, v)) {
       error = "bad --block '" + text + "'";
       return false;
     }
@@ -116,8 +118,8 @@ bool ParseBlocks(const std::string& text, Options& o, std::string& error) {
     return true;
   }
   for (const std::string& part : Split(text, ',')) {
-    if (!IntIn(part, 1, 1 << 20, v)) {
-      error = "bad --block '" + text + "' (sizes from 1 to 1048576)";
+    if (!IntIn(part, 1, kMaxBlock, v)) {
+      error = "bad --block '" + text + "' (sizes from 1 to " + std::to_string(kMaxBlock) + ")";
       return false;
     }
     o.blocks.push_back(static_cast<int32_t>(v));

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <random>
 #include <string>
@@ -37,10 +36,20 @@ struct Failure {
 
 [[noreturn]] void Fail(const std::string& text) { throw Failure{text}; }
 
+// Whole files (MIDI files, chunks) up to kMaxFileBytes.
+constexpr size_t kMaxFileBytes = size_t{256} << 20;
+// Audio input held in memory, in samples of all channels.
+constexpr int64_t kMaxInputSamples = int64_t{1} << 28;
+
 std::vector<uint8_t> ReadBytes(const std::string& path, const char* what) {
   std::ifstream in(path, std::ios::binary);
   if (!in) Fail(std::string("cannot open ") + what + " " + path + ": " + std::strerror(errno));
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    bytes.insert(bytes.end(), buf, buf + in.gcount());
+    if (bytes.size() > kMaxFileBytes) Fail(std::string(what) + " " + path + " is larger than 256 MB");
+  }
   if (in.bad()) Fail(std::string("cannot read ") + what + " " + path);
   return bytes;
 }
@@ -188,9 +197,10 @@ AudioInput ReadAudio(const std::string& path) {
   AudioInput a;
   a.channels = info.channels;
   a.rate = info.samplerate;
-  if (info.channels <= 0 || info.frames < 0 || info.frames > (int64_t{1} << 32) / info.channels) {
+  if (info.channels <= 0 || info.channels > 256 || info.frames < 0 ||
+      info.frames > kMaxInputSamples / info.channels) {
     sf_close(f);
-    Fail("audio input " + path + " has an unusable size");
+    Fail("audio input " + path + " is too large or has no channels");
   }
   a.samples.resize(static_cast<size_t>(info.frames) * static_cast<size_t>(info.channels));
   a.frames = sf_readf_float(f, a.samples.data(), info.frames);

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -31,6 +30,9 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
+
+// The engine reads no larger project section.
+constexpr size_t kMaxProjectBytes = size_t{1} << 30;
 
 constexpr const char* kUsage =
     "usage: vnpack PROJECT TEMPLATE OUT\n"
@@ -47,7 +49,15 @@ bool ReadFile(const std::string& path, std::vector<uint8_t>& out, std::string& e
     error = "cannot open " + path + ": " + std::strerror(errno);
     return false;
   }
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  out.clear();
+  char buf[65536];
+  while (in.read(buf, sizeof buf) || in.gcount() > 0) {
+    out.insert(out.end(), buf, buf + in.gcount());
+    if (out.size() > kMaxProjectBytes) {
+      error = path + " is larger than 1 GB";
+      return false;
+    }
+  }
   if (in.bad()) {
     error = "cannot read " + path;
     return false;
