@@ -160,6 +160,26 @@ TEST_F(VnhostTest, ProgramsOfTheTestPlugin) {
   EXPECT_NE(r.err.find("program 3 does not exist"), std::string::npos) << r.err;
 }
 
+TEST_F(VnhostTest, MonoRecordingFeedsBothInputsAtItsOwnRate) {
+  const std::string recording = "/usr/share/sounds/alsa/Front_Center.wav";
+  if (!std::filesystem::exists(recording)) GTEST_SKIP() << "alsa-utils sounds are not installed";
+  Wav in;
+  ASSERT_TRUE(ReadWav(recording, in));
+  ASSERT_EQ(in.channels, 1);
+  const Wav out = Render(TestPlugin("vn_test_gain"), {"--in", recording, "--program", "1", "--block", "random:999"});
+  EXPECT_EQ(out.rate, in.rate);
+  ASSERT_EQ(out.Frames(), in.Frames());
+  ASSERT_EQ(out.channels, 2);
+  for (size_t f = 0; f < in.Frames(); ++f) {
+    ASSERT_EQ(out.At(f, 0), in.At(f, 0) * 0.5f) << f;
+    ASSERT_EQ(out.At(f, 1), in.At(f, 0) * 0.5f) << f;
+  }
+  const ProcessResult r =
+      Host({"render", TestPlugin("vn_test_gain"), "--out", dir / "x.wav", "--in", recording, "--rate", "44100"});
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.err.find("does not resample"), std::string::npos) << r.err;
+}
+
 TEST_F(VnhostTest, ChunkIsSavedAndRestored) {
   const Wav in = TestSignal(800);
   const std::string input = WriteInput(in);
