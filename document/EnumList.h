@@ -28,6 +28,7 @@ class it_enum_list : public GenericIterator<enum_entry> {
 public:
     explicit it_enum_list(const CString& list);
     explicit it_enum_list(const std::u16string& list);
+    explicit it_enum_list(const char16_t* list) : it_enum_list(CString(list)) {}
 
     void First() override;
     void Next() override;

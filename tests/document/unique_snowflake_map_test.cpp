@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <random>
+#include <ctime>
 #include <set>
 
 namespace {
@@ -24,6 +25,20 @@ TEST(UniqueSnowflakeMap, HandlesFollowTheMinimalStandardSequenceFromTheTimeSeed)
         std::minstd_rand reference(c.state);
         for (int i = 0; i < 1000; ++i) ASSERT_EQ(map.NewHandle(), static_cast<int>(reference())) << c.seconds;
     }
+}
+
+TEST(UniqueSnowflakeMap, DefaultMapIsSeededFromTheCurrentTime) {
+    const std::time_t before = std::time(nullptr);
+    UniqueSnowflakeMap map;
+    const std::time_t after = std::time(nullptr);
+    const int first = map.NewHandle();
+    bool matched = false;
+    for (std::time_t t = before; t <= after && !matched; ++t) {
+        std::uint32_t seed = static_cast<std::uint32_t>(t) % 2147483647u;
+        std::minstd_rand reference(seed == 0 ? 1 : seed);
+        matched = static_cast<int>(reference()) == first;
+    }
+    EXPECT_TRUE(matched) << first;
 }
 
 TEST(UniqueSnowflakeMap, NewHandleSkipsKeysAndIsNeverReserved) {
