@@ -1,0 +1,55 @@
+#include "engine/ug_control.h"
+
+#include <string>
+
+#include "engine/ControllerNames.h"
+
+namespace {
+
+// "<none>=-1" then each controller's name with its number.
+std::u16string ControllerEnumList()
+{
+    std::u16string list = u"<none>=-1";
+    const auto& names = ControllerNames();
+    for (int i = 0; i < kControllerCount; ++i) {
+        list += u',';
+        list += names[static_cast<size_t>(i)].str();
+        list += u'=';
+        for (char c : std::to_string(i)) list += static_cast<char16_t>(c);
+    }
+    return list;
+}
+
+PinDescription Pin(const char16_t* name, int direction, int datatype, const char16_t* def,
+                   std::u16string list, int flags, const char16_t* notes, void* variable)
+{
+    PinDescription d;
+    d.name = name;
+    d.direction = direction;
+    d.datatype = datatype;
+    d.default_text = def;
+    d.enum_list = std::move(list);
+    d.flags = flags;
+    d.notes = notes;
+    d.variable = variable;
+    return d;
+}
+
+}  // namespace
+
+ug_control::ug_control()
+{
+    SetProcessFunction(&ug_base::TrySleep);
+}
+
+void ug_control::ListPins(PinList& pins)
+{
+    pins.push_back(Pin(u"Channel", DR_IN, DT_ENUM, u"-1", u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
+                       IO_PRIVATE | IO_IGNORE_PATCH_CHANGE | 0x1, u"MIDI Channel", &channel_placeholder_));
+    pins.push_back(Pin(u"MIDI In", DR_IN, DT_MIDI, u"0", u"", IO_PRIVATE, u"", &midi_in_placeholder_));
+    pins.push_back(Pin(u"MIDI Out", DR_OUT, DT_MIDI, u"", u"", IO_PRIVATE, u"", nullptr));
+    pins.push_back(Pin(u"MIDI Controller ID", DR_IN, DT_ENUM, u"-1", ControllerEnumList(), IO_PRIVATE | 0x1, u"",
+                       &controller_id_));
+    pins.push_back(Pin(u"Ignore Program Change", DR_IN, DT_BOOL, u"0", u"", IO_PRIVATE, u"", &ignore_program_change_));
+    pins.push_back(Pin(u"MIDI NRPN", DR_IN, DT_ENUM, u"0", u"range 0,16255", IO_PRIVATE, u"", &nrpn_));
+}

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include "engine/FourCharCode.h"
+#include "engine/my_input_stream.h"
+#include "engine/my_msg_que_output_stream.h"
+#include "engine/ug_soundcard.h"
+#include "engine/ug_vst_out.h"
+#include "testkit/EngineHarness.h"
+#include "testkit/TestModules.h"
+
+namespace {
+
+using P = ug_test_probe;
+
+// A module with a float output that the GUI side sets.
+class ug_float_source : public ug_base {
+public:
+    ug_base* Create() override { return new ug_float_source(); }
+    void ListPins(PinList& pins) override
+    {
+        PinDescription d;
+        d.name = u"Value";
+        d.direction = DR_OUT;
+        d.datatype = DT_FLOAT;
+        d.variable = &value;
+        pins.push_back(d);
+    }
+    float value = 0.0f;
+};
+
+TEST(Messages, ValueSetOnAnOutputTravelsThroughTheQueue)
+{
+    EngineHarness h(44100.0f, 64);
+    auto* src = h.Add(new ug_float_source());
+    auto* dest = h.Add(new P());
+    h.AddVstOut(0);
+    h.Connect(src, 0, dest, P::PN_VALUE);
+    h.SetValue(src, 0, u"0.5");   // GUI side: parse, mark pending, post "noti"
+    EXPECT_EQ(dest->value, 0.0f);
+    h.Start();                    // the output module services the queue once at open
+    h.Master().Process(64);
+    EXPECT_EQ(dest->value, 0.5f);
+    EXPECT_EQ(src->GetPlug(0)->flags & PF_VALUE_PENDING, 0);
+}
+
+TEST(Messages, NotificationWhileRunningIsTimedAtRunEnd)
+{
+    EngineHarness h(44100.0f, 64);
+    auto* dest = h.Add(new P());
+    auto* out = h.AddVstOut(0);
+    h.Start();
+    h.Master().Process(64);
+    dest->log.clear();
+    h.Master().PostUiNotify(dest, 9, 4);
+    // An unknown handle is dropped and the queue stays aligned.
+    {
+        my_msg_que_output_stream s(h.Master().GuiToDspQueue(), 12345, "noti");
+        s << int32_t{20} << 0u << 0u << 0u << int32_t{1} << int32_t{1};
+        s.Send();
+    }
+    h.Master().PostUiNotify(dest, 10, 5);
+    const int period = out->GetServicePeriod();
+    h.Master().Process(period + 64);   // delivered at the service, handled from the next pass
+    std::vector<P::Entry> notes;
+    for (auto& e : dest->log)
+        if (e.kind == 'n') notes.push_back(e);
+    ASSERT_EQ(notes.size(), 2u);
+    EXPECT_EQ(notes[0].a, 9);
+    EXPECT_EQ(notes[1].a, 10);
+    EXPECT_EQ(notes[0].clock, notes[1].clock);
+}
+
+TEST(Messages, ModuleMessageBoxReachesTheApplicationQueue)
+{
+    EngineHarness h(44100.0f, 64);
+    auto* dest = h.Add(new P());
+    h.Start();
+    dest->ShowMessage(u"file not found", 16);
+    interThreadQue& q = h.Host().GetDspToGuiQueue();
+    struct Reader : interThreadQueUser {
+        void OnQueMessage(int32_t handle, int32_t id, my_input_stream& s) override
+        {
+            this->handle = handle;
+            this->id = id;
+            s.ReadWString(text);
+            s >> type;
+        }
+        int32_t handle = 0, id = 0, type = 0;
+        std::u16string text;
+    } reader;
+    q.DispatchMessages(reader);
+    EXPECT_EQ(reader.handle, ENGINE_HANDLE);
+    EXPECT_EQ(reader.id, MakeFourCC("mbox"));
+    EXPECT_EQ(reader.text, u"ug_test_probe : file not found");
+    EXPECT_EQ(reader.type, 16);
+}
+
+TEST(Messages, SoundCardPortsRunSilently)
+{
+    EngineHarness h(44100.0f, 64);
+    auto* in = h.Add(new ug_soundcard_in());
+    auto* out = h.Add(new ug_soundcard_out());
+    auto* vst = h.AddVstOut(1);
+    EXPECT_EQ(in->GetPlugCount(), 12);
+    h.Connect(in, 0, out, 0);
+    h.Connect(in, 1, vst, ug_vst_out::PN_FIRST_AUDIO);
+    h.Start();
+    AudioChannels none, o(1, std::vector<float>(64, 1.0f));
+    h.ProcessBlock(none, o, 64);
+    for (float v : o[0]) EXPECT_EQ(v, 0.0f);
+}
+
+}  // namespace
