@@ -24,9 +24,14 @@ struct Lookup {
 };
 
 // Loads the library and lets it look for the project in its own file.
-Lookup LookUpInside(const std::string& library) {
+// With openFrom set, the library is opened by a name relative to that
+// folder, and the lookup runs after the process has left the folder.
+Lookup LookUpInside(const std::string& library, const std::string& openFrom = {}) {
   Lookup r;
+  const auto here = std::filesystem::current_path();
+  if (!openFrom.empty()) std::filesystem::current_path(openFrom);
   void* handle = dlopen(library.c_str(), RTLD_NOW | RTLD_LOCAL);
+  std::filesystem::current_path(here);
   EXPECT_NE(handle, nullptr) << dlerror();
   if (handle == nullptr) return r;
   using Find = int (*)(unsigned char*, size_t, size_t*, char*, size_t);
@@ -83,6 +88,15 @@ TEST_F(ResourceLookup, PackedBytesAreFoundInsideTheCopy) {
     ScrambleProject(expected.data(), expected.size());
     EXPECT_EQ(raw.bytes, expected);
   }
+}
+
+TEST_F(ResourceLookup, FoundAfterOpeningByARelativeName) {
+  const std::vector<uint8_t> project = RandomBytes(64, 9);
+  tooltest::WriteBytes(dir / "project.vn", project);
+  ASSERT_EQ(Pack(dir / "project.vn", Template(), dir / "relative.so").exitCode, 0);
+  const Lookup found = LookUpInside("./relative.so", dir.path().string());
+  EXPECT_EQ(found.status, 0) << found.path;
+  EXPECT_EQ(found.bytes, project);
 }
 
 TEST_F(ResourceLookup, RepackingReplacesTheSection) {
