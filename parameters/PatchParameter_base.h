@@ -145,6 +145,24 @@ public:
     bool GetLegacyOrdered() const { return m_legacyOrdered; }
     void SetLegacyOrdered(bool ordered) { m_legacyOrdered = ordered; }
 
+    // One parameter record of a patch value block, decoded but not applied.
+    struct ValueRecord {
+        std::vector<std::vector<uint8_t>> values;  // raw Value bytes, lowest program first
+        bool hasAutomation = false;                 // version 852174 carries the next two
+        int32_t automationId = kAutomationNone;
+        CString sysex;
+    };
+    // Reads a record (without its type code) of a parameter of GUI type code
+    // `code`. A count outside 0..maxCount, a negative or oversized blob, an
+    // unknown code or truncation raise CArchiveException; nothing is applied.
+    static ValueRecord ReadValueRecord(CArchive& ar, int32_t code, int32_t version, int32_t maxCount);
+    // Applies a record for the programs it covers from `patch` (-1: a bank).
+    void ApplyValueRecord(const ValueRecord& record, int32_t patch, int32_t version, bool notify);
+    // Writes this parameter's record at the newest version.
+    void WriteValueRecord(CArchive& ar, int32_t patch) const;
+    // The first program a record covers (patch -1: a bank).
+    int32_t FirstCoveredPatch(int32_t patch) const;
+
     // Stores one value into (voice, patch) of the rows without sending or
     // announcing; false outside the rows.
     bool StoreRowValue(int32_t voice, int32_t patch, const void* data, int32_t size);
@@ -159,6 +177,8 @@ protected:
     virtual bool GetTypedField(int32_t field, std::vector<uint8_t>& bytes) const;
     virtual int32_t TypedFieldType(int32_t field) const;
 
+    // Read and apply (loading) or write (storing) one value block record.
+    void ReadWriteRecord(CArchive& ar, int32_t patch, int32_t version, bool notify);
     // Runs the learn menu.
     void RunLearnMenu(int32_t item);
     // The bytes of a field for (voice, patch); false when it has none.

@@ -1,0 +1,331 @@
+#include "parameters/PatchParameter.h"
+
+#include "document/EnumList.h"
+#include "document/ProjectFileVersion.h"
+#include "document/NumberConversion.h"
+#include "engine/my_output_stream.h"
+#include "parameters/DspMessage.h"
+#include "platform/mfc/CArchive.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::vector<uint8_t> ValueToRaw(bool value)
+{
+    return {static_cast<uint8_t>(value ? 1 : 0)};
+}
+
+std::vector<uint8_t> ValueToRaw(int32_t value)
+{
+    std::vector<uint8_t> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+std::vector<uint8_t> ValueToRaw(float value)
+{
+    std::vector<uint8_t> bytes(4);
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+
+std::vector<uint8_t> ValueToRaw(const CString& value)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(value.GetString());
+    return std::vector<uint8_t>(p, p + static_cast<size_t>(value.GetLength()) * 2);
+}
+
+std::vector<uint8_t> ValueToRaw(const MpBlob& value)
+{
+    if (value.GetSize() <= 0 || value.GetData() == nullptr)
+        return {};
+    return std::vector<uint8_t>(value.GetData(), value.GetData() + value.GetSize());
+}
+
+void RawToValue(const uint8_t* data, int32_t size, bool& value)
+{
+    value = data != nullptr && size >= 1 && data[0] != 0;
+}
+
+void RawToValue(const uint8_t* data, int32_t size, int32_t& value)
+{
+    value = 0;
+    if (data != nullptr && size >= 4)
+        std::memcpy(&value, data, 4);
+}
+
+void RawToValue(const uint8_t* data, int32_t size, float& value)
+{
+    value = 0.0f;
+    if (data != nullptr && size >= 4)
+        std::memcpy(&value, data, 4);
+}
+
+void RawToValue(const uint8_t* data, int32_t size, CString& value)
+{
+    FromRawValue(data, size, value);
+}
+
+void RawToValue(const uint8_t* data, int32_t size, MpBlob& value)
+{
+    FromRawValue(data, size, value);
+}
+
+namespace {
+
+template <typename M>
+constexpr bool kRanged = std::is_same_v<M, MetaData_ranged<int32_t>> || std::is_same_v<M, MetaData_ranged<float>>;
+
+template <typename T>
+void AppendBytes(std::vector<uint8_t>& bytes, const T& value)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(&value);
+    bytes.assign(p, p + sizeof(T));
+}
+
+void AppendText(std::vector<uint8_t>& bytes, const std::u16string& text)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
+    bytes.assign(p, p + text.size() * 2);
+}
+
+template <typename R>
+float RangeToNormalized(R value, R minimum, R maximum)
+{
+    const double span = static_cast<double>(maximum) - static_cast<double>(minimum);
+    if (span == 0.0)
+        return 0.0f;
+    const double x = (static_cast<double>(value) - static_cast<double>(minimum)) / span;
+    return static_cast<float>(std::clamp(x, 0.0, 1.0));
+}
+
+}  // namespace
+
+template <typename T, typename M>
+T PatchParameter<T, M>::GetValue(int32_t voice, int32_t patch) const
+{
+    const PatchStorageBase* row = GetRow(voice);
+    const int32_t p = patch == -1 ? EffectivePatch() : patch;
+    if (row == nullptr || p < 0 || p >= row->GetPatchCount())
+        return m_default;
+    T value{};
+    RawToValue(row->GetData(p), row->GetSize(p), value);
+    return value;
+}
+
+template <typename T, typename M>
+void PatchParameter<T, M>::Serialize(CArchive& ar)
+{
+    PatchParameter_base::Serialize(ar);
+    if (ar.IsLoading() && GetProjectFileVersion() <= 110999)
+        return;
+    if constexpr (kRanged<M>) {
+        using R = decltype(m_meta.GetMinimum());
+        if (ar.IsStoring()) {
+            ar << m_meta.GetMinimum() << m_meta.GetMaximum();
+        } else {
+            R minimum{}, maximum{};
+            ar >> minimum >> maximum;
+            m_meta.SetRange(minimum, maximum);
+        }
+    } else if constexpr (std::is_same_v<M, MetaData_enum>) {
+        if (ar.IsStoring())
+            ar.WriteCString(m_meta.GetEnumListW());
+        else
+            m_meta.SetEnumListW(ar.ReadCString().str());
+    } else if constexpr (std::is_same_v<M, MetaData_filename>) {
+        if (ar.IsStoring())
+            ar.WriteCString(m_meta.GetFileExtension());
+        else
+            m_meta.SetFileExtension(ar.ReadCString().str());
+    }
+}
+
+template <typename T, typename M>
+void PatchParameter<T, M>::ReadWriteValueBlock(CArchive& ar, int32_t patch, int32_t version, bool notify)
+{
+    PatchParameter_base::ReadWriteRecord(ar, patch, version, notify);
+}
+
+template <typename T, typename M>
+void PatchParameter<T, M>::WriteMetaData(my_output_stream& stream)
+{
+    if constexpr (kRanged<M>) {
+        stream << m_meta.GetMinimum() << m_meta.GetMaximum();
+    } else if constexpr (std::is_same_v<M, MetaData_enum>) {
+        stream.WriteWString(m_meta.GetEnumListW());
+    } else if constexpr (std::is_same_v<M, MetaData_filename>) {
+        stream.WriteWString(m_meta.GetFileExtension());
+    }
+}
+
+template <typename T, typename M>
+void PatchParameter<T, M>::SendMetaData()
+{
+    // Only float ranges and enumeration lists travel; integer ranges, bool,
+    // text and blob parameters send nothing.
+    DspMessage message;
+    if constexpr (std::is_same_v<M, MetaData_ranged<float>>) {
+        message.Float32(m_meta.GetMinimum()).Float32(m_meta.GetMaximum());
+        PostToDsp("meta", message);
+    } else if constexpr (std::is_same_v<M, MetaData_enum>) {
+        message.QueueString(m_meta.GetEnumListW());
+        PostToDsp("meta", message);
+    }
+}
+
+template <typename T, typename M>
+void PatchParameter<T, M>::SetNormalized(float x)
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        SetValue(x >= 0.5f);
+    } else if constexpr (std::is_same_v<M, MetaData_ranged<int32_t>>) {
+        const double v = m_meta.GetMinimum() +
+                         (static_cast<double>(m_meta.GetMaximum()) - m_meta.GetMinimum()) * static_cast<double>(x);
+        SetValue(static_cast<int32_t>(std::clamp(v, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX))));
+    } else if constexpr (std::is_same_v<M, MetaData_ranged<float>>) {
+        SetValue(m_meta.GetMinimum() + (m_meta.GetMaximum() - m_meta.GetMinimum()) * x);
+    } else if constexpr (std::is_same_v<M, MetaData_enum>) {
+        int32_t value = 0;
+        m_meta.NormalizedToValue(x, value);
+        SetValue(value);
+    } else {
+        return;  // text and blob values have no normalised form
+    }
+    NotifyField(FT_VALUE, 0);
+}
+
+template <typename T, typename M>
+float PatchParameter<T, M>::GetNormalized() const
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return GetValue() ? 1.0f : 0.0f;
+    } else if constexpr (kRanged<M>) {
+        return RangeToNormalized(GetValue(), m_meta.GetMinimum(), m_meta.GetMaximum());
+    } else if constexpr (std::is_same_v<M, MetaData_enum>) {
+        return m_meta.ValueToNormalized(GetValue());
+    } else {
+        return 0.0f;
+    }
+}
+
+template <typename T, typename M>
+CString PatchParameter<T, M>::GetDisplayText() const
+{
+    if constexpr (std::is_same_v<T, bool>) {
+        return CString(GetValue() ? u"true" : u"false");
+    } else if constexpr (std::is_same_v<M, MetaData_ranged<int32_t>>) {
+        return IntToString(GetValue());
+    } else if constexpr (std::is_same_v<M, MetaData_ranged<float>>) {
+        return FloatToStringAuto(GetValue(), -1);
+    } else if constexpr (std::is_same_v<M, MetaData_enum>) {
+        return EnumValueToText(m_meta.GetEnumList(), GetValue());
+    } else if constexpr (std::is_same_v<T, CString>) {
+        return GetValue();
+    } else {
+        return CString();
+    }
+}
+
+template <typename T, typename M>
+void PatchParameter<T, M>::SetDefaultFromText(const CString& text)
+{
+    T value{};
+    ParseValueText(text.GetString(), value);
+    m_default = value;
+    NotifyField(FT_DEFAULT, 0);
+}
+
+template <typename T, typename M>
+bool PatchParameter<T, M>::SetTypedField(int32_t field, const void* data, int32_t size)
+{
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (field == FT_DEFAULT) {
+        if (!kVariable && size < static_cast<int32_t>(sizeof(T)))
+            return false;
+        T value{};
+        RawToValue(bytes, size, value);
+        m_default = value;
+        return true;
+    }
+    if constexpr (kRanged<M>) {
+        using R = decltype(m_meta.GetMinimum());
+        if ((field != FT_RANGE_MINIMUM && field != FT_RANGE_MAXIMUM) || bytes == nullptr || size < 4)
+            return false;
+        R v{};
+        std::memcpy(&v, bytes, 4);
+        if (field == FT_RANGE_MINIMUM)
+            m_meta.SetRange(v, m_meta.GetMaximum());
+        else
+            m_meta.SetRange(m_meta.GetMinimum(), v);
+        SendMetaData();
+        return true;
+    } else if constexpr (std::is_same_v<M, MetaData_enum>) {
+        if (field != FT_ENUM_LIST)
+            return false;
+        m_meta.SetFieldRaw(field, data, size);
+        SendMetaData();
+        return true;
+    } else if constexpr (std::is_same_v<M, MetaData_filename>) {
+        if (field != FT_FILE_EXTENSION)
+            return false;
+        m_meta.SetFieldRaw(field, data, size);
+        SendMetaData();
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <typename T, typename M>
+bool PatchParameter<T, M>::GetTypedField(int32_t field, std::vector<uint8_t>& bytes) const
+{
+    if (field == FT_DEFAULT) {
+        bytes = ValueToRaw(m_default);
+        return true;
+    }
+    if constexpr (kRanged<M>) {
+        if (field == FT_RANGE_MINIMUM)
+            AppendBytes(bytes, m_meta.GetMinimum());
+        else if (field == FT_RANGE_MAXIMUM)
+            AppendBytes(bytes, m_meta.GetMaximum());
+        else
+            return false;
+        return true;
+    } else if constexpr (std::is_same_v<M, MetaData_enum>) {
+        if (field != FT_ENUM_LIST)
+            return false;
+        AppendText(bytes, m_meta.GetEnumListW());
+        return true;
+    } else if constexpr (std::is_same_v<M, MetaData_filename>) {
+        if (field != FT_FILE_EXTENSION)
+            return false;
+        AppendText(bytes, m_meta.GetFileExtension());
+        return true;
+    } else {
+        return false;
+    }
+}
+
+template <typename T, typename M>
+int32_t PatchParameter<T, M>::TypedFieldType(int32_t field) const
+{
+    if constexpr (kRanged<M>) {
+        if (field == FT_RANGE_MINIMUM || field == FT_RANGE_MAXIMUM)
+            return std::is_same_v<T, float> ? DT_FLOAT : DT_INT;
+        return -1;
+    } else if constexpr (std::is_same_v<M, MetaData_enum>) {
+        return field == FT_ENUM_LIST ? DT_STRING : -1;
+    } else if constexpr (std::is_same_v<M, MetaData_filename>) {
+        return field == FT_FILE_EXTENSION ? DT_STRING : -1;
+    } else {
+        return -1;
+    }
+}
+
+template class PatchParameter<bool, MetaData_none>;
+template class PatchParameter<int32_t, MetaData_ranged<int32_t>>;
+template class PatchParameter<float, MetaData_ranged<float>>;
+template class PatchParameter<int32_t, MetaData_enum>;
+template class PatchParameter<CString, MetaData_filename>;
+template class PatchParameter<MpBlob, MetaData_none>;
