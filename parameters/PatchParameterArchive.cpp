@@ -37,7 +37,8 @@ void PatchParameter_base::Serialize(CArchive& ar)
             for (int32_t p = 0; p < patches; ++p) {
                 const int32_t size = row->GetSize(p);
                 ar << size;
-                ar.Write(row->GetData(p), static_cast<unsigned>(size));
+                if (size > 0)
+                    ar.Write(row->GetData(p), static_cast<unsigned>(size));
             }
         }
         return;

@@ -409,7 +409,8 @@ void PatchParameter_base::WriteValue(my_output_stream& stream)
     FieldBytes(FT_VALUE, 0, -1, bytes);
     if (IsVariableSize())
         stream << static_cast<int32_t>(bytes.size());
-    stream.Write(bytes.data(), static_cast<int>(bytes.size()));
+    if (!bytes.empty())
+        stream.Write(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void PatchParameter_base::ReadChangedValues(my_input_stream& stream)

@@ -122,7 +122,8 @@ void WriteBlockValue(CArchive& ar, int32_t code, const std::vector<uint8_t>& raw
     case DT_INT:
     case DT_FLOAT: {
         uint8_t bytes[4] = {};
-        std::memcpy(bytes, raw.data(), std::min<size_t>(4, raw.size()));
+        if (!raw.empty())
+            std::memcpy(bytes, raw.data(), std::min<size_t>(4, raw.size()));
         ar.Write(bytes, 4);
         break;
     }
@@ -131,13 +132,15 @@ void WriteBlockValue(CArchive& ar, int32_t code, const std::vector<uint8_t>& raw
         break;
     case DT_STRING: {
         std::u16string text(raw.size() / 2, u'\0');
-        std::memcpy(text.data(), raw.data(), text.size() * 2);
+        if (!text.empty())
+            std::memcpy(text.data(), raw.data(), text.size() * 2);
         ar.WriteCString(text);
         break;
     }
     case DT_BLOB:
         ar << static_cast<int32_t>(raw.size());
-        ar.Write(raw.data(), static_cast<unsigned>(raw.size()));
+        if (!raw.empty())
+            ar.Write(raw.data(), static_cast<unsigned>(raw.size()));
         break;
     default:
         break;
