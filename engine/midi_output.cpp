@@ -1,14 +1,12 @@
 #include "engine/midi_output.h"
 
+#include "engine/MidiHelpers.h"
 #include "engine/UPlug.h"
 #include "engine/ug_base.h"
 
 int midi_output::ShortMessageLength(uint8_t status) noexcept
 {
-    const uint8_t kind = status & 0xF0;
-    if (kind == 0xC0 || kind == 0xD0) return 2;
-    if (kind == 0xF0) return 1;
-    return 3;
+    return ShortMsgLength(status);
 }
 
 void midi_output::SendShortMsg(uint32_t time, uint32_t packed) const
