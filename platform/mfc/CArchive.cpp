@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <pthread.h>
 
 namespace {
 
@@ -18,6 +19,8 @@ CArchive::CArchive(CFile* file, unsigned mode, int bufferSize, void*)
     : m_pFile(file), m_nMode(mode), m_buffer(static_cast<std::size_t>(std::max(bufferSize, 64)))
 {
     m_loadArray.emplace_back(); // index 0: the null object
+    if (m_pFile)
+        m_strFileName = m_pFile->GetFilePath();
 }
 
 CArchive::~CArchive()
@@ -33,7 +36,7 @@ CArchive::~CArchive()
 
 void CArchive::Throw(int cause) const
 {
-    throw CArchiveException(cause, m_pFile ? m_pFile->GetFilePath() : CString());
+    throw CArchiveException(cause, m_strFileName);
 }
 
 void CArchive::CheckLoading() const
@@ -427,6 +430,31 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, std::ui
 
 namespace {
 
+// The lowest address nested reads may reach: the bottom of the current
+// thread's stack plus a reserve (at most half of what is left); a fixed
+// budget below the first frame when the stack is unknown.
+std::uintptr_t StackFloor(std::uintptr_t frame, std::size_t reserve)
+{
+    constexpr std::size_t kFallbackBudget = 512 * 1024;
+    // The stack bottom of this thread; asking the system can be slow (the
+    // main thread's answer comes from /proc), so it is asked once per thread.
+    thread_local const std::uintptr_t low = [] {
+        std::uintptr_t bottom = 0;
+        pthread_attr_t attr;
+        if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+            void* address = nullptr;
+            std::size_t size = 0;
+            if (pthread_attr_getstack(&attr, &address, &size) == 0)
+                bottom = reinterpret_cast<std::uintptr_t>(address);
+            pthread_attr_destroy(&attr);
+        }
+        return bottom;
+    }();
+    if (low == 0 || low >= frame)
+        return frame > kFallbackBudget ? frame - kFallbackBudget : 0;
+    return low + std::min(reserve, (frame - low) / 2);
+}
+
 struct DepthGuard {
     unsigned& depth;
     explicit DepthGuard(unsigned& d) : depth(d) { ++depth; }
@@ -438,7 +466,10 @@ struct DepthGuard {
 CObject* CArchive::ReadObject(const CRuntimeClass* requested)
 {
     CheckLoading();
-    if (m_depth >= m_maxDepth)
+    const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    if (m_depth == 0)
+        m_stackFloor = StackFloor(frame, kStackReserve);
+    if (m_depth >= m_maxDepth || frame < m_stackFloor)
         Throw(CArchiveException::genericException);
     DepthGuard guard(m_depth);
 

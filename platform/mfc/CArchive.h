@@ -30,7 +30,10 @@ public:
     static constexpr std::uint16_t wClassTag = 0x8000;
     static constexpr std::uint16_t wBigObjectTag = 0x7FFF;
     static constexpr std::uint32_t dwBigClassTag = 0x80000000u;
-    static constexpr unsigned kDefaultMaxDepth = 1000;
+    static constexpr unsigned kDefaultMaxDepth = 100000;
+    // Stack kept free below the deepest nested read, for the objects' own
+    // Serialize frames and for unwinding.
+    static constexpr std::size_t kStackReserve = 256 * 1024;
 
     // file is not owned and must outlive the archive. bufferSize is the
     // transfer block size (at least 64 bytes are used).
@@ -98,7 +101,9 @@ public:
 
     // The class registry used to find stored class names (default: global).
     void SetClassRegistry(const CClassRegistry* registry) { m_pRegistry = registry ? registry : &CClassRegistry::Global(); }
-    // Limit of nested ReadObject calls (a crafted file cannot exhaust the stack).
+    // Limit of nested ReadObject calls. Independently of it, nesting stops
+    // (genericException) before the thread's stack runs short, so a crafted
+    // file cannot overflow the stack whatever thread reads it.
     void SetMaxDepth(unsigned depth) { m_maxDepth = depth; }
 
     // Primitive types, little-endian. long is excluded: it is 32-bit in the
@@ -142,6 +147,7 @@ public:
     CArchive& operator>>(CObject*& object) { object = ReadObject(nullptr); return *this; }
 
     void* m_pDocument = nullptr; // the document being read or written (not owned)
+    CString m_strFileName;       // the file's path, for exceptions
 
 private:
     template <class T>
@@ -191,6 +197,7 @@ private:
     std::unordered_map<const void*, std::uint32_t> m_storeObjects;
     unsigned m_depth = 0;
     unsigned m_maxDepth = kDefaultMaxDepth;
+    std::uintptr_t m_stackFloor = 0; // nesting stops when a frame would lie below this address
 };
 
 // Reads an object of class T (or derived); raises badClass when the object
@@ -203,7 +210,7 @@ T* ReadArchivedObject(CArchive& ar, const CRuntimeClass* cls)
         return nullptr;
     T* typed = dynamic_cast<T*>(object);
     if (typed == nullptr)
-        AfxThrowArchiveException(CArchiveException::badClass, ar.GetFile() ? ar.GetFile()->GetFilePath() : CString());
+        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
     return typed;
 }
 

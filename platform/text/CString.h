@@ -96,6 +96,8 @@ public:
     // Comparison: ordinal by UTF-16 unit; NoCase folds as MakeLower does.
     int Compare(const char16_t* text) const;
     int CompareNoCase(const char16_t* text) const;
+    int Collate(const char16_t* text) const { return Compare(text); }
+    int CollateNoCase(const char16_t* text) const { return CompareNoCase(text); }
 
     // printf-style formatting (see TextFormat.h); %s takes wide or narrow text.
     template <class... Args>

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
 #include <set>
 
 using vn::testkit::ArchiveBytes;
@@ -223,26 +224,62 @@ TEST(ArchiveObjects, FailedReadDeletesTheNewObjectAndLeavesNoDanglingIndex)
     EXPECT_EQ(Cause([&] { load.ar().ReadObject(nullptr); }), CArchiveException::badIndex);
 }
 
+ArchiveBytes Chain(int depth)
+{
+    ArchiveBytes b;
+    b.NewClass("TChain", 1);
+    for (int k = 1; k < depth; ++k)
+        b.ClassRef(1);
+    return b.NullObject();
+}
+
 TEST(ArchiveObjects, NestingDeeperThanTheLimitIsRefused)
 {
-    const auto chain = [](int depth) {
-        ArchiveBytes b;
-        b.NewClass("TChain", 1);
-        for (int k = 1; k < depth; ++k)
-            b.ClassRef(1);
-        return b.NullObject();
-    };
-    {
-        LoadArchive load(chain(100), &TestRegistry());
-        load.ar().SetMaxDepth(101); // 100 objects and the null that ends them
-        std::unique_ptr<CObject> root(load.ar().ReadObject(RUNTIME_CLASS(TChain)));
+    for (const unsigned limit : {100u, 101u}) { // 100 objects and the null that ends them
+        LoadArchive load(Chain(100), &TestRegistry());
+        load.ar().SetMaxDepth(limit);
+        std::unique_ptr<CObject> root;
+        const int cause = Cause([&] { root.reset(load.ar().ReadObject(RUNTIME_CLASS(TChain))); });
+        if (limit == 100) {
+            EXPECT_EQ(cause, CArchiveException::genericException);
+            continue;
+        }
+        EXPECT_EQ(cause, -1);
         int depth = 0;
         for (auto* c = dynamic_cast<TChain*>(root.get()); c; c = c->child.get())
             ++depth;
         EXPECT_EQ(depth, 100);
     }
-    LoadArchive load(chain(100000), &TestRegistry());
+    // Far deeper than the main thread's stack: stopped by the stack guard.
+    LoadArchive load(Chain(1000000), &TestRegistry());
     EXPECT_EQ(Cause([&] { delete load.ar().ReadObject(nullptr); }), CArchiveException::genericException);
+}
+
+// Reads a chain nested far deeper than any stack on a thread with a small
+// stack: the read must stop with an exception, not overflow.
+TEST(ArchiveNestingThreads, DeepNestingOnASmallStackIsRefused)
+{
+    struct Job {
+        ArchiveBytes bytes = Chain(1000000);
+        int cause = -1;
+    } job;
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 512 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* j = static_cast<Job*>(p);
+                      LoadArchive load(j->bytes, &TestRegistry());
+                      j->cause = Cause([&] { delete load.ar().ReadObject(nullptr); });
+                      return nullptr;
+                  },
+                  &job),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(job.cause, CArchiveException::genericException);
 }
 
 TEST(ArchiveObjects, StoringAnUnserialisableClassIsRefused)

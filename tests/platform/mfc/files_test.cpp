@@ -151,7 +151,13 @@ TEST(CFileTest, ArchiveOverADiskFileRoundTrips)
         ASSERT_EQ(s, u"t");
     }
     int extra = 0;
-    EXPECT_THROW(ar >> extra, CArchiveException);
+    try {
+        ar >> extra;
+        ADD_FAILURE() << "no exception";
+    } catch (const CArchiveException& e) {
+        EXPECT_EQ(e.m_cause, CArchiveException::endOfFile);
+        EXPECT_EQ(e.m_strFileName, tmp.File("c.bin"));
+    }
     // A huge stored length is refused by the file's known size.
     EXPECT_THROW(ar.EnsureAvailable(1), CArchiveException);
 }
