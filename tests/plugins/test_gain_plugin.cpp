@@ -175,6 +175,14 @@ class TestGain : public AudioEffectX {
     return CopyVstString(text, "vn test gain", kVstMaxProductStrLen - 1);
   }
   int32_t getVendorVersion() override { return 1; }
+  bool getOutputProperties(int32_t index, VstPinProperties* p) override {
+    if (index < 0 || index > 1) return false;
+    CopyVstString(p->label, index == 0 ? "Gain Left" : "Gain Right", kVstMaxLabelLen - 1);
+    CopyVstString(p->shortLabel, index == 0 ? "L" : "R", kVstMaxShortLabelLen - 1);
+    p->flags = kVstPinIsActive | (index == 0 ? kVstPinIsStereo : 0);
+    p->arrangementType = kSpeakerArrStereo;
+    return true;
+  }
   int32_t getPlugCategory() override { return kPlugCategEffect; }
   int32_t canDo(char* text) override {
     return std::string(text) == "plugAsChannelInsert" ? 1 : -1;

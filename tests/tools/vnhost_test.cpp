@@ -116,7 +116,10 @@ TEST_F(VnhostTest, InfoOfTheTestPlugin) {
                            "flags: 56 (CanMono CanReplacing ProgramChunks)\n", "effectName: \"Test Gain\"\n",
                            "vendor: \"Quorvel\"\n", "product: \"vn test gain\"\n",
                            "parameter 0: name=\"Gain\" value=0.5 display=\"0.00\" label=\"dB\"\n",
-                           "program 0: \"Unity\"\n", "program 1: \"Quiet\"\n", "program 2: \"Mute\"\n"})
+                           "program 0: \"Unity\"\n", "program 1: \"Quiet\"\n", "program 2: \"Mute\"\n",
+                           "canDo receiveVstMidiEvent: -1\n",
+                           "output 0: label=\"Gain Left\" shortLabel=\"L\" flags=3 arrangement=1\n",
+                           "output 1: label=\"Gain Right\" shortLabel=\"R\" flags=1 arrangement=1\n"})
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\nin:\n" << r.out;
 }
 

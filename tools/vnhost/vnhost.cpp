@@ -19,6 +19,7 @@
 #include "Options.h"
 #include "platform/vst2/AEffect.h"
 #include "platform/vst2/Opcodes.h"
+#include "platform/vst2/VstProperties.h"
 #include "platform/vst2/VstBasicHost.h"
 #include "platform/vst2/VstEventList.h"
 #include "platform/vst2/VstPluginLibrary.h"
@@ -132,6 +133,22 @@ int Info(const Options& o) {
             << "vendor: " << Quote(lib.GetText(effGetVendorString)) << "\n"
             << "product: " << Quote(lib.GetText(effGetProductString)) << "\n"
             << "vendorVersion: " << lib.Dispatch(effGetVendorVersion) << "\n";
+  for (const char* text : {"receiveVstEvents", "receiveVstMidiEvent", "receiveVstTimeInfo", "sendVstEvents",
+                           "sendVstMidiEvent"}) {
+    std::cout << "canDo " << text << ": " << lib.Dispatch(effCanDo, 0, 0, const_cast<char*>(text)) << "\n";
+  }
+  for (const bool output : {false, true}) {
+    const int32_t count = output ? e->numOutputs : e->numInputs;
+    for (int32_t i = 0; i < count; ++i) {
+      VstPinProperties pin{};
+      if (lib.Dispatch(output ? effGetOutputProperties : effGetInputProperties, i, 0, &pin) == 0) continue;
+      pin.label[sizeof pin.label - 1] = '\0';
+      pin.shortLabel[sizeof pin.shortLabel - 1] = '\0';
+      std::cout << (output ? "output " : "input ") << i << ": label=" << Quote(pin.label)
+                << " shortLabel=" << Quote(pin.shortLabel) << " flags=" << pin.flags
+                << " arrangement=" << pin.arrangementType << "\n";
+    }
+  }
   for (int32_t i = 0; i < e->numParams; ++i) {
     std::cout << "parameter " << i << ": name=" << Quote(lib.GetText(effGetParamName, i))
               << " value=" << lib.GetParameter(i) << " display=" << Quote(lib.GetText(effGetParamDisplay, i))
