@@ -44,12 +44,13 @@ VstLoadStatus VstPluginLibrary::Fail(VstLoadStatus status, std::string text) {
 VstLoadStatus VstPluginLibrary::Load(const std::string& path, VstHostCallback& host) {
   Unload();
   error_.clear();
+  loaderError_.clear();
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
   handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle_ == nullptr) {
     const char* why = dlerror();
-    return Fail(VstLoadStatus::CannotOpen,
-                "cannot load the library " + path + ": " + (why != nullptr ? why : "unknown error"));
+    loaderError_ = why != nullptr ? why : "unknown error";
+    return Fail(VstLoadStatus::CannotOpen, "cannot load the library " + path + ": " + loaderError_);
   }
   auto entry = reinterpret_cast<EntryProc>(dlsym(handle_, "VSTPluginMain"));
   entryName_ = "VSTPluginMain";

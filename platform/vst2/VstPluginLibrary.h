@@ -41,6 +41,8 @@ class VstPluginLibrary {
   VstHostCallback* Host() const noexcept { return host_; }
   const std::string& Path() const noexcept { return path_; }
   const std::string& ErrorText() const noexcept { return error_; }
+  // The dynamic loader's own text after CannotOpen, else empty.
+  const std::string& LoaderErrorText() const noexcept { return loaderError_; }
   // Name of the entry that was found: "VSTPluginMain" or "main".
   const std::string& EntryName() const noexcept { return entryName_; }
 
@@ -77,5 +79,6 @@ class VstPluginLibrary {
   VstHostCallback* host_ = nullptr;
   std::string path_;
   std::string error_;
+  std::string loaderError_;
   std::string entryName_;
 };

@@ -105,6 +105,7 @@ TEST(VstPluginLibrary, FailuresSayWhy) {
        "has no VST 2 entry point (neither VSTPluginMain nor main is exported)"},
       {TestPlugin("vn_test_badmagic"), VstLoadStatus::BadMagic,
        "is not a VST 2 plug-in: its record starts with 0x56737458, not 'VstP'"},
+      {TestPlugin("vn_test_badcounts"), VstLoadStatus::BadRecord, "implausible counts"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.path);
@@ -116,6 +117,22 @@ TEST(VstPluginLibrary, FailuresSayWhy) {
     EXPECT_FALSE(lib.IsLoaded());
     EXPECT_EQ(lib.Effect(), nullptr);
   }
+}
+
+TEST(VstPluginLibrary, ImplausibleRecordIsClosedAndDropped) {
+  // Keep the library loaded across the test so that its counter survives.
+  void* keep = dlopen(TestPlugin("vn_test_badcounts").c_str(), RTLD_NOW | RTLD_LOCAL);
+  ASSERT_NE(keep, nullptr);
+  auto closes = reinterpret_cast<int (*)()>(dlsym(keep, "vn_test_bad_counts_closes"));
+  ASSERT_NE(closes, nullptr);
+  const int before = closes();
+  VstBasicHost host;
+  VstPluginLibrary lib;
+  EXPECT_EQ(lib.Load(TestPlugin("vn_test_badcounts"), host), VstLoadStatus::BadRecord);
+  EXPECT_EQ(closes(), before + 1);
+  EXPECT_FALSE(lib.IsLoaded());
+  EXPECT_EQ(lib.Dispatch(effGetProgram), 0);
+  dlclose(keep);
 }
 
 TEST(VstPluginLibrary, AFailedLoadKeepsNothingAndTheNextLoadWorks) {
