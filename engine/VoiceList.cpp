@@ -42,3 +42,10 @@ void VoiceList::CloseVoices()
 {
     for (Voice* v : voices) v->Close();
 }
+
+void VoiceList::SendPatchChange(const ug_container* served_by, uint32_t time, int program)
+{
+    for (Voice* v : voices)
+        for (ug_base* m : v->modules)
+            if (m->patch_parameter_container == served_by) m->PatchChange(time, program);
+}

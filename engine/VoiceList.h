@@ -1,10 +1,12 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/Voice.h"
 
 class ug_base;
+class ug_container;
 class VnAudioMaster;
 
 // The voices of a processing container; voice 0 always exists and holds every
@@ -23,6 +25,9 @@ public:
     void OpenVoices(VnAudioMaster* master);
     void CloseVoices();
     void CreateVoices() {}
+    // The program of `served_by`'s patch manager changed: every module whose
+    // parameters it serves gets PatchChange (audio thread).
+    void SendPatchChange(const ug_container* served_by, uint32_t time, int program);
 
     Voice* GetVoice(int i) const noexcept { return voices[static_cast<size_t>(i)]; }
 

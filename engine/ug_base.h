@@ -142,6 +142,9 @@ public:
     int CalcDepth(std::vector<ug_base*>& path);
     void CheckUpstream(std::vector<ug_base*>& work);
     void PlaceUpstream(std::vector<ug_base*>& work);
+    // Voice 0 of a voice generator's container: the per-voice module's wires
+    // into shared modules go through voice mutes and adders.
+    void InsertVoiceMutes();
     void SetupClone(ug_base* copy);
     void CopyPlugsFrom(ug_base* source);
 

@@ -5,6 +5,7 @@
 #include <deque>
 #include <string>
 
+#include "engine/AuxModuleFactory.h"
 #include "engine/GrowingInputModule.h"
 #include "engine/USampBlock.h"
 #include "engine/VnAudioMaster.h"
@@ -256,6 +257,67 @@ void ug_container::SortModules()
         std::vector<ug_base*> work;
         start->CheckUpstream(work);
         for (size_t i = 0; i < work.size(); ++i) work[i]->PlaceUpstream(work);
+    }
+}
+
+// ---------------------------------------------------------------- voice mutes
+
+void ug_base::InsertVoiceMutes()
+{
+    if (!(flags & UGF_POLYPHONIC) || (flags & UGF_VOICE_MUTE)) return;
+    ug_container* container = GetParentContainer();
+    if (!container) return;
+    for (auto pit = plugs.rbegin(); pit != plugs.rend(); ++pit) {
+        UPlug* out = *pit;
+        if (!out->IsOutput()) continue;
+        const std::vector<Connector*> wires(out->connectors);
+        for (auto it = wires.rbegin(); it != wires.rend(); ++it) {
+            UPlug* dest = (*it)->to;
+            ug_base* shared = dest->owner;
+            if (shared->flags & UGF_POLYPHONIC) continue;
+            DeleteConnector(*it);
+            UPlug* source = out;
+            // No voice mute type is built in: the output then feeds the adder
+            // directly, as it does for modules that take voices themselves.
+            ug_base* mute = nullptr;
+            if (!(shared->flags & UGF_TAKES_VOICES) && out->datatype != DT_MIDI) mute = CreateAuxModule("VN Voice Mute");
+            if (mute) {
+                mute->audio_master = audio_master;
+                AudioMaster()->AssignHandle(mute);
+                mute->flags |= UGF_POLYPHONIC | UGF_VOICE_MUTE;
+                container->AddModule(mute);
+                mute->patch_parameter_container = container;
+                mute->BuildFromPinList();
+                if (mute->GetPlugCount() < 4) {
+                    source = out;
+                } else {
+                    Voice* v0 = container->GetVoice(0);
+                    if (v0->note_source && (v0->note_source->flags & UGF_DRUM_TRIGGER))
+                        mute->GetPlug(3)->SetValueFromString(u"1");
+                    ConnectPlugs(out, mute->GetPlug(0));
+                    source = mute->GetPlug(2);
+                }
+            }
+            if (dest->flags & PF_GROWING) {
+                dest->redirect = nullptr;
+                ConnectPlugs(source, dest);
+                shared->flags |= UGF_BARRIER;
+                continue;
+            }
+            ug_base* adder = container->CreateAdder(out->datatype);
+            if (!adder || adder->GetPlugCount() < 2) {
+                // No adder for this data type: the voice stays wired directly.
+                dest->redirect = nullptr;
+                MakeConnector(source, dest);
+                continue;
+            }
+            ConnectPlugs(source, adder->GetPlug(1));
+            dest->redirect = nullptr;
+            ConnectPlugs(adder->GetPlug(0), dest);
+            if (shared->flags & UGF_TAKES_VOICES) adder->flags |= UGF_TAKES_VOICES;
+            adder->flags |= UGF_BARRIER;
+            dest->redirect = adder->GetPlug(1);
+        }
     }
 }
 

@@ -80,5 +80,9 @@ void ug_container::Close()
 
 void ug_container::HandleEvent(VarnolaEvent* e)
 {
+    if (e->event_type == UET_PROG_CHANGE) {
+        SendPatchChange(this, e->time_stamp, e->parm1);
+        return;
+    }
     ug_base::HandleEvent(e);
 }

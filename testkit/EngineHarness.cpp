@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "engine/SampleClock.h"
+#include "engine/interThreadQueUser.h"
+#include "engine/my_input_stream.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
 #include "modules/utility/ug_adder2.h"
@@ -134,4 +136,23 @@ AudioChannels EngineHarness::Run(const AudioChannels& inputs, int output_channel
         pos += static_cast<size_t>(frames);
     }
     return result;
+}
+
+std::vector<GuiMessage> EngineHarness::TakeGuiMessages()
+{
+    struct Collector : interThreadQueUser {
+        void OnQueMessage(int32_t handle, int32_t id, my_input_stream& s) override
+        {
+            GuiMessage m;
+            m.handle = handle;
+            m.id = id;
+            m.payload.resize(static_cast<size_t>(std::max(s.Remaining(), 0)));
+            if (!m.payload.empty()) s.Read(m.payload.data(), static_cast<int>(m.payload.size()));
+            out.push_back(std::move(m));
+        }
+        std::vector<GuiMessage> out;
+    } collector;
+    host_.GetDspToGuiQueue().Pump();
+    host_.GetDspToGuiQueue().DispatchMessages(collector);
+    return std::move(collector.out);
 }

@@ -18,6 +18,13 @@ struct HostMidiMessage {
     bool operator==(const HostMidiMessage&) const = default;
 };
 
+// One message the engine sent to the GUI side, payload as raw bytes.
+struct GuiMessage {
+    int32_t handle = 0;
+    int32_t id = 0;
+    std::vector<uint8_t> payload;
+};
+
 // Planar audio: one vector of samples per channel.
 using AudioChannels = std::vector<std::vector<float>>;
 
@@ -57,6 +64,10 @@ public:
     // Runs `total` samples through host blocks of the given sizes (cycled),
     // returning the concatenated outputs.
     AudioChannels Run(const AudioChannels& inputs, int output_channels, const std::vector<int>& block_sizes);
+
+    // Every complete message waiting in the audio-to-GUI queue, in order (the
+    // GUI thread's idle read, done by the test).
+    std::vector<GuiMessage> TakeGuiMessages();
 
     VnAudioMaster& Master() { return *master_; }
     HeadlessHost& Host() { return host_; }

@@ -166,3 +166,31 @@ TEST(Graph, InputFedOnlyByIoModuleIsNotConnected)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Graph, PerVoiceModuleReachesSharedModuleThroughAnAdder)
+{
+    EngineHarness h;
+    auto* osc = h.Add(new P());
+    auto* meter = h.Add(new P());
+    osc->flags |= UGF_POLYPHONIC;
+    meter->flags |= UGF_TAKES_VOICES;
+    h.Connect(osc, P::PN_OUT, meter, P::PN_IN);
+    osc->InsertVoiceMutes();
+    UPlug* in = meter->GetPlug(P::PN_IN);
+    ASSERT_EQ(in->connectors.size(), 1u);
+    ug_base* adder = in->connectors[0]->from->owner;
+    ASSERT_NE(dynamic_cast<ug_adder2*>(adder), nullptr);
+    EXPECT_NE(adder->flags & UGF_TAKES_VOICES, 0u);
+    EXPECT_NE(adder->flags & UGF_BARRIER, 0u);
+    EXPECT_EQ(in->redirect, adder->GetPlug(ug_adder2::PN_IN));
+    EXPECT_EQ(osc->GetPlug(P::PN_OUT)->connectors[0]->to->owner, adder);
+    // A later voice's copy joins the same adder.
+    auto* osc2 = h.Add(new P());
+    h.Connect(osc2, P::PN_OUT, meter, P::PN_IN);
+    EXPECT_EQ(osc2->GetPlug(P::PN_OUT)->connectors[0]->to->owner, adder);
+    EXPECT_EQ(CountModules<ug_adder2>(h.Top()), 1);
+}
+
+}  // namespace
