@@ -303,6 +303,22 @@ void CPatchManager::ClearDspPlugs()
         parameter->ClearDspPlugs();
 }
 
+std::vector<PatchParameter_base*> CPatchManager::ExportedParameters() const
+{
+    std::vector<PatchParameter_base*> list;
+    for (const auto& [module, parameter] : m_parameters) {
+        if (!parameter->IsPrivate())
+            list.push_back(parameter.get());
+    }
+    return list;
+}
+
+void CPatchManager::CreateControlMapper(IPlug*)
+{
+    // The mapper and the container's patch automator belong to the panel's
+    // value binding; until they exist a pin keeps its own value.
+}
+
 int32_t CPatchManager::RegisterClient(IPluginGui* client)
 {
     m_clients.push_back(client);

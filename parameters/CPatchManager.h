@@ -20,7 +20,6 @@ class CContainer;
 class CUG;
 class IPlug;
 class PatchParameter_base;
-class param_info_new;
 class ug_container;
 class UniqueSnowflakeMap;
 struct ParameterDescriptionRecord;
@@ -75,8 +74,10 @@ public:
     // Binds a second-generation module's GUI pin to its parameter through the
     // container's patch automator (which comes with the panel's automator).
     void CreateControlMapper(IPlug* pin);
-    // Appends one exported host parameter per non-private parameter.
-    void CreateVstParameters(std::vector<param_info_new*>& list);
+    // The parameters the host sees: every non-private one, in the manager's
+    // order. The plug-in object makes one exported host parameter for each
+    // (its param_info_new) and sets their host indices.
+    std::vector<PatchParameter_base*> ExportedParameters() const;
 
     void Serialize(CArchive& ar) override;
     void SavePatchValueBlock(CArchive& ar, bool preset);
