@@ -38,7 +38,10 @@ class VstBasicHost : public VstHostCallback {
 
   const std::vector<Automation>& AutomationLog() const noexcept { return automation_; }
   const std::vector<MidiOut>& MidiLog() const noexcept { return midi_; }
+  // The plug-in asked for effIdle calls (audioMasterNeedIdle); a host
+  // clears this when effIdle answers 0.
   bool WantsIdle() const noexcept { return wantsIdle_; }
+  void StopIdle() noexcept { wantsIdle_ = false; }
   int32_t TimeRequests() const noexcept { return timeRequests_; }
 
  private:

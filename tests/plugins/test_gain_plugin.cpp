@@ -90,6 +90,10 @@ class TestGain : public AudioEffectX {
     }
   }
 
+  // Asks for idle calls, as a plug-in with timer work does.
+  void resume() override { needIdle(); }
+  int32_t fxIdle() override { return 1; }
+
   void setProgram(int32_t program) override {
     if (program >= 0 && program < kPrograms) curProgram = program;
   }

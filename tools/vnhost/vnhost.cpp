@@ -326,6 +326,9 @@ int Render(const Options& o) {
   SoundFile out(sf_open(o.out.c_str(), SFM_WRITE, &info));
   if (!out) Fail("cannot write " + o.out + ": " + sf_strerror(nullptr));
 
+  // Idle calls for plug-ins that ask for them, every 10 ms of audio.
+  const int64_t idleEvery = std::max<int64_t>(1, static_cast<int64_t>(rate / 100.0));
+  int64_t lastIdle = 0;
   std::mt19937 random(o.seed);
   size_t patternIndex = 0;
   size_t nextMidi = 0, nextChange = 0;
@@ -372,6 +375,10 @@ int Render(const Options& o) {
       for (int32_t c = 0; c < outs; ++c) interleaved[static_cast<size_t>(i) * outs + static_cast<size_t>(c)] = outBuf[c][i];
     if (sf_writef_float(out.get(), interleaved.data(), n) != n) Fail("cannot write all of " + o.out);
     pos += n;
+    if (host.WantsIdle() && pos - lastIdle >= idleEvery) {
+      lastIdle = pos;
+      if (lib.Dispatch(effIdle) == 0) host.StopIdle();
+    }
   }
 
   lib.Dispatch(effStopProcess);

@@ -48,6 +48,11 @@ TEST(VstPluginLibrary, LoadsOurPluginAndAnswersItsCalls) {
   lib.Dispatch(effSetProgramName, 0, 0, name);
   EXPECT_EQ(lib.GetText(effGetProgramName), "Renamed program with a ");  // 23 bytes and the terminator
   EXPECT_EQ(lib.Dispatch(effCanDo, 0, 0, const_cast<char*>("plugAsChannelInsert")), 1);
+  EXPECT_FALSE(host.WantsIdle());
+  lib.Dispatch(effMainsChanged, 0, 1);
+  EXPECT_TRUE(host.WantsIdle());
+  EXPECT_EQ(lib.Dispatch(effIdle), 1);
+  lib.Dispatch(effMainsChanged, 0, 0);
 
   // Out-of-range calls are harmless.
   EXPECT_EQ(lib.GetParameter(5), 0.0f);
