@@ -133,6 +133,19 @@ void CArchive::ReadExact(void* buffer, std::size_t count)
     }
 }
 
+std::vector<std::uint8_t> CArchive::ReadBytes(std::uint64_t count)
+{
+    EnsureAvailable(count);
+    std::vector<std::uint8_t> data;
+    while (data.size() < count) {
+        const auto step = static_cast<std::size_t>(std::min<std::uint64_t>(count - data.size(), kReadStep));
+        const std::size_t at = data.size();
+        data.resize(at + step);
+        ReadExact(data.data() + at, step);
+    }
+    return data;
+}
+
 void CArchive::Write(const void* buffer, unsigned count)
 {
     CheckStoring();
@@ -263,14 +276,7 @@ CString CArchive::ReadCString()
     if (length > (UINT64_MAX / 2))
         Throw(CArchiveException::endOfFile);
     const std::uint64_t bytes = length * static_cast<std::uint64_t>(charSize);
-    EnsureAvailable(bytes);
-    std::vector<std::uint8_t> data;
-    while (data.size() < bytes) {
-        const std::size_t step = static_cast<std::size_t>(std::min<std::uint64_t>(bytes - data.size(), kReadStep));
-        const std::size_t at = data.size();
-        data.resize(at + step);
-        ReadExact(data.data() + at, step);
-    }
+    const std::vector<std::uint8_t> data = ReadBytes(bytes);
     if (charSize == 1)
         return CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     std::u16string text(static_cast<std::size_t>(length), u'\0');
@@ -409,10 +415,9 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, std::ui
         else
             tag = (static_cast<std::uint32_t>(wTag & wClassTag) << 16) | (wTag & ~wClassTag);
         if (!(tag & dwBigClassTag)) { // an object reference (or null): the caller's business
-            if (objectTag)
-                *objectTag = tag;
-            else if (tag != 0)
+            if (!objectTag) // a class was expected
                 Throw(CArchiveException::badIndex);
+            *objectTag = tag;
             return nullptr;
         }
         const std::uint32_t index = tag & ~dwBigClassTag;

@@ -60,6 +60,12 @@ public:
     void Write(const void* buffer, unsigned count);
     // Reads exactly count bytes or raises endOfFile.
     void ReadExact(void* buffer, std::size_t count);
+    // count bytes as a vector, grown in steps as the data arrives, so a
+    // stored size that the data does not back raises endOfFile without a
+    // huge allocation.
+    std::vector<std::uint8_t> ReadBytes(std::uint64_t count);
+    // True when no loaded byte waits in the transfer buffer.
+    bool IsBufferEmpty() const { return m_cur == m_max; }
 
     // Counts: WORD, escaped by 0xFFFF to a DWORD (and 0xFFFFFFFF to a QWORD).
     std::uint64_t ReadCount();

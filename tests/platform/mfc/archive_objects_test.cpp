@@ -301,8 +301,10 @@ TEST(ArchiveObjects, ReadClassAndSerializeClass)
     EXPECT_EQ(load.ar().ReadClass(RUNTIME_CLASS(CObject), &schema), RUNTIME_CLASS(TNode));
     EXPECT_EQ(schema, 1u);
     load.ar().SerializeClass(RUNTIME_CLASS(TNode));
-    LoadArchive objectTag(ArchiveBytes().ObjectRef(1), &TestRegistry());
-    EXPECT_EQ(Cause([&] { objectTag.ar().ReadClass(); }), CArchiveException::badIndex);
+    for (const std::uint32_t tag : {0u, 1u}) { // an object tag (even null) where a class is expected
+        LoadArchive objectTag(ArchiveBytes().ObjectRef(tag), &TestRegistry());
+        EXPECT_EQ(Cause([&] { objectTag.ar().ReadClass(); }), CArchiveException::badIndex);
+    }
 }
 
 TEST(ArchiveObjects, TypedExtractionThroughTheSerialOperator)

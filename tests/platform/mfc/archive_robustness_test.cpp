@@ -119,6 +119,11 @@ TEST(ArchiveRobustness, HugeStoredLengthsFailWithoutHugeAllocations)
          [](CArchive& ar) { CObList list; list.Serialize(ar); }},
         {"string array count", ArchiveBytes().Count(0xFFFFFFF0u).Byte(0),
          [](CArchive& ar) { CStringArray array; array.Serialize(ar); }},
+        {"raw block", ArchiveBytes().Dword(0xFFFFFFF0u).Raw("ab"), [](CArchive& ar) {
+             unsigned size = 0;
+             ar >> size;
+             ar.ReadBytes(size);
+         }},
         {"class name", ArchiveBytes().Word(0xFFFF).Word(1).Word(0xFFFF).Raw("TNode"),
          [](CArchive& ar) { delete ar.ReadObject(nullptr); }},
     };
@@ -138,6 +143,19 @@ TEST(ArchiveRobustness, HugeStoredLengthsFailWithoutHugeAllocations)
             EXPECT_EQ(cause, CArchiveException::endOfFile) << c.name << (sized ? "" : " (unsized)");
         }
     }
+}
+
+TEST(ArchiveRobustness, ReadBytesGivesTheBlock)
+{
+    Bytes big(200000);
+    for (std::size_t k = 0; k < big.size(); ++k)
+        big[k] = static_cast<std::uint8_t>(k * 31);
+    UnsizedFile file(big.data(), static_cast<unsigned>(big.size()));
+    CArchive ar(&file, CArchive::load);
+    EXPECT_EQ(ar.ReadBytes(3), (Bytes{0, 31, 62}));
+    EXPECT_EQ(ar.ReadBytes(big.size() - 3), Bytes(big.begin() + 3, big.end()));
+    EXPECT_TRUE(ar.ReadBytes(0).empty());
+    EXPECT_TRUE(ar.IsBufferEmpty());
 }
 
 TEST(ArchiveRobustness, EnsureAvailableKnowsBufferedAndFileBytes)
