@@ -1,0 +1,107 @@
+#pragma once
+// A module that holds modules and wires. The document's root container holds
+// the top container (the whole patch); containers nest. Owns its children
+// and, at the root or when it holds a patch automator, a patch manager.
+// GUI thread only.
+#include "document/CUG_with_patches.h"
+#include "platform/mfc/CObList.h"
+
+class CPatchManager;
+class CLine2;
+class IPlug;
+
+class CContainer : public CUG_with_patches {
+    DECLARE_SERIAL(CContainer)
+public:
+    CContainer();
+    explicit CContainer(Module_Info* type);
+    ~CContainer() override;
+
+    static CUG* CreateInstance(Module_Info* type);
+
+    // Children. Modules stand at the front, wires at the back.
+    void AddChild(CDocOb* child);
+    void InsertChild(CDocOb* child);
+    // Sends NOTIFY_GONE on the child and takes it out of the list; a child
+    // that is not in the list is left alone.
+    void RemoveChild(CDocOb* child);
+    // Destroys the children from the back (wires first).
+    void DeleteChildren();
+    CObList& Children() { return children_; }
+    POSITION GetFirstModulePosition();
+    CUG* GetNextModule(POSITION& position);
+    // A new wire between the pins, added and attached; null for a pin wired
+    // to itself.
+    CLine2* Connect(IPlug* a, IPlug* b);
+    // The child with MI_IO_MODULE, made from "IO Mod" when missing; null
+    // when that type is not registered.
+    CUG* EnsureIOModule();
+    bool HasPatchAutomator();
+    bool HasPatchAutomatorInChain();
+    bool CanMergeIntoParent();
+    bool IgnoresProgramChange();
+    int CountAudioPlugs(int direction);
+    IPlug* FindMidiInPlug();
+    IPlug* FindMidiOutPlug();
+    void SendDspMessage(int32_t id, int32_t value);
+    void SetControlsOnParent(bool on);
+    bool GetControlsOnParent() const { return controlsOnParent_; }
+    void SetViewOrigin(int viewKind, int x, int y);
+    void SetPanelGroupPosition(int x, int y) { groupPosition_ = {x, y}; }
+    DocPoint GetPanelGroupPosition() const { return groupPosition_; }
+    const CString& GetSkinName() const { return skinName_; }
+    bool IsHideSpare() const { return hideSpare_; }
+    void SetHideSpare(bool hide) { hideSpare_ = hide; }
+    void SetDocument(CVarnolaDocBase* document) { document_ = document; }
+    CPatchManager* GetOwnPatchManager() const { return patchManager_; }
+    void SetPatchManager(CPatchManager* manager);
+    int32_t GetOpenViews() const { return openViews_; }
+
+    // CDocOb / CUG
+    void Serialize(CArchive& ar) override;
+    CVarnolaDocBase* GetDocument() override;
+    CPatchManager* GetPatchManager() override;
+    void LinkToContainer(CContainer* parent) override;
+    void RelinkModuleInfo(bool loaded) override;
+    void RegisterHandle(bool importing) override;
+    void Attach(bool loaded) override;
+    DocRect GetViewPlacement(int viewKind) override;
+    void SetViewPlacement(int viewKind, int left, int top, int right, int bottom) override;
+    DocRect GetRect(int viewKind) override;
+    void SetRect(int viewKind, const DocRect& rect) override;
+    void OffsetRect(int viewKind, int dx, int dy) override;
+    DocPoint GetViewScroll(int viewKind) override;
+    void SetChildrenSelected(bool flag, CDocOb* except) override;
+    void ForgetDspModule() override;
+    void PublishDspInfo() override;
+
+    // Programs (through the patch manager).
+    int GetProgram() override;
+    void SetProgram(int program) override;
+    CString GetProgramName() override;
+    CString GetProgramNameIndexed(int index) override;
+    void SetProgramName(const CString& name) override;
+    void OnProgramsChanged() override { NotifyProgramsChanged(); }
+    void CopyCurrentProgram(int first, int last) override;
+    int32_t GetUniqueId() override;
+
+private:
+    // After a load: makes the links between pins and wires, and between
+    // boundary partners, agree in both directions.
+    void RepairLoadedLinks();
+    bool AcceptLoadedChild(CDocOb* child);
+
+    int32_t openViews_ = 0;
+    CVarnolaDocBase* document_ = nullptr;  // root container only; not owned
+    DocRect panelPlacement_{30, 30, 530, 330};
+    DocRect structurePlacement_{0, 0, 500, 400};
+    DocRect panelRect_;
+    DocPoint groupPosition_{-99999, -99999};
+    DocPoint panelOrigin_;
+    DocPoint structureOrigin_;
+    CString skinName_;
+    CObList children_{10};
+    bool hideSpare_ = false;
+    bool controlsOnParent_ = false;
+    CPatchManager* patchManager_ = nullptr;  // owned
+};

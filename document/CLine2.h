@@ -1,0 +1,37 @@
+#pragma once
+// A wire between two pins. A child of its container; entered in the wire
+// lists of both pins, which only reference it. GUI thread only.
+#include "document/CDocOb.h"
+
+class IPlug;
+
+class CLine2 : public CDocOb {
+    DECLARE_SERIAL(CLine2)
+public:
+    // Archive creation: no type, no pins.
+    CLine2();
+    // The output end becomes the from pin; both pins add the wire.
+    CLine2(IPlug* a, IPlug* b);
+    ~CLine2() override;
+
+    void Serialize(CArchive& ar) override;
+    void GetDescription() override {}
+    DocRect GetRect(int viewKind) override;
+    void SetRect(int viewKind, const DocRect& rect) override;
+    CString GetTitle() override { return CString(u"Line"); }
+
+    IPlug* GetFrom() const { return from_; }
+    IPlug* GetTo() const { return to_; }
+    // The pin drops the wire: its end becomes null.
+    void DetachPin(IPlug* pin);
+    void MarkFeedback();
+    bool IsHighlighted() const { return highlighted_; }
+    // The end that is not the given pin.
+    IPlug* OtherEnd(IPlug* pin) const { return pin == from_ ? to_ : from_; }
+
+private:
+    IPlug* from_ = nullptr;  // not owned
+    IPlug* to_ = nullptr;    // not owned
+    bool highlighted_ = false;
+    DocRect rect_;
+};

@@ -1,0 +1,42 @@
+#include "document/DocumentClasses.h"
+
+#include "document/CContainer.h"
+#include "document/CDocOb.h"
+#include "document/CLine2.h"
+#include "document/CPlug4.h"
+#include "document/CPlugIO4.h"
+#include "document/CPlugSdk2Dynamic.h"
+#include "document/CUG.h"
+#include "document/CUG_with_patches.h"
+#include "document/InterfaceObject.h"
+#include "document/PlugDescriptionDecorator.h"
+#include "document/PlugDescriptionSelfContained.h"
+#include "document/Plug_decorator_autoduplicate.h"
+#include "document/Plug_decorator_default.h"
+#include "document/Plug_decorator_namable.h"
+#include "document/Plug_decorator_sdk2.h"
+#include "parameters/CPatchManager.h"
+#include "registry/Module_Info.h"
+
+void RegisterDocumentClasses() {
+    static const CRuntimeClass* const kClasses[] = {
+        RUNTIME_CLASS(CContainer),
+        RUNTIME_CLASS(CLine2),
+        RUNTIME_CLASS(CUG),
+        RUNTIME_CLASS(CUG_with_patches),
+        RUNTIME_CLASS(CDocOb),
+        RUNTIME_CLASS(InterfaceObject),
+        RUNTIME_CLASS(CPlug4),
+        RUNTIME_CLASS(Plug_decorator_autoduplicate),
+        RUNTIME_CLASS(Plug_decorator_default),
+        RUNTIME_CLASS(Plug_decorator_namable),
+        RUNTIME_CLASS(Plug_decorator_sdk2),
+        RUNTIME_CLASS(PlugDescriptionDecorator),
+        RUNTIME_CLASS(CPlugIO4),
+        RUNTIME_CLASS(CPlugSdk2Dynamic),
+        RUNTIME_CLASS(PlugDescriptionSelfContained),
+        RUNTIME_CLASS(Module_Info),
+        RUNTIME_CLASS(CPatchManager),
+    };
+    for (const CRuntimeClass* cls : kClasses) AfxRegisterClass(cls);
+}

@@ -1,0 +1,58 @@
+// The built-in module table: every registration in table order, made once by
+// ModuleRegistry::Instance() on first use. Module families that are not
+// built yet join at their place in the table when they land.
+#include "document/CContainer.h"
+#include "document/CUG.h"
+#include "engine/ug_container.h"
+#include "engine/ug_io_mod.h"
+#include "engine/ug_vst_in.h"
+#include "engine/ug_vst_out.h"
+#include "registry/ModuleRegistry.h"
+#include "registry/Module_Info.h"
+
+namespace {
+
+// "Container", GUI side: the pins of the container's panel group.
+GuiModuleDescription* ContainerGuiInfo(GuiModuleDescription* out) {
+    out->id = "Container";
+    out->menuPath = u"Container";
+    out->flags = MI_PANEL_GUI | MI_STRUCTURE_VIEW;
+    return out;
+}
+
+bool ContainerGuiPin(int index, PinDescriptionRecord* out) {
+    static const PinDescriptionRecord kPins[] = {
+        {u"Controls on Parent", DR_OUT, DT_BOOL, u"", u"", 0x41000, u""},
+        {u"Controls on Module", DR_IN, DT_BOOL, u"", u"", 0x2000, u""},
+        {u"Controls on Parent", DR_IN, DT_BOOL, u"", u"", 0x1000, u""},
+        {u"Ignore Program Change", DR_IN, DT_BOOL, u"", u"", 0x2000, u""},
+    };
+    if (index < 0 || index >= static_cast<int>(std::size(kPins))) return false;
+    *out = kPins[index];
+    return true;
+}
+
+const PinDescriptionRecord kContainerPins[] = {
+    {u"Spare", DR_IN, DT_FSAMPLE, u"0", u"", 0x8004C, u"Connection to a module inside"},
+    {u"Polyphony", DR_IN, DT_ENUM, u"6", u"range 1,128", 0x40100, u""},
+    {u"MIDI Automation", DR_IN, DT_BOOL, u"", u"", 0x40100, u""},
+    {u"Show Controls", DR_IN, DT_ENUM, u"0", u"Off,On Panel,On Module", 0x40100, u""},
+};
+
+const ModuleRegistration kContainerRecord = {
+    0,    "Container", 403, 0, &CContainer::CreateInstance, &ug_container::CreateInstance, 0x103,
+    kContainerPins, static_cast<int32_t>(std::size(kContainerPins)),
+};
+
+}  // namespace
+
+void RegisterBuiltInModules(ModuleRegistry& registry) {
+    registry.RegisterGuiModule(&ContainerGuiInfo, &ContainerGuiPin, nullptr);
+    registry.RegisterModuleRecord(kContainerRecord);
+    registry.RegisterModule(
+        new Module_Info(CString(u"IO Mod"), 404, 0, nullptr, &ug_io_mod::CreateInstance, 0x106));
+    registry.RegisterModule(
+        new Module_Info(CString(u"VST Input"), 494, 32829, nullptr, &ug_vst_in::CreateInstance, 0x8));
+    registry.RegisterModule(
+        new Module_Info(CString(u"VST Output"), 495, 32829, nullptr, &ug_vst_out::CreateInstance, 0x8));
+}

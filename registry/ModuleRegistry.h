@@ -1,0 +1,79 @@
+#pragma once
+// The one process-wide table of module types, keyed by the ANSI form of the
+// unique ID. Filled on first use by one ordered registration call; later by
+// module libraries and by the module type records of a project. GUI thread
+// (and the first call), no lock.
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/text/CString.h"
+#include "registry/RegistrationRecords.h"
+
+class CArchive;
+class CUG;
+class Module_Info;
+
+struct FileTypeRecord {
+    CString extension;  // without the dot; "*" for any
+    CString description;
+    CString folder;
+};
+
+class ModuleRegistry {
+public:
+    // Constructed on the first call, which also makes every built-in
+    // registration in table order.
+    static ModuleRegistry& Instance();
+
+    ModuleRegistry(const ModuleRegistry&) = delete;
+    ModuleRegistry& operator=(const ModuleRegistry&) = delete;
+    ~ModuleRegistry();
+
+    // Enters a fully built record. An empty ID deletes it and answers false;
+    // a duplicate shows "RegisterModule Error. Module found twice. %s",
+    // deletes the new record and answers true.
+    bool RegisterModule(Module_Info* record);
+    Module_Info* FindOrCreateModuleInfo(const std::string& narrowId);
+    bool RegisterModuleRecord(const ModuleRegistration& record);
+    bool RegisterDspModuleRecord(const DspModuleRegistration& record);
+    bool RegisterGuiModule(GuiModuleInfoCallback infoCallback, GuiPinCallback pinCallback,
+                           GuiObjectFactory guiFactory);
+    Module_Info* LookupModuleInfo(const CString& id) const;
+    bool IsRegistered(const std::string& narrowId) const;
+    CUG* CreateDocObject(const CString& id) const;
+
+    // Reads module type records until a null object; new IDs become entries,
+    // known IDs go to the surplus list.
+    void ReadProjectModuleInfos(CArchive& ar);
+    void DeleteSurplusModuleInfos();
+    size_t SurplusCount() const { return surplus_.size(); }
+
+    bool IsInitialised() const { return initialised_; }
+    void SetInitialised() { initialised_ = true; }
+
+    void InitFileTypes(const CString& folder);
+    FileTypeRecord* FindOrAddFileType(const CString& extension);
+    const std::vector<FileTypeRecord>& FileTypes() const { return fileTypes_; }
+    std::vector<CString>& FileList() { return fileList_; }
+
+    size_t Count() const { return modules_.size(); }
+    // Every entry in key order (for the project writer and tests).
+    std::vector<Module_Info*> Entries() const;
+
+private:
+    ModuleRegistry() = default;
+
+    std::vector<CString> fileList_;
+    bool initialised_ = false;
+    std::vector<FileTypeRecord> fileTypes_;
+    std::map<std::string, std::unique_ptr<Module_Info>> modules_;
+    std::vector<Module_Info*> surplus_;
+};
+
+// Shorthand used by the document model.
+Module_Info* LookupModuleInfo(const CString& id);
+
+// The ordered table of built-in registrations, run once by Instance().
+void RegisterBuiltInModules(ModuleRegistry& registry);
