@@ -11,6 +11,7 @@
 #include "document/NotificationCodes.h"
 #include "document/PinTypes.h"
 #include "document/Plug_decorator_sdk2.h"
+#include "document/PatchMemoryLink.h"
 #include "document/RecursionGuard.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CArchive.h"
@@ -286,7 +287,7 @@ IPlug* CPlug4::CreateDuplicate() {
             }
             if (CPatchManager* manager = owner_->GetPatchManager()) {
                 manager->CreateParameter(owner_, &copy);
-                manager->CreateControlMapper(this);
+                TiePinToPatchMemory(manager, this);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "document/CUG.h"
 #include "document/IPlug.h"
 #include "document/PinTypes.h"
+#include "document/PatchMemoryLink.h"
 #include "document/ProjectFileVersion.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CArchive.h"
@@ -40,7 +41,7 @@ void Plug_decorator_sdk2::Attach(IPlug* p, bool loaded) {
     PlugDescriptionDecorator::Attach(p, loaded);
     CUG* owner = p->GetOwner();
     if (owner && p->IsStored() && !p->IsSpare() && p->GetDirection() == DR_OUT) {
-        if (CPatchManager* manager = owner->GetPatchManager()) manager->CreateControlMapper(p);
+        if (CPatchManager* manager = owner->GetPatchManager()) TiePinToPatchMemory(manager, p);
     }
     ConnectGuiBinding(p);
     if (owner && p->IsAutoEnumList()) owner->UpdateAutoEnumLists();
