@@ -1,5 +1,7 @@
 #include "PatchTestHost.h"
 
+#include "document/CUG.h"
+#include "document/DocumentClasses.h"
 #include "document/ProjectFileVersion.h"
 #include "parameters/DocumentLinks.h"
 #include "parameters/HostParameters.h"
@@ -258,7 +260,10 @@ TEST(PatchManagerArchive, StoreLoadRoundTrip)
     record.datatype = DT_ENUM;
     record.enumList = u"a,b,c";
     record.name = u"Wave";
-    m.CreateParameter(reinterpret_cast<CUG*>(0x10), &record);
+    // The parameter's module is archived with it: a real document module.
+    RegisterDocumentClasses();
+    CUG module;
+    m.CreateParameter(&module, &record);
     m.GetHostParameter(CString(u"Program"), true);  // host parameters are never stored
     const auto bytes = StoreBytes([&](CArchive& ar) { m.Serialize(ar); });
 
@@ -271,6 +276,8 @@ TEST(PatchManagerArchive, StoreLoadRoundTrip)
     ASSERT_NE(wave, nullptr);
     EXPECT_EQ(wave->GetMetaData().GetEnumListW(), u"a,b,c");
     EXPECT_EQ(wave->GetName(), CString(u"Wave"));
+    ASSERT_NE(wave->GetModule(), nullptr);
+    delete wave->GetModule();  // the module the archive made for the parameter
 }
 
 TEST(PersistanceRegistry, CodesAndFirstFactoryKept)
