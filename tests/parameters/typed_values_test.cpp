@@ -1,3 +1,4 @@
+#include "parameters/MetaData.h"
 #include "parameters/TypedValues.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,67 @@ TEST(TypedValues, FloatValueToText)
     EXPECT_EQ(text.Left(9), CString(u"340282346"));
     const float nan = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(FloatValueToText(DT_FLOAT, &nan), CString(u"nan"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TypedValues, BlobAssignReusesOrReallocates)
+{
+    MpBlob blob(3, "abc");
+    const uint8_t* array = blob.GetData();
+    const MpBlob other(3, "xyz");
+    blob = other;
+    EXPECT_EQ(blob.GetData(), array);  // same size: the array is kept, only the bytes change
+    EXPECT_EQ(blob, MpBlob(3, "xyz"));
+    blob.Assign(5, "12345");
+    EXPECT_EQ(blob.GetSize(), 5);
+    EXPECT_EQ(std::memcmp(blob.GetData(), "12345", 5), 0);
+    MpBlob empty;
+    empty.Assign(0, "q");
+    EXPECT_EQ(empty.GetData(), nullptr);
+    empty.Assign(-3, "q");
+    EXPECT_EQ(empty.GetSize(), 0);
+    EXPECT_EQ(MpBlob(), MpBlob(0, "zz"));
+    EXPECT_NE(MpBlob(1, "a"), MpBlob(1, "b"));
+}
+
+TEST(TypedValues, MetadataFieldTypes)
+{
+    int32_t type = 99;
+    EXPECT_EQ(MetaData_none().GetFieldType(FT_ENUM_LIST, type), -1);
+    EXPECT_EQ(type, 0);
+    type = 99;
+    EXPECT_EQ(MetaData_enum().GetFieldType(FT_FILE_EXTENSION, type), -1);
+    EXPECT_EQ(type, 99);
+    EXPECT_EQ(MetaData_enum().GetFieldType(FT_ENUM_LIST, type), 0);
+    EXPECT_EQ(type, DT_STRING);
+    type = 99;
+    EXPECT_EQ(MetaData_filename().GetFieldType(FT_ENUM_LIST, type), 0);
+    EXPECT_EQ(type, DT_STRING);
+    EXPECT_EQ(MetaData_ranged<float>().GetFieldType(FT_RANGE_MINIMUM, type), 0);
+    EXPECT_EQ(type, DT_FLOAT);
+}
+
+TEST(TypedValues, EnumMetadata)
+{
+    MetaData_enum meta;
+    meta.SetEnumList(u"Off=1,Mid,On=5");
+    EXPECT_EQ(meta.GetMinimum(), 1);
+    EXPECT_EQ(meta.GetMaximum(), 5);
+    int32_t value = 0;
+    EXPECT_TRUE(meta.NormalizedToValue(1.0f, value));
+    EXPECT_EQ(value, 5);
+    EXPECT_EQ(meta.ValueToNormalized(2), 0.5f);
+    EXPECT_EQ(meta.ValueToNormalized(3), 0.0f);
+    void* data = nullptr;
+    int32_t size = 0;
+    meta.GetFieldRaw(FT_ENUM_LIST, data, size);
+    EXPECT_EQ(size, 28);
+    std::free(data);
+    meta.SetFieldRaw(FT_ENUM_LIST, u"a,b", 5);  // an odd byte is dropped
+    EXPECT_EQ(meta.GetEnumListW(), u"a,");
 }
 
 }  // namespace

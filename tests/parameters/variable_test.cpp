@@ -261,3 +261,21 @@ TEST(HasFeatures, FindFeatureAndAddinReports)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Variable, EnumListChangeReannouncesOnce)
+{
+    variable<int16_t, MetaData_enum> var;
+    LoggingControl<int16_t, MetaData_enum> a("A"), b("B");
+    a.ConnectTo(&var);
+    b.ConnectTo(&var);
+    LogScope scope;
+    var.GetMetaData().SetEnumList(u"x,y");
+    EXPECT_EQ(scope.log, (std::vector<std::string>{"A.connected", "A.value", "B.connected", "B.value"}));
+    scope.log.clear();
+    var.GetMetaData().SetEnumList(CString(u"x,y"));
+    EXPECT_TRUE(scope.log.empty());
+}
+
+}  // namespace
