@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "engine/AudioMasterBase.h"
@@ -277,6 +279,60 @@ TEST(VarnolaEventRecord, InlineDataUpToFourBytes)
 
     e.SetInlineData(note_on, 0);
     EXPECT_EQ(e.Data(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Events made on one thread (the engine being built) and consumed on another
+// (the audio thread) go back to the consuming thread's free list; both threads
+// keep allocating while the other works.
+TEST(EventPoolThreads, EventsCrossThreadsAndAreRecycled)
+{
+    constexpr int kRounds = 200;
+    constexpr int kPerRound = 64;
+    std::atomic<EventProcessor*> handed{nullptr};
+    std::atomic<int> consumed{0};
+
+    std::thread builder([&] {
+        for (int r = 0; r < kRounds; ++r) {
+            auto* list = new EventProcessor;
+            for (int i = 0; i < kPerRound; ++i) {
+                auto* e = new VarnolaEvent(static_cast<uint32_t>(i), UET_EVENT_MIDI, 0, 0);
+                if (i % 8 == 0)
+                    e->AllocateExtra(16)[15] = 1;
+                list->AddEvent(e);
+            }
+            EventProcessor* expected = nullptr;
+            while (!handed.compare_exchange_weak(expected, list, std::memory_order_acq_rel)) {
+                expected = nullptr;
+                std::this_thread::yield();
+            }
+        }
+    });
+    std::thread audio([&] {
+        for (int r = 0; r < kRounds; ++r) {
+            EventProcessor* list = nullptr;
+            while (!(list = handed.exchange(nullptr, std::memory_order_acq_rel)))
+                std::this_thread::yield();
+            int n = 0;
+            while (VarnolaEvent* e = list->RemoveHead()) {
+                EXPECT_EQ(e->time_stamp, static_cast<uint32_t>(n));
+                ++n;
+                delete e;
+            }
+            EXPECT_EQ(n, kPerRound);
+            // Recycled cells serve this thread's own events.
+            for (int i = 0; i < kPerRound; ++i)
+                list->AddEvent(new VarnolaEvent(0, UET_UI_NOTIFY));
+            delete list;
+            consumed.fetch_add(1, std::memory_order_relaxed);
+        }
+    });
+    builder.join();
+    audio.join();
+    EXPECT_EQ(consumed.load(), kRounds);
 }
 
 } // namespace

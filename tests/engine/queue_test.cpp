@@ -14,6 +14,7 @@
 #include "engine/interThreadQueUser.h"
 #include "engine/my_msg_que_input_stream.h"
 #include "engine/my_msg_que_output_stream.h"
+#include "engine/que_automation_to_dsp.h"
 #include "parameters/MpBlob.h"
 #include "platform/text/CString.h"
 
@@ -260,6 +261,27 @@ TEST(Queue, ResetDiscardsEverything)
     q.DispatchMessages(r);
     ASSERT_EQ(r.messages.size(), 1u);
     EXPECT_EQ(r.messages[0].handle, 2);
+}
+
+TEST(Queue, AutomationRingTellsItsOwnerOnCommit)
+{
+    struct Owner : que_automation_to_dsp::Listener {
+        void OnAutomationCommitted() noexcept override { ++commits; }
+        int commits = 0;
+    } owner;
+    que_automation_to_dsp ring(&owner);
+    EXPECT_EQ(ring.Capacity(), 2047);
+    const int32_t word = 42;
+    ring.Push(4, &word);
+    EXPECT_EQ(owner.commits, 0);
+    EXPECT_EQ(ring.ReadableBytes(), 0);
+    ring.Commit();
+    EXPECT_EQ(owner.commits, 1);
+    ring.Reset();  // does nothing
+    ASSERT_EQ(ring.ReadableBytes(), 4);
+    int32_t got = 0;
+    ring.Pop(4, &got);
+    EXPECT_EQ(got, 42);
 }
 
 TEST(QueueStreams, TextsBlobsAndNumbersRoundTrip)
