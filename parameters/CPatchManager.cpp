@@ -1,5 +1,6 @@
 #include "parameters/CPatchManager.h"
 
+#include "parameters/ContainerPatchServices.h"
 #include "parameters/DocumentLinks.h"
 #include "document/ProjectFileVersion.h"
 #include "document/UniqueSnowflakeMap.h"
@@ -79,8 +80,13 @@ PatchManagerServices& CPatchManager::Services() const
 {
     if (m_services != nullptr)
         return *m_services;
-    if (!m_headless)
-        const_cast<CPatchManager*>(this)->m_headless = std::make_unique<HeadlessServices>();
+    if (!m_headless) {
+        auto* self = const_cast<CPatchManager*>(this);
+        if (m_container != nullptr)
+            self->m_headless = std::make_unique<ContainerPatchServices>(m_container);
+        else
+            self->m_headless = std::make_unique<HeadlessServices>();
+    }
     return *m_headless;
 }
 

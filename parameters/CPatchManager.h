@@ -37,13 +37,21 @@ public:
     ~CPatchManager() override;
 
     // Where the manager reaches the document, the audio side and the host
-    // (not owned). Without services, a headless set answers: 128 programs,
-    // no audio side, a handle map of the manager's own.
+    // (not owned). Without them, its container answers (ContainerPatchServices);
+    // without a container, a headless set: 128 programs, no audio side, a
+    // handle map of the manager's own.
     void SetServices(PatchManagerServices* services);
     PatchManagerServices& Services() const;
 
     CContainer* GetContainer() const { return m_container; }
-    void SetContainer(CContainer* container) { m_container = container; }
+    // Links the manager to its container (after loading); the container's
+    // services then answer unless others were set.
+    void SetContainer(CContainer* container)
+    {
+        m_container = container;
+        if (m_services == nullptr)
+            m_headless.reset();
+    }
 
     int32_t GetCurrentPatch() const { return m_currentPatch; }
     void SetCurrentPatch(int32_t patch);

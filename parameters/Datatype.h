@@ -4,19 +4,4 @@
 // document model owns the enumeration; this header is where patch memory
 // takes it from.
 
-#if __has_include("document/PinTypes.h")
 #include "document/PinTypes.h"
-#else
-#include <cstdint>
-enum PinDatatype : int32_t {
-    DT_ENUM = 0,
-    DT_STRING = 1,
-    DT_MIDI = 2,
-    DT_DOUBLE = 3,
-    DT_BOOL = 4,
-    DT_FSAMPLE = 5,
-    DT_FLOAT = 6,
-    DT_INT = 8,
-    DT_BLOB = 10,
-};
-#endif

@@ -5,21 +5,7 @@
 
 #include "platform/mfc/CObject.h"
 
-#if __has_include("registry/ParameterDescriptionRecord.h")
 #include "registry/ParameterDescriptionRecord.h"
-#else
-#include "platform/text/CString.h"
-#include <cstdint>
-struct ParameterDescriptionRecord {
-    int32_t parameterId = 0;
-    int32_t flags = 0x1000000;
-    int32_t automation = -1;
-    CString name;
-    CString defaultText;
-    CString enumList;
-    int32_t datatype = 0;
-};
-#endif
 
 class CContainer;
 class CUG;
