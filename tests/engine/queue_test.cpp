@@ -636,6 +636,81 @@ TEST(QueueThreads, RandomMessagesArriveWholeAndInOrder)
     RunStress(32768, 3000, 1234);
 }
 
+// A parameter-like client: its value changes often, its message carries the
+// latest value when it is finally served.
+class ValueClient : public QueClient {
+public:
+    explicit ValueClient(int32_t handle) : handle_(handle) {}
+    void WriteMessage(my_output_stream& s) override
+    {
+        s << handle_ << MakeFourCC("ppc") << int32_t{4} << value;
+    }
+    int32_t value = 0;
+
+private:
+    int32_t handle_;
+};
+
+TEST(QueueThreads, WaitingClientsDeliverTheirLatestValue)
+{
+    constexpr int kClients = 16;
+    constexpr int kChanges = 20000;
+    interThreadQue q(4096);
+    std::vector<std::unique_ptr<ValueClient>> clients;
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(std::make_unique<ValueClient>(i));
+
+    struct Latest : interThreadQueUser {
+        void OnQueMessage(int32_t handle, int32_t, my_input_stream& in) override
+        {
+            int32_t v = -1;
+            in >> v;
+            if (handle < 0 || handle >= kClients || v < last[static_cast<size_t>(handle)])
+                ++errors;  // values only grow: an older value after a newer one is a fault
+            else
+                last[static_cast<size_t>(handle)] = v;
+            messages.fetch_add(1, std::memory_order_relaxed);
+        }
+        std::vector<int32_t> last = std::vector<int32_t>(kClients, -1);
+        int errors = 0;
+        std::atomic<int> messages{0};
+    } reader;
+
+    std::atomic<bool> writer_done{false};
+    std::thread writer([&] {
+        std::mt19937 rng(5);
+        for (int n = 1; n <= kChanges; ++n) {
+            ValueClient& c = *clients[rng() % kClients];
+            c.value = n;
+            q.ScheduleClient(&c, false);
+            if (n % 5 == 0)
+                q.Pump();
+        }
+        while (true) {
+            bool any_queued = false;
+            for (auto& c : clients)
+                any_queued = any_queued || c->IsQueued();
+            if (!any_queued && q.InFifoMode())
+                break;
+            q.Pump();
+            std::this_thread::yield();
+        }
+        writer_done.store(true, std::memory_order_release);
+    });
+    std::thread audio([&] {
+        while (!writer_done.load(std::memory_order_acquire))
+            q.DispatchMessages(reader);
+        q.DispatchMessages(reader);
+    });
+    writer.join();
+    audio.join();
+    EXPECT_EQ(reader.errors, 0);
+    for (int i = 0; i < kClients; ++i)
+        EXPECT_EQ(reader.last[static_cast<size_t>(i)], clients[static_cast<size_t>(i)]->value) << i;
+    // Repeated changes between pumps collapse into one message each.
+    EXPECT_LT(reader.messages.load(), kChanges);
+}
+
 TEST(QueueThreads, SmallRingAudioToGuiSize)
 {
     RunStress(10000, 3000, 99);
