@@ -23,11 +23,14 @@ void ug_generic_1_1::Open()
 {
     SetProcessFunction(&ug_generic_1_1::CallSubProcess);
     ug_base::Open();
+    // Without a sample block on either side there is nothing to compute.
+    if (!input_ || !output_) SetProcessFunction(&ug_base::ProcessNothing);
 }
 
 void ug_generic_1_1::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state)
 {
-    GetPlug(PN_OUT)->TransmitState(time, state);
+    if (UPlug* out = PlugAt(PN_OUT)) out->TransmitState(time, state);
+    if (!input_ || !output_) return;
     if (state == ST_RUN) {
         SetProcessFunction(&ug_generic_1_1::CallSubProcess);
     } else {

@@ -75,7 +75,7 @@ void ug_adder2::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*stat
             SetProcessFunction(&ug_adder2::SumWithConstant);
         state = ST_RUN;
     }
-    GetPlug(PN_OUT)->TransmitState(time, state);
+    if (UPlug* out = PlugAt(PN_OUT)) out->TransmitState(time, state);
 }
 
 void ug_adder2::Hold(int offset, int count)
