@@ -41,6 +41,12 @@ int VnAudioMaster::CalcBlockSize(int n) noexcept
             break;
         }
     }
+    if (size > kMaxBlockSize) {
+        // A huge host block without a divisor in range would give sample
+        // blocks of that size for every audio output: take the bound (the
+        // sub-blocks then straddle host blocks, which the block loop handles).
+        return kMaxBlockSize;
+    }
     int t = 192 - size;
     if (t <= 30) t = 30;
     const int limit = n / t;

@@ -27,6 +27,7 @@ class VnAudioMaster : public EventProcessor, public AudioMasterBase, public inte
 public:
     static constexpr int kHostParameterSlots = 1024;
     static constexpr int kGuiToDspQueueSize = 32768;
+    static constexpr int kMaxBlockSize = 8192;   // samples per engine sub-block at most
 
     explicit VnAudioMaster(EngineHost* host);
     ~VnAudioMaster() override;

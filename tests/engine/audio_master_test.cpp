@@ -29,6 +29,8 @@ TEST(AudioMaster, BlockSizeRule)
         {191, 191}, {100, 100}, {1024, 128}, {50, 50}, {1, 1},
         // A host block of 0 or less must not give sub-blocks of 0 samples.
         {0, 1}, {-64, 1},
+        // Huge host blocks: sub-blocks stay within the bound.
+        {1 << 20, 128}, {3 * 8209, 8192}, {8209, 8192}, {2147483647, 8192},
     };
     for (auto [host, expected] : cases) EXPECT_EQ(VnAudioMaster::CalcBlockSize(host), expected) << host;
 }
