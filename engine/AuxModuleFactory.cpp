@@ -1,24 +1,11 @@
 #include "engine/AuxModuleFactory.h"
 
-#include <map>
-#include <string>
+#include "platform/text/CString.h"
+#include "registry/ModuleRegistry.h"
+#include "registry/Module_Info.h"
 
-namespace {
-std::map<std::string, DspFactory, std::less<>>& Factories()
+ug_base* CreateAuxModule(std::u16string_view id)
 {
-    static std::map<std::string, DspFactory, std::less<>> table;
-    return table;
-}
-}  // namespace
-
-void RegisterAuxModuleFactory(std::string_view id, DspFactory factory)
-{
-    Factories()[std::string(id)] = factory;
-}
-
-ug_base* CreateAuxModule(std::string_view id)
-{
-    auto& t = Factories();
-    auto it = t.find(id);
-    return it == t.end() ? nullptr : it->second();
+    Module_Info* info = LookupModuleInfo(CString(id));
+    return info ? info->CreateDspObject() : nullptr;
 }

@@ -326,8 +326,7 @@ void ug_base::SetPinValueFromEvent(const VarnolaEvent* e)
 
 void ug_base::ShowMessage(std::u16string_view text, int type)
 {
-    std::u16string full;
-    if (const char* n = GetClassName()) full.assign(n, n + std::char_traits<char>::length(n));
+    std::u16string full = GetModuleName();
     full += u" : ";
     full += text;
     AudioMaster()->SendMessageBox(full, type);

@@ -13,6 +13,7 @@ class VnAudioMaster;
 
 class CString;
 class CUG;
+class Module_Info;
 class ULookup;
 class ULookup_Integer;
 class ug_container;
@@ -92,6 +93,17 @@ public:
     void CreatePlugsFromPinList();
     // Builds a module the engine creates itself from its own pin list.
     void BuildFromPinList();
+    // From its document module: plugs for the pins on the processing side,
+    // the twin's handle, the back-pointer (GUI thread, graph being built).
+    void BuildFromDocument(CUG* cug);
+    // From its module type, for modules a container makes itself.
+    void BuildFromModuleInfo(Module_Info* info);
+    // Initial values from the document pins (after the container's modules exist).
+    void InitPlugValues();
+    // Audio thread: asks the document twin to refresh, once until it has.
+    void RequestGuiRefresh();
+    // The document module's title, or the processing class name.
+    std::u16string GetModuleName() const;
 
     // --- values and events ---
     void QueuePinEvent(uint32_t time, int pin, int datatype, const void* bytes1, int size1,

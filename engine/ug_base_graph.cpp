@@ -280,7 +280,7 @@ void ug_base::InsertVoiceMutes()
             // No voice mute type is built in: the output then feeds the adder
             // directly, as it does for modules that take voices themselves.
             ug_base* mute = nullptr;
-            if (!(shared->flags & UGF_TAKES_VOICES) && out->datatype != DT_MIDI) mute = CreateAuxModule("VN Voice Mute");
+            if (!(shared->flags & UGF_TAKES_VOICES) && out->datatype != DT_MIDI) mute = CreateAuxModule(u"VN Voice Mute");
             if (mute) {
                 mute->audio_master = audio_master;
                 AudioMaster()->AssignHandle(mute);

@@ -25,7 +25,7 @@ void ug_container::AddModuleToVoice(Voice* voice, ug_base* module)
 
 ug_base* ug_container::CreateAdder(int datatype)
 {
-    const char* id = datatype == DT_MIDI ? "MIDI Adder2" : datatype == DT_FSAMPLE ? "Float Adder2" : nullptr;
+    const char16_t* id = datatype == DT_MIDI ? u"MIDI Adder2" : datatype == DT_FSAMPLE ? u"Float Adder2" : nullptr;
     if (!id) return nullptr;
     ug_base* adder = CreateAuxModule(id);
     if (!adder) return nullptr;

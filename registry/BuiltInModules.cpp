@@ -5,10 +5,13 @@
 #include "document/CUG.h"
 #include "engine/ug_container.h"
 #include "engine/ug_io_mod.h"
+#include "engine/ug_soundcard.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
+#include "modules/utility/ug_adder2.h"
+#include "modules/utility/ug_adder_midi.h"
 
 namespace {
 
@@ -48,9 +51,17 @@ const ModuleRegistration kContainerRecord = {
 
 void RegisterBuiltInModules(ModuleRegistry& registry) {
     registry.RegisterGuiModule(&ContainerGuiInfo, &ContainerGuiPin, nullptr);
+    registry.RegisterModule(
+        new Module_Info(CString(u"Float Adder2"), 474, 32829, nullptr, &ug_adder2::CreateInstance, 0x8));
+    registry.RegisterModule(
+        new Module_Info(CString(u"MIDI Adder2"), 474, 32829, nullptr, &ug_adder_midi::CreateInstance, 0x8));
     registry.RegisterModuleRecord(kContainerRecord);
     registry.RegisterModule(
         new Module_Info(CString(u"IO Mod"), 404, 0, nullptr, &ug_io_mod::CreateInstance, 0x106));
+    registry.RegisterModule(
+        new Module_Info(CString(u"Sound In"), 516, 323, nullptr, &ug_soundcard_in::CreateInstance, 0x100));
+    registry.RegisterModule(
+        new Module_Info(CString(u"Sound Out"), 515, 323, nullptr, &ug_soundcard_out::CreateInstance, 0x100));
     registry.RegisterModule(
         new Module_Info(CString(u"VST Input"), 494, 32829, nullptr, &ug_vst_in::CreateInstance, 0x8));
     registry.RegisterModule(

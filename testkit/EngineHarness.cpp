@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
+#include "document/CContainer.h"
+#include "document/CLine2.h"
+#include "document/CUG.h"
+#include "document/IPlug.h"
+#include "engine/DocumentAudioMaster.h"
+#include "shell/CVarnolaDocBase.h"
 #include "engine/SampleClock.h"
 #include "engine/interThreadQueUser.h"
 #include "engine/my_input_stream.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
-#include "modules/utility/ug_adder2.h"
 
 EngineHarness::EngineHarness(float sample_rate, int host_block_size) : host_(sample_rate)
 {
-    RegisterAdderModules();
     master_ = std::make_unique<VnAudioMaster>(&host_);
     master_->SetBlockSize(host_block_size);
     top_ = std::make_unique<ug_container>();
@@ -21,6 +25,7 @@ EngineHarness::EngineHarness(float sample_rate, int host_block_size) : host_(sam
 
 EngineHarness::~EngineHarness()
 {
+    if (document_) SetDocumentAudioMaster(static_cast<const CVarnolaDocBase*>(document_), nullptr);
     if (started_) top_->Close();
     top_.reset();
     master_.reset();
@@ -155,4 +160,40 @@ std::vector<GuiMessage> EngineHarness::TakeGuiMessages()
     host_.GetDspToGuiQueue().Pump();
     host_.GetDspToGuiQueue().DispatchMessages(collector);
     return std::move(collector.out);
+}
+
+void EngineHarness::BuildFromDocument(CContainer* root)
+{
+    CVarnolaDocBase* doc = root->GetDocument();
+    document_ = doc;
+    SetDocumentAudioMaster(doc, master_.get());
+    std::vector<std::pair<CUG*, ug_base*>> built;
+    for (POSITION pos = root->GetFirstModulePosition(); pos;) {
+        CUG* cug = root->GetNextModule(pos);
+        if (!cug || dynamic_cast<CContainer*>(cug)) continue;
+        ug_base* m = cug->CreateDspModule();
+        if (!m) continue;
+        m->audio_master = master_.get();
+        m->patch_parameter_container = top_.get();
+        top_->AddModule(m);
+        m->BuildFromDocument(cug);
+        m->InitPlugValues();
+        if (auto* in = dynamic_cast<ug_vst_in*>(m)) vst_in_ = in;
+        if (auto* out = dynamic_cast<ug_vst_out*>(m)) vst_out_ = out;
+        built.emplace_back(cug, m);
+    }
+    for (POSITION pos = root->Children().GetHeadPosition(); pos;) {
+        auto* wire = dynamic_cast<CLine2*>(root->Children().GetNext(pos));
+        if (!wire || !wire->GetFrom() || !wire->GetTo()) continue;
+        IPlug* a = wire->GetFrom();
+        IPlug* b = wire->GetTo();
+        if (a->GetDirection() != DR_OUT) std::swap(a, b);
+        if (a->IsUiCommunication() || b->IsUiCommunication()) continue;
+        CUG* ma = a->GetOwner();
+        CUG* mb = b->GetOwner();
+        if (!ma || !mb || !ma->GetDspModule() || !mb->GetDspModule()) continue;
+        UPlug* from = ma->GetDspModule()->PlugAt(ma->GetDspPlugIndex(a));
+        UPlug* to = mb->GetDspModule()->PlugAt(mb->GetDspPlugIndex(b));
+        if (from && to) ug_base::ConnectPlugs(from, to);
+    }
 }

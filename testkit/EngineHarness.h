@@ -8,6 +8,7 @@
 #include "engine/ug_container.h"
 #include "testkit/HeadlessHost.h"
 
+class CContainer;
 class ug_vst_in;
 class ug_vst_out;
 
@@ -48,6 +49,12 @@ public:
     ug_vst_in* AddVstIn(int audio_pins);
     ug_vst_out* AddVstOut(int audio_pins);
     void Connect(ug_base* from, int out_pin, ug_base* to, int in_pin);
+
+    // Builds the processing graph of a document container: each enabled
+    // module's processing object (set up from its document module), the
+    // initial pin values, then the wires. Modules of nested containers are
+    // not built (a flat patch); the document must outlive the harness.
+    void BuildFromDocument(CContainer* root);
     void SetValue(ug_base* module, int pin, std::u16string_view text);
 
     // Prepares, sorts and opens the graph and sets the run flag; throws
@@ -84,4 +91,5 @@ private:
     ug_vst_in* vst_in_ = nullptr;
     ug_vst_out* vst_out_ = nullptr;
     bool started_ = false;
+    const void* document_ = nullptr;
 };

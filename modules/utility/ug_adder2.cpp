@@ -2,14 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/AuxModuleFactory.h"
-#include "modules/utility/ug_adder_midi.h"
-
-void RegisterAdderModules()
-{
-    RegisterAuxModuleFactory("Float Adder2", &ug_adder2::CreateInstance);
-    RegisterAuxModuleFactory("MIDI Adder2", &ug_adder_midi::CreateInstance);
-}
 
 void ug_adder2::ListPins(PinList& pins)
 {

@@ -35,6 +35,3 @@ protected:
     int last_streaming_ = -1;
     int input_count_ = 0;
 };
-
-// Registers the adder module types with the engine's auxiliary factories.
-void RegisterAdderModules();
