@@ -173,7 +173,7 @@ void CPatchManager::OnParameterChanged(PatchParameter_base* parameter, int32_t f
             client->OnParameterFieldChanged(parameter->GetHandle(), field, voice, data, size);
     }
     if (parameter->GetHostIndex() >= 0)
-        Services().OnPatchParameterChanged(parameter->GetHostIndex(), parameter->GetNormalized());
+        Services().OnPatchParameterChanged(parameter, parameter->GetHostIndex(), parameter->GetNormalized());
 }
 
 PatchParameter_base* CPatchManager::CreateParameter(CUG* module, const ParameterDescriptionRecord* record)

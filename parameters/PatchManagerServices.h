@@ -8,6 +8,7 @@
 #include <string>
 
 class CUG;
+class PatchParameter_base;
 class UniqueSnowflakeMap;
 class interThreadQue;
 
@@ -24,11 +25,13 @@ public:
     virtual int32_t GetContainerHandle() = 0;
 
     // The plug-in object: program count, current program, host display
-    // refresh (host opcode 42), exported host parameter change.
+    // refresh (host opcode 42), exported host parameter change (reported to
+    // the host as automation unless parameter->IsQuietToHost()).
     virtual int32_t GetNumPrograms() = 0;
     virtual void SetPluginCurrentProgram(int32_t /*program*/) {}
     virtual void RequestHostRefresh() {}
-    virtual void OnPatchParameterChanged(int32_t /*hostIndex*/, float /*normalized*/) {}
+    virtual void OnPatchParameterChanged(PatchParameter_base* /*parameter*/, int32_t /*hostIndex*/,
+                                         float /*normalized*/) {}
 
     // The container: its program list changed; run a patch command
     // (1 copy, 2 load program, 3 save program, 4 load bank, 5 save bank).

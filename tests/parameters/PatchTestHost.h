@@ -8,6 +8,7 @@
 #include "engine/interThreadQueUser.h"
 #include "engine/my_input_stream.h"
 #include "parameters/CPatchManager.h"
+#include "parameters/PatchParameter_base.h"
 #include "parameters/PatchManagerServices.h"
 
 #include <cstdint>
@@ -33,7 +34,11 @@ public:
     int32_t GetNumPrograms() override { return programs; }
     void SetPluginCurrentProgram(int32_t program) override { pluginProgram = program; }
     void RequestHostRefresh() override { ++refreshes; }
-    void OnPatchParameterChanged(int32_t index, float value) override { hostChanges.push_back({index, value}); }
+    void OnPatchParameterChanged(PatchParameter_base* parameter, int32_t index, float value) override
+    {
+        hostChanges.push_back({index, value});
+        quietChanges.push_back(parameter->IsQuietToHost());
+    }
     void OnProgramsChanged() override { ++programsChanged; }
     void DoPatchCommand(int32_t command) override { commands.push_back(command); }
     bool IgnoresProgramChange(CUG* module) override { return ignoring.count(module) != 0; }
@@ -63,6 +68,7 @@ public:
     int refreshes = 0;
     int programsChanged = 0;
     std::vector<std::pair<int32_t, float>> hostChanges;
+    std::vector<bool> quietChanges;  // the parameter's quiet-to-host marker at each change
     std::vector<int32_t> commands;
     std::map<CUG*, bool> ignoring;
     std::map<CUG*, std::vector<int32_t>> parents;  // handles of a module and its enclosing containers

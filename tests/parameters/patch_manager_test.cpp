@@ -300,6 +300,7 @@ TEST(PatchManager, HostHearsExportedChanges)
     p->SetValue(5.0f);
     ASSERT_FALSE(f.host.hostChanges.empty());
     EXPECT_EQ(f.host.hostChanges.back(), (std::pair<int32_t, float>{3, 0.5f}));
+    EXPECT_FALSE(f.host.quietChanges.back());
 }
 
 // A client that leaves while it is told about a change.

@@ -193,6 +193,22 @@ TEST(PatchValueBlock, RoundTripBankAndPreset)
     EXPECT_EQ(d.manager.GetProgramName(20), a.manager.GetProgramName(9));
 }
 
+TEST(PatchValueBlock, LoadedValuesAreQuietToTheHost)
+{
+    Patch a;
+    a.Fill();
+    const auto block = a.Save(true);
+    Patch b;
+    b.f->SetHostIndex(0);
+    b.host.hostChanges.clear();
+    b.host.quietChanges.clear();
+    ASSERT_TRUE(b.Load(block, true));
+    ASSERT_FALSE(b.host.quietChanges.empty());
+    for (bool quiet : b.host.quietChanges)
+        EXPECT_TRUE(quiet);
+    EXPECT_FALSE(b.f->IsQuietToHost());
+}
+
 TEST(PatchValueBlock, ShortBankRecordFillsEveryProgram)
 {
     Patch p;
