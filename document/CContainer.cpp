@@ -13,6 +13,9 @@
 #include "document/UniqueSnowflakeMap.h"
 #include "document/it_doc_ob.h"
 #include "engine/FourCharCode.h"
+#include "engine/VnAudioMaster.h"
+#include "engine/ug_base.h"
+#include "parameters/DspMessage.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CArchive.h"
 #include "registry/Module_Info.h"
@@ -200,10 +203,13 @@ IPlug* CContainer::FindMidiOutPlug() {
     return nullptr;
 }
 
-void CContainer::SendDspMessage(int32_t, int32_t) {
-    // Only with a processing object: the engine carries the message to it
-    // over its GUI-to-audio queue.
+void CContainer::SendDspMessage(const char* id, int32_t value) {
     if (!dsp_) return;
+    VnAudioMaster* master = dsp_->AudioMaster();
+    if (!master) return;
+    DspMessage message;
+    message.Int32(value);
+    message.Post(master->GuiToDspQueue(), GetHandle(), id);
 }
 
 void CContainer::SetControlsOnParent(bool on) {

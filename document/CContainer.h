@@ -43,7 +43,9 @@ public:
     int CountAudioPlugs(int direction);
     IPlug* FindMidiInPlug();
     IPlug* FindMidiOutPlug();
-    void SendDspMessage(int32_t id, int32_t value);
+    // Only while the container has a processing object: a message with one
+    // int32 to it over the audio master's GUI-to-audio queue.
+    void SendDspMessage(const char* id, int32_t value);
     void SetControlsOnParent(bool on);
     bool GetControlsOnParent() const { return controlsOnParent_; }
     void SetViewOrigin(int viewKind, int x, int y);

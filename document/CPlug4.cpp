@@ -265,7 +265,8 @@ IPlugDescriptionDecorator* CPlug4::InnermostDescription() const {
 IPlug* CPlug4::CreateDuplicate() {
     auto* root = dynamic_cast<InterfaceObject*>(InnermostDescription());
     if (!root || !owner_) return nullptr;
-    IPlug* duplicate = owner_->CreatePlug(root);
+    // A description this pin owns is copied: each pin releases its own.
+    IPlug* duplicate = owner_->CreatePlug(root->IsOwnedByPin() ? root->CloneOwnedByPin() : root);
     if (!root->AutoDuplicate(this)) return duplicate;
     Module_Info* type = owner_->GetType();
     if (type && type->GetPluginKind() == 2) {
