@@ -7,6 +7,7 @@
 #include "platform/win/MessageBox.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -309,6 +310,8 @@ void PatchParameter_host_Program::SetValue(const int32_t& value)
 
 void PatchParameter_host_Program::SetNormalized(float x)
 {
+    if (std::isnan(x))
+        x = 0.0f;
     const double program = std::clamp(static_cast<double>(x) * 127.0, 0.0, 127.0);
     SetValue(static_cast<int32_t>(program));
 }

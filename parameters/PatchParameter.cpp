@@ -8,6 +8,7 @@
 #include "platform/mfc/CArchive.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 std::vector<uint8_t> ValueToRaw(bool value)
@@ -177,6 +178,10 @@ void PatchParameter<T, M>::SendMetaData()
 template <typename T, typename M>
 void PatchParameter<T, M>::SetNormalized(float x)
 {
+    // Normalised values come from hosts and module libraries: a NaN selects
+    // the bottom of the range rather than an undefined integer.
+    if (std::isnan(x) && !std::is_same_v<M, MetaData_ranged<float>>)
+        x = 0.0f;
     if constexpr (std::is_same_v<T, bool>) {
         SetValue(x >= 0.5f);
     } else if constexpr (std::is_same_v<M, MetaData_ranged<int32_t>>) {

@@ -4,6 +4,8 @@
 
 generic_feature::~generic_feature()
 {
+    if (m_alive)
+        *m_alive = false;
     while (!m_controls.empty()) {
         generic_control* control = m_controls.front();
         m_controls.erase(m_controls.begin());
@@ -26,10 +28,20 @@ void generic_feature::NotifyControls(generic_control* source)
     // A snapshot, checked against the live list at each turn: a listener may
     // remove itself or others while it runs.
     const std::vector<generic_control*> snapshot = m_controls;
+    const std::shared_ptr<bool> alive = AliveToken();
     for (generic_control* control : snapshot) {
+        if (!*alive)
+            return;
         if (control != source && IsListed(control))
             control->OnValueChanged();
     }
+}
+
+std::shared_ptr<bool> generic_feature::AliveToken()
+{
+    if (!m_alive)
+        m_alive = std::make_shared<bool>(true);
+    return m_alive;
 }
 
 bool generic_control::ConnectTo(generic_feature* feature)

@@ -3,6 +3,7 @@
 // value and the controls that watch it; neither side owns the other, and each
 // tells the other when it goes away.
 
+#include <memory>
 #include <vector>
 
 class generic_control;
@@ -32,8 +33,14 @@ protected:
     friend class generic_control;
     void AppendControl(generic_control* control) { m_controls.push_back(control); }
     bool IsListed(const generic_control* control) const;
+    // A token that reads false once the feature is destroyed, so that a
+    // notification pass notices a listener that destroyed the feature.
+    std::shared_ptr<bool> AliveToken();
 
     std::vector<generic_control*> m_controls;
+
+private:
+    std::shared_ptr<bool> m_alive;
 };
 
 // Common base that relays and pins cast to.

@@ -58,11 +58,14 @@ public:
     void NotifyAllControlsConnected() override
     {
         const std::vector<generic_control*> snapshot = this->m_controls;
+        const std::shared_ptr<bool> alive = this->AliveToken();
         for (generic_control* control : snapshot) {
+            if (!*alive)
+                return;
             if (!this->IsListed(control))
                 continue;
             control->OnConnected();
-            if (this->IsListed(control))
+            if (*alive && this->IsListed(control))
                 control->OnValueChanged();
         }
     }

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -340,6 +341,31 @@ TEST(PatchParameterFields, CopyPatchSendsEachProgram)
     f.manager.CopyPatch(10, 12);
     EXPECT_EQ(f.host.Drain().size(), 3u);
     EXPECT_EQ(p->GetValue(0, 11), 1.25f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PatchParameterFields, NaNNormalizedIsBottomOfIntegerRanges)
+{
+    Fixture f;
+    auto* i = static_cast<PatchParameter_int*>(f.Make(DT_INT, 0x1000000, 0));
+    auto* e = static_cast<PatchParameter_enum*>(f.Make(DT_ENUM, 0x1000000, 1, u"a=4,b=5"));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    i->SetField(FT_NORMALIZED, &nan, 4, 0, -1);
+    e->SetField(FT_NORMALIZED, &nan, 4, 0, -1);
+    EXPECT_EQ(i->GetValue(), 0);
+    EXPECT_EQ(e->GetValue(), 4);
+    auto* program = f.manager.GetHostParameter(CString(u"Program"), true);
+    program->SetNormalized(nan);
+    EXPECT_EQ(f.manager.GetCurrentPatch(), 0);
+    // A float parameter stores the NaN; writing it again is no change (same bits).
+    auto* fl = static_cast<PatchParameter_float*>(f.Make(DT_FLOAT, 0x1000000, 2));
+    f.host.Drain();
+    fl->SetValue(nan);
+    fl->SetValue(nan);
+    EXPECT_EQ(f.host.Drain().size(), 1u);
 }
 
 }  // namespace

@@ -279,3 +279,35 @@ TEST(Variable, EnumListChangeReannouncesOnce)
 }
 
 }  // namespace
+
+namespace {
+
+// A control that destroys the variable it is told about.
+class Destroyer : public control_std<int32_t, MetaData_none> {
+public:
+    void OnValueChanged() override
+    {
+        if (armed)
+            delete victim;
+    }
+    variable<int32_t, MetaData_none>* victim = nullptr;
+    bool armed = false;
+};
+
+TEST(Variable, ListenerMayDestroyTheVariable)
+{
+    auto* var = new variable<int32_t, MetaData_none>();
+    Destroyer first;
+    LoggingControl<int32_t, MetaData_none> second("S");
+    first.ConnectTo(var);
+    second.ConnectTo(var);
+    first.victim = var;
+    first.armed = true;
+    LogScope scope;
+    var->SetValue(3, nullptr);  // the sanitizer build checks no freed memory is touched
+    EXPECT_TRUE(scope.log.empty());
+    EXPECT_FALSE(first.IsConnected());
+    EXPECT_FALSE(second.IsConnected());
+}
+
+}  // namespace
