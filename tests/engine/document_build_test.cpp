@@ -68,3 +68,38 @@ TEST(DocumentBuild, RefreshRequestIsSentOnceUntilHandled)
 }
 
 }  // namespace
+
+#include "registry/ModuleRegistry.h"
+#include "registry/Module_Info.h"
+#include "testkit/TestModules.h"
+
+namespace {
+
+ug_base* CreateTestGain() { return new ug_test_gain(0.5f); }
+
+TEST(DocumentBuild, AudioChainFromDocumentIsExact)
+{
+    ModuleRegistry& registry = ModuleRegistry::Instance();
+    if (!registry.IsRegistered("Test Gain"))
+        registry.RegisterModule(new Module_Info(CString(u"Test Gain"), 0, 0, nullptr, &CreateTestGain, 0x100));
+    ProjectBuilder b;
+    CUG* in = b.AddModule(b.Root(), CString(u"VST Input"));
+    CUG* gain = b.AddModule(b.Root(), CString(u"Test Gain"));
+    CUG* out = b.AddModule(b.Root(), CString(u"VST Output"));
+    ASSERT_NE(gain, nullptr);
+    ASSERT_NE(b.Connect(b.Root(), PinNamed(in, CString(u"Audio")), PinNamed(gain, CString(u"Signal in"))), nullptr);
+    ASSERT_NE(b.Connect(b.Root(), PinNamed(gain, CString(u"Signal Out")), PinNamed(out, CString(u"Audio"))), nullptr);
+
+    EngineHarness h(44100.0f, 100);
+    h.BuildFromDocument(b.Root());
+    ASSERT_NE(h.VstIn(), nullptr);
+    ASSERT_EQ(h.VstIn()->AudioPinCount(), 1);
+    ASSERT_EQ(h.VstOut()->AudioPinCount(), 1);
+    h.Start();
+    AudioChannels input(1, std::vector<float>(300));
+    for (size_t i = 0; i < 300; ++i) input[0][i] = static_cast<float>(i) * 0.001f;
+    const AudioChannels o = h.Run(input, 1, {100, 37, 163});
+    for (size_t i = 0; i < 300; ++i) ASSERT_EQ(o[0][i], input[0][i] * 0.5f) << i;
+}
+
+}  // namespace
