@@ -98,11 +98,11 @@ std::vector<uint8_t> ReadValue(CArchive& ar, int32_t code)
         if (size < 0)
             Refuse();
         ar.EnsureAvailable(static_cast<uint64_t>(size));
-        // Read in pieces, so a size that the data does not back is found out
+        // Read in steps, so a size that the data does not back is found out
         // at the end of the data rather than by a huge allocation.
-        constexpr int32_t kPiece = 1 << 16;
+        constexpr int32_t kStep = 1 << 16;
         for (int32_t done = 0; done < size;) {
-            const int32_t n = std::min(kPiece, size - done);
+            const int32_t n = std::min(kStep, size - done);
             bytes.resize(static_cast<size_t>(done + n));
             ar.ReadExact(bytes.data() + done, static_cast<size_t>(n));
             done += n;
@@ -471,10 +471,9 @@ bool CPatchManager::LoadPatchValueBlock(CArchive& ar, bool preset)
                 PatchParameter_base::ReadValueRecord(ar, code, v, maxCount);
             }
         }
-    } catch (const CArchiveException&) {
-        ShowOk(CString(u"The patch data is damaged or incomplete. Nothing of it was loaded."));
-        return false;
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // Archive errors (truncation, damage) and allocation failures alike:
+        // the block came from outside and must not end anything but itself.
         ShowOk(CString(u"The patch data is damaged or incomplete. Nothing of it was loaded."));
         return false;
     }
