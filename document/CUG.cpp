@@ -12,7 +12,9 @@
 #include "document/PinTypes.h"
 #include "document/Plug_decorator_sdk2.h"
 #include "engine/FourCharCode.h"
+#include "engine/UPlug.h"
 #include "engine/my_input_stream.h"
+#include "engine/ug_base.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "platform/mfc/CArchive.h"
@@ -161,10 +163,26 @@ ug_base* CUG::BuildDsp(ug_container*, ug_container*) { return CreateDspModule();
 
 void CUG::PassPlugValueToDsp(IPlug* pin) {
     if (!dsp_ || !pin || pin->IsUiCommunication()) return;
-    // Values reach processing pins through the engine's pin interface.
+    if (!pin->IsValueOutput() && (pin->HasEnabledConnection() || pin->GetDirection() == DR_OUT)) return;
+    if (UPlug* plug = GetDspPlug(pin)) plug->SetValueFromString(pin->GetValueText().view());
 }
 
-void CUG::PublishDspInfo() {}
+void CUG::PublishDspInfo() {
+    if (!dsp_) return;
+    CString text;
+    if (dsp_->sort_order < 0)
+        text = u"?";
+    else
+        text.Format(u"%d", dsp_->sort_order);
+    // The voice group ("v%d ") follows once the engine reports one.
+    text += GetTitle();
+    if (dsp_->flags & UGF_POLYPHONIC) text = CString(dsp_->UsesStarMarker() ? u"*" : u"+") + text;
+    Notify(NOTIFY_TEXT, &text);
+}
+
+void CUG::NotifyDspClones(int code, int value) {
+    for (ug_base* clone = dsp_; clone; clone = clone->next_clone) clone->PostUiNotify(code, value);
+}
 
 void CUG::ReceiveMessage(int id, my_input_stream& stream) {
     if (id == MakeFourCC("refr")) {
@@ -237,9 +255,10 @@ int CUG::GetDspPlugIndex(IPlug* pin) {
     return -1;
 }
 
-UPlug* CUG::GetDspPlug(IPlug*) {
-    // Processing pins are reached through the engine once it has built them.
-    return nullptr;
+UPlug* CUG::GetDspPlug(IPlug* pin) {
+    if (!dsp_) return nullptr;
+    const int index = GetDspPlugIndex(pin);
+    return index < 0 ? nullptr : dsp_->PlugAt(index);
 }
 
 CString CUG::GetPath() {

@@ -74,6 +74,9 @@ public:
     int GetDspPlugIndex(IPlug* pin);
     UPlug* GetDspPlug(IPlug* pin);
     CString GetPath();
+    // Posts a user-interface notification to the processing object and to
+    // each of its voice copies.
+    void NotifyDspClones(int code, int value);
     void UpdateAutoEnumLists();
     void DisconnectAll();
     CPlugIO4* FindLastSparePlug() const;

@@ -263,11 +263,10 @@ TEST(ArchiveRecords, ContainerVersionGates) {
         EXPECT_EQ(box->GetPanelGroupPosition(), version > 110000 ? (DocPoint{40, 50}) : (DocPoint{-99999, -99999}));
         EXPECT_EQ(box->GetOpenViews(), version > 8 ? 0x100 : 0) << version;
         EXPECT_EQ(box->GetOwnPatchManager() != nullptr, version > 49 && version < 95270) << version;
-        if (version < 94811)
-            EXPECT_EQ(box->GetType(), LookupModuleInfo(u"Container")) << version;
-        else
-            EXPECT_EQ(box->GetType(), nullptr) << version;
-        if (!(version > 49 && version < 95270)) EXPECT_EQ(Store(box.get(), version), bytes.bytes()) << version;
+        EXPECT_EQ(box->GetType(), version < 94811 ? LookupModuleInfo(u"Container") : nullptr) << version;
+        if (!(version > 49 && version < 95270)) {
+            EXPECT_EQ(Store(box.get(), version), bytes.bytes()) << version;
+        }
     }
 }
 

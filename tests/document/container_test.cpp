@@ -15,6 +15,7 @@
 #include "document/PinTypes.h"
 #include "document/ProjectFileVersion.h"
 #include "document/it_doc_ob.h"
+#include "engine/ug_base.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CArchive.h"
 #include "registry/ModuleRegistry.h"
@@ -181,4 +182,37 @@ TEST(MalformedProjects, OwnershipLoopsAndDuplicatesAreRefused) {
     auto* description = static_cast<CPlug4*>(module->GetPlug(0))->InnermostDescription();
     box.reset();  // the wire, whose ends were dropped, and the module go without touching freed pins
     delete description;
+}
+
+namespace {
+struct TextRecorder : Notifiable {
+    std::vector<CString> texts;
+    void OnNotify(Notifier* sender, int code, void* data) override {
+        if (code == NOTIFY_TEXT) texts.push_back(*static_cast<CString*>(data));
+        if (code == NOTIFY_GONE) sender->RemoveListener(this);
+    }
+};
+}  // namespace
+
+TEST(Containers, ProcessingObjectOfAModule) {
+    ProjectBuilder b;
+    CContainer* box = b.AddContainer(b.Root(), u"Box");
+    CUG* io = box->EnsureIOModule();
+    io->SetTitle(u"IO");
+    std::unique_ptr<ug_base> dsp(io->CreateDspModule());
+    ASSERT_NE(dsp, nullptr);
+    EXPECT_EQ(io->GetDspModule(), dsp.get());
+    TextRecorder recorder;
+    io->AddListener(&recorder);
+    io->PublishDspInfo();
+    EXPECT_EQ(recorder.texts, (std::vector<CString>{u"?IO"}));
+    // Without processing pins built yet, no pin reaches one.
+    EXPECT_EQ(io->GetDspPlug(io->GetPlug(0)), nullptr);
+    io->PassPlugValueToDsp(io->GetPlug(0));
+    box->ForgetDspModule();
+    EXPECT_EQ(io->GetDspModule(), nullptr);
+
+    box->SetDisabled(true);
+    EXPECT_TRUE(io->IsDisabled());
+    EXPECT_EQ(io->CreateDspModule(), nullptr);
 }
