@@ -80,4 +80,27 @@ private:
 std::vector<std::uint8_t> StoreBytes(const std::function<void(CArchive&)>& body,
                                      const CClassRegistry* registry = nullptr);
 
+// Loads one object of class T (or derived) from bytes; null for the null
+// tag. The caller owns the result; archive exceptions pass through.
+template <class T>
+std::unique_ptr<T> LoadObject(const std::vector<std::uint8_t>& bytes, const CClassRegistry& registry,
+                              const CRuntimeClass* cls = nullptr)
+{
+    LoadArchive load(bytes, &registry);
+    std::unique_ptr<CObject> object(load.ar().ReadObject(cls));
+    if (auto* typed = dynamic_cast<T*>(object.get())) {
+        object.release();
+        return std::unique_ptr<T>(typed);
+    }
+    return nullptr;
+}
+
+// Stores object and loads it back (the classes it holds must be in registry).
+template <class T>
+std::unique_ptr<T> RoundTripObject(const T& object, const CClassRegistry& registry)
+{
+    const auto bytes = StoreBytes([&](CArchive& ar) { ar.WriteObject(&object); });
+    return LoadObject<T>(bytes, registry, object.GetRuntimeClass());
+}
+
 } // namespace vn::testkit

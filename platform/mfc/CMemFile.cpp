@@ -21,7 +21,7 @@ void CMemFile::Attach(std::uint8_t* buffer, unsigned size, unsigned growBytes)
     owned_.clear();
     attached_ = buffer;
     attachedCapacity_ = buffer ? size : 0;
-    size_ = attachedCapacity_;
+    size_ = growBytes == 0 ? attachedCapacity_ : 0;
     position_ = 0;
     growBytes_ = growBytes;
     if (!buffer)

@@ -13,16 +13,19 @@
 class CMemFile : public CFile {
 public:
     explicit CMemFile(unsigned growBytes = 1024);
-    // Attaches buffer (not owned) holding size bytes of file data.
+    // Attaches buffer (not owned); see Attach.
     CMemFile(std::uint8_t* buffer, unsigned size, unsigned growBytes = 0);
     ~CMemFile() override;
 
-    // Replaces the file's data by the caller's buffer (not owned); the file
-    // is size bytes long. With growBytes > 0 the file may grow: it then moves
-    // to a buffer of its own, and the caller's stays untouched.
+    // Replaces the file by the caller's buffer of size bytes (not owned).
+    // growBytes 0: the buffer's bytes are the file, which cannot grow.
+    // growBytes > 0: the file starts empty with the buffer as its first
+    // storage; when it outgrows the buffer it moves to storage of its own
+    // and the caller's buffer is not touched again.
     void Attach(std::uint8_t* buffer, unsigned size, unsigned growBytes = 0);
-    // Ends the file and answers its buffer: the attached one, or a new copy
-    // of the owned data that the caller frees with delete[] (null when empty).
+    // Ends the file and answers its bytes: the attached buffer while the
+    // file still lives there, otherwise a new array that the caller frees
+    // with delete[] (null when the file is empty).
     std::uint8_t* Detach();
 
     unsigned Read(void* buffer, unsigned count) override;

@@ -323,6 +323,20 @@ TEST(ArchiveObjects, TypedExtractionThroughTheSerialOperator)
     EXPECT_EQ(Cause([&] { load.ar() >> wrong; }), CArchiveException::badClass);
 }
 
+TEST(ArchiveObjects, RoundTripHelperKeepsTheDynamicClass)
+{
+    TDerivedNode node;
+    node.value = 12;
+    node.extra = 3;
+    node.next = &node;
+    const std::unique_ptr<TNode> back = vn::testkit::RoundTripObject<TNode>(node, TestRegistry());
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetRuntimeClass(), RUNTIME_CLASS(TDerivedNode));
+    EXPECT_EQ(back->value, 12);
+    EXPECT_EQ(back->next, back.get());
+    EXPECT_EQ(static_cast<TDerivedNode*>(back.get())->extra, 3);
+}
+
 TEST(ArchiveObjects, GlobalRegistryIsTheDefault)
 {
     const CRuntimeClass* cls = RUNTIME_CLASS(TOther);

@@ -78,17 +78,20 @@ TEST(CMemFileTest, AttachedBufferWithoutGrowthRefusesToGrow)
     EXPECT_EQ(file.GetLength(), 0u);
 }
 
-TEST(CMemFileTest, AttachedBufferWithGrowthMovesAndKeepsTheCallerBuffer)
+TEST(CMemFileTest, AttachedBufferWithGrowthStartsEmptyAndMovesWhenOutgrown)
 {
     std::uint8_t data[2] = {7, 8};
     CMemFile file;
     file.Attach(data, sizeof data, 64);
-    file.SeekToEnd();
+    EXPECT_EQ(file.GetLength(), 0u);
+    file.Write("\x01\x02", 2);
+    EXPECT_EQ(data[0], 1); // still the caller's storage
     file.Write("\x05", 1);
-    EXPECT_EQ(file.GetBytes(), (std::vector<std::uint8_t>{7, 8, 5}));
-    EXPECT_EQ(data[0], 7);
+    EXPECT_EQ(file.GetBytes(), (std::vector<std::uint8_t>{1, 2, 5}));
+    data[0] = 9; // no longer the file's storage
     std::unique_ptr<std::uint8_t[]> copy(file.Detach());
     EXPECT_NE(copy.get(), data);
+    EXPECT_EQ(copy[0], 1);
     EXPECT_EQ(copy[2], 5);
 }
 
