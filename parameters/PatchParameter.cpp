@@ -194,10 +194,9 @@ void PatchParameter<T, M>::SetNormalized(float x)
         int32_t value = 0;
         m_meta.NormalizedToValue(x, value);
         SetValue(value);
-    } else {
-        return;  // text and blob values have no normalised form
     }
-    NotifyField(FT_VALUE, 0);
+    // Text and blob values have no normalised form. The Value write above
+    // announces field 0 itself when it changed anything.
 }
 
 template <typename T, typename M>

@@ -369,3 +369,21 @@ TEST(PatchParameterFields, NaNNormalizedIsBottomOfIntegerRanges)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PatchParameterFields, NormalizedWriteAnnouncesOnceAndOnlyOnChange)
+{
+    Fixture f;
+    PatchParameter_base* p = f.Make(DT_FLOAT);
+    f.client.changes.clear();
+    const float half = 0.5f;
+    p->SetField(FT_NORMALIZED, &half, 4, 0, -1);
+    EXPECT_EQ(f.client.Count(FT_VALUE), 1);
+    EXPECT_EQ(static_cast<PatchParameter_float*>(p)->GetValue(), 5.0f);
+    f.client.changes.clear();
+    p->SetNormalized(0.5f);
+    EXPECT_EQ(f.client.Count(FT_VALUE), 0);
+}
+
+}  // namespace
