@@ -1,0 +1,43 @@
+// Writes the default project of vn_vst.so: a stereo level effect with MIDI
+// passed through. Usage: write_default_project OUT
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "shell/EffectProject.h"
+
+EffectProjectRecord DefaultProject()
+{
+    EffectProjectRecord r;
+    r.title = CString(u"VN Level");
+    r.uniqueId = CString(u"VnLv");
+    r.product = CString(u"vn_vst");
+    r.parameterName = CString(u"Level");
+    r.pluginFlags = 0x2;
+    r.channels = 2;
+    r.midiThrough = true;
+    r.programs = {{CString(u"Half"), 0.5f}, {CString(u"Unity"), 1.0f}, {CString(u"Quarter"), 0.25f},
+                  {CString(u"Mute"), 0.0f}};
+    return r;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: write_default_project OUT\n";
+        return 2;
+    }
+    try {
+        const std::vector<uint8_t> bytes = DefaultProject().Store();
+        std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        if (!out) {
+            std::cerr << "write_default_project: cannot write " << argv[1] << "\n";
+            return 1;
+        }
+    } catch (...) {
+        std::cerr << "write_default_project: the project cannot be stored\n";
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,230 @@
+#include "shell/CVarnolaAppVST.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/VnAudioMaster.h"
+#include "engine/VnException.h"
+#include "engine/my_input_stream.h"
+#include "engine/ug_container.h"
+#include "engine/FourCharCode.h"
+#include "document/IdleClient.h"
+#include "platform/win/MessageBox.h"
+#include "shell/EmbeddedProject.h"
+#include "shell/PluginProject.h"
+#include "shell/VnVst.h"
+
+namespace {
+
+std::mutex& OpenerLock()
+{
+    static std::mutex m;
+    return m;
+}
+
+ProjectOpener& Opener()
+{
+    static ProjectOpener opener;
+    return opener;
+}
+
+}  // namespace
+
+CVarnolaAppVST::CVarnolaAppVST() = default;
+
+CVarnolaAppVST::~CVarnolaAppVST()
+{
+    StopEngine();
+    project_.reset();
+}
+
+void CVarnolaAppVST::SetProjectOpener(ProjectOpener opener)
+{
+    std::lock_guard lock(OpenerLock());
+    Opener() = std::move(opener);
+}
+
+bool CVarnolaAppVST::InitInstance()
+{
+    gui_thread_ = vn::win::GetCurrentThreadId();
+    ProjectOpener opener;
+    {
+        std::lock_guard lock(OpenerLock());
+        opener = Opener();
+    }
+    std::u16string error;
+    project_ = opener ? opener(error) : OpenEmbeddedProject(error);
+    if (!project_) {
+        vn::win::ShowMessageBox(error.empty() ? std::u16string_view(u"The plug-in holds no project.") : error,
+                                u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONSTOP);
+        return false;
+    }
+    return true;
+}
+
+void CVarnolaAppVST::DeleteDocument()
+{
+    StopEngine();
+    project_.reset();
+}
+
+void CVarnolaAppVST::ReleaseForUnsafeShutdown()
+{
+    (void)master_.release();
+    (void)project_.release();
+    graph_ = nullptr;
+}
+
+bool CVarnolaAppVST::IsGuiThread() const { return vn::win::GetCurrentThreadId() == gui_thread_; }
+
+bool CVarnolaAppVST::StartEngine()
+{
+    if (!project_ || master_) return false;
+    master_ = std::make_unique<VnAudioMaster>(this);
+    master_->SetBlockSize(plugin_ ? plugin_->getBlockSize() : 512);
+    try {
+        graph_ = project_->CreateDspGraph(*master_);
+        if (!graph_) {
+            StopEngine();
+            return false;
+        }
+        return true;
+    } catch (const VnException& e) {
+        if (e.GetKind() == VnException::FEEDBACK)
+            vn::win::ShowMessageBox(u"This patch contains a FEEDBACK path, Please remove.\n"
+                                    u"See 'Tutorials - Tricks and Traps' in the Help File.");
+        StopEngine();
+        return false;
+    } catch (...) {
+        vn::win::ShowMessageBox(u"The processing graph could not be built.", u"vn_vst",
+                                vn::win::MB_OK | vn::win::MB_ICONSTOP);
+        StopEngine();
+        return false;
+    }
+}
+
+void CVarnolaAppVST::StartAndAttach()
+{
+    if (!master_) {
+        if (!StartEngine()) return;
+        master_->AttachTopContainer(graph_);
+    }
+    master_->SetRunFlag(true);
+}
+
+void CVarnolaAppVST::PauseEngine()
+{
+    if (master_) master_->SetRunFlag(false);
+}
+
+void CVarnolaAppVST::StopEngine()
+{
+    if (!master_) return;
+    dsp_to_gui_.Reset();
+    if (project_) project_->DeleteDspGraph();
+    graph_ = nullptr;
+    master_.reset();
+}
+
+void CVarnolaAppVST::StopEngineIfRootExists()
+{
+    if (graph_ && master_) graph_->Close();
+    StopEngine();
+}
+
+bool CVarnolaAppVST::IsEngineRunning() const { return master_ && master_->GetRunFlag(); }
+
+void CVarnolaAppVST::OnIdle()
+{
+    if (in_idle_) return;
+    in_idle_ = true;
+    if (master_) master_->GuiToDspQueue().Pump();
+    dsp_to_gui_.DispatchMessages(*this);
+    for (auto& slot : pending_idle_)
+        if (IdleClient* c = slot.exchange(nullptr)) AddIdleClientNow(c);
+    for (size_t i = 0; i < idle_clients_.size();) {
+        IdleClient* c = idle_clients_[i];
+        if (c->OnIdle()) {
+            ++i;
+        } else {
+            const auto it = std::find(idle_clients_.begin(), idle_clients_.end(), c);
+            if (it != idle_clients_.end()) idle_clients_.erase(it);
+        }
+    }
+    if (idle_clients_.empty()) idle_clients_.shrink_to_fit();
+    in_idle_ = false;
+}
+
+bool CVarnolaAppVST::AddIdleClient(IdleClient* client)
+{
+    if (client == nullptr) return false;
+    if (IsGuiThread()) {
+        AddIdleClientNow(client);
+        return true;
+    }
+    for (auto& slot : pending_idle_) {
+        IdleClient* expected = nullptr;
+        if (slot.compare_exchange_strong(expected, client)) return true;
+    }
+    return false;
+}
+
+void CVarnolaAppVST::AddIdleClientNow(IdleClient* client)
+{
+    if (!client->OnIdle()) return;
+    if (std::find(idle_clients_.begin(), idle_clients_.end(), client) == idle_clients_.end())
+        idle_clients_.push_back(client);
+}
+
+void CVarnolaAppVST::RemoveIdleClient(IdleClient* client)
+{
+    const auto it = std::find(idle_clients_.begin(), idle_clients_.end(), client);
+    if (it != idle_clients_.end()) idle_clients_.erase(it);
+    for (auto& slot : pending_idle_) {
+        IdleClient* expected = client;
+        slot.compare_exchange_strong(expected, nullptr);
+    }
+}
+
+void CVarnolaAppVST::OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream)
+{
+    if (handle == ENGINE_HANDLE) HandleAppMessage(id, stream);
+    // Objects of the document take their messages once the document has a
+    // handle map; until then a message to another handle is skipped.
+}
+
+void CVarnolaAppVST::HandleAppMessage(int32_t id, my_input_stream& stream)
+{
+    if (id == MakeFourCC("mbox")) {
+        CString text;
+        int32_t type = 0;
+        if (!stream.ReadString(text)) return;
+        stream >> type;
+        vn::win::ShowMessageBox(std::u16string_view(text.GetString(), static_cast<size_t>(text.GetLength())), {},
+                                static_cast<uint32_t>(type));
+    } else if (id == MakeFourCC("refr")) {
+        if (master_ && !master_->GetRunFlag()) StopEngine();
+    }
+}
+
+void CVarnolaAppVST::SetInputModule(ug_vst_in* module)
+{
+    if (plugin_) plugin_->SetInputModule(module);
+}
+
+void CVarnolaAppVST::SetOutputModule(ug_vst_out* module)
+{
+    if (plugin_) plugin_->SetOutputModule(module);
+}
+
+bool CVarnolaAppVST::IsReplacing() const { return plugin_ ? plugin_->IsReplacing() : true; }
+
+const VstTimeInfo* CVarnolaAppVST::GetHostTimeInfo(int32_t filter)
+{
+    return plugin_ ? plugin_->getTimeInfo(filter) : nullptr;
+}
+
+intptr_t CVarnolaAppVST::CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt)
+{
+    return plugin_ ? plugin_->CallHost(opcode, index, value, ptr, opt) : 0;
+}

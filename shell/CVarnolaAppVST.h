@@ -1,0 +1,103 @@
+#pragma once
+// The application object of one plug-in instance: opens the project, owns
+// the engine (audio master and processing graph), the audio-to-GUI queue,
+// the shared lookup tables and the idle clients, and gives the instance its
+// idle turn. Everything runs on the instance's GUI thread unless a call says
+// otherwise.
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/EngineHost.h"
+#include "engine/LookupTableRegistry.h"
+#include "engine/interThreadQue.h"
+#include "engine/interThreadQueUser.h"
+#include "platform/win/Thread.h"
+
+class IdleClient;
+class PluginProject;
+class VnAudioMaster;
+class VnVst;
+class ug_container;
+
+// Opens the project an instance plays; null (with a reason) when there is
+// none. The default reads the project embedded in the plug-in's library.
+using ProjectOpener = std::function<std::unique_ptr<PluginProject>(std::u16string& error)>;
+
+class CVarnolaAppVST final : public EngineHost, public interThreadQueUser {
+public:
+    static constexpr int kDspToGuiQueueSize = 0x10000;
+    static constexpr int kPendingIdleSlots = 64;
+
+    CVarnolaAppVST();
+    ~CVarnolaAppVST() override;
+    CVarnolaAppVST(const CVarnolaAppVST&) = delete;
+    CVarnolaAppVST& operator=(const CVarnolaAppVST&) = delete;
+
+    // Replaces the process-wide opener (tests); an empty one restores the
+    // default. Only while no instance is being constructed.
+    static void SetProjectOpener(ProjectOpener opener);
+
+    void SetPlugin(VnVst* plugin) { plugin_ = plugin; }
+    // Records the calling thread as the GUI thread and opens the project.
+    // False when there is none; the reason has been shown.
+    bool InitInstance();
+    PluginProject* GetDocument() const { return project_.get(); }
+    void DeleteDocument();
+    // Gives up the engine and the document without deleting them: for a
+    // shutdown while the audio thread may still be inside the engine.
+    void ReleaseForUnsafeShutdown();
+    bool IsGuiThread() const;
+
+    // Engine.
+    void SetSampleRate(float rate) { sample_rate_ = rate; }
+    bool StartEngine();
+    void StartAndAttach();
+    void PauseEngine();
+    void StopEngine();
+    void StopEngineIfRootExists();
+    bool IsEngineRunning() const;
+    VnAudioMaster* GetAudioMaster() const { return master_.get(); }
+    ug_container* GetDspGraph() const { return graph_; }
+
+    // Idle work: the shared timer's turn for this instance.
+    void OnIdle();
+    // Any thread. On the GUI thread the client gets one call at once and is
+    // kept while it wants more; from any other thread it is handed over
+    // through a lock-free slot table and added on the next idle turn.
+    // False when the table is full (the client is not added).
+    bool AddIdleClient(IdleClient* client);
+    void RemoveIdleClient(IdleClient* client);
+    size_t IdleClientCount() const { return idle_clients_.size(); }
+
+    // interThreadQueUser (GUI thread, from OnIdle).
+    void OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream) override;
+
+    // EngineHost.
+    float GetSampleRate() const override { return sample_rate_; }
+    interThreadQue& GetDspToGuiQueue() override { return dsp_to_gui_; }
+    LookupTableRegistry& GetLookupTables() override { return tables_; }
+    void SetInputModule(ug_vst_in* module) override;
+    void SetOutputModule(ug_vst_out* module) override;
+    bool IsReplacing() const override;
+    const VstTimeInfo* GetHostTimeInfo(int32_t filter) override;
+    intptr_t CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt) override;
+
+private:
+    void HandleAppMessage(int32_t id, my_input_stream& stream);
+    void AddIdleClientNow(IdleClient* client);
+
+    VnVst* plugin_ = nullptr;  // not owned
+    std::unique_ptr<PluginProject> project_;
+    std::unique_ptr<VnAudioMaster> master_;
+    ug_container* graph_ = nullptr;  // owned by the project
+    interThreadQue dsp_to_gui_{kDspToGuiQueueSize};
+    LookupTableRegistry tables_;
+    std::vector<IdleClient*> idle_clients_;  // not owned
+    std::array<std::atomic<IdleClient*>, kPendingIdleSlots> pending_idle_{};
+    vn::win::ThreadId gui_thread_ = 0;
+    float sample_rate_ = 44100.0f;
+    bool in_idle_ = false;
+};

@@ -1,0 +1,31 @@
+#include "shell/EmbeddedProject.h"
+
+#include "platform/mfc/CException.h"
+#include "platform/resource/ProjectResource.h"
+#include "platform/resource/ProjectScramble.h"
+#include "shell/EffectProject.h"
+
+std::unique_ptr<PluginProject> OpenProjectBytes(const std::vector<uint8_t>& bytes, std::u16string& error)
+{
+    try {
+        return std::make_unique<EffectProject>(EffectProjectRecord::Load(bytes));
+    } catch (const CArchiveException&) {
+        error = u"The project in the plug-in is damaged.";
+    } catch (const std::bad_alloc&) {
+        error = u"Not enough memory to open the project.";
+    } catch (...) {
+        error = u"The project in the plug-in cannot be read.";
+    }
+    return nullptr;
+}
+
+std::unique_ptr<PluginProject> OpenEmbeddedProject(std::u16string& error)
+{
+    ProjectResource resource = FindProjectResource();
+    if (resource.status != ProjectResourceStatus::Found) {
+        error = u"The plug-in holds no project: " + CString::FromUtf8(resource.error).str();
+        return nullptr;
+    }
+    UnscrambleProject(resource.bytes.data(), resource.bytes.size());
+    return OpenProjectBytes(resource.bytes, error);
+}

@@ -1,0 +1,88 @@
+#pragma once
+// What the plug-in object asks of the project it plays: the document's
+// identity and flags, the top container's pins, programs and state, its
+// exported parameters, and its processing graph. The project object owns
+// everything it hands out. GUI thread unless a call says otherwise.
+#include <cstdint>
+#include <vector>
+
+#include "platform/text/CString.h"
+
+class VnAudioMaster;
+class ug_container;
+
+// One exported patch parameter, GUI side.
+class ExportedParameter {
+public:
+    virtual ~ExportedParameter() = default;
+    virtual CString GetName() const = 0;
+    virtual CString GetDisplayText() const = 0;
+    // Normalised value 0 to 1.
+    virtual float GetNormalized() const = 0;
+    // Stores the value, reports it (PluginProjectServices) and sends it to
+    // the audio side.
+    virtual void SetNormalized(float value) = 0;
+    virtual bool IsPersistent() const = 0;
+    virtual bool IsPrivate() const = 0;
+    // Set while loaded or echoed values are applied: not reported to the host.
+    virtual bool IsQuietToHost() const = 0;
+    // The position in the host's list; -1 when not exported.
+    virtual void SetHostIndex(int32_t index) = 0;
+    // Handle of the audio-side twin in the audio master's handle map.
+    virtual int32_t GetHandle() const = 0;
+};
+
+// What the project reports back to the plug-in object.
+class PluginProjectServices {
+public:
+    // A parameter's normalised value changed (host index; -1 not exported).
+    virtual void OnPatchParameterChanged(int32_t hostIndex, float value) = 0;
+
+protected:
+    ~PluginProjectServices() = default;
+};
+
+class PluginProject {
+public:
+    virtual ~PluginProject() = default;
+
+    virtual void SetServices(PluginProjectServices* services) = 0;
+
+    // Document.
+    virtual CString GetUniqueIdText() const = 0;
+    virtual CString GetVendor() const = 0;
+    virtual CString GetProduct() const = 0;
+    // Bit 0 synth, bit 1 stereo outputs, bit 3 sends time information.
+    virtual int32_t GetPluginFlags() const = 0;
+    virtual bool GetCanMono() const = 0;
+    virtual int32_t GetProgramCount() const = 0;
+
+    // Top container.
+    virtual CString GetTitle() const = 0;
+    virtual bool HasPatchAutomatorInChain() const = 0;
+    virtual int CountAudioPlugs(int direction) const = 0;
+    // Name of the index-th audio pin of that direction; false when none.
+    virtual bool GetAudioPlugName(int direction, int index, CString& name) const = 0;
+    // A MIDI pin of that direction that is not a spare.
+    virtual bool HasMidiPlug(int direction) const = 0;
+    virtual int GetProgram() const = 0;
+    virtual void SetProgram(int program) = 0;
+    virtual CString GetProgramNameIndexed(int index) const = 0;
+    virtual void SetProgramName(const CString& name) = 0;
+    virtual void CopyCurrentProgram(int first, int last) = 0;
+    // The block stays owned by the project until the next call.
+    virtual int32_t GetChunk(void** data, bool isPreset) = 0;
+    // Applies all of a block or nothing; 0 on failure (reported).
+    virtual int32_t SetChunk(const void* data, int32_t size, bool isPreset) = 0;
+    // Every parameter that is not private, in the manager's order.
+    virtual std::vector<ExportedParameter*> CreateVstParameters() = 0;
+
+    // Processing graph (GUI thread, engine stopped): builds the graph with
+    // the plug-in's own input and output modules, registers the audio-side
+    // objects with the master and sorts it. Throws VnException on a
+    // feedback loop. The project owns the graph until ForgetDspGraph.
+    virtual ug_container* CreateDspGraph(VnAudioMaster& master) = 0;
+    virtual void DeleteDspGraph() = 0;
+    // Audio thread: a program change from the host's other thread.
+    virtual void ChangeProgramOnAudioThread(int program) noexcept = 0;
+};

@@ -1,0 +1,120 @@
+#pragma once
+// The plug-in object: answers every host call of one instance. Built by the
+// library's entry; the host deletes it through effClose.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/vst2/AudioEffectX.h"
+#include "shell/VstEventsBuffer.h"
+#include "shell/CVarnolaAppVST.h"
+#include "shell/PluginProject.h"
+#include "shell/param_info_patch.h"
+
+class param_info_new;
+class ug_vst_in;
+class ug_vst_out;
+
+class VnVst final : public AudioEffectX, public PluginProjectServices {
+public:
+    static constexpr int32_t kSdkPrograms = 16;
+    static constexpr int kBusyWaits = 400;
+    static constexpr int kMidiScratchBytes = 64;
+    static constexpr int kMidiOutEvents = 1024;
+    static constexpr int32_t kTimeInfoRequest = 0x603;
+
+    VnVst(audioMasterCallback host, bool& failed);
+    ~VnVst() override;
+
+    intptr_t CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt);
+    intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
+
+    // Processing (1.102).
+    void setSampleRate(float rate) override;
+    void setBlockSize(int32_t size) override;
+    void resume() override;
+    void suspend() override;
+    int32_t processEvents(VstEvents* events) override;
+    void process(float** inputs, float** outputs, int32_t frames) override;
+    void processReplacing(float** inputs, float** outputs, int32_t frames) override;
+    int32_t getPlugCategory() override;
+    bool setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output) override;
+    bool getSpeakerArrangement(VstSpeakerArrangement** input, VstSpeakerArrangement** output) override;
+    bool getOutputProperties(int32_t index, VstPinProperties* properties) override;
+
+    // Parameters and programs.
+    void setParameter(int32_t index, float value) override;
+    float getParameter(int32_t index) override;
+    bool canParameterBeAutomated(int32_t index) override;
+    void getParameterName(int32_t index, char* text) override;
+    void getParameterDisplay(int32_t index, char* text) override;
+    void getParameterLabel(int32_t index, char* text) override;
+    void setProgram(int32_t program) override;
+    void getProgramName(char* text) override;
+    bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
+    void setProgramName(char* name) override;
+    bool copyProgram(int32_t destination) override;
+    int32_t getChunk(void** data, bool isPreset) override;
+    int32_t setChunk(void* data, int32_t size, bool isPreset) override;
+    bool getEffectName(char* text) override;
+    bool getVendorString(char* text) override;
+    bool getProductString(char* text) override;
+    int32_t canDo(char* text) override;
+    int32_t fxIdle() override { return 0; }
+    bool beginSetProgram() override { return false; }
+    bool endSetProgram() override { return false; }
+
+    // PluginProjectServices.
+    void OnPatchParameterChanged(int32_t hostIndex, float value) override;
+
+    // Read by the engine.
+    void SetInputModule(ug_vst_in* module) { vst_in_ = module; }
+    void SetOutputModule(ug_vst_out* module) { vst_out_ = module; }
+    bool IsReplacing() const { return replacing_.load(); }
+    bool IsRunning() const { return running_.load(); }
+    CVarnolaAppVST& GetApp() { return app_; }
+    PluginProject* GetTopContainer() const { return top_; }
+    // Audio thread.
+    void ChangeProgramOnAudioThread(int32_t program) noexcept;
+
+    int32_t ParameterCount() const { return static_cast<int32_t>(parameters_.size()); }
+    vst_parameter* GetParameterObject(int32_t index) const;
+
+    // The speaker arrangement type for a channel count.
+    static int32_t ArrangementTypeFor(int32_t channels) noexcept;
+    // The exported parameters sorted for the host: persistent first, then
+    // unlocked before locked, then by name (UTF-16 code units); stable.
+    static std::vector<param_info_new*> SortForHost(const std::vector<param_info_new*>& list);
+
+private:
+    void Construct(bool& failed);
+    bool WaitWhileBusy(int pause_ms);
+    void BuildMidiOutput(int32_t frames);
+    void ApplyPendingProgram();
+
+    VstSpeakerArrangement* input_arrangement_ = nullptr;   // owned
+    VstSpeakerArrangement* output_arrangement_ = nullptr;  // owned
+    ug_vst_in* vst_in_ = nullptr;    // not owned
+    ug_vst_out* vst_out_ = nullptr;  // not owned
+    CVarnolaAppVST app_;
+    PluginProject* top_ = nullptr;  // owned by the application object
+    VstEvents* pending_events_ = nullptr;  // not owned; audio thread
+    // Handshake between the GUI thread (resume, suspend) and the audio
+    // thread (processReplacing): sequentially consistent on both sides.
+    std::atomic<bool> running_{false};
+    std::atomic<bool> busy_{false};
+    std::atomic<bool> replacing_{true};
+    std::atomic<bool> want_time_info_{false};
+    std::vector<std::unique_ptr<param_info_new>> parameters_;
+    VstEventsBuffer midi_out_{kMidiOutEvents};
+    param_info_patch program_parameter_{this};
+    uint8_t sysex_scratch_[kMidiScratchBytes] = {};
+    bool settings_changed_ = false;
+    // A program the host selected off the GUI thread; the GUI side follows
+    // on its next turn (-1: none).
+    std::atomic<int32_t> pending_gui_program_{-1};
+};
+
+// The process-wide construction flag (0: free). For tests.
+int32_t VnVstConstructionFlag() noexcept;

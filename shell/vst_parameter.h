@@ -1,0 +1,31 @@
+#pragma once
+// One host-visible parameter of the plug-in. A parameter changed on a thread
+// other than the instance's GUI thread waits in the audio master's
+// host-parameter ring and is applied at the start of the next host block.
+#include <atomic>
+#include <cstdint>
+
+#include "engine/HostParameterEntry.h"
+#include "platform/text/CString.h"
+
+class VnAudioMaster;
+class VnVst;
+
+class vst_parameter : public HostParameterEntry {
+public:
+    virtual ~vst_parameter() = default;
+    virtual CString GetName() const = 0;
+    virtual CString GetDisplay() const = 0;
+    virtual CString GetLabel() const { return CString(); }
+    // Any thread, without a lock.
+    virtual float GetValue() const = 0;
+    virtual bool CanBeAutomated() const = 0;
+    virtual bool IsAutomationLocked() const { return false; }
+    virtual bool IsPersistent() const = 0;
+    void ApplyOnAudioThread(VnAudioMaster& master) noexcept override = 0;
+    virtual void Bind(VnVst* plugin, int32_t index) = 0;
+    // GUI thread.
+    virtual void SetFromHost(float value) = 0;
+    // Any thread but the GUI thread. False when the ring was full.
+    virtual bool QueueForAudioThread(float value, VnAudioMaster& master) = 0;
+};

@@ -1,0 +1,86 @@
+#pragma once
+// Test rig for the plug-in object: a recording host callback, a project of
+// choice, and a small wrapper over the effect record the entry returns.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/vst2/AEffect.h"
+#include "platform/vst2/Opcodes.h"
+#include "platform/vst2/VstEvents.h"
+#include "shell/CVarnolaAppVST.h"
+#include "shell/EffectProject.h"
+
+namespace shell_test {
+
+struct HostCall {
+    int32_t opcode;
+    intptr_t index;
+    intptr_t value;
+    float opt;
+};
+
+struct HostMidi {
+    int32_t delta;
+    std::vector<uint8_t> bytes;
+    bool operator==(const HostMidi&) const = default;
+};
+
+// The host every test plug-in talks to (one at a time per process).
+class RecordingHost {
+public:
+    RecordingHost();
+    ~RecordingHost();
+    static intptr_t Callback(AEffect* effect, int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt);
+
+    std::vector<HostCall> Calls() const;
+    std::vector<HostCall> CallsOf(int32_t opcode) const;
+    std::vector<HostMidi> Midi() const;
+    void Clear();
+
+    intptr_t version = 2400;  // answer to audioMasterVersion
+
+private:
+    intptr_t Answer(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt);
+    mutable std::mutex mutex_;
+    std::vector<HostCall> calls_;
+    std::vector<HostMidi> midi_;
+};
+
+// The default effect: stereo, four programs, level 0.5 in program 0.
+EffectProjectRecord TestRecord();
+
+// Installs an opener that serves `record` (or nothing) while alive.
+class ScopedProject {
+public:
+    explicit ScopedProject(EffectProjectRecord record);
+    explicit ScopedProject(std::nullptr_t);
+    explicit ScopedProject(ProjectOpener opener);
+    ~ScopedProject();
+};
+
+// An instance made through the library entry; closed on destruction.
+class Plugin {
+public:
+    explicit Plugin(AEffect* effect) : e(effect) {}
+    ~Plugin();
+    Plugin(const Plugin&) = delete;
+    Plugin& operator=(const Plugin&) = delete;
+
+    intptr_t Dispatch(int32_t opcode, int32_t index = 0, intptr_t value = 0, void* ptr = nullptr, float opt = 0.0f);
+    void Start(float rate = 44100.0f, int32_t block = 512);
+    // Runs one block; inputs and outputs one vector per channel.
+    void Process(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int32_t frames,
+                 bool replacing = true);
+    std::string Text(int32_t opcode, int32_t index = 0);
+    void SetParameter(int32_t index, float value) { e->setParameter(e, index, value); }
+    float GetParameter(int32_t index) { return e->getParameter(e, index); }
+
+    AEffect* e;
+};
+
+std::unique_ptr<Plugin> MakePlugin();
+
+}  // namespace shell_test
