@@ -111,3 +111,43 @@ TEST(Messages, SoundCardPortsRunSilently)
 }
 
 }  // namespace
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+TEST(MessagesThreads, NotificationsFromTheGuiThreadWhileRunning)
+{
+    EngineHarness h(44100.0f, 64);
+    auto* dest = h.Add(new P());
+    h.AddVstOut(0);
+    h.Start();
+    constexpr int kCount = 2000;
+    std::atomic<bool> done{false};
+    std::thread gui([&] {
+        for (int i = 0; i < kCount; ++i) {
+            h.Master().PostUiNotify(dest, 1000 + i, i);
+            if (i % 50 == 0) h.Master().GuiToDspQueue().Pump();   // the GUI idle work
+        }
+        while (!done) {
+            h.Master().GuiToDspQueue().Pump();
+            std::this_thread::yield();
+        }
+    });
+    int received = 0;
+    for (int block = 0; block < 200000 && received < kCount; ++block) {
+        h.Master().Process(64);
+        received = 0;
+        for (const auto& e : dest->log) received += e.kind == 'n';
+    }
+    done = true;
+    gui.join();
+    ASSERT_EQ(received, kCount);
+    int expected = 1000;
+    for (const auto& e : dest->log) {
+        if (e.kind == 'n') EXPECT_EQ(e.a, expected++);
+    }
+}
+
+}  // namespace
