@@ -146,7 +146,8 @@ TEST(MessagesThreads, NotificationsFromTheGuiThreadWhileRunning)
     ASSERT_EQ(received, kCount);
     int expected = 1000;
     for (const auto& e : dest->log) {
-        if (e.kind == 'n') EXPECT_EQ(e.a, expected++);
+        if (e.kind != 'n') continue;
+        EXPECT_EQ(e.a, expected++);
     }
 }
 
