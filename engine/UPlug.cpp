@@ -246,8 +246,9 @@ UPlug* UPlug::AttachPrivateSource()
     ug_container* container = owner->GetParentContainer();
     if (!container) return nullptr;
     // Stored pins take their source from the container's patch-parameter
-    // setter; until that module exists the IO module serves every pin.
-    ug_base* io = container->GetIoModule();
+    // setter; without that module type the IO module serves them too.
+    ug_base* io = (flags & PF_STORED) ? container->GetPatchParameterSetter() : nullptr;
+    if (!io) io = container->GetIoModule();
     if (!io) return nullptr;
     auto* source = new UPlug(io, DR_OUT, datatype);
     source->CreateBuffer();

@@ -3,6 +3,9 @@
 #include "engine/AuxModuleFactory.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_io_mod.h"
+#include "platform/text/CString.h"
+#include "registry/ModuleRegistry.h"
+#include "registry/Module_Info.h"
 
 ug_container::ug_container()
 {
@@ -49,6 +52,29 @@ ug_base* ug_container::GetIoModule()
     AddModuleToLastVoice(io);
     if (audio_master) AudioMaster()->AssignHandle(io);
     return io;
+}
+
+ug_base* ug_container::MakeFromType(const char16_t* id)
+{
+    Module_Info* info = LookupModuleInfo(CString(id));
+    ug_base* m = info ? info->CreateDspObject() : nullptr;
+    if (!m) return nullptr;
+    m->parent_container = this;
+    AddModuleToLastVoice(m);
+    m->BuildFromModuleInfo(info);
+    return m;
+}
+
+ug_base* ug_container::GetPatchParameterSetter()
+{
+    if (!patch_parameter_setter_) patch_parameter_setter_ = MakeFromType(u"VN Patch Parameter Setter");
+    return patch_parameter_setter_;
+}
+
+ug_base* ug_container::GetPatchParameterWatcher()
+{
+    if (ug_base* w = GetVoice(0)->FindParameterWatcher()) return w;
+    return MakeFromType(u"VN Patch Parameter Watcher");
 }
 
 void ug_container::SetupVoices()

@@ -19,6 +19,12 @@ public:
     // A new adder for the data type (audio or MIDI); null for any other type.
     ug_base* CreateAdder(int datatype);
     ug_base* GetIoModule();
+    // The container's "VN Patch Parameter Setter", made on first use; null
+    // while that type is not registered.
+    ug_base* GetPatchParameterSetter();
+    // Voice 0's "VN Patch Parameter Watcher", or a new one (not cached); null
+    // while that type is not registered.
+    ug_base* GetPatchParameterWatcher();
 
     void SetupVoices();
     // Sorts every module of the tree for execution; throws VnException on a
@@ -28,4 +34,9 @@ public:
     void Open() override;
     void Close() override;
     void HandleEvent(VarnolaEvent* e) override;
+
+private:
+    ug_base* MakeFromType(const char16_t* id);
+
+    ug_base* patch_parameter_setter_ = nullptr;   // owned by voice 0
 };
