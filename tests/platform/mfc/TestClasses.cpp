@@ -1,5 +1,7 @@
 #include "TestClasses.h"
 
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 IMPLEMENT_SERIAL(TNode, CObject, 1)
@@ -9,6 +11,40 @@ IMPLEMENT_SERIAL(TVersioned, CObject, 3 | VERSIONABLE_SCHEMA)
 IMPLEMENT_SERIAL(TChain, CObject, 1)
 IMPLEMENT_SERIAL(TFailing, CObject, 1)
 IMPLEMENT_RUNTIMECLASS_NAMED(TAbstractish, CObject, "TAbstractish", 1, nullptr)
+
+namespace {
+std::mutex gLiveMutex;
+std::set<CObject*> gLive;
+} // namespace
+
+void TrackLive(CObject* object, bool alive)
+{
+    std::lock_guard lock(gLiveMutex);
+    if (alive)
+        gLive.insert(object);
+    else
+        gLive.erase(object);
+}
+
+std::size_t LiveTestObjectCount()
+{
+    std::lock_guard lock(gLiveMutex);
+    return gLive.size();
+}
+
+void DeleteLiveTestObjects()
+{
+    for (;;) {
+        CObject* next = nullptr;
+        {
+            std::lock_guard lock(gLiveMutex);
+            if (gLive.empty())
+                return;
+            next = *gLive.begin();
+        }
+        delete next;
+    }
+}
 
 void TNode::Serialize(CArchive& ar)
 {

@@ -6,8 +6,22 @@
 
 #include <memory>
 
+// Every live test object, so a test can free what a failed or mutated read
+// left behind (objects hold each other without owning).
+// Thread-safe.
+void TrackLive(CObject* object, bool alive);
+std::size_t LiveTestObjectCount();
+void DeleteLiveTestObjects();
+
+template <class Base>
+class Tracked : public Base {
+public:
+    Tracked() { TrackLive(this, true); }
+    ~Tracked() override { TrackLive(this, false); }
+};
+
 // A graph node: a value and two references it does not own.
-class TNode : public CObject {
+class TNode : public Tracked<CObject> {
     DECLARE_SERIAL(TNode)
 public:
     TNode() = default;
@@ -27,12 +41,12 @@ public:
 };
 
 // Unrelated to TNode.
-class TOther : public CObject {
+class TOther : public Tracked<CObject> {
     DECLARE_SERIAL(TOther)
 };
 
 // Versionable, current schema 3; remembers the schema it was read with.
-class TVersioned : public CObject {
+class TVersioned : public Tracked<CObject> {
     DECLARE_SERIAL(TVersioned)
 public:
     void Serialize(CArchive& ar) override;
@@ -49,7 +63,7 @@ public:
 };
 
 // Reads one int, then fails.
-class TFailing : public CObject {
+class TFailing : public Tracked<CObject> {
     DECLARE_SERIAL(TFailing)
 public:
     void Serialize(CArchive& ar) override;
