@@ -344,7 +344,7 @@ TEST(PatchValueBlock, TruncationAtEveryByteAppliesNothing)
         b.manager.SetCurrentPatch(5);
         const auto before = b.State();
         MessageCapture boxes;
-        for (size_t n = 4; n < block.size(); n += (preset ? 1 : 7)) {
+        for (size_t n = 4; n < block.size(); ++n) {
             std::vector<uint8_t> cut(block.begin(), block.begin() + static_cast<ptrdiff_t>(n));
             ASSERT_FALSE(b.Load(cut, preset)) << n;
             ASSERT_EQ(b.State(), before) << n;
