@@ -6,6 +6,7 @@
 #include "document/IdleClient.h"
 #include "document/Notifier.h"
 #include "document/UniqueSnowflake.h"
+#include "parameters/has_features.h"
 #include "platform/mfc/CObject.h"
 #include "platform/text/CString.h"
 
@@ -15,7 +16,7 @@ class CPatchManager;
 class CVarnolaDocBase;
 class Module_Info;
 
-class CDocOb : public CObject, public Notifier, public ui_msg_target, public IdleClient {
+class CDocOb : public CObject, public Notifier, public has_features, public ui_msg_target, public IdleClient {
     DECLARE_SERIAL(CDocOb)
 public:
     // Archive creation: no type until loading fills it.

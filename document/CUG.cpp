@@ -10,6 +10,7 @@
 #include "document/InterfaceObject.h"
 #include "document/NotificationCodes.h"
 #include "document/PinTypes.h"
+#include "document/GuiBindingTypes.h"
 #include "document/Plug_decorator_sdk2.h"
 #include "engine/FourCharCode.h"
 #include "engine/UPlug.h"
@@ -40,7 +41,7 @@ CUG::CUG() = default;
 
 CUG::CUG(Module_Info* type) : CDocOb(type) {
     if (!type) return;
-    name_ = type->GetName();
+    name_.StoreValue(type->GetName());
     for (const auto& [key, description] : type->GuiPins()) InsertPlugOrdered(CreatePlug(description.get()));
     for (const auto& [key, description] : type->DspPins()) InsertPlugOrdered(CreatePlug(description.get()));
 }
@@ -84,7 +85,7 @@ void CUG::Serialize(CArchive& ar) {
             for (IPlug* pin : pins_) list.AddTail(pin->GetCObject());
             list.Serialize(ar);
         }
-        ar << name_;
+        ar << name_.GetValue();
         ar << static_cast<int16_t>(disabled_ ? 1 : 0);
         if (version > kDocObPartVersion) ar.Write(&rect_, sizeof(rect_));
         return;
@@ -112,7 +113,9 @@ void CUG::Serialize(CArchive& ar) {
         pin->SetOwner(this);
         pins_.push_back(pin);
     }
-    ar >> name_;
+    CString name;
+    ar >> name;
+    name_.StoreValue(name);
     int16_t disabled = 0;
     ar >> disabled;
     disabled_ = disabled != 0;
@@ -270,8 +273,26 @@ CString CUG::GetPath() {
 }
 
 void CUG::SetTitle(const CString& title) {
-    name_ = title;
+    name_.SetValueNoHook(title);
     SetDocumentModified();
+}
+
+bool CUG::GetFeature(int32_t index, FeatureInfo& info) {
+    if (index != 0) return false;
+    info = FeatureInfo{};
+    info.name = u"Short Name";
+    info.datatype = DT_STRING;
+    info.feature = &name_;
+    info.flags = 256;
+    return true;
+}
+
+void CUG::OnFeatureEdited(generic_feature* feature) {
+    if (feature != &name_) return;
+    SetDocumentModified();
+    CString name = name_.GetValue();
+    Notify(NOTIFY_TEXT, &name);
+    if (parent_) parent_->NotifySafe(NOTIFY_CHILD_CHANGED, this);
 }
 
 DocRect CUG::GetRect(int viewKind) { return viewKind == VIEW_STRUCTURE ? rect_ : DocRect{}; }
@@ -351,8 +372,11 @@ void CUG::UpdateAutoEnumLists() {
     const std::vector<IPlug*> snapshot = pins_;
     for (IPlug* pin : snapshot) {
         if (!pin->IsAutoEnumList()) continue;
-        if (!pin->IsUiCommunication()) pin->NotifyUpstream(pin, PLUG_EVENT_ENUM_LIST_CHANGED);
-        // GUI pins get their list through their bound enumeration variable.
+        if (!pin->IsUiCommunication()) {
+            pin->NotifyUpstream(pin, PLUG_EVENT_ENUM_LIST_CHANGED);
+        } else if (auto* variable = dynamic_cast<GuiEnumVariable*>(pin->GetGuiVariable())) {
+            variable->GetMetaData().SetEnumList(pin->GetEffectiveEnumList());
+        }
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include "document/CDocOb.h"
 #include "document/Refreshable.h"
+#include "parameters/MetaData.h"
+#include "parameters/variable.h"
 
 class IPlug;
 class CPlug4;
@@ -37,10 +39,13 @@ public:
     DocRect GetRect(int viewKind) override;
     void SetRect(int viewKind, const DocRect& rect) override;
     void OffsetRect(int viewKind, int dx, int dy) override;
-    CString GetTitle() override { return name_; }
+    CString GetTitle() override { return name_.GetValue(); }
     void SetTitle(const CString& title) override;
     void RelinkModuleInfo(bool loaded) override;
     void ReceiveMessage(int id, my_input_stream& stream) override;
+    // has_features: property 0 is "Short Name", the module's name.
+    bool GetFeature(int32_t index, FeatureInfo& info) override;
+    void OnFeatureEdited(generic_feature* feature) override;
 
     // Added virtual operations.
     virtual void CreatePanelObject(void*, void*) {}
@@ -94,7 +99,8 @@ protected:
 
     ug_base* dsp_ = nullptr;  // owned by the processing container
     std::vector<IPlug*> pins_;  // owned
-    CString name_;
+    // The module's name; edits through it reach OnFeatureEdited.
+    variable_addin<CString, MetaData_none> name_{this};
     bool disabled_ = false;
     DocRect rect_;  // structure view
 };

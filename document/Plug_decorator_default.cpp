@@ -1,6 +1,7 @@
 #include "document/Plug_decorator_default.h"
 
 #include "document/CUG.h"
+#include "document/GuiBindingTypes.h"
 #include "document/IPlug.h"
 #include "platform/mfc/CArchive.h"
 
@@ -36,10 +37,11 @@ bool Plug_decorator_default::RemoveIfInnerDefault(IPlug* p) {
 }
 
 void Plug_decorator_default::ApplyToGuiVariable(IPlug* p) {
-    // GUI pins carry their value in a GUI value object bound by the
-    // patch-memory layer; a pin without one has nothing to update (the
-    // document's notification hook for that case is empty in this system).
     if (!p->IsUiCommunication()) return;
+    // A GUI pin without a bound variable would go to the document's
+    // notification hook, which is empty in this system.
+    if (!p->IsDspGuiPin()) return;
+    if (generic_feature* variable = p->GetGuiVariable()) SetGuiVariableFromText(variable, p->GetDatatype(), default_);
 }
 
 void Plug_decorator_default::Serialize(CArchive& ar) {

@@ -37,6 +37,12 @@ const PinDescriptionRecord kValueOutPins[] = {
 const PinDescriptionRecord kGuiEnumInPins[] = {
     {u"Gui Choice", DR_IN, DT_ENUM, u"", u"", IO_UI_COMMUNICATION, u""},
 };
+const PinDescriptionRecord kGuiFloatOutPins[] = {
+    {u"Gui Value", DR_OUT, DT_FLOAT, u"1", u"", IO_UI_COMMUNICATION, u""},
+};
+const PinDescriptionRecord kGuiFloatInPins[] = {
+    {u"Gui In", DR_IN, DT_FLOAT, u"", u"", IO_UI_COMMUNICATION, u""},
+};
 
 template <size_t N>
 ModuleRegistration Record(const char* id, const PinDescriptionRecord (&pins)[N]) {
@@ -64,6 +70,8 @@ void RegisterTestModuleTypes() {
             Record("Test Enum In", kEnumInPins),
             Record("Test Value Out", kValueOutPins),
             Record("Test Gui Enum In", kGuiEnumInPins),
+            Record("Test Gui Float Out", kGuiFloatOutPins),
+            Record("Test Gui Float In", kGuiFloatInPins),
         };
         for (const ModuleRegistration& record : records)
             if (!registry.IsRegistered(record.id)) registry.RegisterModuleRecord(record);

@@ -28,6 +28,8 @@ namespace vn::testkit {
 //  "Test Value Out": 0 "Value" (float out with IO_VALUE_OUTPUT)
 //  "Test Gui Enum In": 0 "Gui Choice" (GUI enum in, declared in the
 //                  processing list, so it borrows its list)
+//  "Test Gui Float Out": 0 "Gui Value" (GUI float out, default "1")
+//  "Test Gui Float In":  0 "Gui In" (GUI float in)
 void RegisterTestModuleTypes();
 
 // A document with its root container, made new or loaded.
