@@ -15,6 +15,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -131,7 +132,12 @@ public:
     CArchive& operator<<(unsigned long) = delete;
     CArchive& operator<<(wchar_t) = delete;
     CArchive& operator<<(const CString& s) { WriteCString(s.view()); return *this; }
+    CArchive& operator<<(const char16_t* s) { WriteCString(s ? std::u16string_view(s) : std::u16string_view()); return *this; }
     CArchive& operator<<(const CObject* object) { WriteObject(object); return *this; }
+    // Any other pointer would silently become a bool.
+    template <class T>
+        requires(!std::is_base_of_v<CObject, T>)
+    CArchive& operator<<(const T*) = delete;
 
     CArchive& operator>>(bool& v) { v = ReadLE<std::uint8_t>() != 0; return *this; }
     CArchive& operator>>(char& v) { v = static_cast<char>(ReadLE<std::uint8_t>()); return *this; }

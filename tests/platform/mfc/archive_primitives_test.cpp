@@ -12,6 +12,13 @@ using vn::testkit::StoreBytes;
 
 namespace {
 
+// Types whose archive width would be a guess do not compile.
+template <class T>
+constexpr bool kStorable = requires(CArchive& ar, T v) { ar << v; };
+static_assert(kStorable<int> && kStorable<long long> && kStorable<const CObject*> && kStorable<const char16_t*>);
+static_assert(!kStorable<long> && !kStorable<unsigned long> && !kStorable<wchar_t>);
+static_assert(!kStorable<const char*> && !kStorable<int*> && !kStorable<const void*>);
+
 using Bytes = std::vector<std::uint8_t>;
 
 TEST(ArchivePrimitives, LittleEndianFixtureDecodes)
@@ -197,6 +204,7 @@ TEST(ArchiveStrings, WriterUsesTheWideFormWithTheShortestLength)
 {
     EXPECT_EQ(StoreBytes([](CArchive& ar) { ar << CString(u"ab"); }),
               (Bytes{0xFF, 0xFE, 0xFF, 0x02, 'a', 0, 'b', 0}));
+    EXPECT_EQ(StoreBytes([](CArchive& ar) { ar << u"ab"; }), (Bytes{0xFF, 0xFE, 0xFF, 0x02, 'a', 0, 'b', 0}));
     const struct {
         std::size_t length;
         Bytes prefix;
