@@ -158,3 +158,25 @@ TEST(TypedValues, EnumMetadata)
 }
 
 }  // namespace
+
+#include "parameters/ParameterField.h"
+
+namespace {
+
+TEST(ParameterFieldTypes, FixedDatatypesAndSizes)
+{
+    struct Case {
+        int32_t field, datatype, size;
+    };
+    const Case cases[] = {
+        {0, -1, -1}, {1, 1, -1}, {2, 1, -1}, {3, 1, -1}, {4, 8, 4},  {5, -1, -1}, {6, -1, -1},
+        {7, 1, -1},  {8, 1, 0},  {9, 4, 1},  {10, 4, 1}, {11, 8, 4}, {12, 1, -1}, {13, -1, -1},
+        {14, 4, 1},  {15, 6, 4}, {16, 4, 1}, {17, -1, -1}, {-1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ParameterFieldDatatype(c.field), c.datatype) << c.field;
+        EXPECT_EQ(ParameterFieldSize(c.field), c.size) << c.field;
+    }
+}
+
+}  // namespace
