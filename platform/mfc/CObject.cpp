@@ -23,8 +23,10 @@ bool CObject::IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass(
 
 CClassRegistry& CClassRegistry::Global()
 {
-    static CClassRegistry registry;
-    return registry;
+    // Never destroyed: static objects of other files may still register or
+    // unregister while the library unloads.
+    static CClassRegistry* const registry = new CClassRegistry;
+    return *registry;
 }
 
 bool CClassRegistry::Register(const CRuntimeClass* cls)

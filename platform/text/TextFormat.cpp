@@ -59,6 +59,7 @@ struct Spec {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
+    int shortBytes = 0; // 2 for "h", 1 for "hh": the integer is cut to that width
 };
 
 void Pad(std::u16string& out, std::u16string_view body, const Spec& spec, std::size_t signLength = 0,
@@ -90,13 +91,21 @@ void FormatIntegerConversion(std::u16string& out, char16_t conv, const Spec& spe
     std::string digits;
     std::string prefix;
     if (conv == u'd' || conv == u'i') {
-        const std::int64_t v = arg ? arg->AsSigned() : 0;
+        std::int64_t v = arg ? arg->AsSigned() : 0;
+        if (spec.shortBytes == 2)
+            v = static_cast<std::int16_t>(v);
+        else if (spec.shortBytes == 1)
+            v = static_cast<std::int8_t>(v);
         const std::uint64_t mag = v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
         digits = FormatUnsigned(mag);
         if (v < 0 || spec.plus || spec.space)
             prefix.push_back(v < 0 ? '-' : spec.plus ? '+' : ' ');
     } else {
-        const std::uint64_t v = arg ? arg->AsUnsigned() : 0;
+        std::uint64_t v = arg ? arg->AsUnsigned() : 0;
+        if (spec.shortBytes == 2)
+            v = static_cast<std::uint16_t>(v);
+        else if (spec.shortBytes == 1)
+            v = static_cast<std::uint8_t>(v);
         const int radix = conv == u'o' ? 8 : (conv == u'x' || conv == u'X') ? 16 : 10;
         digits = FormatUnsigned(v, radix, conv == u'X');
         if (spec.alt && v != 0 && radix == 16)
@@ -193,10 +202,14 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
             if (spec.precision < 0)
                 spec.precision = -1;
         }
-        // Length modifiers carry no meaning: arguments know their own width.
+        // Arguments know their own width, so length modifiers only matter
+        // where they cut an integer ("h", "hh").
         while (i < format.size()) {
             const char16_t m = format[i];
-            if (m == u'h' || m == u'l' || m == u'L' || m == u'q' || m == u'j' || m == u'z' || m == u't' ||
+            if (m == u'h') {
+                spec.shortBytes = spec.shortBytes == 2 ? 1 : 2;
+                ++i;
+            } else if (m == u'l' || m == u'L' || m == u'q' || m == u'j' || m == u'z' || m == u't' ||
                 m == u'w') {
                 ++i;
             } else if (m == u'I') {
