@@ -18,6 +18,8 @@
 #include "parameters/DspMessage.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CArchive.h"
+#include "platform/mfc/CException.h"
+#include "platform/mfc/CMemFile.h"
 #include "registry/Module_Info.h"
 #include "registry/ModuleRegistry.h"
 #include "shell/CVarnolaDocBase.h"
@@ -517,6 +519,38 @@ void CContainer::CopyCurrentProgram(int first, int last) {
         patchManager_->SetProgramName(i, name);
     }
     patchManager_->CopyPatch(first, last);
+}
+
+int CContainer::GetChunk(void** data, bool program) {
+    if (data) *data = nullptr;
+    chunk_.clear();
+    if (!patchManager_) return 0;
+    try {
+        CMemFile file(1024);
+        {
+            CArchive ar(&file, CArchive::store, 4096);
+            patchManager_->SavePatchValueBlock(ar, program);
+            ar.Close();
+        }
+        chunk_ = file.GetBytes();
+    } catch (CException& e) {
+        chunk_.clear();
+    }
+    if (data && !chunk_.empty()) *data = chunk_.data();
+    return static_cast<int>(chunk_.size());
+}
+
+int CContainer::SetChunk(const void* data, int size, bool program) {
+    if (!patchManager_ || !data || size <= 0) return 0;
+    // Host bytes are read in place, never copied or kept.
+    CMemFile file(static_cast<uint8_t*>(const_cast<void*>(data)), static_cast<unsigned>(size));
+    try {
+        CArchive ar(&file, CArchive::load, 4096);
+        patchManager_->LoadPatchValueBlock(ar, program);
+    } catch (CException& e) {
+        // A block the host damaged is refused whole by the patch manager.
+    }
+    return 0;
 }
 
 int32_t CContainer::GetUniqueId() {

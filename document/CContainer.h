@@ -3,6 +3,9 @@
 // the top container (the whole patch); containers nest. Owns its children
 // and, at the root or when it holds a patch automator, a patch manager.
 // GUI thread only.
+#include <cstdint>
+#include <vector>
+
 #include "document/CUG_with_patches.h"
 #include "platform/mfc/CObList.h"
 
@@ -85,6 +88,11 @@ public:
     void SetProgramName(const CString& name) override;
     void OnProgramsChanged() override { NotifyProgramsChanged(); }
     void CopyCurrentProgram(int first, int last) override;
+    // The patch value block of one program (program true) or the bank. The
+    // bytes stay valid until the next call or the container's destruction.
+    int GetChunk(void** data, bool program) override;
+    // Applies a block from the host; a damaged block changes nothing.
+    int SetChunk(const void* data, int size, bool program) override;
     int32_t GetUniqueId() override;
 
 private:
@@ -106,4 +114,5 @@ private:
     bool hideSpare_ = false;
     bool controlsOnParent_ = false;
     CPatchManager* patchManager_ = nullptr;  // owned
+    std::vector<uint8_t> chunk_;             // the last GetChunk's bytes
 };

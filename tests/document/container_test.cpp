@@ -7,6 +7,7 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
+#include "document/CPlugSdk2Dynamic.h"
 #include "document/CUG.h"
 #include "document/DocumentClasses.h"
 #include "document/InterfaceObject.h"
@@ -215,4 +216,41 @@ TEST(Containers, ProcessingObjectOfAModule) {
     box->SetDisabled(true);
     EXPECT_TRUE(io->IsDisabled());
     EXPECT_EQ(io->CreateDspModule(), nullptr);
+}
+
+TEST(Containers, ChunksRoundTripAndDamagedHostBytesAreHarmless) {
+    ProjectBuilder b;
+    CContainer* root = b.Root();
+    root->SetProgram(2);
+    void* data = nullptr;
+    const int size = root->GetChunk(&data, false);
+    ASSERT_GT(size, 0);
+    ASSERT_NE(data, nullptr);
+    const std::vector<uint8_t> bank(static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+
+    void* again = nullptr;
+    EXPECT_EQ(root->GetChunk(&again, false), size);  // the first buffer is replaced
+    EXPECT_EQ(root->SetChunk(bank.data(), static_cast<int>(bank.size()), false), 0);
+    for (size_t cut = 0; cut < bank.size(); ++cut) EXPECT_EQ(root->SetChunk(bank.data(), static_cast<int>(cut), false), 0);
+    const uint8_t junk[] = {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3};
+    EXPECT_EQ(root->SetChunk(junk, sizeof junk, true), 0);
+    // A container without a patch manager has no chunk.
+    CContainer* box = b.AddContainer(root, u"Box");
+    EXPECT_EQ(box->GetChunk(&data, true), 0);
+    EXPECT_EQ(data, nullptr);
+}
+
+TEST(Containers, DynamicPinOwnsItsDescription) {
+    ProjectBuilder b;
+    CUG* osc = b.AddModule(b.Root(), u"Test Osc");
+    CPlugSdk2Dynamic* pin = CPlugSdk2Dynamic::Create(osc, u"Extra", DT_BOOL, DR_OUT, false);
+    ASSERT_EQ(osc->GetPlugCount(), 5);
+    EXPECT_EQ(pin->GetPlugId(), 4);
+    EXPECT_EQ(pin->GetName(), u"Extra");
+    EXPECT_TRUE(pin->IsUiCommunication());
+    EXPECT_NE(pin->GetGuiVariable(), nullptr);
+    pin->SetName(u"Renamed");
+    EXPECT_EQ(pin->GetName(), u"Renamed");
+    osc->RemovePlug(pin);  // the sanitizer build checks the description goes with it
+    EXPECT_EQ(osc->GetPlugCount(), 4);
 }
