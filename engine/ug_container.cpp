@@ -89,6 +89,7 @@ void ug_container::SetupVoices()
         else
             q->Bypass();
     }
+    AssignVoices();
 }
 
 void ug_container::Open()

@@ -4,6 +4,7 @@
 #include "document/CContainer.h"
 #include "document/CUG.h"
 #include "engine/ug_container.h"
+#include "engine/ug_midi_to_cv.h"
 #include "engine/ug_io_mod.h"
 #include "engine/ug_soundcard.h"
 #include "engine/ug_vst_in.h"
@@ -12,6 +13,10 @@
 #include "registry/Module_Info.h"
 #include "modules/utility/ug_adder2.h"
 #include "modules/utility/ug_adder_midi.h"
+#include "modules/utility/ug_voice_combiner.h"
+#include "modules/utility/ug_voice_monitor.h"
+#include "modules/utility/ug_voice_mute.h"
+#include "modules/utility/ug_voice_splitter.h"
 
 namespace {
 
@@ -62,6 +67,18 @@ void RegisterBuiltInModules(ModuleRegistry& registry) {
         new Module_Info(CString(u"Sound In"), 516, 323, nullptr, &ug_soundcard_in::CreateInstance, 0x100));
     registry.RegisterModule(
         new Module_Info(CString(u"Sound Out"), 515, 323, nullptr, &ug_soundcard_out::CreateInstance, 0x100));
+    registry.RegisterModule(
+        new Module_Info(CString(u"Midi to CV"), 409, 292, nullptr, &ug_midi_to_cv::CreateInstance, 0x160));
+    registry.RegisterModule(
+        new Module_Info(CString(u"Voice Combiner"), 518, 324, nullptr, &ug_voice_combiner::CreateInstance, 0x100));
+    registry.RegisterModule(
+        new Module_Info(CString(u"VoiceMonitor"), 0, 32829, nullptr, &ug_voice_monitor::CreateInstance, 0x8));
+    registry.RegisterModule(
+        new Module_Info(CString(u"VoiceSplitter"), 152, 324, nullptr, &ug_voice_splitter::CreateInstance, 0x100));
+    // Engine-internal: put between per-voice outputs and the shared modules
+    // they feed while voices are built; never shown in a menu.
+    registry.RegisterModule(
+        new Module_Info(CString(u"VN Voice Mute"), 0, 32829, nullptr, &ug_voice_mute::CreateInstance, 0x8));
     registry.RegisterModule(
         new Module_Info(CString(u"VST Input"), 494, 32829, nullptr, &ug_vst_in::CreateInstance, 0x8));
     registry.RegisterModule(

@@ -1,0 +1,66 @@
+#include "modules/utility/ug_voice_splitter.h"
+
+#include <algorithm>
+
+void ug_voice_splitter::ListPins(PinList& pins)
+{
+    PinDescription in;
+    in.name = u"Input";
+    in.datatype = DT_FSAMPLE;
+    in.default_text = u"0";
+    in.flags = 0x1;
+    in.buffer_slot = &input_;
+    pins.push_back(in);
+
+    PinDescription out;
+    out.name = u"Output";
+    out.direction = DR_OUT;
+    out.datatype = DT_FSAMPLE;
+    out.flags = IO_AUTO_DUPLICATE | 0x40;
+    pins.push_back(out);
+}
+
+void ug_voice_splitter::Open()
+{
+    ug_base::Open();
+    output_count_ = GetPlugCount() - 1;
+    position_ = 0;
+    for (const ug_base* m = clone_source; m && m != this; m = m->next_clone) ++position_;
+    SetProcessFunction(&ug_base::TrySleep);
+    own_output_ = nullptr;
+    own_buffer_ = nullptr;
+    own_index_ = -2;
+    if (position_ < output_count_) {
+        own_index_ = position_ + 1;
+        own_output_ = GetPlug(own_index_);
+        own_buffer_ = own_output_->GetSamplePointer();
+    }
+}
+
+void ug_voice_splitter::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state)
+{
+    if (!own_output_) return;
+    own_output_->TransmitState(time, state);
+    if (state == ST_RUN) {
+        SetProcessFunction(&ug_voice_splitter::Copy);
+    } else {
+        ResetStaticCount();
+        SetProcessFunction(&ug_voice_splitter::CopyThenSleep);
+    }
+}
+
+void ug_voice_splitter::Copy(int offset, int count)
+{
+    if (!own_buffer_) return;
+    if (input_)
+        std::copy_n(input_ + offset, count, own_buffer_ + offset);
+    else
+        std::fill_n(own_buffer_ + offset, count, 0.0f);
+}
+
+void ug_voice_splitter::CopyThenSleep(int offset, int count)
+{
+    Copy(offset, count);
+    static_count -= count;
+    if (static_count <= 0) SetProcessFunction(&ug_base::TrySleep);
+}
