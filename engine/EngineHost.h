@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class CString;
 class LookupTableRegistry;
 struct VstTimeInfo;
 class interThreadQue;
@@ -20,6 +21,11 @@ public:
     virtual interThreadQue& GetDspToGuiQueue() = 0;
     // Application object: the shared named lookup tables of this instance.
     virtual LookupTableRegistry& GetLookupTables() = 0;
+
+    // Application object: a file name completed with the default extension
+    // when it has none and placed in the plug-in's data folder when it has no
+    // folder of its own (GUI thread). The base only completes the extension.
+    virtual CString ResolveFilename(const CString& name, const CString& default_extension);
 
     // Plug-in object: records of its audio and MIDI input and output modules
     // (set on open, cleared with null on close; GUI thread, engine stopped).

@@ -9,6 +9,8 @@
 #include "engine/HostParameterEntry.h"
 #include "engine/SampleClock.h"
 #include "engine/my_input_stream.h"
+#include "platform/mfc/CFile.h"
+#include "platform/text/CString.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_container.h"
 
@@ -298,4 +300,10 @@ const VstTimeInfo* VnAudioMaster::GetTimeInfo(int32_t filter) noexcept
 intptr_t VnAudioMaster::CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt)
 {
     return host_ ? host_->CallHost(opcode, index, value, ptr, opt) : 0;
+}
+
+bool VnAudioMaster::OpenFile(CFile& file, const CString& name, const CString& default_extension, unsigned open_flags)
+{
+    if (!host_) return false;
+    return file.Open(host_->ResolveFilename(name, default_extension), open_flags);
 }

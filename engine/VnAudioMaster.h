@@ -11,6 +11,8 @@
 #include "engine/interThreadQueUser.h"
 #include "platform/vst2/VstTimeInfo.h"
 
+class CFile;
+class CString;
 class EngineHost;
 class HostParameterEntry;
 class ug_base;
@@ -72,6 +74,9 @@ public:
     // (audio thread). Valid until the next call.
     const VstTimeInfo* GetTimeInfo(int32_t filter) noexcept;
     intptr_t CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt);
+    // Opens the file object under the resolved name; true on success (the
+    // recorders' files; GUI thread or while the module opens).
+    bool OpenFile(CFile& file, const CString& name, const CString& default_extension, unsigned open_flags);
 
     void Halt() noexcept;
     bool IsHalted() const noexcept { return halted_.load(std::memory_order_relaxed) != 0; }

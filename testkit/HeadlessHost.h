@@ -5,6 +5,7 @@
 #include "engine/EngineHost.h"
 #include "engine/LookupTableRegistry.h"
 #include "engine/interThreadQue.h"
+#include "platform/text/CString.h"
 #include "platform/vst2/VstTimeInfo.h"
 
 // The application object and the plug-in object as the engine sees them,
@@ -24,6 +25,14 @@ public:
         time_filters.push_back(filter);
         return has_time_info ? &time_info : nullptr;
     }
+    // Names without an extension get the default one; names without a folder
+    // go into data_folder (which ends with a separator when set).
+    CString ResolveFilename(const CString& name, const CString& default_extension) override
+    {
+        std::u16string n = EngineHost::ResolveFilename(name, default_extension).str();
+        const bool has_folder = !n.empty() && (n[0] == u'/' || n.find(u':') != std::u16string::npos);
+        return CString(has_folder ? n : data_folder + n);
+    }
     void SetInputModule(ug_vst_in* m) override { input_module_ = m; }
     void SetOutputModule(ug_vst_out* m) override { output_module_ = m; }
     bool IsReplacing() const override { return replacing_; }
@@ -42,6 +51,7 @@ public:
     std::vector<int32_t> time_filters;   // request flags of time queries, in order
     VstTimeInfo time_info{};             // what the host answers to time queries
     bool has_time_info = true;
+    std::u16string data_folder;          // where relative file names resolve
 
 private:
     float sample_rate_;

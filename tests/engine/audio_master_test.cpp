@@ -204,3 +204,30 @@ TEST(AudioMaster, TimeInfoMovesToTheSubBlock)
 }
 
 }  // namespace
+
+#include <filesystem>
+
+#include "platform/mfc/CFile.h"
+#include "platform/text/CString.h"
+#include "testkit/TempFolder.h"
+
+namespace {
+
+TEST(AudioMaster, OpenFileResolvesNameAndExtension)
+{
+    vn::testkit::TempFolder dir;
+    EngineHarness h;
+    const std::string folder = dir.Path().string() + "/";
+    h.Host().data_folder.assign(folder.begin(), folder.end());
+    struct Case { const char16_t* name; const char16_t* ext; const char* file; };
+    for (Case c : {Case{u"take", u"wav", "take.wav"}, Case{u"notes.mid", u"wav", "notes.mid"}, Case{u"raw", u"", "raw"}}) {
+        CFile f;
+        EXPECT_TRUE(h.Master().OpenFile(f, CString(c.name), CString(c.ext), CFile::modeCreate | CFile::modeWrite));
+        f.Close();
+        EXPECT_TRUE(std::filesystem::exists(dir / c.file)) << c.file;
+    }
+    CFile missing;
+    EXPECT_FALSE(h.Master().OpenFile(missing, CString(u"nothere"), CString(u"wav"), CFile::modeRead));
+}
+
+}  // namespace
