@@ -10,8 +10,8 @@
 #include <memory>
 #include <vector>
 
-class BenchItem : public CObject {
-    DECLARE_SERIAL(BenchItem)
+class ArchiveBenchItem : public CObject {
+    DECLARE_SERIAL(ArchiveBenchItem)
 public:
     void Serialize(CArchive& ar) override
     {
@@ -19,7 +19,7 @@ public:
             ar << id << gain << name << link;
         } else {
             ar >> id >> gain >> name;
-            link = ar.ReadObject(RUNTIME_CLASS(BenchItem));
+            link = ar.ReadObject(RUNTIME_CLASS(ArchiveBenchItem));
         }
     }
     int id = 0;
@@ -28,17 +28,17 @@ public:
     CObject* link = nullptr;
 };
 
-IMPLEMENT_SERIAL(BenchItem, CObject, 1)
+IMPLEMENT_SERIAL(ArchiveBenchItem, CObject, 1)
 
 namespace {
 
 std::vector<std::uint8_t> MakeProject(int count)
 {
-    std::vector<std::unique_ptr<BenchItem>> items(static_cast<std::size_t>(count));
+    std::vector<std::unique_ptr<ArchiveBenchItem>> items(static_cast<std::size_t>(count));
     CObList list;
     for (int k = 0; k < count; ++k) {
-        items[static_cast<std::size_t>(k)] = std::make_unique<BenchItem>();
-        BenchItem& item = *items[static_cast<std::size_t>(k)];
+        items[static_cast<std::size_t>(k)] = std::make_unique<ArchiveBenchItem>();
+        ArchiveBenchItem& item = *items[static_cast<std::size_t>(k)];
         item.id = k;
         item.gain = 0.5f;
         item.name.Format(u"Module %d", k);
@@ -58,7 +58,7 @@ std::vector<std::uint8_t> MakeProject(int count)
 void BM_ArchiveLoadObjects(benchmark::State& state)
 {
     CClassRegistry registry;
-    registry.Register(RUNTIME_CLASS(BenchItem));
+    registry.Register(RUNTIME_CLASS(ArchiveBenchItem));
     std::vector<std::uint8_t> bytes = MakeProject(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         CMemFile file(bytes.data(), static_cast<unsigned>(bytes.size()));
