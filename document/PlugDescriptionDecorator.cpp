@@ -1,5 +1,8 @@
 #include "document/PlugDescriptionDecorator.h"
 
+#include <unordered_set>
+
+#include "document/InterfaceObject.h"
 #include "document/PinTypes.h"
 #include "platform/mfc/CArchive.h"
 
@@ -84,13 +87,41 @@ void PlugDescriptionDecorator::SetPlugId(IPlug* p, int id) { VN_FORWARD_VOID(Set
 generic_feature* PlugDescriptionDecorator::GetGuiVariable(IPlug* p) { VN_FORWARD(GetGuiVariable(p), nullptr); }
 generic_control* PlugDescriptionDecorator::GetGuiControl(IPlug* p) { VN_FORWARD(GetGuiControl(p), nullptr); }
 
+namespace {
+// Chain elements that belong to one chain (decorators and descriptions
+// owned by their pin), each claimed by the element in front of it while a
+// project is read: a file that puts one element in two chains, or a chain
+// into itself, is refused instead of being freed twice or walked forever.
+std::unordered_set<const IPlugDescriptionDecorator*>& ClaimedElements() {
+    static std::unordered_set<const IPlugDescriptionDecorator*> claimed;
+    return claimed;
+}
+
+bool IsSharedRoot(IPlugDescriptionDecorator* element) { return dynamic_cast<InterfaceObject*>(element) != nullptr; }
+}  // namespace
+
+PlugDescriptionDecorator::~PlugDescriptionDecorator() { ForgetChainClaim(this); }
+
+void ForgetChainClaim(const IPlugDescriptionDecorator* element) { ClaimedElements().erase(element); }
+
 void PlugDescriptionDecorator::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
         WriteDescriptionElement(ar, inner_);
-    } else {
-        inner_ = ReadDescriptionElement(ar);
-        // A chain must end in a root description.
-        if (!inner_) AfxThrowArchiveException(CArchiveException::badClass);
+        return;
+    }
+    IPlugDescriptionDecorator* inner = ReadDescriptionElement(ar);
+    // A chain must end in a root description.
+    if (!inner || inner == this) AfxThrowArchiveException(CArchiveException::badClass);
+    if (!IsSharedRoot(inner) && !ClaimedElements().insert(inner).second)
+        AfxThrowArchiveException(CArchiveException::badClass);
+    inner_ = inner;
+    int length = 0;
+    for (IPlugDescriptionDecorator* e = inner_; e; e = e->GetInner()) {
+        if (e == this || ++length > kMaxChainLength) {
+            ForgetChainClaim(inner_);
+            inner_ = nullptr;
+            AfxThrowArchiveException(CArchiveException::badClass);
+        }
     }
 }
 

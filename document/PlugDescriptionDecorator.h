@@ -82,12 +82,15 @@ public:
     generic_feature* GetGuiVariable(IPlug* p) override;
     generic_control* GetGuiControl(IPlug* p) override;
     int GetDecoratorOrder() override { return DECORATOR_ORDER_ROOT; }
-    ~PlugDescriptionDecorator() override = default;
+    ~PlugDescriptionDecorator() override;
     IPlugDescriptionDecorator* GetInner() override { return inner_; }
     void SetInner(IPlugDescriptionDecorator* inner) override { inner_ = inner; }
 
     // Archive form: the inner element as an archived object.
     void Serialize(CArchive& ar) override;
+
+    // Far more elements than the four decorator kinds can make.
+    static constexpr int kMaxChainLength = 64;
 
 protected:
     // Not owned by the decorator: the pin releases the chain as a whole.
@@ -98,3 +101,5 @@ protected:
 // interface, or null); a different class raises the archive's bad-class error.
 IPlugDescriptionDecorator* ReadDescriptionElement(CArchive& ar);
 void WriteDescriptionElement(CArchive& ar, IPlugDescriptionDecorator* element);
+// Called by every chain element that can be claimed when it is destroyed.
+void ForgetChainClaim(const IPlugDescriptionDecorator* element);

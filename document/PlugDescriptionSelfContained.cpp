@@ -1,10 +1,13 @@
 #include "document/PlugDescriptionSelfContained.h"
 
 #include "document/IPlug.h"
+#include "document/PlugDescriptionDecorator.h"
 #include "document/Plug_decorator_default.h"
 #include "platform/mfc/CArchive.h"
 
 IMPLEMENT_SERIAL(PlugDescriptionSelfContained, CObject, 1)
+
+PlugDescriptionSelfContained::~PlugDescriptionSelfContained() { ForgetChainClaim(this); }
 
 bool PlugDescriptionSelfContained::HasEditableValue(IPlug* p) { return p->GetDirection() == DR_OUT; }
 

@@ -9,6 +9,7 @@ class PlugDescriptionSelfContained : public IPlugDescriptionDecorator, public CO
     DECLARE_SERIAL(PlugDescriptionSelfContained)
 public:
     PlugDescriptionSelfContained() = default;
+    ~PlugDescriptionSelfContained() override;
     PlugDescriptionSelfContained(int pinId, const CString& name, int datatype, int direction, bool minimised)
         : pinId_(pinId), minimised_(minimised), name_(name), datatype_(datatype), direction_(direction) {}
 

@@ -1,7 +1,11 @@
 // Containers: child order, selection, geometry, programs; modules without a
 // type record (old files); malformed trees from outside.
 #include <gtest/gtest.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
+#include <algorithm>
 #include <vector>
 
 #include "document/CContainer.h"
@@ -19,6 +23,8 @@
 #include "engine/ug_base.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CArchive.h"
+#include "platform/mfc/CException.h"
+#include "platform/mfc/CObList.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
 #include "testkit/ArchiveBytes.h"
@@ -253,4 +259,73 @@ TEST(Containers, DynamicPinOwnsItsDescription) {
     EXPECT_EQ(pin->GetName(), u"Renamed");
     osc->RemovePlug(pin);  // the sanitizer build checks the description goes with it
     EXPECT_EQ(osc->GetPlugCount(), 4);
+}
+
+namespace {
+// Objects made by a load that fails stay unowned; the leak checker is told
+// not to count them for these deliberately broken files.
+struct LeakIgnored {
+#if defined(__SANITIZE_ADDRESS__)
+    LeakIgnored() { __lsan_disable(); }
+    ~LeakIgnored() { __lsan_enable(); }
+#else
+    ~LeakIgnored() {}
+#endif
+};
+
+// The pins or list a test file holds, freed when the file loads.
+void FreeList(CObject* object) {
+    auto* list = dynamic_cast<CObList*>(object);
+    if (!list) return;
+    std::vector<IPlugDescriptionDecorator*> roots;
+    for (POSITION pos = list->GetHeadPosition(); pos;) {
+        auto* pin = dynamic_cast<CPlug4*>(list->GetNext(pos));
+        if (!pin) continue;
+        if (auto* root = pin->InnermostDescription();
+            root && std::find(roots.begin(), roots.end(), root) == roots.end())
+            roots.push_back(root);
+        delete pin;
+    }
+    for (auto* root : roots) delete root;
+    delete list;
+}
+
+bool LoadRefused(const ArchiveBytes& bytes) {
+    LeakIgnored ignored;
+    ProjectFileVersionScope scope(CURRENT_FILE_VERSION);
+    LoadArchive archive(bytes);
+    try {
+        FreeList(archive.ar().ReadObject(nullptr));
+    } catch (CArchiveException& e) {
+        return e.m_cause == CArchiveException::badClass;
+    }
+    return false;
+}
+}  // namespace
+
+TEST(MalformedProjects, DescriptionChainsThatLoopOrShareAnElementAreRefused) {
+    RegisterDocumentClasses();
+    AfxRegisterClass(RUNTIME_CLASS(CObList));
+    // A name decorator whose inner element is itself.
+    ArchiveBytes self;
+    self.NewClass("Plug_decorator_namable", 1).ObjectRef(2).Text(u"x");
+    EXPECT_TRUE(LoadRefused(self));
+
+    // Two decorators that are each other's inner element.
+    ArchiveBytes loop;
+    loop.NewClass("Plug_decorator_namable", 1).NewClass("Plug_decorator_default", 1).ObjectRef(2).Text(u"d").Text(u"n");
+    EXPECT_TRUE(LoadRefused(loop));
+
+    // Two pins whose chains share one decorator (it would be freed twice).
+    ArchiveBytes shared;
+    shared.NewClass("CObList", 0).Count(2);
+    shared.NewClass("CPlug4", 1).NewClass("Plug_decorator_namable", 1).NewClass("InterfaceObject", 1);
+    shared.Int(DR_IN).Text(u"P").Text(u"").Text(u"").Int(0).Int(DT_FLOAT).Int(0).Int(-1).Int(0).Text(u"");
+    shared.Text(u"n").Count(0);
+    ArchiveBytes sharedRoot = shared;
+    shared.ClassRef(3).ObjectRef(6).Count(0);  // a second pin, same decorator
+    EXPECT_TRUE(LoadRefused(shared));
+    // Sharing the type's description is how every file is written.
+    sharedRoot.ClassRef(3).ObjectRef(8).Count(0);
+    EXPECT_FALSE(LoadRefused(sharedRoot));
 }
