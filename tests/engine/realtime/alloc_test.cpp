@@ -1,10 +1,15 @@
-// Counts heap allocations while the engine processes: the steady-state audio
-// path must not allocate. Global operator new is replaced for this whole test
-// executable; it counts only while a test has switched counting on.
+// Counts heap allocations and mutex locks while the engine processes: the
+// steady-state audio path must do neither. Global operator new and
+// pthread_mutex_lock are replaced for this whole test executable; they count
+// only while a test has switched counting on.
 #include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <pthread.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <vector>
 
@@ -16,6 +21,15 @@
 namespace {
 std::atomic<bool> g_counting{false};
 std::atomic<long> g_allocations{0};
+std::atomic<long> g_locks{0};
+
+using LockFunction = int (*)(pthread_mutex_t*);
+LockFunction RealLock()
+{
+    static const LockFunction real = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
+    return real;
+}
+const LockFunction g_resolved_early = RealLock();
 
 void* Allocate(std::size_t n)
 {
@@ -24,6 +38,13 @@ void* Allocate(std::size_t n)
     throw std::bad_alloc();
 }
 }  // namespace
+
+extern "C" int pthread_mutex_lock(pthread_mutex_t* m)
+{
+    if (g_counting.load(std::memory_order_relaxed)) g_locks.fetch_add(1, std::memory_order_relaxed);
+    LockFunction real = RealLock();
+    return real ? real(m) : 0;
+}
 
 void* operator new(std::size_t n) { return Allocate(n); }
 void* operator new[](std::size_t n) { return Allocate(n); }
@@ -35,20 +56,25 @@ void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 namespace {
 
 struct Counting {
-    Counting() { g_allocations = 0; g_counting = true; }
+    Counting() { g_allocations = 0; g_locks = 0; g_counting = true; }
     ~Counting() { g_counting = false; }
     long Count() const { return g_allocations.load(); }
+    long Locks() const { return g_locks.load(); }
 };
 
-TEST(Realtime, CounterSeesAllocations)
+TEST(Realtime, CountersSeeAllocationsAndLocks)
 {
     Counting c;
     void* volatile p = ::operator new(16);
     ::operator delete(p);
     EXPECT_EQ(c.Count(), 1);
+    std::mutex m;
+    m.lock();
+    m.unlock();
+    EXPECT_EQ(c.Locks(), 1);
 }
 
-TEST(Realtime, SteadyStateProcessingDoesNotAllocate)
+TEST(Realtime, SteadyStateProcessingNeitherAllocatesNorLocks)
 {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "events are not pooled under the address sanitizer";
@@ -82,13 +108,15 @@ TEST(Realtime, SteadyStateProcessingDoesNotAllocate)
     };
     for (int k = 0; k < 50; ++k) block(k);   // warm-up: pools and queues reach their size
 
-    long allocations;
+    long allocations, locks;
     {
         Counting c;
         for (int k = 0; k < 2000; ++k) block(k);
         allocations = c.Count();
+        locks = c.Locks();
     }
     EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
     EXPECT_FLOAT_EQ(o[10], 0.5f * 0.5f + -0.25f * 0.25f);
 }
 
