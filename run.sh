@@ -3,6 +3,8 @@
 #   ./run.sh test   install what is needed, build (release, address+undefined
 #                   sanitizers, thread sanitizer) and run every test
 #   ./run.sh build  install and build the release tree only
+#   ./run.sh demo   install, build the release tree and render a test signal
+#                   through the plug-in's default project into a WAV file
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -88,8 +90,22 @@ case "$cmd" in
     echo "$PASSED passed, $FAILED failed"
     exit $status
     ;;
+  demo)
+    install_deps
+    configure_build build/release Release ""
+    demo=build/release/demo
+    mkdir -p "$demo"
+    # Three seconds of test signal, 220 Hz left and 330 Hz right, at -2 dBFS.
+    sox -n -r 44100 -c 2 -b 16 "$demo/demo_in.wav" synth 3 sine 220 sine 330 vol 0.8
+    # The default project's first program halves the level; at 1.5 s the
+    # exported "Level" parameter goes to unity.
+    build/release/tools/vnhost/vnhost render build/release/vn_vst.so \
+      --in "$demo/demo_in.wav" --out "$demo/demo_out.wav" --param Level=1@1.5
+    echo "demo: input  $ROOT/$demo/demo_in.wav"
+    echo "demo: output $ROOT/$demo/demo_out.wav"
+    ;;
   *)
-    echo "usage: $0 test|build" >&2
+    echo "usage: $0 test|build|demo" >&2
     exit 2
     ;;
 esac

@@ -9,6 +9,7 @@
 #include "engine/ug_soundcard.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "modules/utility/ug_multiplier.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
 #include "modules/utility/ug_adder2.h"
@@ -63,6 +64,10 @@ void RegisterBuiltInModules(ModuleRegistry& registry) {
     registry.RegisterModuleRecord(kContainerRecord);
     registry.RegisterModule(
         new Module_Info(CString(u"IO Mod"), 404, 0, nullptr, &ug_io_mod::CreateInstance, 0x106));
+    registry.RegisterModule(
+        new Module_Info(CString(u"Ring Modulator"), 461, 317, nullptr, &ug_multiplier::CreateInstance, 0x100));
+    registry.RegisterModule(
+        new Module_Info(CString(u"Level Adj"), 411, 303, nullptr, &ug_multiplier::CreateInstance, 0x100));
     registry.RegisterModule(
         new Module_Info(CString(u"Sound In"), 516, 323, nullptr, &ug_soundcard_in::CreateInstance, 0x100));
     registry.RegisterModule(
