@@ -78,7 +78,7 @@ void EffectProjectRecord::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         ar << kRecordMagic << kVersion << title << uniqueId << vendor << product << parameterName << pluginFlags
-           << canMono << channels << midiThrough << static_cast<int32_t>(programs.size());
+           << canMono << channels << midiThrough << patchAutomator << static_cast<int32_t>(programs.size());
         for (const EffectProgram& p : programs) WriteProgram(ar, p);
         return;
     }
@@ -90,7 +90,7 @@ void EffectProjectRecord::Serialize(CArchive& ar)
     vendor = ReadText(ar);
     product = ReadText(ar);
     parameterName = ReadText(ar);
-    ar >> pluginFlags >> canMono >> channels >> midiThrough >> count;
+    ar >> pluginFlags >> canMono >> channels >> midiThrough >> patchAutomator >> count;
     if (channels < 1 || channels > kMaxChannels || count < 1 || count > kMaxPrograms) Damaged();
     programs.clear();
     for (int32_t i = 0; i < count; ++i) programs.push_back(ReadProgram(ar));

@@ -39,6 +39,8 @@ struct EffectProjectRecord {
     bool canMono = false;
     int32_t channels = 2;
     bool midiThrough = true;
+    // The programs are the host's programs (the patch has patch memory).
+    bool patchAutomator = true;
     std::vector<EffectProgram> programs;
 
     // Both directions; loading checks every count and value and raises
@@ -61,8 +63,7 @@ public:
     bool GetCanMono() const override { return record_.canMono; }
     int32_t GetProgramCount() const override { return static_cast<int32_t>(record_.programs.size()); }
     CString GetTitle() const override { return record_.title; }
-    // The level stage is patch memory with programs.
-    bool HasPatchAutomatorInChain() const override { return true; }
+    bool HasPatchAutomatorInChain() const override { return record_.patchAutomator; }
     int CountAudioPlugs(int /*direction*/) const override { return record_.channels; }
     bool GetAudioPlugName(int direction, int index, CString& name) const override;
     bool HasMidiPlug(int /*direction*/) const override { return record_.midiThrough; }

@@ -142,6 +142,15 @@ std::string Plugin::Text(int32_t opcode, int32_t index)
     return buffer;
 }
 
+std::vector<std::vector<float>> RunConstant(Plugin& p, float left, float right, int32_t frames, int blocks)
+{
+    std::vector<std::vector<float>> in{std::vector<float>(static_cast<size_t>(frames), left),
+                                       std::vector<float>(static_cast<size_t>(frames), right)};
+    std::vector<std::vector<float>> out(2, std::vector<float>(static_cast<size_t>(frames), 0.0f));
+    for (int b = 0; b < blocks; ++b) p.Process(in, out, frames);
+    return out;
+}
+
 std::unique_ptr<Plugin> MakePlugin()
 {
     AEffect* e = VnVstMain(&RecordingHost::Callback);

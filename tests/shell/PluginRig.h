@@ -12,6 +12,7 @@
 #include "platform/vst2/VstEvents.h"
 #include "shell/CVarnolaAppVST.h"
 #include "shell/EffectProject.h"
+#include "shell/VnVst.h"
 
 namespace shell_test {
 
@@ -78,8 +79,13 @@ public:
     void SetParameter(int32_t index, float value) { e->setParameter(e, index, value); }
     float GetParameter(int32_t index) { return e->getParameter(e, index); }
 
+    VnVst& Object() const { return *static_cast<VnVst*>(static_cast<AudioEffect*>(e->object)); }
+
     AEffect* e;
 };
+
+// Constant input blocks through the plug-in; the outputs of the last block.
+std::vector<std::vector<float>> RunConstant(Plugin& p, float left, float right, int32_t frames, int blocks = 1);
 
 std::unique_ptr<Plugin> MakePlugin();
 
