@@ -286,6 +286,7 @@ int32_t EffectProject::SetChunk(const void* data, int32_t size, bool isPreset)
         record_.programs = std::move(programs);
         for (size_t i = 0; i < record_.programs.size(); ++i) audio_levels_[i].store(record_.programs[i].level);
         program_ = current;
+        if (services_) services_->SetPluginCurrentProgram(program_);
         SetLevel(record_.programs[static_cast<size_t>(program_)].level, true);
     }
     level_->quiet = false;

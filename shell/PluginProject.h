@@ -37,6 +37,8 @@ class PluginProjectServices {
 public:
     // A parameter's normalised value changed (host index; -1 not exported).
     virtual void OnPatchParameterChanged(int32_t hostIndex, float value) = 0;
+    // The patch selected a program itself (a loaded state block).
+    virtual void SetPluginCurrentProgram(int32_t program) = 0;
 
 protected:
     ~PluginProjectServices() = default;

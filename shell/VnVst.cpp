@@ -427,6 +427,11 @@ void VnVst::OnPatchParameterChanged(int32_t hostIndex, float value)
     parameters_[static_cast<size_t>(hostIndex)]->OnPatchParameterChanged(value);
 }
 
+void VnVst::SetPluginCurrentProgram(int32_t program)
+{
+    if (program >= 0 && program < numPrograms) curProgram = program;
+}
+
 void VnVst::setProgram(int32_t program)
 {
     if (program < 0 || program >= numPrograms || program == curProgram) return;

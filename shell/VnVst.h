@@ -67,6 +67,7 @@ public:
 
     // PluginProjectServices.
     void OnPatchParameterChanged(int32_t hostIndex, float value) override;
+    void SetPluginCurrentProgram(int32_t program) override;
 
     // Read by the engine.
     void SetInputModule(ug_vst_in* module) { vst_in_ = module; }
