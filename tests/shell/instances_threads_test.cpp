@@ -1,0 +1,55 @@
+// Many instances in one process: each processes on its own thread while the
+// GUI thread changes their parameters and gives them idle turns.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "shell/LiveInstanceList.h"
+#include "tests/shell/PluginRig.h"
+
+using namespace shell_test;
+
+TEST(PluginInstancesThreads, SixteenInstancesProcessWhileTheGuiThreadSetsParameters)
+{
+    constexpr int kInstances = 16;
+    constexpr int kBlocks = 300;
+    RecordingHost host;
+    ScopedProject project(TestRecord());
+    std::vector<std::unique_ptr<Plugin>> plugins;
+    for (int i = 0; i < kInstances; ++i) {
+        plugins.push_back(MakePlugin());
+        ASSERT_TRUE(plugins.back());
+        plugins.back()->Start(44100.0f, 64);
+    }
+    std::atomic<int> finished{0};
+    std::vector<std::thread> audio;
+    std::vector<float> last(kInstances, -1.0f);
+    for (int i = 0; i < kInstances; ++i) {
+        audio.emplace_back([&, i] {
+            std::vector<std::vector<float>> out;
+            for (int b = 0; b < kBlocks; ++b) {
+                out = RunConstant(*plugins[static_cast<size_t>(i)], 1.0f, 1.0f, 64);
+                // Every sample of a block holds one level: changes land on
+                // block boundaries.
+                for (float v : out[0]) ASSERT_EQ(v, out[0][0]);
+            }
+            last[static_cast<size_t>(i)] = out[0][63];
+            ++finished;
+        });
+    }
+    int round = 0;
+    while (finished.load() < kInstances) {
+        const float level = static_cast<float>(round++ % 10) / 10.0f;
+        for (auto& p : plugins) p->SetParameter(0, level);
+        plugins.front()->Dispatch(effIdle);
+        LiveInstanceList::Instance().TimerProc();
+    }
+    for (auto& t : audio) t.join();
+    // A final value reaches every instance on its next block.
+    for (auto& p : plugins) p->SetParameter(0, 0.35f);
+    for (auto& p : plugins) EXPECT_FLOAT_EQ(RunConstant(*p, 1.0f, 1.0f, 64)[0][0], 0.35f);
+    for (float v : last) EXPECT_GE(v, 0.0f);
+    plugins.clear();
+    EXPECT_TRUE(LiveInstanceList::Instance().Instances().empty());
+}
