@@ -4,22 +4,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "shell/EffectProject.h"
-
-EffectProjectRecord DefaultProject()
-{
-    EffectProjectRecord r;
-    r.title = CString(u"VN Level");
-    r.uniqueId = CString(u"VnLv");
-    r.product = CString(u"vn_vst");
-    r.parameterName = CString(u"Level");
-    r.pluginFlags = 0x2;
-    r.channels = 2;
-    r.midiThrough = true;
-    r.programs = {{CString(u"Half"), 0.5f}, {CString(u"Unity"), 1.0f}, {CString(u"Quarter"), 0.25f},
-                  {CString(u"Mute"), 0.0f}};
-    return r;
-}
+#include "shell/DefaultProject.h"
 
 int main(int argc, char** argv)
 {
@@ -28,7 +13,7 @@ int main(int argc, char** argv)
         return 2;
     }
     try {
-        const std::vector<uint8_t> bytes = DefaultProject().Store();
+        const std::vector<uint8_t> bytes = DefaultEffectProject().Store();
         std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
         if (!out) {

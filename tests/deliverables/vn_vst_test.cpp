@@ -1,0 +1,171 @@
+// The built plug-in vn_vst.so with its default project, through the test
+// host vnhost: what a host sees, exact processing, parameters at a time,
+// programs and the state block.
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/vst2/AEffect.h"
+#include "platform/vst2/Opcodes.h"
+#include "tests/tools/tool_process.h"
+#include "tests/tools/wav_file.h"
+
+using namespace tooltest;
+
+namespace {
+
+std::string Plugin() { return BuildPath("vn_vst.so"); }
+
+// The sanitizer's leak check cannot scan the thread-local storage of a
+// library the host has already unloaded; the in-process tests check leaks.
+struct ChildEnvironment {
+    ChildEnvironment()
+    {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        std::string value = asan ? std::string(asan) + ":detect_leaks=0" : "detect_leaks=0";
+        setenv("ASAN_OPTIONS", value.c_str(), 1);
+    }
+};
+const ChildEnvironment kChildEnvironment;
+
+Wav TestSignal(int rate, int frames)
+{
+    Wav w;
+    w.channels = 2;
+    w.rate = rate;
+    for (int i = 0; i < frames; ++i) {
+        w.samples.push_back(0.9f * static_cast<float>(std::sin(0.013 * i)));
+        w.samples.push_back(static_cast<float>((i % 101) - 50) / 64.0f);
+    }
+    return w;
+}
+
+class VnVstHost : public ::testing::Test {
+protected:
+    ProcessResult Host(std::vector<std::string> args) { return tooltest::Run(Vnhost(), args); }
+    // Renders the signal and answers the output.
+    Wav Render(const Wav& in, std::vector<std::string> extra)
+    {
+        WriteFloatWav(dir / "in.wav", in);
+        std::vector<std::string> args{"render", Plugin(), "--in", dir / "in.wav", "--out", dir / "out.wav"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        last = Host(args);
+        EXPECT_EQ(last.exitCode, 0) << last.err;
+        Wav out;
+        EXPECT_TRUE(ReadWav(dir / "out.wav", out));
+        return out;
+    }
+    ScratchDir dir;
+    ProcessResult last;
+};
+
+void ExpectLevels(const Wav& in, const Wav& out, size_t change_at, float before, float after, const std::string& what)
+{
+    ASSERT_EQ(out.channels, 2) << what;
+    ASSERT_EQ(out.Frames(), in.Frames()) << what;
+    for (size_t f = 0; f < in.Frames(); ++f)
+        for (int c = 0; c < 2; ++c)
+            ASSERT_EQ(out.At(f, c), in.At(f, c) * (f < change_at ? before : after))
+                << what << " frame " << f << " channel " << c;
+}
+
+}  // namespace
+
+TEST_F(VnVstHost, InfoShowsTheDefaultProject)
+{
+    const ProcessResult r = Host({"info", Plugin()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line :
+         {"entry: VSTPluginMain", "uniqueID: 1450069110 'VnLv'", "numInputs: 2", "numOutputs: 2", "numParams: 1",
+          "numPrograms: 4", "flags: 48 (CanReplacing ProgramChunks)", "effectName: \"VN Level\"",
+          "canDo receiveVstMidiEvent: 1", "canDo sendVstMidiEvent: 1", "parameter 0: name=\"Level\" value=0.5 display=\"5.00\"",
+          "program 0: \"Half\"", "program 3: \"Mute\""})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+TEST_F(VnVstHost, RenderIsExactAtSeveralBlockSizesAndRates)
+{
+    struct Case {
+        int rate;
+        std::vector<std::string> block;
+    };
+    const Case cases[] = {{44100, {"--block", "512"}},
+                          {48000, {"--block", "64,1,1000"}},
+                          {96000, {"--block", "random:700", "--seed", "7"}},
+                          {22050, {"--block", "4096"}}};
+    for (const Case& c : cases) {
+        const Wav in = TestSignal(c.rate, 12000);
+        const Wav out = Render(in, c.block);
+        EXPECT_EQ(out.rate, c.rate);
+        ExpectLevels(in, out, in.Frames(), 0.5f, 0.5f, std::to_string(c.rate) + " " + c.block[1]);
+    }
+}
+
+TEST_F(VnVstHost, ParameterBeforeAndDuringRenderingAndProgramSelection)
+{
+    const Wav in = TestSignal(44100, 44100);
+    ExpectLevels(in, Render(in, {"--param", "Level=0.25"}), 0, 0.25f, 0.25f, "before");
+    // 0.5 s at 44100 Hz is frame 22050: the block that starts there has the new level.
+    ExpectLevels(in, Render(in, {"--param", "0=0.1@0.5", "--block", "300"}), 22050, 0.5f, 0.1f, "during");
+    ExpectLevels(in, Render(in, {"--program", "1"}), 0, 1.0f, 1.0f, "program 1");
+    ExpectLevels(in, Render(in, {"--program", "3"}), 0, 0.0f, 0.0f, "program 3");
+}
+
+TEST_F(VnVstHost, ChunkRoundTripAndDamagedChunk)
+{
+    const Wav in = TestSignal(44100, 4000);
+    for (bool preset : {false, true}) {
+        std::vector<std::string> p = preset ? std::vector<std::string>{"--preset-chunk"} : std::vector<std::string>{};
+        std::vector<std::string> save = p;
+        save.insert(save.end(), {"--param", "Level=0.75", "--save-chunk", dir / "state.bin"});
+        Render(in, save);
+        std::vector<std::string> load = p;
+        load.insert(load.end(), {"--load-chunk", dir / "state.bin"});
+        ExpectLevels(in, Render(in, load), 0, 0.75f, 0.75f, preset ? "program chunk" : "bank chunk");
+    }
+    std::vector<uint8_t> bytes = ReadBytes(dir / "state.bin");
+    bytes.resize(bytes.size() / 2);
+    WriteBytes(dir / "damaged.bin", bytes);
+    const Wav out = Render(in, {"--preset-chunk", "--load-chunk", dir / "damaged.bin"});
+    ExpectLevels(in, out, 0, 0.5f, 0.5f, "damaged chunk");
+    EXPECT_NE(last.err.find("The plug-in state was not loaded: it is damaged or cut short."), std::string::npos)
+        << last.err;
+    EXPECT_NE(last.err.find("answered 0"), std::string::npos) << last.err;
+}
+
+TEST(VnVstLibrary, LoadsMakesAnInstanceAndUnloadsCleanly)
+{
+    const auto threads = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{});
+    };
+    const auto before = threads();
+    void* lib = dlopen(Plugin().c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(lib, nullptr) << dlerror();
+    using Entry = AEffect* (*)(audioMasterCallback);
+    auto entry = reinterpret_cast<Entry>(dlsym(lib, "VSTPluginMain"));
+    auto main_entry = reinterpret_cast<Entry>(dlsym(lib, "main"));
+    ASSERT_TRUE(entry && main_entry);
+    // Only the entries are exported.
+    EXPECT_EQ(dlsym(lib, "_ZN5VnVstC1EPFlP7AEffectillPvfERb"), nullptr);
+    audioMasterCallback host = [](AEffect*, int32_t opcode, intptr_t, intptr_t, void*, float) -> intptr_t {
+        return opcode == audioMasterVersion ? 2400 : 0;
+    };
+    for (Entry e : {entry, main_entry}) {
+        AEffect* effect = e(host);
+        ASSERT_NE(effect, nullptr);
+        effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+        float a[64] = {}, b[64] = {};
+        float* io[2] = {a, b};
+        effect->processReplacing(effect, io, io, 64);
+        effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+        effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+    }
+    EXPECT_EQ(threads(), before);
+    EXPECT_EQ(dlclose(lib), 0);
+    EXPECT_EQ(threads(), before);
+}
