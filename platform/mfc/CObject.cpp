@@ -1,6 +1,7 @@
 #include "platform/mfc/CObject.h"
 
 #include <mutex>
+#include <new>
 
 constinit const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), kNoSchema,
                                                        nullptr, nullptr};
@@ -24,8 +25,11 @@ bool CObject::IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass(
 CClassRegistry& CClassRegistry::Global()
 {
     // Never destroyed: static objects of other files may still register or
-    // unregister while the library unloads.
-    static CClassRegistry* const registry = new CClassRegistry;
+    // unregister while the library unloads. It lives in static storage, not
+    // on the heap, so an unloaded library leaves no allocation behind (the
+    // classes unregister themselves, which empties the map).
+    alignas(CClassRegistry) static unsigned char storage[sizeof(CClassRegistry)];
+    static CClassRegistry* const registry = new (storage) CClassRegistry;
     return *registry;
 }
 

@@ -6,7 +6,6 @@
 #include <dlfcn.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 
 #include "platform/vst2/AEffect.h"
@@ -19,18 +18,6 @@ using namespace tooltest;
 namespace {
 
 std::string Plugin() { return BuildPath("vn_vst.so"); }
-
-// The sanitizer's leak check cannot scan the thread-local storage of a
-// library the host has already unloaded; the in-process tests check leaks.
-struct ChildEnvironment {
-    ChildEnvironment()
-    {
-        const char* asan = std::getenv("ASAN_OPTIONS");
-        std::string value = asan ? std::string(asan) + ":detect_leaks=0" : "detect_leaks=0";
-        setenv("ASAN_OPTIONS", value.c_str(), 1);
-    }
-};
-const ChildEnvironment kChildEnvironment;
 
 Wav TestSignal(int rate, int frames)
 {
