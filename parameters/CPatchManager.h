@@ -20,7 +20,6 @@ class CContainer;
 class CUG;
 class IPlug;
 class PatchParameter_base;
-class ug_container;
 class UniqueSnowflakeMap;
 struct ParameterDescriptionRecord;
 
@@ -48,6 +47,8 @@ public:
     // services then answer unless others were set.
     void SetContainer(CContainer* container)
     {
+        if (container == m_container)
+            return;
         m_container = container;
         if (m_services == nullptr)
             m_headless.reset();
@@ -71,7 +72,7 @@ public:
     PatchParameter_base* CreateParameter(CUG* module, const ParameterDescriptionRecord* record);
     PatchParameter_base* GetHostParameter(const CString& name, bool create);
     PatchParameter_base* FindParameter(CUG* module, int32_t parameterId) const;
-    // The stored parameter of this manager with that handle, or null.
+    // This manager's parameter with that handle, or null.
     PatchParameter_base* FindByHandle(int32_t handle) const;
     PatchParameter_base* FindByLegacyId(int32_t legacyId) const;
     void RemoveModuleParameters(CUG* module, int32_t parameterId);
