@@ -468,6 +468,15 @@ struct DepthGuard {
 
 } // namespace
 
+std::vector<CObject*> CArchive::GetCreatedObjects() const
+{
+    std::vector<CObject*> objects;
+    for (const LoadEntry& entry : m_loadArray)
+        if (entry.object && entry.created)
+            objects.push_back(entry.object);
+    return objects;
+}
+
 CObject* CArchive::ReadObject(const CRuntimeClass* requested)
 {
     CheckLoading();
@@ -500,6 +509,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
     const std::size_t slot = m_loadArray.size();
     LoadEntry entry;
     entry.object = object.get();
+    entry.created = true;
     m_loadArray.push_back(entry); // before the data: back and self references resolve
     ++m_nMapCount;
 
@@ -508,12 +518,20 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
     try {
         object->Serialize(*this);
     } catch (...) {
+        m_nObjectSchema = savedSchema;
+        if (m_keepFailed) {
+            if (m_readListener)
+                m_readListener->OnObjectRead(object.get());
+            (void)object.release();
+            throw;
+        }
         // The object dies with its failed read; later references to its
         // index (there are none after a throw) must not reach freed memory.
         m_loadArray[slot].object = nullptr;
-        m_nObjectSchema = savedSchema;
         throw;
     }
     m_nObjectSchema = savedSchema;
+    if (m_readListener)
+        m_readListener->OnObjectRead(object.get());
     return object.release();
 }

@@ -21,6 +21,16 @@
 
 class CFile;
 
+// Told of each object a loading archive has read (its Serialize returned or,
+// with SetKeepFailedObjects, threw), while the object is whole.
+class CArchiveReadListener {
+public:
+    virtual void OnObjectRead(CObject* object) noexcept = 0;
+
+protected:
+    ~CArchiveReadListener() = default;
+};
+
 class CArchive {
 public:
     enum Mode : unsigned { store = 0, load = 1, bNoFlushOnDelete = 2, bNoByteSwap = 4 };
@@ -108,6 +118,15 @@ public:
 
     // The class registry used to find stored class names (default: global).
     void SetClassRegistry(const CClassRegistry* registry) { m_pRegistry = registry ? registry : &CClassRegistry::Global(); }
+    // Loading: keep an object whose Serialize threw instead of deleting it
+    // (the caller then owns every object of GetCreatedObjects that nothing
+    // else took). Off by default.
+    void SetKeepFailedObjects(bool keep) { m_keepFailed = keep; }
+    // Loading: tells listener (null: none) of every object read.
+    void SetReadListener(CArchiveReadListener* listener) { m_readListener = listener; }
+    // Loading: every object this archive created, in creation order, except
+    // those it deleted again.
+    std::vector<CObject*> GetCreatedObjects() const;
     // Limit of nested ReadObject calls. Independently of it, nesting stops
     // (genericException) before the thread's stack runs short, so a crafted
     // file cannot overflow the stack whatever thread reads it.
@@ -192,6 +211,7 @@ private:
         const CRuntimeClass* cls = nullptr; // set for a class entry
         CObject* object = nullptr;          // set for an object entry
         std::uint32_t schema = 0;
+        bool created = false;               // made by this archive (not mapped in)
     };
 
     CFile* m_pFile;
@@ -208,6 +228,8 @@ private:
     std::unordered_map<const void*, std::uint32_t> m_storeClasses;
     std::unordered_map<const void*, std::uint32_t> m_storeObjects;
     unsigned m_depth = 0;
+    bool m_keepFailed = false;
+    CArchiveReadListener* m_readListener = nullptr;
     unsigned m_maxDepth = kDefaultMaxDepth;
     std::uintptr_t m_stackFloor = 0; // nesting stops when a frame would lie below this address
 };

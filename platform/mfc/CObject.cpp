@@ -18,6 +18,23 @@ bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
 
 const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
 
+namespace {
+thread_local CObjectLifetimeObserver* t_lifetimeObserver = nullptr;
+}
+
+CObjectLifetimeObserver* SetObjectLifetimeObserver(CObjectLifetimeObserver* observer) noexcept
+{
+    CObjectLifetimeObserver* previous = t_lifetimeObserver;
+    t_lifetimeObserver = observer;
+    return previous;
+}
+
+CObject::~CObject()
+{
+    if (t_lifetimeObserver)
+        t_lifetimeObserver->OnObjectDestroyed(this);
+}
+
 void CObject::Serialize(CArchive&) {}
 
 bool CObject::IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }

@@ -37,7 +37,7 @@ struct CRuntimeClass {
 
 class CObject {
 public:
-    virtual ~CObject() = default;
+    virtual ~CObject();
     CObject(const CObject&) = delete;
     CObject& operator=(const CObject&) = delete;
 
@@ -53,6 +53,21 @@ public:
 protected:
     CObject() = default;
 };
+
+// Told of every CObject that is destroyed on the installing thread while it
+// is installed: a failed project read uses it to delete each object it made
+// exactly once.
+class CObjectLifetimeObserver {
+public:
+    virtual void OnObjectDestroyed(const CObject* object) noexcept = 0;
+
+protected:
+    ~CObjectLifetimeObserver() = default;
+};
+
+// Installs observer (null: none) for the calling thread; answers the one it
+// replaces.
+CObjectLifetimeObserver* SetObjectLifetimeObserver(CObjectLifetimeObserver* observer) noexcept;
 
 // Classes the archive may create by the name stored in a file. Thread-safe;
 // registration normally happens once at start-up, look-ups while loading.
