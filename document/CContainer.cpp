@@ -6,6 +6,7 @@
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
+#include "document/FailedReadDiscard.h"
 #include "document/IPlug.h"
 #include "document/NotificationCodes.h"
 #include "document/PinTypes.h"
@@ -22,6 +23,7 @@
 #include "platform/mfc/CMemFile.h"
 #include "registry/Module_Info.h"
 #include "registry/ModuleRegistry.h"
+#include "registry/Module_Info.h"
 #include "shell/CVarnolaDocBase.h"
 
 IMPLEMENT_SERIAL(CContainer, CUG_with_patches, VERSIONABLE_SCHEMA | 95)
@@ -68,6 +70,18 @@ CContainer::CContainer() : skinName_(u"default") {}
 CContainer::CContainer(Module_Info* type) : CUG_with_patches(type), skinName_(u"default") {}
 
 CContainer::~CContainer() {
+    if (IsDiscardingFailedRead()) {
+        // Children and the patch manager that the failed read made are
+        // deleted by the reader.
+        for (POSITION pos = children_.GetHeadPosition(); pos;) {
+            CObject* child = children_.GetNext(pos);
+            if (!IsMadeByFailedRead(child)) delete child;
+        }
+        children_.RemoveAll();
+        if (!IsMadeByFailedRead(patchManager_)) delete patchManager_;
+        patchManager_ = nullptr;
+        return;
+    }
     NotifyUntilEmpty(NOTIFY_GONE);
     DeleteChildren();
     delete patchManager_;

@@ -1,10 +1,11 @@
 #include "document/CLine2.h"
 
 #include "document/CContainer.h"
-#include "document/ProjectFileVersion.h"
+#include "document/FailedReadDiscard.h"
 #include "document/IPlug.h"
 #include "document/NotificationCodes.h"
 #include "document/PinTypes.h"
+#include "document/ProjectFileVersion.h"
 #include "platform/mfc/CArchive.h"
 #include "registry/ModuleRegistry.h"
 
@@ -59,6 +60,7 @@ CLine2::CLine2(IPlug* a, IPlug* b) : CDocOb(LookupModuleInfo(CString(u"Line"))) 
 }
 
 CLine2::~CLine2() {
+    if (IsDiscardingFailedRead()) return;  // its pins and container may be gone
     if (parent_) {
         parent_->RemoveChild(this);
         NotifyUntilEmpty(NOTIFY_GONE);

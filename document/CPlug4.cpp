@@ -7,11 +7,12 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
+#include "document/FailedReadDiscard.h"
 #include "document/InterfaceObject.h"
 #include "document/NotificationCodes.h"
+#include "document/PatchMemoryLink.h"
 #include "document/PinTypes.h"
 #include "document/Plug_decorator_sdk2.h"
-#include "document/PatchMemoryLink.h"
 #include "document/RecursionGuard.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CArchive.h"
@@ -34,6 +35,13 @@ CPlug4::CPlug4(CUG* owner, IPlugDescriptionDecorator* description)
     : PlugDescriptionDecorator(description), owner_(owner) {}
 
 CPlug4::~CPlug4() {
+    if (IsDiscardingFailedRead()) {
+        wires_.RemoveAll();
+        IPlugDescriptionDecorator* first = inner_;
+        inner_ = nullptr;
+        if (first && !IsMadeByFailedRead(first)) first->Release(this);
+        return;
+    }
     DisconnectAll();
     NotifySafe(NOTIFY_GONE, nullptr);
     if (IPlugDescriptionDecorator* first = inner_) {

@@ -3,6 +3,7 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
+#include "document/FailedReadDiscard.h"
 #include "document/NotificationCodes.h"
 #include "document/PinTypes.h"
 #include "document/RecursionGuard.h"
@@ -24,6 +25,7 @@ IPlug* FirstDestination(IPlug* pin) {
 }  // namespace
 
 CPlugIO4::~CPlugIO4() {
+    if (IsDiscardingFailedRead()) return;
     if (partner_ && partner_->partner_ == this) partner_->partner_ = nullptr;
     partner_ = nullptr;
 }

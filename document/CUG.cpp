@@ -6,12 +6,13 @@
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
-#include "document/ProjectFileVersion.h"
+#include "document/FailedReadDiscard.h"
 #include "document/InterfaceObject.h"
 #include "document/NotificationCodes.h"
 #include "document/PinTypes.h"
 #include "document/GuiBindingTypes.h"
 #include "document/Plug_decorator_sdk2.h"
+#include "document/ProjectFileVersion.h"
 #include "engine/FourCharCode.h"
 #include "engine/UPlug.h"
 #include "engine/my_input_stream.h"
@@ -50,6 +51,12 @@ CUG::~CUG() {
     // The processing object belongs to the processing container; the engine
     // clears its back-pointer through ForgetDspModule before it goes.
     dsp_ = nullptr;
+    if (IsDiscardingFailedRead()) {
+        for (IPlug* pin : pins_)
+            if (!IsMadeByFailedRead(pin)) delete pin;
+        pins_.clear();
+        return;
+    }
     NotifyUntilEmpty(NOTIFY_GONE);
     DeleteAllPlugs();
     if (parent_) {

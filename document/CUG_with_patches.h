@@ -1,40 +1,75 @@
 #pragma once
-// A document module with programs: names, a current program and an opaque
-// state block (chunk). Containers hold theirs in their patch manager.
-// The program-file framing and the self-drawn face build on this class.
+
+// A document module with programs: a numbered list of stored settings, a
+// current program and an opaque state block (chunk) that program (fxp) and
+// bank (fxb) files carry. Subclasses: containers and the hosted VST module.
+// GUI thread only.
+
 #include "document/CUG.h"
+#include "document/ProgramFile.h"
+
+#include <cstdint>
+#include <vector>
 
 class CUG_with_patches : public CUG {
     DECLARE_SERIAL(CUG_with_patches)
+
 public:
     CUG_with_patches() = default;
     explicit CUG_with_patches(Module_Info* type) : CUG(type) {}
     ~CUG_with_patches() override;
 
     virtual void OnProgramsChanged() {}
+    // True: program files hold a chunk (SaveChunkFile / LoadChunkFile).
     virtual bool UsesChunks() { return true; }
-    virtual void OpenEditorWindow() {}
-    virtual void CopyCurrentProgram(int, int) {}
-    virtual void SaveProgramFile(bool, const CString&) {}
-    virtual void LoadProgramFile(bool, const CString&) {}
-    virtual int32_t GetUniqueId() { return 0; }
+    virtual void OpenEditorWindow();
+    virtual void CopyCurrentProgram(int /*first*/, int /*last*/) {}
+    // Parameter-list form, for modules whose UsesChunks is false.
+    virtual void SaveProgramFile(bool /*program*/, const CString& /*fileName*/) {}
+    virtual void LoadProgramFile(bool /*program*/, const CString& /*fileName*/) {}
+    virtual int32_t GetUniqueId() { return 0; }  // four-character code
     virtual int32_t GetVersion() { return 0; }
     virtual int GetProgram() { return 0; }
-    virtual void SetProgram(int) {}
-    virtual void SetProgramName(const CString&) {}
-    virtual CString GetProgramName() { return CString(); }
-    virtual CString GetProgramNameIndexed(int) { return CString(); }
+    virtual void SetProgram(int /*program*/) {}
+    virtual void SetProgramName(const CString& /*name*/) {}
+    virtual CString GetProgramName() { return {}; }
+    virtual CString GetProgramNameIndexed(int /*index*/) { return {}; }
     virtual int GetNumPrograms() { return 128; }
-    // Size of the chunk written to *data (valid until the next call); 0 = none.
-    virtual int GetChunk(void** data, bool program) {
-        if (data) *data = nullptr;
-        (void)program;
+    // The current program's (program = true) or the whole bank's state.
+    // *data stays valid until the next GetChunk; 0 = nothing to save.
+    virtual int GetChunk(void** data, bool /*program*/)
+    {
+        if (data)
+            *data = nullptr;
         return 0;
     }
-    virtual int SetChunk(const void*, int, bool) { return 0; }
+    virtual int SetChunk(const void* /*data*/, int /*size*/, bool /*program*/) { return 0; }
     virtual int GetEditorViewType() { return 128; }
 
-    // Sends NOTIFY_REDRAW.
+    void OnMenuCommand(int commandId, int data) override;
+
     void NotifyProgramsChanged();
+    // Zeroes header and fills its first seven words in host order: "CcnK", 0,
+    // the magic, 1, GetUniqueId, GetVersion, 1. Answers the plug-in version.
+    int32_t InitFxHeader(uint32_t* header, int sizeInBytes, uint32_t fileMagic);
+    void SaveFxFile(bool program, const CString& fileName);
+    void LoadFxFile(bool program, const CString& fileName);
+    void SaveChunkFile(bool program, const CString& fileName);
+    void LoadChunkFile(bool program, const CString& fileName);
+    void DoPatchCommand(int command);
+    // Every program name followed by ",".
     CString GetProgramNameList();
+
+protected:
+    // The buffer behind the last GetChunk of a subclass that builds one.
+    std::vector<uint8_t> m_chunkBuffer;
+
+private:
+    // A file name for the operation: the given one, or the file dialog's
+    // choice (empty when cancelled); completed with the extension.
+    static CString ChooseFxFile(const CString& fileName, const char16_t* extension, bool read);
+
+    struct ButtonRect {
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+    } m_editButton;
 };

@@ -1,5 +1,7 @@
 #pragma once
-// Enters the archive classes of the document model (modules, containers,
-// wires, pins, pin descriptions, module type records) in the class registry
-// that archives create objects from. Idempotent; call before any load.
+// Enters every serialisable class of a project archive (modules, containers,
+// wires, pins, pin descriptions, module type records, patch managers,
+// embedded files, skins) in the class registry that archives create objects
+// from: one ordered list, run once per process. Any thread; call before any
+// load.
 void RegisterDocumentClasses();

@@ -2,6 +2,7 @@
 
 #include <unordered_set>
 
+#include "document/FailedReadDiscard.h"
 #include "document/InterfaceObject.h"
 #include "document/PinTypes.h"
 #include "platform/mfc/CArchive.h"
@@ -73,7 +74,7 @@ void PlugDescriptionDecorator::DisconnectGuiBinding(IPlug* p) { VN_FORWARD_VOID(
 void PlugDescriptionDecorator::Release(IPlug* p) {
     IPlugDescriptionDecorator* inner = inner_;
     inner_ = nullptr;
-    if (inner) inner->Release(p);
+    if (inner && !IsMadeByFailedRead(inner)) inner->Release(p);
     delete this;
 }
 void PlugDescriptionDecorator::Attach(IPlug* p, bool loaded) { VN_FORWARD_VOID(Attach(p, loaded)); }

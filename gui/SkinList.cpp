@@ -122,6 +122,15 @@ SkinInfo* SkinList::FindSkin(const CString& name) const
     return named_default ? named_default : first;
 }
 
+bool SkinList::HoldsStyle(const SkinFontInfo* style) const
+{
+    for (const auto* skins : {&m_skins, &m_discarded})
+        for (const auto& skin : *skins)
+            if (skin->HoldsStyle(style))
+                return true;
+    return false;
+}
+
 SkinList& GetSkinList()
 {
     static SkinList list;

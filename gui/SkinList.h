@@ -76,6 +76,8 @@ public:
     // null for an empty list.
     SkinInfo* FindSkin(const CString& name) const;
     std::size_t Count() const { return m_skins.size(); }
+    // Whether a skin of the list (a dropped one included) owns the style.
+    bool HoldsStyle(const SkinFontInfo* style) const;
     // Empties the list (tests).
     void Clear()
     {

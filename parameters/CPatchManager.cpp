@@ -1,5 +1,6 @@
 #include "parameters/CPatchManager.h"
 
+#include "document/FailedReadDiscard.h"
 #include "parameters/ContainerPatchServices.h"
 #include "parameters/DocumentLinks.h"
 #include "document/ProjectFileVersion.h"
@@ -65,6 +66,10 @@ CPatchManager::CPatchManager(CContainer* container) : m_container(container)
 
 CPatchManager::~CPatchManager()
 {
+    if (IsDiscardingFailedRead()) {
+        m_parameters.clear();  // its container and handle map may be gone
+        return;
+    }
     UniqueSnowflakeMap& map = Services().GetHandleMap();
     for (auto& [module, parameter] : m_parameters)
         map.Remove(parameter.get());

@@ -88,19 +88,30 @@ void ModuleRegistry::ReadProjectModuleInfos(CArchive& ar) {
         Module_Info* record = nullptr;
         ar >> record;
         if (!record) break;
-        // The archive hands out one object per stored record: a record met
-        // again is already an entry or already surplus.
-        const std::string key = NarrowId(record->GetId());
-        auto found = modules_.find(key);
-        if (found != modules_.end() && found->second.get() == record) continue;
-        if (std::find(surplus_.begin(), surplus_.end(), record) != surplus_.end()) continue;
-        if (found == modules_.end()) {
-            record->SetRegistered(true);
-            modules_.emplace(key, record);
-        } else {
-            surplus_.push_back(record);
-        }
+        AdoptProjectModuleInfo(record);
     }
+}
+
+void ModuleRegistry::AdoptProjectModuleInfo(Module_Info* record) {
+    // The archive hands out one object per stored record: a record met
+    // again is already an entry or already surplus.
+    const std::string key = NarrowId(record->GetId());
+    auto found = modules_.find(key);
+    if (found != modules_.end() && found->second.get() == record) return;
+    if (std::find(surplus_.begin(), surplus_.end(), record) != surplus_.end()) return;
+    if (found == modules_.end()) {
+        record->SetRegistered(true);
+        modules_.emplace(key, record);
+    } else {
+        surplus_.push_back(record);
+    }
+}
+
+bool ModuleRegistry::Holds(const Module_Info* record) const {
+    if (std::find(surplus_.begin(), surplus_.end(), record) != surplus_.end()) return true;
+    for (const auto& [key, entry] : modules_)
+        if (entry.get() == record) return true;
+    return false;
 }
 
 void ModuleRegistry::DeleteSurplusModuleInfos() {

@@ -47,7 +47,12 @@ public:
     // Reads module type records until a null object; new IDs become entries,
     // known IDs go to the surplus list.
     void ReadProjectModuleInfos(CArchive& ar);
+    // Takes one type record read from a project: a new ID becomes an entry,
+    // a known one goes to the surplus list; a record held already stays.
+    void AdoptProjectModuleInfo(Module_Info* record);
     void DeleteSurplusModuleInfos();
+    // Whether the record is an entry or waits in the surplus list.
+    bool Holds(const Module_Info* record) const;
     size_t SurplusCount() const { return surplus_.size(); }
 
     bool IsInitialised() const { return initialised_; }

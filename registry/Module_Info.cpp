@@ -4,6 +4,7 @@
 
 #include "document/CUG.h"
 #include "document/CreateUg2DocObject.h"
+#include "document/FailedReadDiscard.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/win/StringResources.h"
 
@@ -208,9 +209,15 @@ void Module_Info::InitFromGuiModule(const GuiModuleDescription& description, Gui
 
 void Module_Info::ClearPinsAndParameters() {
     auto& owners = DescriptionOwners();
-    for (const PinMap* map : {&dspPins_, &guiPins_})
-        for (const auto& [key, pin] : *map) owners.erase(pin.get());
-    for (const auto& pin : unmapped_) owners.erase(pin.get());
+    for (PinMap* map : {&dspPins_, &guiPins_})
+        for (auto& [key, pin] : *map) {
+            owners.erase(pin.get());
+            if (IsMadeByFailedRead(pin.get())) (void)pin.release();  // the failed reader deletes it
+        }
+    for (auto& pin : unmapped_) {
+        owners.erase(pin.get());
+        if (IsMadeByFailedRead(pin.get())) (void)pin.release();
+    }
     dspPins_.clear();
     guiPins_.clear();
     unmapped_.clear();

@@ -119,6 +119,22 @@ CLine2* ProjectBuilder::Connect(CContainer* container, IPlug* a, IPlug* b) { ret
 
 std::vector<uint8_t> ProjectBuilder::Store(int32_t version) const { return StoreProject(project_->root, version); }
 
+std::vector<uint8_t> ProjectBuilder::StoreDocument(const DocumentSettings& settings,
+                                                   const CObList* embeddedFiles) const {
+    RegisterDocumentClasses();
+    std::vector<Module_Info*> types;
+    CollectTypes(project_->root, types);
+    const CObList none;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        WriteProjectArchive(ar, settings, embeddedFiles ? *embeddedFiles : none, project_->root,
+                            std::vector<const Module_Info*>(types.begin(), types.end()));
+        ar.Close();
+    }
+    return file.GetBytes();
+}
+
 std::vector<uint8_t> StoreProject(CContainer* root, int32_t version) {
     RegisterDocumentClasses();
     ProjectFileVersionScope scope(version);

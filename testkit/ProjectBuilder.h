@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "document/DocumentRecord.h"
 #include "document/ProjectFileVersion.h"
 #include "platform/text/CString.h"
 
@@ -61,6 +62,10 @@ public:
     // The root container's object graph, then the module type records of
     // every object in it (ended by a null object), at the given version.
     std::vector<uint8_t> Store(int32_t version = CURRENT_FILE_VERSION) const;
+    // A whole project archive as the plug-in reads it: the document record
+    // with these settings and embedded files (imbedded_file objects, not
+    // owned), the root container's graph and its module type records.
+    std::vector<uint8_t> StoreDocument(const DocumentSettings& settings, const CObList* embeddedFiles = nullptr) const;
 
 private:
     std::unique_ptr<Project> project_;

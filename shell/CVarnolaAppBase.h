@@ -1,0 +1,36 @@
+#pragma once
+
+// The application object's part that the document reader talks to: it keeps
+// the project's embedded files. (The rest of the application object, engine
+// control, idle clients and folders, joins this class.) GUI thread only.
+
+#include "platform/mfc/CObList.h"
+
+#include <vector>
+
+class IdleClient;
+
+class CVarnolaAppBase {
+public:
+    CVarnolaAppBase() = default;
+    virtual ~CVarnolaAppBase();
+    CVarnolaAppBase(const CVarnolaAppBase&) = delete;
+    CVarnolaAppBase& operator=(const CVarnolaAppBase&) = delete;
+
+    // Called once per project read with the embedded files (imbedded_file
+    // objects). Takes every file off the list when it holds none yet;
+    // otherwise deletes the new ones (a second load keeps the first files).
+    // The list is empty afterwards.
+    virtual void AddEmbeddedFiles(CObList& files);
+
+    const CObList& GetEmbeddedFiles() const { return m_embeddedFiles; }
+
+    // Gives the client one idle call at once and keeps it when it answers
+    // true. Not owned.
+    virtual void AddIdleClient(IdleClient* client);
+    virtual void RemoveIdleClient(IdleClient* client);
+
+private:
+    CObList m_embeddedFiles;  // of imbedded_file, owned
+    std::vector<IdleClient*> m_idleClients;
+};

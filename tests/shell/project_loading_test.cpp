@@ -1,0 +1,247 @@
+// Projects built in code, stored with their document record, packed into a
+// copy of a library and opened from it as the plug-in does; and damaged
+// projects, which must fail cleanly.
+
+#include "shell/CVarnolaDocVST.h"
+
+#include "document/CContainer.h"
+#include "document/CLine2.h"
+#include "document/CUG.h"
+#include "document/IPlug.h"
+#include "platform/win/Files.h"
+#include "testkit/MessageCapture.h"
+#include "testkit/ProjectBuilder.h"
+#include "testkit/TempFolder.h"
+#include "tests/tools/tool_process.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using vn::testkit::MessageCapture;
+using vn::testkit::ProjectBuilder;
+using vn::testkit::TempFolder;
+
+namespace {
+
+const std::filesystem::path kBinary = VN_BINARY_DIR;
+const std::filesystem::path kVnpack = kBinary / "tools/vnpack/vnpack";
+const std::filesystem::path kVnproject = kBinary / "tools/vnproject/vnproject";
+const std::filesystem::path kTemplate = kBinary / "tests/plugins/vn_test_gain.so";
+
+std::string Utf8(const CString& text)
+{
+    return text.ToUtf8();
+}
+
+// The tree as text: every child in order with its class, title, pins (name
+// and value) and wires (both ends by module title and pin name).
+void Describe(CContainer* container, const std::string& indent, std::string& out)
+{
+    const CObList& children = container->Children();
+    for (POSITION pos = children.GetHeadPosition(); pos;) {
+        CObject* child = children.GetNext(pos);
+        out += indent;
+        out += child->GetRuntimeClass()->m_lpszClassName;
+        if (auto* wire = dynamic_cast<CLine2*>(child)) {
+            for (IPlug* end : {wire->GetFrom(), wire->GetTo()}) {
+                out += ' ';
+                out += Utf8(end->GetOwner()->GetTitle());
+                out += '.';
+                out += Utf8(end->GetName());
+            }
+            out += '\n';
+            continue;
+        }
+        auto* module = dynamic_cast<CUG*>(child);
+        if (!module) {
+            out += '\n';
+            continue;
+        }
+        out += " '";
+        out += Utf8(module->GetTitle());
+        out += module->IsOwnDisabled() ? "' disabled\n" : "'\n";
+        for (IPlug* pin : module->Plugs()) {
+            out += indent;
+            out += "  pin ";
+            out += Utf8(pin->GetName());
+            out += '=';
+            out += Utf8(pin->GetDefault());
+            out += " wires ";
+            out += std::to_string(pin->GetWireCount());
+            out += '\n';
+        }
+        if (auto* inner = dynamic_cast<CContainer*>(module))
+            Describe(inner, indent + "    ", out);
+    }
+}
+
+std::string Describe(CContainer* root)
+{
+    std::string out = "root ";
+    if (!root)
+        return out;
+    out += Utf8(root->GetTitle());
+    out += '\n';
+    Describe(root, "  ", out);
+    return out;
+}
+
+DocumentSettings SampleSettings()
+{
+    DocumentSettings s;
+    s.projectName = u"Round Trip";
+    s.optionA = true;
+    s.optionB = false;
+    s.uniqueId = u"VNt1";
+    s.textC = u"third text";
+    s.optionC = true;
+    s.aboutText = u"About this synth \u00e9";
+    s.canMono = false;
+    s.editorWidth = 400;
+    s.editorHeight = 300;
+    s.pluginFlags = 0x9;
+    s.programCount = 32;
+    s.vendorText = u"Vendor";
+    s.textD = u"fourth text";
+    s.productText = u"Product";
+    return s;
+}
+
+// A patch with nested containers, wires, changed values and a disabled module.
+struct SampleProject {
+    SampleProject()
+    {
+        vn::testkit::RegisterTestModuleTypes();
+        CContainer* root = builder.Root();
+        builder.AddModule(root, CString(u"Test Enum In"), CString(u"Before the patch"));
+        synth = builder.AddContainer(root, CString(u"Synth"));
+        CUG* osc = builder.AddModule(synth, CString(u"Test Osc"), CString(u"Osc"));
+        CUG* mixer = builder.AddModule(synth, CString(u"Test Mixer"), CString(u"Mix"));
+        vn::testkit::PinNamed(osc, CString(u"Level"))->SetDefault(CString(u"7.25"));
+        builder.Connect(synth, vn::testkit::PinNamed(osc, CString(u"Out")), vn::testkit::PinNamed(mixer, CString(u"Spare")));
+        CContainer* inner = builder.AddContainer(synth, CString(u"Inner"));
+        CUG* off = builder.AddModule(inner, CString(u"Test Enum In"), CString(u"Off"));
+        off->SetDisabled(true);
+    }
+    ProjectBuilder builder;
+    CContainer* synth = nullptr;
+};
+
+int RunTool(const std::vector<std::string>& arguments)
+{
+    const tooltest::ProcessResult result =
+        tooltest::Run(arguments.front(), std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return result.exitCode;
+}
+
+std::filesystem::path Pack(const TempFolder& folder, const std::vector<uint8_t>& project)
+{
+    const auto projectFile = folder / "project.vn1";
+    const auto packed = folder / "vn_packed.so";
+    EXPECT_TRUE(vn::win::WriteWholeFile(projectFile, project));
+    EXPECT_EQ(RunTool({kVnpack.string(), projectFile.string(), kTemplate.string(), packed.string()}), 0);
+    return packed;
+}
+
+void ExpectSettings(const CVarnolaDocBase& doc, const DocumentSettings& expected)
+{
+    const DocumentSettings& s = doc.Settings();
+    EXPECT_EQ(s.projectName, expected.projectName);
+    EXPECT_EQ(s.optionA, expected.optionA);
+    EXPECT_EQ(s.optionB, expected.optionB);
+    EXPECT_EQ(s.uniqueId, expected.uniqueId);
+    EXPECT_EQ(s.textC, expected.textC);
+    EXPECT_EQ(s.optionC, expected.optionC);
+    EXPECT_EQ(s.aboutText, expected.aboutText);
+    EXPECT_EQ(s.canMono, expected.canMono);
+    EXPECT_EQ(s.editorWidth, expected.editorWidth);
+    EXPECT_EQ(s.editorHeight, expected.editorHeight);
+    EXPECT_EQ(s.pluginFlags, expected.pluginFlags);
+    EXPECT_EQ(s.programCount, expected.programCount);
+    EXPECT_EQ(s.vendorText, expected.vendorText);
+    EXPECT_EQ(s.textD, expected.textD);
+    EXPECT_EQ(s.productText, expected.productText);
+}
+
+}  // namespace
+
+TEST(ProjectLoading, PackedProjectOpensWithTheSameTree)
+{
+    TempFolder folder;
+    SampleProject sample;
+    const DocumentSettings settings = SampleSettings();
+    const auto packed = Pack(folder, sample.builder.StoreDocument(settings));
+
+    MessageCapture messages;
+    CVarnolaDocVST doc(nullptr);
+    ASSERT_TRUE(doc.Open(packed));
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_EQ(Describe(doc.GetRootContainer()), Describe(sample.builder.Root()));
+    ExpectSettings(doc, settings);
+    ASSERT_NE(doc.GetTopContainer(), nullptr);
+    EXPECT_EQ(doc.GetTopContainer()->GetTitle(), CString(u"Synth"));
+    EXPECT_EQ(doc.GetFileVersion(), CURRENT_FILE_VERSION);
+    EXPECT_EQ(GetProjectFileVersion(), CURRENT_FILE_VERSION);
+    EXPECT_TRUE(doc.IsLoaded());
+}
+
+TEST(ProjectLoading, ProjectWrittenByTheToolOpens)
+{
+    TempFolder folder;
+    const auto projectFile = folder / "tool.vn1";
+    ASSERT_EQ(RunTool({kVnproject.string(), projectFile.string()}), 0);
+    const auto packed = folder / "vn_tool.so";
+    ASSERT_EQ(RunTool({kVnpack.string(), projectFile.string(), kTemplate.string(), packed.string()}), 0);
+    MessageCapture messages;
+    CVarnolaDocVST doc(nullptr);
+    ASSERT_TRUE(doc.Open(packed));
+    EXPECT_EQ(messages.Count(), 0u);
+    EXPECT_NE(doc.GetTopContainer(), nullptr);
+}
+
+TEST(ProjectLoading, LibraryWithoutProjectReportsItsDataFile)
+{
+    TempFolder folder;
+    const auto copy = folder / "Synth.so";
+    std::filesystem::copy_file(kTemplate, copy);
+    MessageCapture messages;
+    CVarnolaDocVST doc(nullptr);
+    EXPECT_FALSE(doc.Open(copy));
+    EXPECT_EQ(doc.GetRootContainer(), nullptr);
+    ASSERT_EQ(messages.Count(), 1u);
+    const std::u16string expected =
+        u"Synth: Can't find plugin resource data. (" + CString((folder / "Synth.dat").string()).str() + u")";
+    EXPECT_EQ(messages.Last().text, expected);
+    EXPECT_EQ(messages.Last().Icon(), vn::win::MessageIcon::Warning);
+}
+
+TEST(ProjectLoading, NewerProjectIsRefused)
+{
+    SampleProject sample;
+    auto bytes = sample.builder.StoreDocument(SampleSettings());
+    bytes[0] = 0x59;  // 115800 = 0x1C458: becomes 0x1C459
+    MessageCapture messages;
+    CVarnolaDocVST doc(nullptr);
+    EXPECT_FALSE(doc.ReadProject(bytes, "/plugins/Synth.so"));
+    EXPECT_EQ(doc.GetRootContainer(), nullptr);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_NE(messages.Last().text.find(u"(V1.16)"), std::u16string::npos);
+    EXPECT_EQ(GetProjectFileVersion(), CURRENT_FILE_VERSION);
+}
+
+TEST(ProjectLoading, EveryTruncationFailsCleanly)
+{
+    SampleProject sample;
+    const auto full = sample.builder.StoreDocument(SampleSettings());
+    for (std::size_t size = 0; size < full.size(); ++size) {
+        std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
+        MessageCapture messages;
+        CVarnolaDocVST doc(nullptr);
+        EXPECT_FALSE(doc.ReadProject(cut, "/plugins/Synth.so")) << size;
+        EXPECT_EQ(doc.GetRootContainer(), nullptr) << size;
+        EXPECT_EQ(messages.Count(), 1u) << size;
+        EXPECT_EQ(GetProjectFileVersion(), CURRENT_FILE_VERSION) << size;
+    }
+}
