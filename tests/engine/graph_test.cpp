@@ -194,3 +194,54 @@ TEST(Graph, PerVoiceModuleReachesSharedModuleThroughAnAdder)
 }
 
 }  // namespace
+
+#include "engine/ug_io_mod.h"
+
+namespace {
+
+TEST(Graph, ContainerBoundaryIsRemoved)
+{
+    // A outside feeds B inside container C, and B's output leaves C for D.
+    EngineHarness h;
+    auto* a = h.Add(new P());
+    auto* d = h.Add(new P());
+    auto* c = h.Add(new ug_container());
+    auto* b = new P();
+    b->audio_master = &h.Master();
+    c->AddModule(b);
+    b->CreatePlugsFromPinList();
+    b->SetupPlugs();
+    ug_base* io = c->GetIoModule();
+    auto boundary = [&](int direction) {
+        auto* outer = new UPlug(c, direction, DT_FSAMPLE);
+        auto* inner = new UPlug(io, direction == DR_IN ? DR_OUT : DR_IN, DT_FSAMPLE);
+        c->AddPlug(outer);
+        io->AddPlug(inner);
+        outer->CreateBuffer();
+        inner->CreateBuffer();
+        outer->boundary_peer = inner;
+        inner->boundary_peer = outer;
+        return std::pair{outer, inner};
+    };
+    auto [c_in, io_out] = boundary(DR_IN);
+    auto [c_out, io_in] = boundary(DR_OUT);
+    ug_base::ConnectPlugs(a->GetPlug(P::PN_OUT), c_in);
+    ug_base::ConnectPlugs(io_out, b->GetPlug(P::PN_IN));
+    ug_base::ConnectPlugs(b->GetPlug(P::PN_OUT), io_in);
+    ug_base::ConnectPlugs(c_out, d->GetPlug(P::PN_IN));
+
+    h.Top().SetupVoices();
+    UPlug* b_in = b->GetPlug(P::PN_IN);
+    ASSERT_EQ(b_in->connectors.size(), 1u);
+    EXPECT_EQ(b_in->connectors[0]->from, a->GetPlug(P::PN_OUT));
+    EXPECT_EQ(b_in->GetSampleBlock(), a->GetPlug(P::PN_OUT)->GetSampleBlock());
+    UPlug* d_in = d->GetPlug(P::PN_IN);
+    ASSERT_EQ(d_in->connectors.size(), 1u);
+    EXPECT_EQ(d_in->connectors[0]->from, b->GetPlug(P::PN_OUT));
+    for (UPlug* p : {c_in, c_out, io_in, io_out}) EXPECT_FALSE(p->HasConnectors());
+    EXPECT_NO_THROW(h.Top().SortModules());
+    EXPECT_GT(a->sort_order, b->sort_order);
+    EXPECT_GT(b->sort_order, d->sort_order);
+}
+
+}  // namespace
