@@ -245,3 +245,27 @@ TEST(Graph, ContainerBoundaryIsRemoved)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Graph, SecondWireOfATypeWithoutAdderKeepsTheFirst)
+{
+    EngineHarness h;
+    auto* dest = h.Add(new P());
+    auto* io = h.Top().GetIoModule();
+    UPlug* first = new UPlug(io, DR_OUT, DT_FLOAT);
+    UPlug* second = new UPlug(io, DR_OUT, DT_FLOAT);
+    for (UPlug* p : {first, second}) {
+        p->CreateBuffer();
+        io->AddPlug(p);
+    }
+    ug_base::ConnectPlugs(first, dest->GetPlug(P::PN_VALUE));
+    ug_base::ConnectPlugs(second, dest->GetPlug(P::PN_VALUE));
+    UPlug* in = dest->GetPlug(P::PN_VALUE);
+    ASSERT_EQ(in->connectors.size(), 1u);
+    EXPECT_EQ(in->connectors[0]->from, first);
+    EXPECT_FALSE(second->HasConnectors());
+    EXPECT_EQ(CountModules<ug_adder2>(h.Top()), 0);
+}
+
+}  // namespace
