@@ -17,6 +17,7 @@
 #include "engine/ug_vst_out.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
+#include "testkit/VoiceRig.h"
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -118,6 +119,45 @@ TEST(Realtime, SteadyStateProcessingNeitherAllocatesNorLocks)
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(locks, 0);
     EXPECT_FLOAT_EQ(o[10], 0.5f * 0.5f + -0.25f * 0.25f);
+}
+
+TEST(Realtime, PlayingVoicesNeitherAllocatesNorLocks)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "events are not pooled under the address sanitizer";
+#endif
+    // Notes, steals, waiting notes, sustain, bend and voice retirement.
+    VoiceRig rig(3, 1);
+    rig.Start();
+    ug_vst_in* in = rig.h.VstIn();
+    ug_vst_out* out = rig.h.VstOut();
+    std::vector<float> o(VoiceRig::kBlock);
+    float* outs[1] = {o.data()};
+    auto block = [&](int k) {
+        out->SetHostBuffers(outs, 1);
+        in->SetHostBuffers(nullptr, 0);
+        const midi_output& midi = in->GetMidiOutput();
+        const uint32_t t = out->sample_clock;
+        const uint32_t key = 48 + static_cast<uint32_t>(k % 7) * 3;
+        midi.SendShortMsg(t + 1, 0x00600090u | key << 8);
+        if (k % 3 == 0) midi.SendShortMsg(t + 5, 0x00000080u | (key - 9) << 8);
+        if (k % 11 == 0) midi.SendShortMsg(t + 7, 0x007F40B0u);
+        if (k % 11 == 5) midi.SendShortMsg(t + 7, 0x000040B0u);
+        if (k % 13 == 0) midi.SendShortMsg(t + 9, 0x000000B0u | 123u << 8);
+        midi.SendShortMsg(t + 20, 0x000000E0u | static_cast<uint32_t>(k % 128) << 16);
+        rig.h.Master().Process(VoiceRig::kBlock);
+    };
+    for (int k = 0; k < 200; ++k) block(k);   // warm-up: the event pool reaches its size
+
+    long allocations, locks;
+    {
+        Counting c;
+        for (int k = 0; k < 4000; ++k) block(k);
+        allocations = c.Count();
+        locks = c.Locks();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
 }
 
 }  // namespace
