@@ -1,0 +1,89 @@
+// The processing graph of a container: its modules and wires turned into
+// processing objects and connections when the engine starts.
+#include "document/CContainer.h"
+#include "document/CLine2.h"
+#include "document/IPlug.h"
+#include "engine/DocumentAudioMaster.h"
+#include "engine/UPlug.h"
+#include "engine/VnAudioMaster.h"
+#include "engine/ug_container.h"
+
+namespace {
+
+// Sets a processing object up inside c from its document module.
+void Adopt(ug_base* m, CUG* cug, ug_container* c, ug_container* p)
+{
+    if (!m->audio_master) m->audio_master = c->audio_master;
+    m->patch_parameter_container = p;
+    c->AddModule(m);
+    m->BuildFromDocument(cug);
+}
+
+}  // namespace
+
+ug_base* CContainer::CreateDspModule()
+{
+    ug_base* m = CUG::CreateDspModule();
+    auto* own = dynamic_cast<ug_container*>(m);
+    if (own == nullptr) return m;
+    if (!own->audio_master) own->audio_master = GetDocumentAudioMaster(GetDocument());
+    BuildDspGraph(own, own);
+    return m;
+}
+
+void CContainer::BuildDspGraph(ug_container* c, ug_container* p)
+{
+    if (c == nullptr) return;
+    auto* own = dynamic_cast<ug_container*>(GetDspModule());
+    if (GetOwnPatchManager() && own) {
+        p = own;
+        own->patch_parameter_container = own;
+    }
+    if (own) own->GetPatchParameterSetter();
+
+    for (POSITION pos = GetFirstModulePosition(); pos;) {
+        CUG* child = GetNextModule(pos);
+        if (child == nullptr) continue;
+        auto* inner = dynamic_cast<CContainer*>(child);
+        if (inner == nullptr) {
+            if (ug_base* m = child->BuildDsp(c, p)) {
+                Adopt(m, child, c, p);
+                m->InitPlugValues();
+            }
+            continue;
+        }
+        ug_base* made = inner->CUG::CreateDspModule();
+        auto* cc = dynamic_cast<ug_container*>(made);
+        if (made == nullptr) continue;
+        Adopt(made, inner, c, p);
+        inner->BuildDspGraph(inner->CanMergeIntoParent() || cc == nullptr ? c : cc, p);
+        made->InitPlugValues();
+    }
+
+    // Wires between two modules that both have processing objects; GUI pins
+    // never take part.
+    for (POSITION pos = Children().GetHeadPosition(); pos;) {
+        auto* wire = dynamic_cast<CLine2*>(Children().GetNext(pos));
+        if (wire == nullptr || !wire->GetFrom() || !wire->GetTo()) continue;
+        IPlug* a = wire->GetFrom();
+        IPlug* b = wire->GetTo();
+        if (a->GetDirection() != DR_OUT) std::swap(a, b);
+        if (a->GetDirection() != DR_OUT || b->GetDirection() == DR_OUT) continue;
+        if (a->IsUiCommunication() || b->IsUiCommunication()) continue;
+        CUG* ma = a->GetOwner();
+        CUG* mb = b->GetOwner();
+        if (!ma || !mb || !ma->GetDspModule() || !mb->GetDspModule()) continue;
+        UPlug* from = ma->GetDspModule()->PlugAt(ma->GetDspPlugIndex(a));
+        UPlug* to = mb->GetDspModule()->PlugAt(mb->GetDspPlugIndex(b));
+        if (from && to) ug_base::ConnectPlugs(from, to);
+    }
+}
+
+void CContainer::FinishDspGraph()
+{
+    auto* own = dynamic_cast<ug_container*>(GetDspModule());
+    if (own == nullptr) return;
+    own->SetupVoices();
+    own->SortModules();
+    own->CreateVoices();
+}
