@@ -218,6 +218,14 @@ void VnAudioMaster::ApplyHostParameters() noexcept
     }
 }
 
+void VnAudioMaster::OnAutomationCommitted() noexcept
+{
+    if (run_flag_.load(std::memory_order_acquire)) {
+        ring_flagged_.store(1, std::memory_order_relaxed);
+        pending_.store(1, std::memory_order_release);
+    }
+}
+
 void VnAudioMaster::Halt() noexcept
 {
     halted_.store(1, std::memory_order_relaxed);

@@ -9,6 +9,7 @@
 #include "engine/EventProcessor.h"
 #include "engine/interThreadQue.h"
 #include "engine/interThreadQueUser.h"
+#include "engine/que_automation_to_dsp.h"
 #include "platform/vst2/VstTimeInfo.h"
 
 class CFile;
@@ -25,7 +26,10 @@ enum : int32_t { ENGINE_HANDLE = -4, FIRST_ENGINE_ASSIGNED_HANDLE = -20 };
 // object of the run list once per sub-block in sort order. Constructed and
 // attached on the GUI thread while nothing runs; Process and the run-list
 // operations run on the audio thread.
-class VnAudioMaster : public EventProcessor, public AudioMasterBase, public interThreadQueUser {
+class VnAudioMaster : public EventProcessor,
+                      public AudioMasterBase,
+                      public interThreadQueUser,
+                      private que_automation_to_dsp::Listener {
 public:
     static constexpr int kHostParameterSlots = 1024;
     static constexpr int kGuiToDspQueueSize = 32768;
@@ -68,6 +72,8 @@ public:
     // Audio thread: "mbox" to the application.
     void SendMessageBox(std::u16string_view text, int type);
     interThreadQue& GuiToDspQueue() noexcept { return gui_to_dsp_; }
+    // The automation ring; a commit raises the pending flags while running.
+    que_automation_to_dsp& AutomationQueue() noexcept { return automation_; }
 
     // Host time for modules, with the sample and musical positions moved to
     // the start of the current sub-block; null when the host gives none
@@ -95,6 +101,8 @@ public:
     bool IsInRunList(const EventProcessor* p) const noexcept;
 
 private:
+    void OnAutomationCommitted() noexcept override;
+
     uint32_t position_ = 0;
     uint32_t sub_block_start_ = 0;
     uint32_t run_end_ = 0;
@@ -110,6 +118,7 @@ private:
     std::atomic<int> ring_used_{0};
 
     interThreadQue gui_to_dsp_{kGuiToDspQueueSize};
+    que_automation_to_dsp automation_{this};
     VstTimeInfo time_info_{};
     EventProcessor* run_head_ = nullptr;
     EngineHost* host_;   // not owned

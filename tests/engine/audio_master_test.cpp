@@ -231,3 +231,4 @@ TEST(AudioMaster, OpenFileResolvesNameAndExtension)
 }
 
 }  // namespace
+
