@@ -1,5 +1,6 @@
 #include "document/PlugDescriptionDecorator.h"
 
+#include <mutex>
 #include <unordered_set>
 
 #include "document/FailedReadDiscard.h"
@@ -93,9 +94,22 @@ namespace {
 // owned by their pin), each claimed by the element in front of it while a
 // project is read: a file that puts one element in two chains, or a chain
 // into itself, is refused instead of being freed twice or walked forever.
+// Projects are read on the GUI thread; the lock keeps loads made on other
+// threads (tools, tests) from racing on the set.
+// Both live until process exit, after any static owner of pins is gone.
+std::mutex& ClaimsMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
 std::unordered_set<const IPlugDescriptionDecorator*>& ClaimedElements() {
-    static std::unordered_set<const IPlugDescriptionDecorator*> claimed;
-    return claimed;
+    static auto* claimed = new std::unordered_set<const IPlugDescriptionDecorator*>;
+    return *claimed;
+}
+
+bool Claim(const IPlugDescriptionDecorator* element) {
+    std::lock_guard<std::mutex> lock(ClaimsMutex());
+    return ClaimedElements().insert(element).second;
 }
 
 bool IsSharedRoot(IPlugDescriptionDecorator* element) { return dynamic_cast<InterfaceObject*>(element) != nullptr; }
@@ -103,7 +117,10 @@ bool IsSharedRoot(IPlugDescriptionDecorator* element) { return dynamic_cast<Inte
 
 PlugDescriptionDecorator::~PlugDescriptionDecorator() { ForgetChainClaim(this); }
 
-void ForgetChainClaim(const IPlugDescriptionDecorator* element) { ClaimedElements().erase(element); }
+void ForgetChainClaim(const IPlugDescriptionDecorator* element) {
+    std::lock_guard<std::mutex> lock(ClaimsMutex());
+    ClaimedElements().erase(element);
+}
 
 void PlugDescriptionDecorator::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
@@ -113,7 +130,7 @@ void PlugDescriptionDecorator::Serialize(CArchive& ar) {
     IPlugDescriptionDecorator* inner = ReadDescriptionElement(ar);
     // A chain must end in a root description.
     if (!inner || inner == this) AfxThrowArchiveException(CArchiveException::badClass);
-    if (!IsSharedRoot(inner) && !ClaimedElements().insert(inner).second)
+    if (!IsSharedRoot(inner) && !Claim(inner))
         AfxThrowArchiveException(CArchiveException::badClass);
     inner_ = inner;
     int length = 0;

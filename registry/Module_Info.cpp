@@ -1,5 +1,6 @@
 #include "registry/Module_Info.h"
 
+#include <mutex>
 #include <unordered_map>
 
 #include "document/CUG.h"
@@ -74,20 +75,31 @@ InterfaceObject* Module_Info::GetGuiPinByPosition(int n) const { return AtPositi
 ParameterDescriptionRecord* Module_Info::GetParameterByPosition(int n) const { return AtPosition(parameters_, n); }
 
 namespace {
-// Which record owns each description (GUI thread).
+// Which record owns each description. Records are made and read on the GUI
+// thread; the lock keeps loads on other threads (tools, tests) apart.
+// Both live until process exit, after the registry's records are gone.
+std::mutex& OwnersMutex() {
+    static auto* mutex = new std::mutex;
+    return *mutex;
+}
+
 std::unordered_map<const InterfaceObject*, Module_Info*>& DescriptionOwners() {
-    static std::unordered_map<const InterfaceObject*, Module_Info*> owners;
-    return owners;
+    static auto* owners = new std::unordered_map<const InterfaceObject*, Module_Info*>;
+    return *owners;
 }
 }  // namespace
 
 Module_Info* Module_Info::OwnerOf(const InterfaceObject* description) {
+    std::lock_guard<std::mutex> lock(OwnersMutex());
     auto& owners = DescriptionOwners();
     auto it = owners.find(description);
     return it == owners.end() ? nullptr : it->second;
 }
 
-void Module_Info::Claim(InterfaceObject* description) { DescriptionOwners()[description] = this; }
+void Module_Info::Claim(InterfaceObject* description) {
+    std::lock_guard<std::mutex> lock(OwnersMutex());
+    DescriptionOwners()[description] = this;
+}
 
 ParameterDescriptionRecord* Module_Info::GetOrAddParameter(int id) {
     auto& slot = parameters_[id];
@@ -208,16 +220,18 @@ void Module_Info::InitFromGuiModule(const GuiModuleDescription& description, Gui
 }
 
 void Module_Info::ClearPinsAndParameters() {
-    auto& owners = DescriptionOwners();
-    for (PinMap* map : {&dspPins_, &guiPins_})
-        for (auto& [key, pin] : *map) {
-            owners.erase(pin.get());
-            if (IsMadeByFailedRead(pin.get())) (void)pin.release();  // the failed reader deletes it
-        }
-    for (auto& pin : unmapped_) {
-        owners.erase(pin.get());
-        if (IsMadeByFailedRead(pin.get())) (void)pin.release();
+    {
+        std::lock_guard<std::mutex> lock(OwnersMutex());
+        auto& owners = DescriptionOwners();
+        for (PinMap* map : {&dspPins_, &guiPins_})
+            for (auto& [key, pin] : *map) owners.erase(pin.get());
+        for (auto& pin : unmapped_) owners.erase(pin.get());
     }
+    for (PinMap* map : {&dspPins_, &guiPins_})
+        for (auto& [key, pin] : *map)
+            if (IsMadeByFailedRead(pin.get())) (void)pin.release();  // the failed reader deletes it
+    for (auto& pin : unmapped_)
+        if (IsMadeByFailedRead(pin.get())) (void)pin.release();
     dspPins_.clear();
     guiPins_.clear();
     unmapped_.clear();
