@@ -6,6 +6,7 @@
 #include "platform/win/MessageBox.h"
 #include "registry/ModuleRegistry.h"
 #include "shell/CVarnolaAppBase.h"
+#include "shell/ProjectGraphCheck.h"
 #include "shell/ProjectReadGuard.h"
 #include "document/DocumentClasses.h"
 
@@ -97,6 +98,8 @@ bool CVarnolaDocBase::Serialize(CArchive& ar, CContainer*& root, bool importing)
             m_app->AddEmbeddedFiles(embedded.files);
 
         root = ReadArchivedObject<CContainer>(ar, RUNTIME_CLASS(CContainer));
+        if (!IsProjectGraphSound(root))
+            AfxThrowArchiveException(CArchiveException::genericException);
         if (root)
             root->SetDocument(this);
 

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 using vn::testkit::MessageCapture;
@@ -244,4 +245,26 @@ TEST(ProjectLoading, EveryTruncationFailsCleanly)
         EXPECT_EQ(messages.Count(), 1u) << size;
         EXPECT_EQ(GetProjectFileVersion(), CURRENT_FILE_VERSION) << size;
     }
+}
+
+TEST(ProjectLoading, RandomByteChangesNeverEscape)
+{
+    SampleProject sample;
+    const auto full = sample.builder.StoreDocument(SampleSettings());
+    std::mt19937 random(20261221);
+    std::uniform_int_distribution<std::size_t> position(0, full.size() - 1);
+    std::uniform_int_distribution<int> byte(0, 255), changes(1, 4);
+    int refused = 0;
+    for (int round = 0; round < 3000; ++round) {
+        auto bytes = full;
+        for (int n = changes(random); n > 0; --n)
+            bytes[position(random)] = static_cast<uint8_t>(byte(random));
+        MessageCapture messages;
+        CVarnolaDocVST doc(nullptr);
+        const bool opened = doc.ReadProject(bytes, "/plugins/Synth.so");
+        EXPECT_EQ(opened, doc.GetRootContainer() != nullptr);
+        EXPECT_EQ(GetProjectFileVersion(), CURRENT_FILE_VERSION) << round;
+        refused += opened ? 0 : 1;
+    }
+    EXPECT_GT(refused, 0);  // the changes reach the reader
 }
