@@ -118,6 +118,11 @@ TEST(Containers, GeometryAndPrograms) {
     EXPECT_EQ(root->GetProgramNameIndexed(3), u"(Copy 1) Lead");
     EXPECT_EQ(root->GetProgramNameIndexed(5), u"(Copy 3) Lead");
     EXPECT_FALSE(box->IgnoresProgramChange());
+    CContainer* inner = b.AddContainer(box, u"Inner");
+    box->GetPlug(3)->SetDefault(u"1");  // "Ignore Program Change"
+    EXPECT_TRUE(box->IgnoresProgramChange());
+    EXPECT_TRUE(inner->IgnoresProgramChange());
+    EXPECT_FALSE(root->IgnoresProgramChange());
     EXPECT_EQ(box->GetDescriptionCaption(), u" 'Box'");  // the type's name is empty (no string table entry)
 }
 

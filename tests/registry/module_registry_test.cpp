@@ -216,8 +216,9 @@ TEST(ModuleRegistry, ArchivedRecordsBecomeEntriesOrSurplusCopies) {
     EXPECT_EQ(modules, 2);
 }
 
-TEST(ModuleTypeRecord, ArchiveFormAndRepeatedParameterIds) {
-    RegisterDocumentClasses();
+namespace {
+// A record up to its parameter list: one DSP pin (id 4), no GUI pins.
+ArchiveBytes RecordHead() {
     ArchiveBytes bytes;
     bytes.NewClass("Module_Info", 1)
         .Text(u"Rec")
@@ -236,8 +237,15 @@ TEST(ModuleTypeRecord, ArchiveFormAndRepeatedParameterIds) {
         .Int(-1)
         .Int(0)
         .Text(u"")
-        .Int(0)  // GUI pins
-        .Int(2)  // parameters: the same id twice
+        .Int(0);  // GUI pins
+    return bytes;
+}
+}  // namespace
+
+TEST(ModuleTypeRecord, ArchiveFormAndRepeatedParameterIds) {
+    RegisterDocumentClasses();
+    ArchiveBytes bytes = RecordHead();
+    bytes.Int(2)  // parameters: the same id twice
         .Int(7).Int(DT_INT).Int(0x1000000)
         .Int(7).Int(DT_FLOAT).Int(0x2);
     LoadArchive archive(bytes);
@@ -256,6 +264,8 @@ TEST(ModuleTypeRecord, ArchiveFormAndRepeatedParameterIds) {
     ASSERT_EQ(record->Parameters().size(), 1u);
     EXPECT_EQ(record->FindParameter(7)->datatype, DT_INT);
 
-    // The record stores the same bytes.
-    EXPECT_EQ(StoreBytes([&](CArchive& ar) { ar.WriteObject(record); }).size(), bytes.size() - 12);
+    // Stored again, the record keeps the first triple only.
+    ArchiveBytes expected = RecordHead();
+    expected.Int(1).Int(7).Int(DT_INT).Int(0x1000000);
+    EXPECT_EQ(StoreBytes([&](CArchive& ar) { ar.WriteObject(record); }), expected.bytes());
 }
