@@ -224,7 +224,9 @@ Voice* VoiceList::NoteOn(uint32_t time, int key, int velocity, int32_t mode, int
 
 void VoiceList::StartVoice(uint32_t time, Voice* v, int key, int velocity, bool retrigger)
 {
-    const bool was_idle = v->state != VOICE_ACTIVE;
+    // A voice that never played since it was built counts as idle too: its
+    // first note must publish VoiceActive like any later one.
+    const bool was_idle = v->state != VOICE_ACTIVE || v->IsUnused();
     v->Start(time, key);
     if (observer) observer->StartVoice(time, key, was_idle, retrigger);
     if (was_idle) SetVoiceActive(time, v->voice_number, 1.0f);

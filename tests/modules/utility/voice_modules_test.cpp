@@ -9,6 +9,7 @@
 #include "modules/utility/ug_voice_monitor.h"
 #include "modules/utility/ug_voice_mute.h"
 #include "modules/utility/ug_voice_splitter.h"
+#include "testkit/TestModules.h"
 #include "testkit/VoiceRig.h"
 
 namespace {
@@ -134,6 +135,55 @@ TEST(VoiceModules, OneMonitorPerVoiceOnTheOutputThatLeavesIt)
         const UPlug* in = monitor->GetPlug(ug_voice_monitor::PN_IN);
         ASSERT_EQ(in->connectors.size(), 1u);
         EXPECT_NE(dynamic_cast<ug_voice_mute*>(in->connectors[0]->from->owner), nullptr);
+    }
+}
+
+ug_voice_monitor* OnlyMonitor(const Voice* v)
+{
+    ug_voice_monitor* found = nullptr;
+    for (ug_base* m : v->modules)
+        if (auto* x = dynamic_cast<ug_voice_monitor*>(m)) {
+            EXPECT_EQ(found, nullptr) << "a second monitor";
+            found = x;
+        }
+    return found;
+}
+
+TEST(VoiceModules, TwoOutputsLeavingTheVoiceShareOneMonitor)
+{
+    FourVoices r;
+    auto* a = r.h.Add(new ug_test_vca());
+    auto* b = r.h.Add(new ug_test_vca());
+    auto* out = r.h.AddVstOut(2);
+    for (ug_test_vca* g : {a, b}) {
+        r.h.Connect(r.cv, CV::PN_PITCH, g, ug_test_vca::PN_SIGNAL);
+        r.h.Connect(r.cv, CV::PN_GATE, g, ug_test_vca::PN_GAIN);
+    }
+    r.h.Connect(a, ug_test_vca::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);
+    r.h.Connect(b, ug_test_vca::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO + 1);
+    r.h.Start();
+    for (int i = 0; i < r.h.Top().VoiceCount(); ++i) {
+        ug_voice_monitor* m = OnlyMonitor(r.h.Top().GetVoice(i));
+        ASSERT_NE(m, nullptr);
+        EXPECT_EQ(m->GetPlugCount() - 1, 2) << i;
+    }
+}
+
+TEST(VoiceModules, VoiceEndingInsideItselfIsWatchedAtItsLastOutput)
+{
+    // The gate feeds a per-voice probe whose output goes nowhere: nothing
+    // leaves the voice, so the second pass watches the gate.
+    FourVoices r;
+    auto* probe = r.h.Add(new ug_test_probe());
+    r.h.Connect(r.cv, CV::PN_GATE, probe, ug_test_probe::PN_IN);
+    r.h.Start();
+    ASSERT_NE(probe->flags & UGF_POLYPHONIC, 0u);
+    for (int i = 0; i < r.h.Top().VoiceCount(); ++i) {
+        ug_voice_monitor* m = OnlyMonitor(r.h.Top().GetVoice(i));
+        ASSERT_NE(m, nullptr) << i;
+        const UPlug* in = m->GetPlug(ug_voice_monitor::PN_IN);
+        ASSERT_EQ(in->connectors.size(), 1u);
+        EXPECT_EQ(in->connectors[0]->from, r.h.Top().GetVoice(i)->note_source->GetPlug(CV::PN_GATE));
     }
 }
 
