@@ -138,3 +138,34 @@ TEST(VstIo, InputWithoutAudioPinsSleepsOutputStillServices)
 }
 
 }  // namespace
+
+#include "modules/utility/ug_adder2.h"
+
+namespace {
+
+TEST(VstIo, StreamingPlusConstantIndependentOfHostBlockSize)
+{
+    std::mt19937 rng(5);
+    std::vector<int> random_sizes;
+    std::uniform_int_distribution<int> d(1, 300);
+    for (int i = 0; i < 60; ++i) random_sizes.push_back(d(rng));
+    const AudioChannels input = Ramp(1, 4000);
+    for (const auto& sizes : std::vector<std::vector<int>>{{1}, {37}, {100}, {512}, random_sizes}) {
+        EngineHarness h(44100.0f, sizes[0]);
+        auto* in = h.AddVstIn(1);
+        auto* out = h.AddVstOut(1);
+        auto* g = h.Add(new ug_test_gain(0.5f));
+        auto* c = h.Add(new ug_test_gain(1.0f));
+        h.SetValue(c, ug_test_gain::PN_IN, u"1");   // 0.1 in engine units
+        h.Connect(in, ug_vst_in::PN_FIRST_AUDIO, g, ug_test_gain::PN_IN);
+        h.Connect(g, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);
+        h.Connect(c, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);   // an adder joins them
+        h.Start();
+        const AudioChannels o = h.Run(input, 1, sizes);
+        for (size_t i = 0; i < input[0].size(); ++i)
+            ASSERT_EQ(o[0][i], 0.1f + input[0][i] * 0.5f) << "block " << sizes[0] << " at " << i;
+        EXPECT_TRUE(c->IsIdle());   // the constant branch sleeps
+    }
+}
+
+}  // namespace
