@@ -408,16 +408,21 @@ void VoiceList::SendPatchChange(const ug_container* served_by, uint32_t time, in
     }
 }
 
+bool VoiceList::Owns(const Voice* v) const noexcept
+{
+    return v && std::find(voices.begin(), voices.end(), v) != voices.end();
+}
+
 void VoiceList::DeactivateVoice(uint32_t time, Voice* v)
 {
-    if (!v || v->IsHeld() || v->state == VOICE_SUSPENDED) return;
+    if (!Owns(v) || v->IsHeld() || v->state == VOICE_SUSPENDED) return;
     SetVoiceActive(time, v->voice_number, 0.0f);
     v->state = VOICE_ENDING;
 }
 
 void VoiceList::SuspendVoice(uint32_t time, Voice* v)
 {
-    if (v && !v->IsHeld()) v->Suspend(time);
+    if (Owns(v) && !v->IsHeld()) v->Suspend(time);
 }
 
 // ---------------------------------------------------------------- waiting notes

@@ -66,7 +66,8 @@ public:
     void RetuneKey(uint32_t time, int key, int32_t pitch);
     // The voice's monitor found it silent after its release: it stops
     // counting (deactivate), then its modules stop (suspend). Both are
-    // ignored once a new note has taken the voice.
+    // ignored once a new note has taken the voice, and for a pointer that is
+    // not one of this list's voices (events can come from module libraries).
     void DeactivateVoice(uint32_t time, Voice* v);
     void SuspendVoice(uint32_t time, Voice* v);
     void StartPendingNotes(uint32_t time);
@@ -94,6 +95,7 @@ public:
     bool Sustain() const noexcept { return sustain; }
     int LastKey() const noexcept { return last_key; }
 
+    bool Owns(const Voice* v) const noexcept;
     static constexpr bool ValidKey(int key) noexcept { return key >= 0 && key < kMidiKeyCount; }
 
     std::vector<Voice*> voices;   // owned, never empty

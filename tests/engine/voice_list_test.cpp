@@ -126,4 +126,19 @@ TEST(VoiceList, TriggerGroupsMakeOneVoicePerGroup)
     EXPECT_NE(a->flags & UGF_POLYPHONIC, 0u);
 }
 
+TEST(VoiceList, RetireEventsNameOnlyItsOwnVoices)
+{
+    VoiceList list;
+    VoiceList other;
+    Voice stray(7);
+    for (Voice* v : {&stray, other.GetVoice(0), static_cast<Voice*>(nullptr)}) {
+        list.DeactivateVoice(10, v);
+        list.SuspendVoice(10, v);
+    }
+    EXPECT_EQ(other.GetVoice(0)->state, VOICE_ACTIVE);
+    EXPECT_EQ(stray.state, VOICE_ACTIVE);
+    list.SuspendVoice(10, list.GetVoice(0));
+    EXPECT_EQ(list.GetVoice(0)->state, VOICE_SUSPENDED);
+}
+
 }  // namespace
