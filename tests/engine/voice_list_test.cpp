@@ -141,4 +141,28 @@ TEST(VoiceList, RetireEventsNameOnlyItsOwnVoices)
     EXPECT_EQ(list.GetVoice(0)->state, VOICE_SUSPENDED);
 }
 
+TEST(VoiceList, PinValueForAKeyReachesTheCopyInThatKeysVoice)
+{
+    VoiceList list;
+    list.SetPolyphony(2);
+    list.SetPolyphonyReserve(0);
+    Voice* second = list.AppendVoice();
+    auto* p0 = new ug_test_probe();
+    auto* p1 = new ug_test_probe();
+    p0->handle = p1->handle = -30;   // a copy shares its original's handle
+    list.GetVoice(0)->AddModule(p0);
+    second->AddModule(p1);
+    Voice* v = list.NoteOn(10, 64, 100, VA_HARD_STEAL, -1);
+    ASSERT_NE(v, nullptr);
+    ug_test_probe* target = v == second ? p1 : p0;
+    ug_test_probe* other = v == second ? p0 : p1;
+    const float value = 0.75f;
+    list.QueueVoicePinEvent(20, -30, ug_test_probe::PN_VALUE, 64, 4, &value);
+    list.QueueVoicePinEvent(20, -30, ug_test_probe::PN_VALUE, 65, 4, &value);   // no voice plays 65
+    ASSERT_EQ(target->EventCount(), 1);
+    EXPECT_EQ(target->HeadEvent()->event_type, UET_EVENT_SETPIN);
+    EXPECT_EQ(target->HeadEvent()->parm1, ug_test_probe::PN_VALUE);
+    EXPECT_EQ(other->EventCount(), 0);
+}
+
 }  // namespace
