@@ -49,6 +49,21 @@ void CPlug2::Serialize(CArchive& ar)
     }
 }
 
+CString CPlug2Parameter::GetLabel()
+{
+    return pin_.GetName();
+}
+
+int CPlug2Parameter::GetDatatype()
+{
+    return pin_.GetDatatype();
+}
+
+void CPlug2Parameter::GetHint(CString& hint)
+{
+    hint = pin_.GetNotes();
+}
+
 InterfaceObject* CPlug2::GetDescription()
 {
     const Module_Info* type = m_owner ? m_owner->GetType() : nullptr;

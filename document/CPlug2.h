@@ -6,12 +6,31 @@
 // Created only by loading; read-only otherwise. GUI thread only.
 
 #include "document/IPlug.h"
+#include "parameters/generic_parameter.h"
 #include "platform/mfc/CObList.h"
 #include "platform/mfc/CObject.h"
 
 #include <cstdint>
 
+class CPlug2;
 class InterfaceObject;
+
+// A legacy pin as panel widgets see it: label, data type and notes of its
+// description; no value of its own, and nothing can be set.
+class CPlug2Parameter final : public generic_parameter {
+public:
+    explicit CPlug2Parameter(CPlug2& pin) : pin_(pin) {}
+    CString GetValueText() override { return {}; }
+    void SetValueText(const CString&) override {}
+    CString GetLabel() override;
+    void SetLabel(const CString&) override {}
+    int GetDatatype() override;
+    CString GetEnumList() override { return {}; }
+    void GetHint(CString& hint) override;
+
+private:
+    CPlug2& pin_;
+};
 
 class CPlug2 : public CObject, public IPlug {
     DECLARE_SERIAL(CPlug2)
@@ -116,6 +135,10 @@ public:
     generic_feature* GetGuiVariable() override { return nullptr; }
     generic_control* GetGuiControl() override { return nullptr; }
 
+    // The pin offered to panel widgets; its listeners hear NOTIFY_GONE when
+    // the pin goes.
+    generic_parameter& AsParameter() { return m_parameter; }
+
 private:
     bool m_hidden = false;
     PinPosition m_position;
@@ -123,6 +146,7 @@ private:
     int16_t m_index = 0;
     CObList m_wires{10};  // of CLine2, not owned
     CUG* m_owner = nullptr;
+    CPlug2Parameter m_parameter{*this};  // last: its listeners hear of the pin's end
 };
 
 // The description of legacy pins whose index lies outside their module's

@@ -100,6 +100,14 @@ TEST(LegacyPin, DescriptionComesFromTheOwnerTypeByPosition)
         EXPECT_EQ(pin->GetDatatype(), c.datatype) << c.index;
         EXPECT_EQ(pin->GetDirection(), c.direction) << c.index;
     }
+    // As a parameter for panel widgets: the description's label and type, no value.
+    generic_parameter& parameter = level->AsParameter();
+    EXPECT_EQ(parameter.GetLabel(), CString(u"Level"));
+    EXPECT_EQ(parameter.GetDatatype(), level->GetDatatype());
+    EXPECT_TRUE(parameter.GetValueText().IsEmpty());
+    parameter.SetValueText(CString(u"9"));
+    EXPECT_EQ(level->GetDefault(), CString(u"7.5"));
+
     // Without an owner there is no type: the fallback.
     std::unique_ptr<CPlug2> orphan(ReadPin(LegacyPin(0, u""), 50));
     EXPECT_EQ(orphan->GetName(), CString(u"?"));

@@ -116,6 +116,7 @@ struct SampleProject {
         vn::testkit::RegisterTestModuleTypes();
         CContainer* root = builder.Root();
         builder.AddModule(root, CString(u"Test Enum In"), CString(u"Before the patch"));
+        builder.AddContainer(root, CString(u"Switched off"))->SetDisabled(true);
         synth = builder.AddContainer(root, CString(u"Synth"));
         CUG* osc = builder.AddModule(synth, CString(u"Test Osc"), CString(u"Osc"));
         CUG* mixer = builder.AddModule(synth, CString(u"Test Mixer"), CString(u"Mix"));
@@ -229,6 +230,23 @@ TEST(ProjectLoading, NewerProjectIsRefused)
     EXPECT_EQ(doc.GetRootContainer(), nullptr);
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_NE(messages.Last().text.find(u"(V1.16)"), std::u16string::npos);
+    EXPECT_EQ(GetProjectFileVersion(), CURRENT_FILE_VERSION);
+}
+
+TEST(ProjectLoading, UnknownClassFailsWithItsReason)
+{
+    SampleProject sample;
+    auto bytes = sample.builder.StoreDocument(SampleSettings());
+    const std::string stored(bytes.begin(), bytes.end());
+    const auto at = stored.find("CLine2");
+    ASSERT_NE(at, std::string::npos);
+    bytes[at + 5] = '9';  // a class this library does not have
+    MessageCapture messages;
+    CVarnolaDocVST doc(nullptr);
+    EXPECT_FALSE(doc.ReadProject(bytes, "/plugins/Synth.so"));
+    EXPECT_EQ(doc.GetRootContainer(), nullptr);
+    ASSERT_EQ(messages.Count(), 1u);
+    EXPECT_EQ(messages.Last().text.rfind(u"Synth: The plugin's project data is damaged. (", 0), 0u);
     EXPECT_EQ(GetProjectFileVersion(), CURRENT_FILE_VERSION);
 }
 
