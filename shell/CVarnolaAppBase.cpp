@@ -13,16 +13,11 @@ CVarnolaAppBase::~CVarnolaAppBase()
 
 void CVarnolaAppBase::AddEmbeddedFiles(CObList& files)
 {
-    if (files.IsEmpty())
+    // A second load keeps the first files; the new ones stay with the caller.
+    if (files.IsEmpty() || !m_embeddedFiles.IsEmpty())
         return;
-    const bool keep = m_embeddedFiles.IsEmpty();
-    while (!files.IsEmpty()) {
-        CObject* file = files.RemoveHead();
-        if (keep)
-            m_embeddedFiles.AddTail(file);
-        else
-            delete file;
-    }
+    while (!files.IsEmpty())
+        m_embeddedFiles.AddTail(files.RemoveHead());
 }
 
 void CVarnolaAppBase::AddIdleClient(IdleClient* client)

@@ -18,9 +18,10 @@ public:
     CVarnolaAppBase& operator=(const CVarnolaAppBase&) = delete;
 
     // Called once per project read with the embedded files (imbedded_file
-    // objects). Takes every file off the list when it holds none yet;
-    // otherwise deletes the new ones (a second load keeps the first files).
-    // The list is empty afterwards.
+    // objects). Takes every file off the list when it holds none yet; a
+    // second load keeps the first files and leaves the new ones on the list,
+    // where the reader deletes them once the read is over (the archive may
+    // still refer to them until then).
     virtual void AddEmbeddedFiles(CObList& files);
 
     const CObList& GetEmbeddedFiles() const { return m_embeddedFiles; }

@@ -9,6 +9,8 @@
 #include "document/CUG.h"
 #include "document/IPlug.h"
 #include "platform/win/Files.h"
+#include "registry/imbedded_file.h"
+#include "shell/CVarnolaAppBase.h"
 #include "testkit/MessageCapture.h"
 #include "testkit/ProjectBuilder.h"
 #include "testkit/TempFolder.h"
@@ -231,6 +233,30 @@ TEST(ProjectLoading, NewerProjectIsRefused)
     ASSERT_EQ(messages.Count(), 1u);
     EXPECT_NE(messages.Last().text.find(u"(V1.16)"), std::u16string::npos);
     EXPECT_EQ(GetProjectFileVersion(), CURRENT_FILE_VERSION);
+}
+
+TEST(ProjectLoading, EmbeddedFilesGoToTheApplicationOnce)
+{
+    SampleProject sample;
+    imbedded_file sample1(CString(u"Samples\\Kick.wav"), {1, 2, 3});
+    imbedded_file library(CString(u"lib.vnm"), {4});
+    CObList files;
+    files.AddTail(&sample1);
+    files.AddTail(&library);
+    auto bytes = sample.builder.StoreDocument(SampleSettings(), &files);
+
+    CVarnolaAppBase app;
+    CVarnolaDocVST doc(&app);
+    ASSERT_TRUE(doc.ReadProject(bytes, "/plugins/Synth.so"));
+    ASSERT_EQ(app.GetEmbeddedFiles().GetCount(), 2);
+    auto* first = static_cast<imbedded_file*>(app.GetEmbeddedFiles().GetHead());
+    EXPECT_EQ(first->GetName(), CString(u"Samples\\Kick.wav"));
+    EXPECT_EQ(std::vector<uint8_t>(first->GetData().begin(), first->GetData().end()), (std::vector<uint8_t>{1, 2, 3}));
+
+    // A second load into the same application keeps the files it has.
+    ASSERT_TRUE(doc.ReadProject(bytes, "/plugins/Synth.so"));
+    ASSERT_EQ(app.GetEmbeddedFiles().GetCount(), 2);
+    EXPECT_EQ(app.GetEmbeddedFiles().GetHead(), first);
 }
 
 TEST(ProjectLoading, UnknownClassFailsWithItsReason)
