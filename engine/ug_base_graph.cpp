@@ -355,11 +355,13 @@ void ug_base::CopyPlugsFrom(ug_base* source)
 
 void ug_base::ConnectClone(ug_base* original, const std::vector<std::pair<ug_base*, ug_base*>>& lookup)
 {
-    auto find = [&](ug_base* m) {
-        if (!(m->flags & UGF_POLYPHONIC)) return m;
+    // The lookup list holds every module copied for this voice (the per-voice
+    // modules, and the modules inside a copied container); any other module
+    // stands for itself.
+    auto copy_of = [&](ug_base* m) -> ug_base* {
         for (const auto& [from, to] : lookup)
             if (from == m) return to;
-        return m;
+        return nullptr;
     };
     for (int i = original->GetPlugCount() - 1; i >= 0; --i) {
         UPlug* op = original->GetPlug(i);
@@ -367,10 +369,11 @@ void ug_base::ConnectClone(ug_base* original, const std::vector<std::pair<ug_bas
         for (auto it = wires.rbegin(); it != wires.rend(); ++it) {
             Connector* c = *it;
             if (c->from->owner != original) {
-                if (c->from->owner->flags & UGF_POLYPHONIC) continue;
+                if (copy_of(c->from->owner)) continue;   // wired from that module's own copy
                 if (UPlug* mine = PlugAt(i)) ConnectPlugs(c->from, mine);
             } else {
-                ug_base* dest = find(c->to->owner);
+                ug_base* dest = copy_of(c->to->owner);
+                if (!dest) dest = c->to->owner;
                 UPlug* mine = PlugAt(i);
                 UPlug* theirs = dest->PlugAt(c->to->index);
                 if (mine && theirs) ConnectPlugs(mine, theirs);

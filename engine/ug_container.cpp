@@ -113,3 +113,24 @@ void ug_container::HandleEvent(VarnolaEvent* e)
     }
     ug_base::HandleEvent(e);
 }
+
+ug_base* ug_container::Clone()
+{
+    auto* copy = static_cast<ug_container*>(ug_base::Clone());
+    for (ug_base* m : GetVoice(0)->modules) {
+        ug_base* inner = m->Clone();
+        if (!inner) continue;
+        copy->AddModuleToVoice(copy->GetVoice(0), inner);
+        copy->clone_pairs_.emplace_back(m, inner);
+    }
+    return copy;
+}
+
+void ug_container::ConnectClone(ug_base* source, const std::vector<std::pair<ug_base*, ug_base*>>& lookup)
+{
+    ug_base::ConnectClone(source, lookup);
+    std::vector<std::pair<ug_base*, ug_base*>> all(lookup);
+    all.insert(all.end(), clone_pairs_.begin(), clone_pairs_.end());
+    for (auto& [original, copy] : clone_pairs_) copy->ConnectClone(original, all);
+    clone_pairs_.clear();
+}

@@ -34,9 +34,15 @@ public:
     void Open() override;
     void Close() override;
     void HandleEvent(VarnolaEvent* e) override;
+    // A per-voice container: the copy holds copies of voice 0's modules,
+    // wired like the originals once ConnectClone runs (GUI thread).
+    ug_base* Clone() override;
+    void ConnectClone(ug_base* source, const std::vector<std::pair<ug_base*, ug_base*>>& lookup) override;
 
 private:
     ug_base* MakeFromType(const char16_t* id);
 
     ug_base* patch_parameter_setter_ = nullptr;   // owned by voice 0
+    // Originals of voice 0 of the cloned container and their copies here.
+    std::vector<std::pair<ug_base*, ug_base*>> clone_pairs_;
 };

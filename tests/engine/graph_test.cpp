@@ -269,3 +269,49 @@ TEST(Graph, SecondWireOfATypeWithoutAdderKeepsTheFirst)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Graph, PerVoiceContainerIsCopiedWithItsModulesAndWires)
+{
+    // A -> X -> Y -> D with X and Y inside container C, which is per-voice.
+    EngineHarness h;
+    auto* a = h.Add(new P());
+    auto* d = h.Add(new P());
+    auto* c = h.Add(new ug_container());
+    auto add_inner = [&] {
+        auto* m = new P();
+        m->audio_master = &h.Master();
+        c->AddModule(m);
+        m->CreatePlugsFromPinList();
+        m->SetupPlugs();
+        return m;
+    };
+    P* x = add_inner();
+    P* y = add_inner();
+    h.Connect(a, P::PN_OUT, x, P::PN_IN);
+    h.Connect(x, P::PN_OUT, y, P::PN_IN);
+    h.Connect(y, P::PN_OUT, d, P::PN_IN);
+    c->SetPolyphonic(true);
+
+    auto* copy = static_cast<ug_container*>(c->Clone());
+    copy->ConnectClone(c, {{c, copy}});
+    ASSERT_EQ(copy->GetVoice(0)->modules.size(), 2u);
+    auto* x2 = copy->GetVoice(0)->modules[0];
+    auto* y2 = copy->GetVoice(0)->modules[1];
+    EXPECT_EQ(x2->GetParentContainer(), copy);
+    EXPECT_EQ(x2->GetCloneOriginal(), x);
+    // The shared source feeds the copy; the copies are wired to each other.
+    EXPECT_EQ(x2->GetPlug(P::PN_IN)->connectors.at(0)->from, a->GetPlug(P::PN_OUT));
+    EXPECT_EQ(y2->GetPlug(P::PN_IN)->connectors.at(0)->from, x2->GetPlug(P::PN_OUT));
+    EXPECT_EQ(x->GetPlug(P::PN_OUT)->connectors.size(), 1u);   // the original's wires are untouched
+    // Both voices meet in an adder in front of the shared module.
+    UPlug* d_in = d->GetPlug(P::PN_IN);
+    ASSERT_EQ(d_in->connectors.size(), 1u);
+    ug_base* adder = d_in->connectors[0]->from->owner;
+    ASSERT_NE(dynamic_cast<ug_adder2*>(adder), nullptr);
+    EXPECT_EQ(y2->GetPlug(P::PN_OUT)->connectors.at(0)->to->owner, adder);
+    h.Top().AddModule(copy);   // owned by the graph from here on
+}
+
+}  // namespace
