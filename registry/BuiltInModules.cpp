@@ -18,6 +18,11 @@
 #include "modules/utility/ug_voice_monitor.h"
 #include "modules/utility/ug_voice_mute.h"
 #include "modules/utility/ug_voice_splitter.h"
+#include "modules/utility/ug_midi_automator.h"
+#include "modules/utility/ug_patch_automator.h"
+#include "modules/utility/ug_patch_automator_out.h"
+#include "modules/utility/ug_patch_param_setter.h"
+#include "modules/utility/ug_patch_param_watcher.h"
 
 namespace {
 
@@ -88,4 +93,14 @@ void RegisterBuiltInModules(ModuleRegistry& registry) {
         new Module_Info(CString(u"VST Input"), 494, 32829, nullptr, &ug_vst_in::CreateInstance, 0x8));
     registry.RegisterModule(
         new Module_Info(CString(u"VST Output"), 495, 32829, nullptr, &ug_vst_out::CreateInstance, 0x8));
+    registry.RegisterModule(
+        new Module_Info(CString(u"MIDI Automator"), 0, 0, nullptr, &ug_midi_automator::CreateInstance, 0x140));
+    registry.RegisterModule(new Module_Info(CString(u"MIDI Automator Output"), 0, 0, nullptr,
+                                            &ug_patch_automator_out::CreateInstance, 0x8));
+    registry.RegisterModule(
+        new Module_Info(CString(u"VN Patch Automator"), 0, 0, nullptr, &ug_patch_automator::CreateInstance, 0x140));
+    registry.RegisterModule(new Module_Info(CString(u"VN Patch Parameter Setter"), 0, 0, nullptr,
+                                            &ug_patch_param_setter::CreateInstance, 0x100));
+    registry.RegisterModule(new Module_Info(CString(u"VN Patch Parameter Watcher"), 0, 0, nullptr,
+                                            &ug_patch_param_watcher::CreateInstance, 0x100));
 }
