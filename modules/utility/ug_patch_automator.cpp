@@ -248,6 +248,7 @@ void ug_patch_automator::UpdateTransport(const VstTimeInfo& info) noexcept
         playing_ = host_playing;
         Deliver(MakeAutomationId(AT_TIME_TRANSPORT_PLAYING), playing_ ? 1.0f : 0.0f);
         if (playing_) {
+            restart_count_ = true;
             SetProcessFunction(&ug_patch_automator::TickSongPosition);
         } else {
             DeliverHost(MakeAutomationId(AT_TIME_SONG_POSITION), sixteenths_ * 0.25f);
@@ -258,17 +259,30 @@ void ug_patch_automator::UpdateTransport(const VstTimeInfo& info) noexcept
     if (sixteenth_length_ <= 0.0f || !std::isfinite(quarters) || std::fabs(quarters) > 1e12) return;
     const double position = quarters * 4.0;
     const double whole = std::floor(position);
+    const float counted = sixteenths_;
     sixteenths_ = static_cast<float>(whole);
     const float to_next = sixteenth_length_ * static_cast<float>(1.0 - (position - whole));
     float m = countdown_ - to_next;
-    if (m > sixteenth_length_ * 0.5f) m -= sixteenth_length_;
-    if (m < -sixteenth_length_ * 0.5f) m += sixteenth_length_;
+    // Small drift is pulled back within half a sixteenth. When the transport
+    // has just started, the countdown has not counted anything yet: it is the
+    // host's distance to the next sixteenth, or the first tick would come a
+    // sixteenth early.
+    if (!restart_count_) {
+        if (m > sixteenth_length_ * 0.5f) m -= sixteenth_length_;
+        if (m < -sixteenth_length_ * 0.5f) m += sixteenth_length_;
+    }
+    restart_count_ = false;
     countdown_ -= m;
-    if (std::fabs(m) > 0.001f) DeliverHost(MakeAutomationId(AT_TIME_SONG_POSITION), sixteenths_ * 0.25f);
+    // A jump by whole sixteenths needs no correction of the countdown, but
+    // its new position is still told at once.
+    if (std::fabs(m) > 0.001f || counted != sixteenths_)
+        DeliverHost(MakeAutomationId(AT_TIME_SONG_POSITION), sixteenths_ * 0.25f);
 }
 
 void ug_patch_automator::TickSongPosition(int /*offset*/, int count)
 {
+    // No usable tempo seen yet: nothing to count with.
+    if (sixteenth_length_ < 1.0f) return;
     float remaining = static_cast<float>(count);
     while (remaining > 0.0f && countdown_ <= remaining) {
         const float step = countdown_ < 0.0f ? 1.0f : std::floor(countdown_);

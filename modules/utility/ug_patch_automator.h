@@ -67,4 +67,5 @@ private:
     bool listener_registered_ = false;
     bool playing_ = false;
     bool transport_seen_ = false;
+    bool restart_count_ = false;   // the next resynchronisation sets the countdown outright
 };

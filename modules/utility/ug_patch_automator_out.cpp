@@ -159,6 +159,8 @@ void ug_patch_automator_out::SendAutomation(float x, int32_t automation_id, std:
     const int number = automation_id & 0x3FFF;
     const int b14 = Round(x, 16383);
     const int b7 = Round(x, 127);
+    // Awake first: a sleeping module's clock is brought up to the engine's.
+    Wake();
     const uint32_t clock = sample_clock;
     switch (type) {
     case AT_CONTROL_CHANGE: SendController(clock, automation_id & 0x7F, 0, x); return;
@@ -170,7 +172,6 @@ void ug_patch_automator_out::SendAutomation(float x, int32_t automation_id, std:
     case AT_VOICE_AFTERTOUCH: break;
     default: return;
     }
-    Wake();
     last_send_time_ = clock;
     switch (type) {
     case AT_SYSEX: {
