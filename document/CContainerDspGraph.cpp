@@ -39,7 +39,9 @@ void CContainer::BuildDspGraph(ug_container* c, ug_container* p)
         p = own;
         own->patch_parameter_container = own;
     }
-    if (own) own->GetPatchParameterSetter();
+    // The setter serves the container that receives the modules (the parent,
+    // when this one merges into it).
+    c->GetPatchParameterSetter();
 
     for (POSITION pos = GetFirstModulePosition(); pos;) {
         CUG* child = GetNextModule(pos);
