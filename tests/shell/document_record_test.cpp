@@ -242,6 +242,7 @@ TEST(DocumentRecord, NewerVersionIsRefusedWithItsVersionShown)
     EXPECT_EQ(messages.Last().text,
               u"Load Cancelled.  File created by a newer version of Varnola (V1.16). See Varnola web site for latest "
               u"version.");
+    EXPECT_EQ(messages.Last().Icon(), vn::win::MessageIcon::Information);
     EXPECT_EQ(GetProjectFileVersion(), CURRENT_FILE_VERSION);
     EXPECT_TRUE(r.settings.projectName.IsEmpty());  // nothing else was read
 }
