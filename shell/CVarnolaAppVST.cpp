@@ -9,7 +9,10 @@
 #include "engine/ug_container.h"
 #include "engine/FourCharCode.h"
 #include "document/IdleClient.h"
+#include "platform/mfc/CFile.h"
 #include "platform/win/MessageBox.h"
+#include "registry/ModuleRegistry.h"
+#include "registry/imbedded_file.h"
 #include "shell/EmbeddedProject.h"
 #include "shell/PluginProject.h"
 #include "shell/VnVst.h"
@@ -184,6 +187,21 @@ void CVarnolaAppVST::RemoveIdleClient(IdleClient* client)
         IdleClient* expected = client;
         slot.compare_exchange_strong(expected, nullptr);
     }
+}
+
+void CVarnolaAppVST::AddEmbeddedFiles(std::vector<std::unique_ptr<imbedded_file>> files)
+{
+    std::vector<CString> refused;
+    embedded_.Add(std::move(files), !ModuleRegistry::Instance().IsInitialised(), &refused);
+    for (const CString& name : refused)
+        vn::win::ShowMessageBox(std::u16string(u"The embedded file \"") + name.str() + u"\" was not written.", u"vn_vst",
+                                vn::win::MB_OK | vn::win::MB_ICONWARNING);
+}
+
+std::unique_ptr<CFile> CVarnolaAppVST::OpenFile(const CString& name, const CString& defaultExtension,
+                                                unsigned openFlags) const
+{
+    return embedded_.OpenFile(name, defaultExtension, openFlags);
 }
 
 void CVarnolaAppVST::OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream)

@@ -15,8 +15,11 @@
 #include "engine/interThreadQue.h"
 #include "engine/interThreadQueUser.h"
 #include "platform/win/Thread.h"
+#include "shell/PluginFiles.h"
 
+class CFile;
 class IdleClient;
+class imbedded_file;
 class PluginProject;
 class VnAudioMaster;
 class VnVst;
@@ -72,6 +75,13 @@ public:
     void RemoveIdleClient(IdleClient* client);
     size_t IdleClientCount() const { return idle_clients_.size(); }
 
+    // Files the project carries (called once per document load): module
+    // libraries go to the data folder while the module registry is not yet
+    // initialised; the rest stays in memory for OpenFile.
+    void AddEmbeddedFiles(std::vector<std::unique_ptr<imbedded_file>> files);
+    // A file on disk or, failing that, an embedded one; null when neither.
+    std::unique_ptr<CFile> OpenFile(const CString& name, const CString& defaultExtension, unsigned openFlags) const;
+
     // interThreadQueUser (GUI thread, from OnIdle).
     void OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream) override;
 
@@ -97,6 +107,7 @@ private:
     LookupTableRegistry tables_;
     std::vector<IdleClient*> idle_clients_;  // not owned
     std::array<std::atomic<IdleClient*>, kPendingIdleSlots> pending_idle_{};
+    EmbeddedFiles embedded_{GetPluginDataFolder()};
     vn::win::ThreadId gui_thread_ = 0;
     float sample_rate_ = 44100.0f;
     bool in_idle_ = false;

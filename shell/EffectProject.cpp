@@ -185,6 +185,10 @@ void EffectProject::SetLevel(float value, bool report)
         my_msg_que_output_stream s(master_->GuiToDspQueue(), kLevelHandle, "setn");
         s << int32_t{4} << value;
         s.Send();
+        // Bytes that went to the overflow queue (a full ring) move on now,
+        // not only at the next idle turn: a host that never idles still gets
+        // the change at the next block the ring has room for.
+        master_->GuiToDspQueue().Pump();
     }
     if (report && services_) services_->OnPatchParameterChanged(level_->host_index, value);
 }
