@@ -6,8 +6,7 @@
 #include "engine/FourCharCode.h"
 #include "engine/UPlug.h"
 #include "engine/VnAudioMaster.h"
-#include "engine/my_input_stream.h"
-#include "engine/my_msg_que_output_stream.h"
+#include "engine/HostParameterEntry.h"
 #include "engine/ug_container.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
@@ -26,7 +25,6 @@ constexpr int32_t kChunkMagic = MakeFourCC("VnEC");
 constexpr int32_t kChunkVersion = 1;
 // Handle of the level's audio-side twin in the audio master's map.
 constexpr int32_t kLevelHandle = 1;
-constexpr int32_t kSetNormalized = MakeFourCC("setn");
 
 [[noreturn]] void Damaged() { AfxThrowArchiveException(CArchiveException::genericException); }
 
@@ -137,20 +135,33 @@ private:
     EffectProject& project_;
 };
 
-class EffectProject::LevelTwin final : public dsp_patch_parameter_base {
+class EffectProject::LevelTwin final : public dsp_patch_parameter_base, public HostParameterEntry {
 public:
     void SetNormalized(float value) noexcept override
     {
         if (source && master) source->SetLevel(master->Position(), value);
     }
-    void ReceiveMessage(int id, my_input_stream& stream) override
+    // GUI thread: the latest value reaches the audio side at the start of
+    // the next host block; changes made before then only update the value.
+    void Post(float value)
     {
-        float value = 0.0f;
-        if (id == kSetNormalized && !(stream >> value).Failed()) SetNormalized(value);
+        latest_.store(value);
+        int32_t expected = 0;
+        if (!pending_.compare_exchange_strong(expected, 1)) return;
+        if (!master || !master->QueueHostParameter(this)) pending_.store(0);
+    }
+    void ApplyOnAudioThread(VnAudioMaster&) noexcept override
+    {
+        pending_.store(0);
+        SetNormalized(latest_.load());
     }
 
     ug_parameter_source* source = nullptr;  // not owned
     VnAudioMaster* master = nullptr;        // not owned
+
+private:
+    std::atomic<float> latest_{0.0f};
+    std::atomic<int32_t> pending_{0};
 };
 
 // ---- the project ----
@@ -181,15 +192,7 @@ void EffectProject::SetLevel(float value, bool report)
     if (!ValidLevel(value)) return;
     record_.programs[static_cast<size_t>(program_)].level = value;
     audio_levels_[static_cast<size_t>(program_)].store(value);
-    if (master_) {
-        my_msg_que_output_stream s(master_->GuiToDspQueue(), kLevelHandle, "setn");
-        s << int32_t{4} << value;
-        s.Send();
-        // Bytes that went to the overflow queue (a full ring) move on now,
-        // not only at the next idle turn: a host that never idles still gets
-        // the change at the next block the ring has room for.
-        master_->GuiToDspQueue().Pump();
-    }
+    if (master_) twin_->Post(value);
     if (report && services_) services_->OnPatchParameterChanged(level_->host_index, value);
 }
 
