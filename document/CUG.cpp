@@ -17,6 +17,8 @@
 #include "engine/UPlug.h"
 #include "engine/my_input_stream.h"
 #include "engine/ug_base.h"
+#include "engine/ug_container.h"
+#include "document/NumberConversion.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "platform/mfc/CArchive.h"
@@ -169,7 +171,20 @@ ug_base* CUG::CreateDspModule() {
     return dsp_;
 }
 
-ug_base* CUG::BuildDsp(ug_container*, ug_container*) { return CreateDspModule(); }
+ug_base* CUG::BuildDsp(ug_container* container, ug_container*) {
+    ug_base* module = CreateDspModule();
+    if (!module || !container || !type_) return module;
+    // A note source sets its container's polyphony from its pins' texts
+    // (decimal; a text that is not a number gives 0). A missing pin leaves
+    // the value alone. The graph builder adds the module to the container.
+    if (type_->GetFlags() & MI_NOTE_SOURCE) {
+        if (IPlug* reserve = FindPlugByName(CString(u"Polyphony Reserve")))
+            container->SetPolyphonyReserve(StringToInt(reserve->GetValueText()));
+        if (IPlug* polyphony = FindPlugByName(CString(u"Polyphony")))
+            container->SetPolyphony(StringToInt(polyphony->GetValueText()));
+    }
+    return module;
+}
 
 void CUG::PassPlugValueToDsp(IPlug* pin) {
     if (!dsp_ || !pin || pin->IsUiCommunication()) return;

@@ -21,6 +21,8 @@
 #include "document/ProjectFileVersion.h"
 #include "document/it_doc_ob.h"
 #include "engine/ug_base.h"
+#include "engine/ug_container.h"
+#include "engine/ug_io_mod.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
@@ -333,4 +335,29 @@ TEST(MalformedProjects, DescriptionChainsThatLoopOrShareAnElementAreRefused) {
     // Sharing the type's description is how every file is written.
     sharedRoot.ClassRef(3).ObjectRef(8).Count(0);
     EXPECT_FALSE(LoadRefused(sharedRoot));
+}
+
+namespace {
+const PinDescriptionRecord kNoteSourcePins[] = {
+    {u"Polyphony", DR_IN, DT_ENUM, u"12", u"range 1,128", 0, u""},
+    {u"Polyphony Reserve", DR_IN, DT_ENUM, u"lots", u"range 0,32", 0, u""},
+};
+}  // namespace
+
+TEST(Containers, NoteSourceSetsItsContainersPolyphony) {
+    RegisterTestModuleTypes();
+    if (!ModuleRegistry::Instance().IsRegistered("Test Note Source")) {
+        ModuleRegistry::Instance().RegisterModuleRecord(
+            {0, "Test Note Source", 0, 0, &CUG::CreateInstance, &ug_io_mod::CreateInstance, MI_NOTE_SOURCE,
+             kNoteSourcePins, 2});
+    }
+    ProjectBuilder b;
+    CUG* source = b.AddModule(b.Root(), u"Test Note Source");
+    std::unique_ptr<ug_base> container(ug_container::CreateInstance());
+    auto* voices = static_cast<ug_container*>(container.get());
+    std::unique_ptr<ug_base> module(source->BuildDsp(voices, voices));
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(voices->GetPolyphony(), 12);
+    EXPECT_EQ(voices->GetPolyphonyReserve(), 0);  // not a number
+    source->ForgetDspModule();
 }
