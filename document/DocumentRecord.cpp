@@ -179,7 +179,7 @@ void WriteDocumentHeader(CArchive& ar, const DocumentSettings& s, const CObList&
 void WriteProjectArchive(CArchive& ar, const DocumentSettings& settings, const CObList& embeddedFiles,
                          const CContainer* root, const std::vector<const Module_Info*>& types)
 {
-    ProjectFileVersionScope scope(CURRENT_FILE_VERSION);
+    ProjectFileVersionScope scope(CURRENT_FILE_VERSION);  // the nested writers gate on it
     ar << int32_t{CURRENT_FILE_VERSION};
     WriteDocumentHeader(ar, settings, embeddedFiles);
     ar.WriteObject(root);
@@ -187,5 +187,4 @@ void WriteProjectArchive(CArchive& ar, const DocumentSettings& settings, const C
     for (const Module_Info* type : types)
         ar.WriteObject(type);
     ar.WriteObject(nullptr);
-    scope.Commit();
 }
