@@ -134,7 +134,17 @@ void Voice::CloneFrom(Voice* voice0)
 void Voice::Open(VnAudioMaster* master)
 {
     audio_master = master;
+    // Every open starts afresh: the voice holds no note, and no module keeps
+    // the sleep or suspension of an earlier run, whose run list is gone.
+    state = VOICE_ACTIVE;
+    key_state = Key::NEVER;
+    release_time = 0;
+    start_time = 0;
+    sustained = false;
     for (ug_base* m : modules) {
+        m->flags &= ~UGF_SUSPENDED;
+        m->idle = 0;
+        m->run_prev = m->run_next = nullptr;
         m->audio_master = master;
         m->voice_number = voice_number;
         m->Open();

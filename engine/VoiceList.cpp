@@ -80,6 +80,13 @@ void VoiceList::SetupNestedContainers()
 
 void VoiceList::OpenVoices(VnAudioMaster* master)
 {
+    last_key = -1;
+    key_down.fill(0);
+    pending_velocity.fill(0);
+    key_stack.fill(-1);
+    key_stack_index = -1;
+    round_robin = 0;
+    sustain = false;
     for (Voice* v : voices) v->Open(master);
 }
 

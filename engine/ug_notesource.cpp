@@ -46,8 +46,11 @@ void ug_notesource::Open()
 {
     if (!IsFirstInstance()) {
         bends_ = static_cast<ug_notesource*>(clone_source)->bends_;
-        sort_order -= 1;   // runs after the first instance, which posts its notes
+        // Runs after the first instance, which posts its notes; taken from the
+        // original, so that opening again does not lower it further.
+        sort_order = clone_source->sort_order - 1;
     }
+    SetProcessFunction(&ug_notesource::CallSubProcess);   // also after an earlier run slept
     ug_base::Open();
     if (IsFirstInstance()) {
         if (!own_bends_) own_bends_ = std::make_unique<BendTable>();

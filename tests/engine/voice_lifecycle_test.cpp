@@ -266,4 +266,38 @@ TEST(VoiceLifecycle, ReleaseTimesOrderAcrossTheClockWrapAndNeverReadAsHeld)
     EXPECT_EQ(b->state, VOICE_ACTIVE);
 }
 
+// Run-list members, or -1 when a member appears twice (a broken list).
+int DistinctRunListLength(VnAudioMaster& m)
+{
+    std::vector<const EventProcessor*> seen;
+    for (const EventProcessor* p = m.RunListHead(); p; p = p->run_next) {
+        if (std::find(seen.begin(), seen.end(), p) != seen.end() || seen.size() > 10000) return -1;
+        seen.push_back(p);
+    }
+    return static_cast<int>(seen.size());
+}
+
+TEST(VoiceLifecycle, ReopenedContainerStartsWithFreshVoices)
+{
+    R rig(2, 1);
+    rig.Start();
+    rig.Block({R::On(60), R::Cc(64, 127)});
+    rig.Block({R::On(62), R::Off(60)});
+    rig.Idle(6);
+    rig.h.Top().Close();
+    rig.h.Master().AttachTopContainer(&rig.h.Top());
+    rig.h.Master().SetRunFlag(true);
+    for (int i = 0; i < rig.VoiceCount(); ++i) EXPECT_TRUE(rig.GetVoice(i)->IsUnused()) << i;
+    EXPECT_FALSE(rig.h.Top().Sustain());
+    rig.Idle(6);
+    const int quiet = DistinctRunListLength(rig.h.Master());
+    ASSERT_GT(quiet, 0);
+    const std::vector<float> out = rig.Block({R::On(64)});
+    EXPECT_FLOAT_EQ(out.back(), R::PitchOf(64));
+    EXPECT_GT(DistinctRunListLength(rig.h.Master()), 0);
+    rig.Block({R::Off(64)});
+    rig.Idle(6);
+    EXPECT_EQ(DistinctRunListLength(rig.h.Master()), quiet);
+}
+
 }  // namespace
