@@ -50,6 +50,7 @@ void CContainer::BuildDspGraph(ug_container* c, ug_container* p)
         if (inner == nullptr) {
             if (ug_base* m = child->BuildDsp(c, p)) {
                 Adopt(m, child, c, p);
+                child->LinkBoundaryPlugs();
                 m->InitPlugValues();
             }
             continue;

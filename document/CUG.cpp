@@ -205,6 +205,22 @@ void CUG::PublishDspInfo() {
     Notify(NOTIFY_TEXT, &text);
 }
 
+void CUG::LinkBoundaryPlugs() {
+    if (!dsp_ || !(GetModuleFlags() & MI_IO_MODULE)) return;
+    for (IPlug* pin : pins_) {
+        auto* boundary = dynamic_cast<CPlugIO4*>(pin);
+        if (!boundary || boundary->IsUiCommunication()) continue;
+        CPlugIO4* partner = boundary->GetPartner();
+        CUG* outside = partner ? partner->GetOwner() : nullptr;
+        if (!outside) continue;
+        UPlug* inner = GetDspPlug(boundary);
+        UPlug* outer = outside->GetDspPlug(partner);
+        if (!inner || !outer) continue;
+        inner->boundary_peer = outer;
+        outer->boundary_peer = inner;
+    }
+}
+
 void CUG::NotifyDspClones(int code, int value) {
     for (ug_base* clone = dsp_; clone; clone = clone->next_clone) clone->PostUiNotify(code, value);
 }

@@ -79,6 +79,10 @@ public:
     int GetDspPlugIndex(IPlug* pin);
     UPlug* GetDspPlug(IPlug* pin);
     CString GetPath();
+    // For an IO module whose processing pins exist: each boundary pin that
+    // is not a GUI pin and has a partner links its processing pin with the
+    // partner's, so that values and connections cross the container.
+    void LinkBoundaryPlugs();
     // Posts a user-interface notification to the processing object and to
     // each of its voice copies.
     void NotifyDspClones(int code, int value);
