@@ -11,6 +11,7 @@
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "modules/utility/ug_patch_automator.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Thread.h"
 #include "shell/LiveInstanceList.h"
@@ -57,6 +58,7 @@ int32_t VnVstConstructionFlag() noexcept { return g_construction_flag.load(); }
 VnVst::VnVst(audioMasterCallback host, bool& failed) : AudioEffectX(host, kSdkPrograms, 0)
 {
     try {
+        time_listeners_.reserve(kMaxTimeInfoListeners);
         Construct(failed);
     } catch (...) {
         failed = true;
@@ -215,6 +217,7 @@ void VnVst::resume()
         app_.StopEngineIfRootExists();
         settings_changed_ = false;
         want_time_info_.store(false);
+        time_listeners_.clear();
     }
     app_.SetSampleRate(sampleRate);
     if (idle) pending_events_ = nullptr;
@@ -254,6 +257,10 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
     if (running_.load() && master && vst_in_ && vst_out_ && frames > 0) {
         vst_out_->SetHostBuffers(outputs, output_arrangement_ ? output_arrangement_->numChannels : 0);
         vst_in_->SetHostBuffers(inputs, input_arrangement_ ? input_arrangement_->numChannels : 0);
+        if (want_time_info_.load()) {
+            if (const VstTimeInfo* info = getTimeInfo(kTimeInfoRequest))
+                for (ug_patch_automator* listener : time_listeners_) listener->UpdateTransport(*info);
+        }
         // Messages the GUI thread sent since the last block apply from this one.
         master->ServiceQueues();
         if (VstEvents* ev = pending_events_) {
@@ -427,15 +434,27 @@ void VnVst::OnPatchParameterChanged(int32_t hostIndex, float value)
     parameters_[static_cast<size_t>(hostIndex)]->OnPatchParameterChanged(value);
 }
 
+void VnVst::AddTimeInfoListener(ug_patch_automator* listener)
+{
+    if (listener == nullptr || time_listeners_.size() >= kMaxTimeInfoListeners) return;
+    time_listeners_.push_back(listener);
+    want_time_info_.store(true);
+}
+
+void VnVst::SetCurrentProgram(int program) noexcept
+{
+    if (program >= 0 && program < numPrograms) current_program_.store(program);
+}
+
 void VnVst::SetPluginCurrentProgram(int32_t program)
 {
-    if (program >= 0 && program < numPrograms) curProgram = program;
+    if (program >= 0 && program < numPrograms) current_program_.store(program);
 }
 
 void VnVst::setProgram(int32_t program)
 {
-    if (program < 0 || program >= numPrograms || program == curProgram) return;
-    curProgram = program;
+    if (program < 0 || program >= numPrograms || program == current_program_.load()) return;
+    current_program_.store(program);
     if (app_.IsGuiThread()) {
         if (top_) top_->SetProgram(program);
     } else if (VnAudioMaster* master = app_.GetAudioMaster()) {
@@ -451,7 +470,7 @@ void VnVst::setProgram(int32_t program)
 void VnVst::ApplyPendingProgram()
 {
     const int32_t program = pending_gui_program_.exchange(-1);
-    if (program >= 0 && top_ && program == curProgram) top_->SetProgram(program);
+    if (program >= 0 && top_ && program == current_program_.load()) top_->SetProgram(program);
 }
 
 void VnVst::ChangeProgramOnAudioThread(int32_t program) noexcept
@@ -459,7 +478,7 @@ void VnVst::ChangeProgramOnAudioThread(int32_t program) noexcept
     if (top_) top_->ChangeProgramOnAudioThread(program);
 }
 
-void VnVst::getProgramName(char* text) { getProgramNameIndexed(0, curProgram, text); }
+void VnVst::getProgramName(char* text) { getProgramNameIndexed(0, current_program_.load(), text); }
 
 bool VnVst::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text)
 {

@@ -10,19 +10,21 @@
 #include "shell/VstEventsBuffer.h"
 #include "shell/CVarnolaAppVST.h"
 #include "shell/PluginProject.h"
+#include "parameters/dsp_patch_services.h"
 #include "shell/param_info_patch.h"
 
 class param_info_new;
 class ug_vst_in;
 class ug_vst_out;
 
-class VnVst final : public AudioEffectX, public PluginProjectServices {
+class VnVst final : public AudioEffectX, public PluginProjectServices, public dsp_patch_host {
 public:
     static constexpr int32_t kSdkPrograms = 16;
     static constexpr int kBusyWaits = 400;
     static constexpr int kMidiScratchBytes = 64;
     static constexpr int kMidiOutEvents = 1024;
     static constexpr int32_t kTimeInfoRequest = 0x603;
+    static constexpr size_t kMaxTimeInfoListeners = 256;
 
     VnVst(audioMasterCallback host, bool& failed);
     ~VnVst() override;
@@ -51,6 +53,7 @@ public:
     void getParameterDisplay(int32_t index, char* text) override;
     void getParameterLabel(int32_t index, char* text) override;
     void setProgram(int32_t program) override;
+    int32_t getProgram() override { return current_program_.load(); }
     void getProgramName(char* text) override;
     bool getProgramNameIndexed(int32_t category, int32_t index, char* text) override;
     void setProgramName(char* name) override;
@@ -68,6 +71,13 @@ public:
     // PluginProjectServices.
     void OnPatchParameterChanged(int32_t hostIndex, float value) override;
     void SetPluginCurrentProgram(int32_t program) override;
+
+    // dsp_patch_host (audio thread). A listener beyond the reserved
+    // capacity is refused rather than growing the list on the audio thread.
+    int GetProgramCount() const noexcept override { return numPrograms; }
+    void SetCurrentProgram(int program) noexcept override;
+    void AddTimeInfoListener(ug_patch_automator* listener) override;
+    size_t TimeInfoListenerCount() const { return time_listeners_.size(); }
 
     // Read by the engine.
     void SetInputModule(ug_vst_in* module) { vst_in_ = module; }
@@ -108,6 +118,7 @@ private:
     std::atomic<bool> replacing_{true};
     std::atomic<bool> want_time_info_{false};
     std::vector<std::unique_ptr<param_info_new>> parameters_;
+    std::vector<ug_patch_automator*> time_listeners_;  // not owned; audio thread
     VstEventsBuffer midi_out_{kMidiOutEvents};
     param_info_patch program_parameter_{this};
     uint8_t sysex_scratch_[kMidiScratchBytes] = {};
@@ -115,6 +126,9 @@ private:
     // A program the host selected off the GUI thread; the GUI side follows
     // on its next turn (-1: none).
     std::atomic<int32_t> pending_gui_program_{-1};
+    // The current program; the audio side may set it (a program change
+    // that arrived through MIDI), so it is atomic rather than the base's.
+    std::atomic<int32_t> current_program_{0};
 };
 
 // The process-wide construction flag (0: free). For tests.

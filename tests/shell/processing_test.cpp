@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "engine/VnAudioMaster.h"
+#include "modules/utility/ug_patch_automator.h"
+#include "testkit/MessageCapture.h"
 #include "shell/VnVst.h"
 #include "tests/shell/PluginRig.h"
 
@@ -221,4 +223,46 @@ TEST(PluginProcessing, ParameterChangesLandOnTheBlockAfterTheCall)
         const auto out = RunConstant(*p, 1.0f, 1.0f, 100);
         for (int i = 0; i < 100; ++i) ASSERT_FLOAT_EQ(out[0][i], level) << level << " at " << i;
     }
+}
+
+TEST(PluginProcessing, TimeInformationIsAskedForOncePerBlockAfterAListenerRegisters)
+{
+    RecordingHost host;
+    ScopedProject project(TestRecord());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    p->Start(44100.0f, 64);
+    RunConstant(*p, 0.0f, 0.0f, 64);
+    EXPECT_TRUE(host.CallsOf(audioMasterGetTime).empty());
+    ug_patch_automator automator;
+    p->Object().AddTimeInfoListener(&automator);
+    RunConstant(*p, 0.0f, 0.0f, 64, 3);
+    const auto asks = host.CallsOf(audioMasterGetTime);
+    ASSERT_EQ(asks.size(), 3u);
+    for (const HostCall& c : asks) EXPECT_EQ(c.value, VnVst::kTimeInfoRequest);
+    // A rebuilt engine's automators register again: the old ones are gone.
+    p->Dispatch(effMainsChanged, 0, 0);
+    p->Dispatch(effSetSampleRate, 0, 0, nullptr, 48000.0f);
+    p->Dispatch(effMainsChanged, 0, 1);
+    EXPECT_EQ(p->Object().TimeInfoListenerCount(), 0u);
+    host.Clear();
+    RunConstant(*p, 0.0f, 0.0f, 64);
+    EXPECT_TRUE(host.CallsOf(audioMasterGetTime).empty());
+}
+
+TEST(PluginProcessing, MessageBoxFromTheAudioSideIsShownOnTheNextIdleTurn)
+{
+    RecordingHost host;
+    ScopedProject project(TestRecord());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    p->Start(44100.0f, 64);
+    vn::testkit::MessageCapture boxes;
+    p->Object().GetApp().GetAudioMaster()->SendMessageBox(u"from the engine", 0x30);
+    RunConstant(*p, 0.0f, 0.0f, 64);  // the audio side pumps its queue
+    EXPECT_EQ(boxes.Count(), 0u);
+    p->Object().GetApp().OnIdle();
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Last().text, u"from the engine");
+    EXPECT_EQ(boxes.Last().type, 0x30u);
 }
