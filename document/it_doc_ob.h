@@ -4,18 +4,18 @@
 #include <memory>
 #include <vector>
 
+#include "document/Iterator.h"
 #include "platform/mfc/CObList.h"
 
 class CContainer;
 class CDocOb;
 
-class it_doc_ob {
+class it_doc_ob : public Iterator {
 public:
     explicit it_doc_ob(CContainer* container) : container_(container) {}
-    virtual ~it_doc_ob() = default;
-    virtual void First();
-    virtual void Next();
-    virtual bool IsDone() const { return current_ == nullptr; }
+    void First() override;
+    void Next() override;
+    bool IsDone() override { return current_ == nullptr; }
     virtual CDocOb* Current() const { return current_; }
 
 private:
@@ -24,13 +24,12 @@ private:
     CDocOb* current_ = nullptr;
 };
 
-class it_doc_ob_recursive {
+class it_doc_ob_recursive : public Iterator {
 public:
     explicit it_doc_ob_recursive(CContainer* root) : root_(root) {}
-    virtual ~it_doc_ob_recursive() = default;
-    virtual void First();
-    virtual void Next();
-    virtual bool IsDone() const { return stack_.empty(); }
+    void First() override;
+    void Next() override;
+    bool IsDone() override { return stack_.empty(); }
     virtual CDocOb* Current() const;
 
 private:
