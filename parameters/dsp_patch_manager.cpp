@@ -190,6 +190,9 @@ void dsp_patch_manager::StartVoice(uint32_t time, int key, bool trigger) noexcep
 
 void dsp_patch_manager::OnControllerValue(uint32_t time, int32_t id, float x) noexcept
 {
+    // The number of a per-voice id is the key; anything past the keys is refused.
+    const bool per_voice = AutomationType(id) > AT_LAST_SHARED;
+    if (per_voice && (id & 0xFFFFFF) >= kKeyCount) return;
     if (dsp_patch_parameter_base* target = learn_target_) {
         target->SetAutomationId(id);
         if (interThreadQue* queue = DspToGuiQueue()) {
@@ -198,7 +201,7 @@ void dsp_patch_manager::OnControllerValue(uint32_t time, int32_t id, float x) no
             s.Send();
         }
     }
-    if (AutomationType(id) > AT_LAST_SHARED) {
+    if (per_voice) {
         const auto range = controllers_.equal_range(id & kAutomationTypeMask);
         for (auto it = range.first; it != range.second; ++it) it->second->OnControllerValue(time, id & 0x7F, x);
     }

@@ -38,6 +38,15 @@ void ug_patch_param_setter::Open()
     SendPendingOutputs();
 }
 
+void ug_patch_param_setter::HandleEvent(VarnolaEvent* e)
+{
+    if (e->event_type == UET_DEFERRED_ACTION) {
+        if (ug_container* container = GetParentContainer()) container->StartPendingNotes(e->time_stamp);
+        return;
+    }
+    ug_base::HandleEvent(e);
+}
+
 void ug_patch_param_setter::SetVoiceActive(uint32_t time, int voice, float value) noexcept
 {
     if (voice < 0 || static_cast<size_t>(voice) >= voice_active_cache_.size()) return;

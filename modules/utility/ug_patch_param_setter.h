@@ -19,6 +19,8 @@ public:
     const char* GetClassName() const override { return "ug_patch_param_setter"; }
     void ListPins(PinList& pins) override;
     void Open() override;
+    // A deferred voice action starts the notes that waited for a free voice.
+    void HandleEvent(VarnolaEvent* e) override;
 
     void SetVoiceActive(uint32_t time, int voice, float value) noexcept;
     void SetVoiceId(uint32_t time, int voice, int32_t id) noexcept;
