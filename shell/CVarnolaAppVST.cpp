@@ -158,7 +158,7 @@ void CVarnolaAppVST::OnIdle()
     in_idle_ = false;
 }
 
-bool CVarnolaAppVST::AddIdleClient(IdleClient* client)
+bool CVarnolaAppVST::TryAddIdleClient(IdleClient* client)
 {
     if (client == nullptr) return false;
     if (IsGuiThread()) {
@@ -196,6 +196,23 @@ void CVarnolaAppVST::AddEmbeddedFiles(std::vector<std::unique_ptr<imbedded_file>
     for (const CString& name : refused)
         vn::win::ShowMessageBox(std::u16string(u"The embedded file \"") + name.str() + u"\" was not written.", u"vn_vst",
                                 vn::win::MB_OK | vn::win::MB_ICONWARNING);
+}
+
+void CVarnolaAppVST::AddEmbeddedFiles(CObList& files)
+{
+    if (embedded_.IsLoaded() || files.IsEmpty()) return;
+    std::vector<std::unique_ptr<imbedded_file>> taken;
+    std::vector<CObject*> others;
+    while (!files.IsEmpty()) {
+        CObject* object = files.RemoveHead();
+        if (auto* f = dynamic_cast<imbedded_file*>(object)) {
+            taken.emplace_back(f);
+        } else {
+            others.push_back(object);
+        }
+    }
+    for (CObject* o : others) files.AddTail(o);
+    AddEmbeddedFiles(std::move(taken));
 }
 
 std::unique_ptr<CFile> CVarnolaAppVST::OpenFile(const CString& name, const CString& defaultExtension,

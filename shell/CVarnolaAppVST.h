@@ -15,6 +15,7 @@
 #include "engine/interThreadQue.h"
 #include "engine/interThreadQueUser.h"
 #include "platform/win/Thread.h"
+#include "shell/CVarnolaAppBase.h"
 #include "shell/PluginFiles.h"
 
 class CFile;
@@ -29,7 +30,7 @@ class ug_container;
 // none. The default reads the project embedded in the plug-in's library.
 using ProjectOpener = std::function<std::unique_ptr<PluginProject>(std::u16string& error)>;
 
-class CVarnolaAppVST final : public EngineHost, public interThreadQueUser {
+class CVarnolaAppVST final : public CVarnolaAppBase, public EngineHost, public interThreadQueUser {
 public:
     static constexpr int kDspToGuiQueueSize = 0x10000;
     static constexpr int kPendingIdleSlots = 64;
@@ -70,15 +71,20 @@ public:
     // Any thread. On the GUI thread the client gets one call at once and is
     // kept while it wants more; from any other thread it is handed over
     // through a lock-free slot table and added on the next idle turn.
-    // False when the table is full (the client is not added).
-    bool AddIdleClient(IdleClient* client);
-    void RemoveIdleClient(IdleClient* client);
+    void AddIdleClient(IdleClient* client) override { (void)TryAddIdleClient(client); }
+    // As AddIdleClient; false when the hand-over table is full (the client
+    // is then not added).
+    bool TryAddIdleClient(IdleClient* client);
+    void RemoveIdleClient(IdleClient* client) override;
     size_t IdleClientCount() const { return idle_clients_.size(); }
 
     // Files the project carries (called once per document load): module
     // libraries go to the data folder while the module registry is not yet
     // initialised; the rest stays in memory for OpenFile.
     void AddEmbeddedFiles(std::vector<std::unique_ptr<imbedded_file>> files);
+    // The document reader's form: takes the files off the list on the first
+    // load; a later load leaves them on the list for the reader to delete.
+    void AddEmbeddedFiles(CObList& files) override;
     // A file on disk or, failing that, an embedded one; null when neither.
     std::unique_ptr<CFile> OpenFile(const CString& name, const CString& defaultExtension, unsigned openFlags) const;
 

@@ -52,6 +52,7 @@ public:
     std::unique_ptr<CFile> OpenFile(const CString& name, const CString& defaultExtension, unsigned openFlags) const;
 
     size_t InMemoryCount() const { return files_.size(); }
+    bool IsLoaded() const { return loaded_; }
     const CString& DataFolder() const { return data_folder_; }
 
 private:

@@ -115,7 +115,7 @@ TEST(AppIdleThreads, ClientAddedFromAnotherThreadJoinsOnTheNextTurn)
     p->Start(44100.0f, 64);
     CVarnolaAppVST& app = p->Object().GetApp();
     CountingClient c(nullptr, 0, 100);
-    std::thread t([&] { EXPECT_TRUE(app.AddIdleClient(&c)); });
+    std::thread t([&] { EXPECT_TRUE(app.TryAddIdleClient(&c)); });
     t.join();
     EXPECT_EQ(c.calls, 0);  // never called from the other thread
     app.OnIdle();

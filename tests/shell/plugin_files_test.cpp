@@ -110,3 +110,30 @@ TEST(PluginFiles, EmbeddedSamplesOpenByBareNameAndOnlyTheFirstLoadCounts)
     EXPECT_EQ(files.InMemoryCount(), 3u);
     EXPECT_EQ(files.OpenFile(CString(u"other.wav"), CString(), CFile::modeRead), nullptr);
 }
+
+#include "platform/mfc/CObList.h"
+#include "tests/shell/PluginRig.h"
+
+TEST(PluginFiles, DocumentReaderHandsEmbeddedFilesToTheApplicationOnce)
+{
+    using namespace shell_test;
+    RecordingHost host;
+    ScopedProject project(TestRecord());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    CVarnolaAppVST& app = p->Object().GetApp();
+    CObList first;
+    first.AddTail(new imbedded_file(CString(u"Samples/Loop.wav"), {'L', 'O', 'O', 'P'}));
+    app.AddEmbeddedFiles(first);
+    EXPECT_TRUE(first.IsEmpty());  // taken over
+    CObList second;
+    auto* later = new imbedded_file(CString(u"other.wav"), {1});
+    second.AddTail(later);
+    app.AddEmbeddedFiles(second);
+    ASSERT_EQ(second.GetCount(), 1);  // left for the reader to delete
+    delete second.RemoveHead();
+    auto loop = app.OpenFile(CString(u"LOOP"), CString(u"wav"), CFile::modeRead);
+    ASSERT_TRUE(loop);
+    EXPECT_EQ(loop->GetLength(), 4u);
+    EXPECT_EQ(app.OpenFile(CString(u"other"), CString(u"wav"), CFile::modeRead), nullptr);
+}
