@@ -18,6 +18,7 @@
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
 #include "testkit/VoiceRig.h"
+#include "../../parameters/DspPatchRig.h"
 
 namespace {
 std::atomic<bool> g_counting{false};
@@ -158,6 +159,60 @@ TEST(Realtime, PlayingVoicesNeitherAllocatesNorLocks)
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(locks, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Realtime, MidiDrivenParametersNeitherAllocateNorLock)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "events are not pooled under the address sanitizer";
+#endif
+    // Controllers through the patch automator into parameters, their module
+    // pin, their MIDI echo of panel values and their reports to the GUI side.
+    DspPatchRig rig;
+    auto* twin = rig.AddFloat(500, MakeAutomationId(AT_CONTROL_CHANGE, 7));
+    rig.AddFloat(501, MakeAutomationId(AT_PITCH_BEND), 128, false);
+    rig.Start();
+    struct Drop : interThreadQueUser {
+        void OnQueMessage(int32_t, int32_t, my_input_stream&) override { ++messages; }
+        long messages = 0;
+    } drop;
+    interThreadQue& to_gui = rig.h.Host().GetDspToGuiQueue();
+    std::vector<float> o(DspPatchRig::kBlock);
+    float* outs[1] = {o.data()};
+    auto block = [&](int k) {
+        rig.vst_out->SetHostBuffers(outs, 1);
+        rig.vst_in->SetHostBuffers(nullptr, 0);
+        const uint32_t t = rig.vst_out->sample_clock;
+        const midi_output& midi = rig.vst_in->GetMidiOutput();
+        midi.SendShortMsg(t + static_cast<uint32_t>(k % DspPatchRig::kBlock), 0xB0u | 7u << 8 | static_cast<uint32_t>(k % 128) << 16);
+        midi.SendShortMsg(t + 1, 0xE0u | static_cast<uint32_t>(k % 128) << 16);
+        twin->SetNormalized(static_cast<float>(k % 100) / 100.0f);   // a host change on the audio thread
+        rig.h.Master().Process(DspPatchRig::kBlock);
+        MidiByteFifo& fifo = rig.vst_out->GetMidiFifo();
+        while (!fifo.IsEmpty()) {
+            MidiByteFifo::Record rec;
+            fifo.Skip(fifo.Read(rec));
+        }
+        to_gui.Pump();
+        to_gui.DispatchMessages(drop);
+        rig.probe->log.clear();   // the test module's own record keeps its capacity
+    };
+    for (int k = 0; k < 200; ++k) block(k);
+
+    long allocations, locks;
+    {
+        Counting c;
+        for (int k = 0; k < 2000; ++k) block(k);
+        allocations = c.Count();
+        locks = c.Locks();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
+    EXPECT_GT(drop.messages, 100);        // the reports did travel
 }
 
 }  // namespace
