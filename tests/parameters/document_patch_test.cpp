@@ -101,6 +101,10 @@ TEST(DocumentPatch, DocumentParameterDrivesItsPinBothWays)
     level->got.clear();
     EngineQueueServices services(gui->Services(), h.Master().GuiToDspQueue());
     gui->SetServices(&services);
+    struct Restore {
+        CPatchManager* manager;
+        ~Restore() { manager->SetServices(nullptr); }
+    } restore{gui};
     p->SetValue(7.5f);
     for (int i = 0; i < 20 && level->got.empty(); ++i) block();
     ASSERT_EQ(level->got.size(), 1u);
