@@ -56,7 +56,7 @@ bool CVarnolaAppVST::InitInstance()
         opener = Opener();
     }
     std::u16string error;
-    project_ = opener ? opener(error) : OpenEmbeddedProject(error);
+    project_ = opener ? opener(error) : OpenEmbeddedProject(this, error);
     if (!project_) {
         vn::win::ShowMessageBox(error.empty() ? std::u16string_view(u"The plug-in holds no project.") : error,
                                 u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONSTOP);

@@ -5,10 +5,14 @@
 #include <string>
 #include <vector>
 
+class CVarnolaAppBase;
 class PluginProject;
 
 // The project of the library that holds this code; null with the reason
-// when it has none or it cannot be read.
-std::unique_ptr<PluginProject> OpenEmbeddedProject(std::u16string& error);
-// The project from archive bytes (not scrambled).
-std::unique_ptr<PluginProject> OpenProjectBytes(const std::vector<uint8_t>& bytes, std::u16string& error);
+// when it has none or it cannot be read. app (not owned) receives the
+// project's embedded files.
+std::unique_ptr<PluginProject> OpenEmbeddedProject(CVarnolaAppBase* app, std::u16string& error);
+// The project from archive bytes (not scrambled): an effect record, else a
+// full document.
+std::unique_ptr<PluginProject> OpenProjectBytes(const std::vector<uint8_t>& bytes, CVarnolaAppBase* app,
+                                                std::u16string& error);

@@ -1,0 +1,159 @@
+#include "shell/DocumentProject.h"
+
+#include "document/CContainer.h"
+#include "document/CUG.h"
+#include "document/IPlug.h"
+#include "engine/DocumentAudioMaster.h"
+#include "engine/PinDescription.h"
+#include "engine/VnAudioMaster.h"
+#include "engine/ug_container.h"
+#include "parameters/CPatchManager.h"
+#include "parameters/PatchParameter_base.h"
+#include "registry/ModuleRegistry.h"
+#include "shell/CVarnolaDocVST.h"
+
+class DocumentProject::Parameter final : public ExportedParameter {
+public:
+    explicit Parameter(PatchParameter_base* p) : p_(p) {}
+    CString GetName() const override { return p_->GetName(); }
+    CString GetDisplayText() const override { return p_->GetDisplayText(); }
+    float GetNormalized() const override { return p_->GetNormalized(); }
+    void SetNormalized(float value) override { p_->SetNormalized(value); }
+    bool IsPersistent() const override { return true; }
+    bool IsPrivate() const override { return p_->IsPrivate(); }
+    bool IsQuietToHost() const override { return p_->IsQuietToHost(); }
+    void SetHostIndex(int32_t index) override { p_->SetHostIndex(index); }
+    int32_t GetHandle() const override { return p_->UniqueSnowflake::GetHandle(); }
+
+private:
+    PatchParameter_base* p_;  // owned by the patch manager
+};
+
+std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app)
+{
+    auto document = std::make_unique<CVarnolaDocVST>(app);
+    if (!document->ReadProject(bytes, "vn_vst") || document->GetTopContainer() == nullptr) return nullptr;
+    return std::make_unique<DocumentProject>(std::move(document));
+}
+
+DocumentProject::DocumentProject(std::unique_ptr<CVarnolaDocVST> document)
+    : document_(std::move(document)), top_(document_->GetTopContainer())
+{
+    WireIoModules();
+}
+
+DocumentProject::~DocumentProject()
+{
+    DeleteDspGraph();
+    parameters_.clear();
+}
+
+void DocumentProject::WireIoModules()
+{
+    CContainer* root = document_->GetRootContainer();
+    if (root == nullptr || top_ == nullptr) return;
+    ModuleRegistry& registry = ModuleRegistry::Instance();
+    CUG* out = registry.CreateDocObject(CString(u"VST Output"));
+    CUG* in = registry.CreateDocObject(CString(u"VST Input"));
+    if (out == nullptr || in == nullptr) {
+        delete out;
+        delete in;
+        return;
+    }
+    root->InsertChild(out);
+    out->Attach(false);
+    root->InsertChild(in);
+    in->Attach(false);
+    auto named = [](CUG* m, const char16_t* name) -> IPlug* {
+        for (IPlug* p : m->Plugs())
+            if (p->GetName() == name) return p;
+        return nullptr;
+    };
+    const std::vector<IPlug*> pins = top_->Plugs();
+    for (IPlug* pin : pins) {
+        if (pin == nullptr || pin->IsSpare()) continue;
+        IPlug* partner = nullptr;
+        if (pin->GetDatatype() == DT_FSAMPLE) {
+            CUG* m = pin->GetDirection() == DR_IN ? in : out;
+            partner = m->Plugs().empty() ? nullptr : m->Plugs().back();
+        } else if (pin->GetDatatype() == DT_MIDI) {
+            partner = pin->GetDirection() == DR_IN ? named(in, u"MIDI Out") : named(out, u"MIDI In");
+        }
+        if (partner == nullptr) continue;
+        if (CContainer* holder = pin->GetOwner() ? pin->GetOwner()->GetParent() : nullptr) holder->Connect(pin, partner);
+    }
+}
+
+CString DocumentProject::GetUniqueIdText() const { return document_->GetUniqueIdText(); }
+CString DocumentProject::GetVendor() const { return document_->GetVendorText(); }
+CString DocumentProject::GetProduct() const { return document_->GetProductText(); }
+int32_t DocumentProject::GetPluginFlags() const { return document_->GetPluginFlags(); }
+bool DocumentProject::GetCanMono() const { return document_->GetCanMono(); }
+int32_t DocumentProject::GetProgramCount() const { return document_->GetProgramCount(); }
+CString DocumentProject::GetTitle() const { return top_->GetTitle(); }
+bool DocumentProject::HasPatchAutomatorInChain() const { return top_->HasPatchAutomatorInChain(); }
+int DocumentProject::CountAudioPlugs(int direction) const { return top_->CountAudioPlugs(direction); }
+
+bool DocumentProject::GetAudioPlugName(int direction, int index, CString& name) const
+{
+    int n = 0;
+    for (IPlug* p : top_->Plugs()) {
+        if (p->IsSpare() || p->GetDatatype() != DT_FSAMPLE || p->GetDirection() != direction) continue;
+        if (n++ == index) {
+            name = p->GetName();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DocumentProject::HasMidiPlug(int direction) const
+{
+    return (direction == DR_IN ? top_->FindMidiInPlug() : top_->FindMidiOutPlug()) != nullptr;
+}
+
+int DocumentProject::GetProgram() const { return top_->GetProgram(); }
+void DocumentProject::SetProgram(int program) { top_->SetProgram(program); }
+CString DocumentProject::GetProgramNameIndexed(int index) const { return top_->GetProgramNameIndexed(index); }
+void DocumentProject::SetProgramName(const CString& name) { top_->SetProgramName(name); }
+void DocumentProject::CopyCurrentProgram(int first, int last) { top_->CopyCurrentProgram(first, last); }
+int32_t DocumentProject::GetChunk(void** data, bool isPreset) { return top_->GetChunk(data, isPreset); }
+int32_t DocumentProject::SetChunk(const void* data, int32_t size, bool isPreset)
+{
+    return top_->SetChunk(data, size, isPreset);
+}
+
+std::vector<ExportedParameter*> DocumentProject::CreateVstParameters()
+{
+    std::vector<ExportedParameter*> out;
+    CPatchManager* manager = top_->GetPatchManager();
+    if (manager == nullptr) return out;
+    if (parameters_.empty())
+        for (PatchParameter_base* p : manager->ExportedParameters()) parameters_.push_back(std::make_unique<Parameter>(p));
+    for (auto& p : parameters_) out.push_back(p.get());
+    return out;
+}
+
+ug_container* DocumentProject::CreateDspGraph(VnAudioMaster& master)
+{
+    DeleteDspGraph();
+    CContainer* root = document_->GetRootContainer();
+    if (root == nullptr) return nullptr;
+    SetDocumentAudioMaster(document_.get(), &master);
+    graph_ = dynamic_cast<ug_container*>(root->CreateDspModule());
+    if (graph_ == nullptr) {
+        SetDocumentAudioMaster(document_.get(), nullptr);
+        return nullptr;
+    }
+    root->FinishDspGraph();
+    return graph_;
+}
+
+void DocumentProject::DeleteDspGraph()
+{
+    if (graph_ == nullptr) return;
+    if (CContainer* root = document_->GetRootContainer()) root->ForgetDspModule();
+    delete graph_;
+    graph_ = nullptr;
+    SetDocumentAudioMaster(document_.get(), nullptr);
+}

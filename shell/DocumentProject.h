@@ -1,0 +1,60 @@
+#pragma once
+// A project read from a full document archive: the plug-in talks to the
+// document's top container, its patch manager and its processing graph.
+#include <memory>
+#include <vector>
+
+#include "shell/PluginProject.h"
+
+class CContainer;
+class CUG;
+class CVarnolaAppBase;
+class CVarnolaDocVST;
+class PatchParameter_base;
+
+class DocumentProject final : public PluginProject {
+public:
+    // Takes a document that holds a top container; adds the plug-in's own
+    // input and output modules to its root container and wires them to the
+    // top container's pins.
+    explicit DocumentProject(std::unique_ptr<CVarnolaDocVST> document);
+    ~DocumentProject() override;
+
+    // Reads archive bytes (not scrambled); null with the reason shown by
+    // the document when they hold no usable project.
+    static std::unique_ptr<DocumentProject> Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app);
+
+    void SetServices(PluginProjectServices* services) override { services_ = services; }
+    CString GetUniqueIdText() const override;
+    CString GetVendor() const override;
+    CString GetProduct() const override;
+    int32_t GetPluginFlags() const override;
+    bool GetCanMono() const override;
+    int32_t GetProgramCount() const override;
+    CString GetTitle() const override;
+    bool HasPatchAutomatorInChain() const override;
+    int CountAudioPlugs(int direction) const override;
+    bool GetAudioPlugName(int direction, int index, CString& name) const override;
+    bool HasMidiPlug(int direction) const override;
+    int GetProgram() const override;
+    void SetProgram(int program) override;
+    CString GetProgramNameIndexed(int index) const override;
+    void SetProgramName(const CString& name) override;
+    void CopyCurrentProgram(int first, int last) override;
+    int32_t GetChunk(void** data, bool isPreset) override;
+    int32_t SetChunk(const void* data, int32_t size, bool isPreset) override;
+    std::vector<ExportedParameter*> CreateVstParameters() override;
+    ug_container* CreateDspGraph(VnAudioMaster& master) override;
+    void DeleteDspGraph() override;
+    void ChangeProgramOnAudioThread(int) noexcept override {}
+
+private:
+    class Parameter;
+    void WireIoModules();
+
+    std::unique_ptr<CVarnolaDocVST> document_;
+    CContainer* top_ = nullptr;  // owned by the document
+    PluginProjectServices* services_ = nullptr;
+    std::vector<std::unique_ptr<Parameter>> parameters_;
+    ug_container* graph_ = nullptr;  // owned here while the engine runs
+};
