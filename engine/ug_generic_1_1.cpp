@@ -1,5 +1,7 @@
 #include "engine/ug_generic_1_1.h"
 
+#include "engine/static_countdown.h"
+
 void ug_generic_1_1::ListPins(PinList& pins)
 {
     PinDescription in;
@@ -31,17 +33,11 @@ void ug_generic_1_1::OnPlugStateChange(uint32_t time, Connector* /*from*/, int s
 {
     if (UPlug* out = PlugAt(PN_OUT)) out->TransmitState(time, state);
     if (!input_ || !output_) return;
-    if (state == ST_RUN) {
-        SetProcessFunction(&ug_generic_1_1::CallSubProcess);
-    } else {
-        ResetStaticCount();
-        SetProcessFunction(&ug_generic_1_1::SubProcessThenSleep);
-    }
+    FollowStreamState(*this, state, &ug_generic_1_1::CallSubProcess, &ug_generic_1_1::SubProcessThenSleep);
 }
 
 void ug_generic_1_1::SubProcessThenSleep(int offset, int count)
 {
     SubProcess(offset, count);
-    static_count -= count;
-    if (static_count <= 0) SetProcessFunction(&ug_base::TrySleep);
+    CountDownToSleep(*this, count);
 }

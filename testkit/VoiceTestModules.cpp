@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/static_countdown.h"
+
 void ug_test_vca::ListPins(PinList& pins)
 {
     PinDescription signal;
@@ -32,12 +34,7 @@ void ug_test_vca::OnPlugStateChange(uint32_t time, Connector*, int)
 {
     const bool run = GetPlug(PN_SIGNAL)->stream_state == ST_RUN || GetPlug(PN_GAIN)->stream_state == ST_RUN;
     GetPlug(PN_OUT)->TransmitState(time, run ? ST_RUN : ST_STATIC);
-    if (run) {
-        SetProcessFunction(&ug_test_vca::Multiply);
-    } else {
-        ResetStaticCount();
-        SetProcessFunction(&ug_test_vca::MultiplyThenSleep);
-    }
+    FollowStreamState(*this, run ? ST_RUN : ST_STATIC, &ug_test_vca::Multiply, &ug_test_vca::MultiplyThenSleep);
 }
 
 void ug_test_vca::Multiply(int offset, int count)
@@ -53,6 +50,5 @@ void ug_test_vca::Multiply(int offset, int count)
 void ug_test_vca::MultiplyThenSleep(int offset, int count)
 {
     Multiply(offset, count);
-    static_count -= count;
-    if (static_count <= 0) SetProcessFunction(&ug_base::TrySleep);
+    CountDownToSleep(*this, count);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/static_countdown.h"
 
 void ug_adder2::ListPins(PinList& pins)
 {
@@ -73,8 +74,7 @@ void ug_adder2::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*stat
 void ug_adder2::Hold(int offset, int count)
 {
     std::fill_n(output_ + offset, count, constant_sum_);
-    static_count -= count;
-    if (static_count <= 0) SetProcessFunction(&ug_base::TrySleep);
+    CountDownToSleep(*this, count);
 }
 
 void ug_adder2::PlainSum(int offset, int count)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/static_countdown.h"
+
 void ug_voice_mute::ListPins(PinList& pins)
 {
     PinDescription in;
@@ -45,12 +47,7 @@ void ug_voice_mute::Open()
 void ug_voice_mute::Follow(uint32_t time, int state)
 {
     GetPlug(PN_OUT)->TransmitState(time, state == ST_RUN ? ST_RUN : ST_STATIC);
-    if (state == ST_RUN) {
-        SetProcessFunction(&ug_voice_mute::Pass);
-    } else {
-        ResetStaticCount();
-        SetProcessFunction(&ug_voice_mute::PassThenSleep);
-    }
+    FollowStreamState(*this, state, &ug_voice_mute::Pass, &ug_voice_mute::PassThenSleep);
 }
 
 void ug_voice_mute::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state)
@@ -88,6 +85,5 @@ void ug_voice_mute::Pass(int offset, int count)
 void ug_voice_mute::PassThenSleep(int offset, int count)
 {
     Pass(offset, count);
-    static_count -= count;
-    if (static_count <= 0) SetProcessFunction(&ug_base::TrySleep);
+    CountDownToSleep(*this, count);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/static_countdown.h"
+
 void ug_voice_splitter::ListPins(PinList& pins)
 {
     PinDescription in;
@@ -41,12 +43,7 @@ void ug_voice_splitter::OnPlugStateChange(uint32_t time, Connector* /*from*/, in
 {
     if (!own_output_) return;
     own_output_->TransmitState(time, state);
-    if (state == ST_RUN) {
-        SetProcessFunction(&ug_voice_splitter::Copy);
-    } else {
-        ResetStaticCount();
-        SetProcessFunction(&ug_voice_splitter::CopyThenSleep);
-    }
+    FollowStreamState(*this, state, &ug_voice_splitter::Copy, &ug_voice_splitter::CopyThenSleep);
 }
 
 void ug_voice_splitter::Copy(int offset, int count)
@@ -61,6 +58,5 @@ void ug_voice_splitter::Copy(int offset, int count)
 void ug_voice_splitter::CopyThenSleep(int offset, int count)
 {
     Copy(offset, count);
-    static_count -= count;
-    if (static_count <= 0) SetProcessFunction(&ug_base::TrySleep);
+    CountDownToSleep(*this, count);
 }
