@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,41 +18,56 @@ protected:
     int count_ = 0;
 };
 
-// A table of floats.
-class ULookup : public LookupTable {
+// The values of a table of one type, indexed from 0.
+template <class T>
+class LookupValues : public LookupTable {
 public:
-    // Discards the values and makes n new ones (0.0); n < 0 counts as 0.
-    void SetSize(int n);
+    // Discards the values and makes n new ones (0); n < 0 counts as 0.
+    void SetSize(int n)
+    {
+        if (n < 0)
+            n = 0;
+        values_.assign(static_cast<size_t>(n), T{});
+        count_ = n;
+    }
+    // 0 outside the table.
+    T GetValue(int index) const noexcept { return Contains(index) ? values_[static_cast<size_t>(index)] : T{}; }
+
+    const T* Data() const noexcept { return values_.data(); }
+    T* Data() noexcept { return values_.data(); }
+
+protected:
+    // Indices outside the table are ignored.
+    void Store(int index, T value) noexcept
+    {
+        if (Contains(index))
+            values_[static_cast<size_t>(index)] = value;
+    }
+
+private:
+    bool Contains(int index) const noexcept { return index >= 0 && index < count_; }
+
+    std::vector<T> values_;
+};
+
+// A table of floats.
+class ULookup : public LookupValues<float> {
+public:
     // Stores x, or 0 when |x| < 1e-20 (tables hold no denormal values).
     // Indices outside the table are ignored.
     void SetValue(int index, float x) noexcept;
-    // 0 outside the table.
-    float GetValue(int index) const noexcept;
 
     // Linear interpolation at position x * 512 (tables read this way have 513
     // or more entries for x in [0, 1]). Negative x and NaN read the first
     // entry; positions at or past the last entry read the last one.
     float GetValueInterpolated(float x) const noexcept;
-
-    const float* Data() const noexcept { return values_.data(); }
-    float* Data() noexcept { return values_.data(); }
-
-private:
-    std::vector<float> values_;
 };
 
 // A table of ints.
-class ULookup_Integer : public LookupTable {
+class ULookup_Integer : public LookupValues<int32_t> {
 public:
-    void SetSize(int n);
-    void SetValue(int index, int32_t value) noexcept;
-    int32_t GetValue(int index) const noexcept;  // 0 outside the table
-
-    const int32_t* Data() const noexcept { return values_.data(); }
-    int32_t* Data() noexcept { return values_.data(); }
-
-private:
-    std::vector<int32_t> values_;
+    // Indices outside the table are ignored.
+    void SetValue(int index, int32_t value) noexcept { Store(index, value); }
 };
 
 // A single-cycle band-limited wave table of the oscillators.
