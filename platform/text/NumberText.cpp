@@ -56,17 +56,23 @@ bool MatchWord(std::basic_string_view<Ch> text, std::size_t at, std::string_view
     return true;
 }
 
+// Moves `i` past leading C white space and one optional sign; true when the
+// sign is a minus.
+template <class Ch>
+bool SkipSpaceAndSign(std::basic_string_view<Ch> text, std::size_t& i)
+{
+    while (i < text.size() && IsCSpace(text[i]))
+        ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
+        return text[i++] == '-';
+    return false;
+}
+
 template <class Ch>
 ParsedDouble ParseDoubleImpl(std::basic_string_view<Ch> text)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const bool negative = SkipSpaceAndSign(text, i);
     const double sign = negative ? -1.0 : 1.0;
 
     if (MatchWord(text, i, "inf")) {
@@ -172,13 +178,7 @@ ParsedInteger ParseIntegerImpl(std::basic_string_view<Ch> text, int radix, std::
     if (radix < 0 || radix == 1 || radix > 36)
         return {};
     std::size_t i = 0;
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
+    const bool negative = SkipSpaceAndSign(text, i);
     const bool hasHexPrefix = i + 2 < text.size() && text[i] == '0' &&
                               (text[i + 1] == 'x' || text[i + 1] == 'X') && DigitValue(text[i + 2]) < 16;
     if ((radix == 0 || radix == 16) && hasHexPrefix) {
