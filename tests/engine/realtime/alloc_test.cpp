@@ -64,6 +64,23 @@ struct Counting {
     long Locks() const { return g_locks.load(); }
 };
 
+// Runs `warm_up` blocks (pools and queues reach their size), then expects
+// `blocks` more to neither allocate nor lock.
+template <class Block>
+void ExpectSteadyState(Block&& block, int warm_up, int blocks)
+{
+    for (int k = 0; k < warm_up; ++k) block(k);
+    long allocations, locks;
+    {
+        Counting c;
+        for (int k = 0; k < blocks; ++k) block(k);
+        allocations = c.Count();
+        locks = c.Locks();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
+}
+
 TEST(Realtime, CountersSeeAllocationsAndLocks)
 {
     Counting c;
@@ -108,17 +125,7 @@ TEST(Realtime, SteadyStateProcessingNeitherAllocatesNorLocks)
             fifo.Skip(fifo.Read(rec));
         }
     };
-    for (int k = 0; k < 50; ++k) block(k);   // warm-up: pools and queues reach their size
-
-    long allocations, locks;
-    {
-        Counting c;
-        for (int k = 0; k < 2000; ++k) block(k);
-        allocations = c.Count();
-        locks = c.Locks();
-    }
-    EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(locks, 0);
+    ExpectSteadyState(block, 50, 2000);
     EXPECT_FLOAT_EQ(o[10], 0.5f * 0.5f + -0.25f * 0.25f);
 }
 
@@ -148,17 +155,7 @@ TEST(Realtime, PlayingVoicesNeitherAllocatesNorLocks)
         midi.SendShortMsg(t + 20, 0x000000E0u | static_cast<uint32_t>(k % 128) << 16);
         rig.h.Master().Process(VoiceRig::kBlock);
     };
-    for (int k = 0; k < 200; ++k) block(k);   // warm-up: the event pool reaches its size
-
-    long allocations, locks;
-    {
-        Counting c;
-        for (int k = 0; k < 4000; ++k) block(k);
-        allocations = c.Count();
-        locks = c.Locks();
-    }
-    EXPECT_EQ(allocations, 0);
-    EXPECT_EQ(locks, 0);
+    ExpectSteadyState(block, 200, 4000);
 }
 
 }  // namespace
