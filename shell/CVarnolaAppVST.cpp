@@ -8,7 +8,10 @@
 #include "engine/my_input_stream.h"
 #include "engine/ug_container.h"
 #include "engine/FourCharCode.h"
+#include "document/CContainer.h"
+#include "document/CUG.h"
 #include "document/IdleClient.h"
+#include "engine/ug_base.h"
 #include "platform/mfc/CFile.h"
 #include "platform/win/MessageBox.h"
 #include "registry/ModuleRegistry.h"
@@ -93,9 +96,7 @@ bool CVarnolaAppVST::StartEngine()
         }
         return true;
     } catch (const VnException& e) {
-        if (e.GetKind() == VnException::FEEDBACK)
-            vn::win::ShowMessageBox(u"This patch contains a FEEDBACK path, Please remove.\n"
-                                    u"See 'Tutorials - Tricks and Traps' in the Help File.");
+        if (e.GetKind() == VnException::FEEDBACK) vn::win::ShowMessageBox(FeedbackMessage(e), {}, vn::win::MB_OK);
         StopEngine();
         return false;
     } catch (...) {
@@ -104,6 +105,43 @@ bool CVarnolaAppVST::StartEngine()
         StopEngine();
         return false;
     }
+}
+
+namespace {
+
+// The document module behind a processing object: its own, else that of the
+// first module downstream, up to four steps.
+CUG* DocumentModuleOf(ug_base* m)
+{
+    for (int step = 0; m != nullptr && step <= 4; ++step) {
+        if (m->document_object) return m->document_object;
+        m = m->GetFirstDownstreamModule();
+    }
+    return nullptr;
+}
+
+CString ContainerTitle(CUG* m)
+{
+    CContainer* parent = m->GetParent();
+    return parent ? parent->GetTitle() : CString();
+}
+
+}  // namespace
+
+std::u16string CVarnolaAppVST::FeedbackMessage(const VnException& e)
+{
+    CUG* first = DocumentModuleOf(e.GetFirstModule());
+    CUG* second = DocumentModuleOf(e.GetSecondModule());
+    if (first == nullptr || second == nullptr)
+        return u"This patch contains a FEEDBACK path, Please remove.\nSee 'Tutorials - Tricks and Traps' in the Help File.";
+    const bool highlighted = second->HighlightWiresTo(first);
+    std::u16string text = u"This patch contains a FEEDBACK path";
+    if (highlighted) text += u" (highlighed in red)";
+    text += u", Please remove.\n ";
+    text += ContainerTitle(first).str() + u"." + first->GetTitle().str() + u" -> " + ContainerTitle(second).str() + u"." +
+            second->GetTitle().str();
+    text += u".\nSee 'Tutorials - Tricks and Traps' in the Help File.";
+    return text;
 }
 
 void CVarnolaAppVST::StartAndAttach()

@@ -23,6 +23,7 @@ class IdleClient;
 class imbedded_file;
 class PluginProject;
 class VnAudioMaster;
+class VnException;
 class VnVst;
 class ug_container;
 
@@ -58,6 +59,8 @@ public:
     // Engine.
     void SetSampleRate(float rate) { sample_rate_ = rate; }
     bool StartEngine();
+    // The message for a feedback loop met while the graph was sorted.
+    static std::u16string FeedbackMessage(const VnException& e);
     void StartAndAttach();
     void PauseEngine();
     void StopEngine();

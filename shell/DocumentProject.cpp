@@ -154,6 +154,8 @@ void DocumentProject::DeleteDspGraph()
     if (graph_ == nullptr) return;
     if (CContainer* root = document_->GetRootContainer()) root->ForgetDspModule();
     delete graph_;
+    // The patch manager's audio-side plugs went with the graph.
+    if (CPatchManager* manager = top_ ? top_->GetOwnPatchManager() : nullptr) manager->ClearDspPlugs();
     graph_ = nullptr;
     SetDocumentAudioMaster(document_.get(), nullptr);
 }

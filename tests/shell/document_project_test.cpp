@@ -87,3 +87,35 @@ TEST(DocumentProjects, DamagedDocumentGivesNoPlugin)
     EXPECT_GE(boxes.Count(), 1u);
     EXPECT_EQ(VnVstConstructionFlag(), 0);
 }
+
+TEST(DocumentProjects, FeedbackLoopIsReportedWithItsModulesAndThePluginStaysSilent)
+{
+    RecordingHost host;
+    ProjectBuilder b;
+    CContainer* patch = b.AddContainer(b.Root(), CString(u"Patch"));
+    CUG* io = patch->EnsureIOModule();
+    CUG* a = b.AddModule(patch, CString(u"Level Adj"), CString(u"Alpha"));
+    CUG* c = b.AddModule(patch, CString(u"Level Adj"), CString(u"Beta"));
+    b.Connect(patch, io->FindLastSparePlug(), PinNamed(a, CString(u"Input 1")));
+    b.Connect(patch, PinNamed(a, CString(u"Output")), PinNamed(c, CString(u"Input 1")));
+    b.Connect(patch, PinNamed(c, CString(u"Output")), PinNamed(a, CString(u"Input 2")));
+    b.Connect(patch, PinNamed(a, CString(u"Output")), io->FindLastSparePlug());
+    DocumentSettings settings;
+    settings.uniqueId = CString(u"FbLp");
+    const std::vector<uint8_t> bytes = b.StoreDocument(settings);
+    ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    vn::testkit::MessageCapture boxes;
+    p->Start(44100.0f, 64);
+    ASSERT_EQ(boxes.Count(), 1u);
+    const std::u16string text = boxes.Last().text;
+    EXPECT_EQ(text.rfind(u"This patch contains a FEEDBACK path", 0), 0u);
+    EXPECT_NE(text.find(u"Patch.Alpha"), std::u16string::npos);
+    EXPECT_NE(text.find(u"Patch.Beta"), std::u16string::npos);
+    EXPECT_NE(text.find(u"See 'Tutorials - Tricks and Traps' in the Help File."), std::u16string::npos);
+    EXPECT_EQ(p->Object().GetApp().GetAudioMaster(), nullptr);
+    std::vector<std::vector<float>> in{std::vector<float>(64, 1.0f)}, out{std::vector<float>(64, 3.0f)};
+    p->Process(in, out, 64);
+    EXPECT_EQ(out[0][0], 3.0f);
+}
