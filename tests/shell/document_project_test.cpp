@@ -119,3 +119,31 @@ TEST(DocumentProjects, FeedbackLoopIsReportedWithItsModulesAndThePluginStaysSile
     p->Process(in, out, 64);
     EXPECT_EQ(out[0][0], 3.0f);
 }
+
+TEST(DocumentProjects, ProgramChunkAndNameCallsAreSafeWithoutAPatchManager)
+{
+    RecordingHost host;
+    vn::testkit::MessageCapture boxes;
+    const std::vector<uint8_t> bytes = LevelDocument();
+    ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    p->Start(44100.0f, 64);
+    void* data = nullptr;
+    const intptr_t size = p->Dispatch(effGetChunk, 0, 0, &data);
+    EXPECT_GE(size, 0);
+    uint8_t junk[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    EXPECT_EQ(p->Dispatch(effSetChunk, 0, sizeof junk, junk), 0);
+    EXPECT_EQ(p->Dispatch(effSetChunk, 1, sizeof junk, junk), 0);
+    p->Dispatch(effSetProgram, 0, 3);
+    char name[] = "Named";
+    p->Dispatch(effSetProgramName, 0, 0, name);
+    p->Text(effGetProgramName);
+    p->Dispatch(effCopyProgram, 0);
+    char indexed[64] = {};
+    EXPECT_EQ(p->Dispatch(effGetProgramNameIndexed, 2, 0, indexed), 1);
+    std::vector<std::vector<float>> in{std::vector<float>(64, 0.5f)}, out{std::vector<float>(64)};
+    p->Process(in, out, 64);
+    p->Process(in, out, 64);
+    EXPECT_FLOAT_EQ(out[0][0], 0.4f);
+}
