@@ -18,6 +18,7 @@
 #include "document/Plug_decorator_sdk2.h"
 #include "parameters/CPatchManager.h"
 #include "gui/SkinList.h"
+#include "modules/utility/CMidiAutomator.h"
 #include "registry/Module_Info.h"
 #include "registry/imbedded_file.h"
 
@@ -48,6 +49,7 @@ void RegisterDocumentClasses() {
         RUNTIME_CLASS(SkinInfo),
         RUNTIME_CLASS(SkinFontInfo),
         RUNTIME_CLASS(Module_Info),
+        RUNTIME_CLASS(CMidiAutomator),
     };
     static std::once_flag once;
     std::call_once(once, [] {

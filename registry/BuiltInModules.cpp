@@ -18,6 +18,7 @@
 #include "modules/utility/ug_voice_monitor.h"
 #include "modules/utility/ug_voice_mute.h"
 #include "modules/utility/ug_voice_splitter.h"
+#include "modules/utility/CMidiAutomator.h"
 #include "modules/utility/ug_midi_automator.h"
 #include "modules/utility/ug_patch_automator.h"
 #include "modules/utility/ug_patch_automator_out.h"
@@ -94,7 +95,8 @@ void RegisterBuiltInModules(ModuleRegistry& registry) {
     registry.RegisterModule(
         new Module_Info(CString(u"VST Output"), 495, 32829, nullptr, &ug_vst_out::CreateInstance, 0x8));
     registry.RegisterModule(
-        new Module_Info(CString(u"MIDI Automator"), 0, 0, nullptr, &ug_midi_automator::CreateInstance, 0x140));
+        new Module_Info(CString(u"MIDI Automator"), 0, 0, &CMidiAutomator::CreateInstance,
+                        &ug_midi_automator::CreateInstance, 0x140));
     registry.RegisterModule(new Module_Info(CString(u"MIDI Automator Output"), 0, 0, nullptr,
                                             &ug_patch_automator_out::CreateInstance, 0x8));
     registry.RegisterModule(
