@@ -63,14 +63,20 @@ bool CFile::Open(const CString& path, unsigned openFlags, CFileException* error)
 
 void CFile::ThrowErrno(int error) const { throw CFileException(CFileException::CauseFromErrno(error), error, m_strFileName); }
 
-unsigned CFile::Read(void* buffer, unsigned count)
+int CFile::Descriptor() const
 {
     if (m_hFile == hFileNull)
         throw CFileException(CFileException::invalidFile, 0, m_strFileName);
+    return m_hFile;
+}
+
+unsigned CFile::Read(void* buffer, unsigned count)
+{
+    const int fd = Descriptor();
     auto* p = static_cast<char*>(buffer);
     unsigned done = 0;
     while (done < count) {
-        const ssize_t n = ::read(m_hFile, p + done, count - done);
+        const ssize_t n = ::read(fd, p + done, count - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -85,12 +91,11 @@ unsigned CFile::Read(void* buffer, unsigned count)
 
 void CFile::Write(const void* buffer, unsigned count)
 {
-    if (m_hFile == hFileNull)
-        throw CFileException(CFileException::invalidFile, 0, m_strFileName);
+    const int fd = Descriptor();
     const auto* p = static_cast<const char*>(buffer);
     unsigned done = 0;
     while (done < count) {
-        const ssize_t n = ::write(m_hFile, p + done, count - done);
+        const ssize_t n = ::write(fd, p + done, count - done);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -102,10 +107,9 @@ void CFile::Write(const void* buffer, unsigned count)
 
 std::uint64_t CFile::Seek(std::int64_t offset, unsigned from)
 {
-    if (m_hFile == hFileNull)
-        throw CFileException(CFileException::invalidFile, 0, m_strFileName);
+    const int fd = Descriptor();
     const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
-    const off_t at = ::lseek(m_hFile, static_cast<off_t>(offset), whence);
+    const off_t at = ::lseek(fd, static_cast<off_t>(offset), whence);
     if (at < 0)
         ThrowErrno(errno);
     return static_cast<std::uint64_t>(at);
@@ -113,9 +117,8 @@ std::uint64_t CFile::Seek(std::int64_t offset, unsigned from)
 
 std::uint64_t CFile::GetPosition() const
 {
-    if (m_hFile == hFileNull)
-        throw CFileException(CFileException::invalidFile, 0, m_strFileName);
-    const off_t at = ::lseek(m_hFile, 0, SEEK_CUR);
+    const int fd = Descriptor();
+    const off_t at = ::lseek(fd, 0, SEEK_CUR);
     if (at < 0)
         ThrowErrno(errno);
     return static_cast<std::uint64_t>(at);
@@ -123,20 +126,18 @@ std::uint64_t CFile::GetPosition() const
 
 std::uint64_t CFile::GetLength() const
 {
-    if (m_hFile == hFileNull)
-        throw CFileException(CFileException::invalidFile, 0, m_strFileName);
+    const int fd = Descriptor();
     struct stat st {};
-    if (::fstat(m_hFile, &st) != 0)
+    if (::fstat(fd, &st) != 0)
         ThrowErrno(errno);
     return static_cast<std::uint64_t>(st.st_size);
 }
 
 void CFile::SetLength(std::uint64_t length)
 {
-    if (m_hFile == hFileNull)
-        throw CFileException(CFileException::invalidFile, 0, m_strFileName);
+    const int fd = Descriptor();
     if (length > static_cast<std::uint64_t>(std::numeric_limits<off_t>::max()) ||
-        ::ftruncate(m_hFile, static_cast<off_t>(length)) != 0)
+        ::ftruncate(fd, static_cast<off_t>(length)) != 0)
         ThrowErrno(errno ? errno : EFBIG);
 }
 

@@ -63,6 +63,8 @@ public:
 
 protected:
     [[noreturn]] void ThrowErrno(int error) const;
+    // The open descriptor; raises CFileException (invalidFile) when closed.
+    int Descriptor() const;
 
     CString m_strFileName;
 };
