@@ -22,6 +22,19 @@ template <class T> int CountModules(ug_container& c)
     return n;
 }
 
+// Sorting must fail on a feedback loop that names the wire from `first` to `second`.
+void ExpectFeedback(EngineHarness& h, const ug_base* first, const ug_base* second)
+{
+    try {
+        h.Top().SortModules();
+        FAIL() << "no feedback reported";
+    } catch (const VnException& e) {
+        EXPECT_EQ(e.GetKind(), VnException::FEEDBACK);
+        EXPECT_EQ(e.GetFirstModule(), first);
+        EXPECT_EQ(e.GetSecondModule(), second);
+    }
+}
+
 TEST(Graph, ChainSortsDownstreamFirst)
 {
     EngineHarness h;
@@ -66,14 +79,7 @@ TEST(Graph, SelfLoopNamesTheModuleTwice)
     EngineHarness h;
     auto* a = h.Add(new P());
     h.Connect(a, P::PN_OUT, a, P::PN_IN);
-    try {
-        h.Top().SortModules();
-        FAIL() << "no feedback reported";
-    } catch (const VnException& e) {
-        EXPECT_EQ(e.GetKind(), VnException::FEEDBACK);
-        EXPECT_EQ(e.GetFirstModule(), a);
-        EXPECT_EQ(e.GetSecondModule(), a);
-    }
+    ExpectFeedback(h, a, a);
 }
 
 TEST(Graph, ThreeModuleLoopNamesTheClosingWire)
@@ -88,14 +94,7 @@ TEST(Graph, ThreeModuleLoopNamesTheClosingWire)
     h.Connect(c, P::PN_OUT, tail, P::PN_IN);
     // c -> a closes the loop; the sort meets it on that wire.
     h.Connect(c, P::PN_OUT, a, P::PN_IN);
-    try {
-        h.Top().SortModules();
-        FAIL() << "no feedback reported";
-    } catch (const VnException& e) {
-        EXPECT_EQ(e.GetKind(), VnException::FEEDBACK);
-        EXPECT_EQ(e.GetFirstModule(), c);
-        EXPECT_EQ(e.GetSecondModule(), a);
-    }
+    ExpectFeedback(h, c, a);
 }
 
 TEST(Graph, AudioFanInGetsOneAdderThatGrows)
