@@ -22,6 +22,13 @@ std::string Utf16ToUtf8Limited(std::u16string_view utf16, std::size_t maxBytes);
 // or count - 1 when the last unit kept would be the high half of a pair.
 std::size_t Utf16CutPoint(std::u16string_view text, std::size_t count);
 
+// Decodes the character at utf16[i] (i < size) and advances i past it; a lone
+// surrogate reads as U+FFFD.
+char32_t NextCodePoint(std::u16string_view utf16, std::size_t& i) noexcept;
+// Writes the UTF-8 form of cp (at most U+10FFFF) to out, which has room for 4
+// bytes; returns the byte count. Does not allocate.
+int EncodeUtf8(char32_t cp, char* out) noexcept;
+
 inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 

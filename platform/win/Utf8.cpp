@@ -1,67 +1,16 @@
 #include "platform/win/Utf8.h"
 
+#include "platform/text/Utf.h"
+
 namespace vn::win {
-namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
-
-// Decodes one code point at text[i], advancing i.
-char32_t NextCodePoint(std::u16string_view text, std::size_t& i) noexcept {
-    char32_t c = text[i++];
-    if (c >= 0xD800 && c <= 0xDBFF) {
-        if (i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
-            char32_t low = text[i++];
-            return 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        }
-        return kReplacement;
-    }
-    if (c >= 0xDC00 && c <= 0xDFFF) return kReplacement;
-    return c;
-}
-
-// Encodes c into buf (4 bytes); returns the byte count.
-int EncodeUtf8(char32_t c, char* buf) noexcept {
-    if (c < 0x80) {
-        buf[0] = static_cast<char>(c);
-        return 1;
-    }
-    if (c < 0x800) {
-        buf[0] = static_cast<char>(0xC0 | (c >> 6));
-        buf[1] = static_cast<char>(0x80 | (c & 0x3F));
-        return 2;
-    }
-    if (c < 0x10000) {
-        buf[0] = static_cast<char>(0xE0 | (c >> 12));
-        buf[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        buf[2] = static_cast<char>(0x80 | (c & 0x3F));
-        return 3;
-    }
-    buf[0] = static_cast<char>(0xF0 | (c >> 18));
-    buf[1] = static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    buf[2] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    buf[3] = static_cast<char>(0x80 | (c & 0x3F));
-    return 4;
-}
-
-}  // namespace
-
-std::string Utf16ToUtf8(std::u16string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    char buf[4];
-    for (std::size_t i = 0; i < text.size();) {
-        int n = EncodeUtf8(NextCodePoint(text, i), buf);
-        out.append(buf, static_cast<std::size_t>(n));
-    }
-    return out;
-}
+std::string Utf16ToUtf8(std::u16string_view text) { return vn::text::Utf16ToUtf8(text); }
 
 std::size_t Utf16ToUtf8Into(std::u16string_view text, char* out, std::size_t capacity) noexcept {
     if (capacity == 0) return 0;
     std::size_t used = 0;
     char buf[4];
     for (std::size_t i = 0; i < text.size();) {
-        int n = EncodeUtf8(NextCodePoint(text, i), buf);
+        int n = vn::text::EncodeUtf8(vn::text::NextCodePoint(text, i), buf);
         if (used + static_cast<std::size_t>(n) + 1 > capacity) break;
         for (int k = 0; k < n; ++k) out[used++] = buf[k];
     }
@@ -91,7 +40,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
         } else if ((b & 0xF8) == 0xF0) {
             c = b & 0x07; extra = 3; min = 0x10000;
         } else {
-            out.push_back(static_cast<char16_t>(kReplacement));
+            out.push_back(vn::text::kReplacementChar);
             ++i;
             continue;
         }
@@ -102,7 +51,7 @@ std::u16string Utf8ToUtf16(std::string_view text) {
             c = (c << 6) | (s[j] & 0x3F);
         }
         if (!ok || c < min || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
-            out.push_back(static_cast<char16_t>(kReplacement));
+            out.push_back(vn::text::kReplacementChar);
             i = ok ? j : i + 1;
             continue;
         }
