@@ -215,7 +215,7 @@ TEST(DspPatchManager, ProgramChangeReappliesValuesAndSendsProgramChange)
     EXPECT_TRUE(rig.midi_out.empty());
 }
 
-TEST(DspPatchManager, HostDelayedTwinLeavesTheQueueWhenDestroyed)
+TEST(DspPatchManager, WaitingTwinLeavesTheQueueWhenDestroyed)
 {
     DspPatchRig rig;
     auto* twin = rig.AddFloat(500, kCc7);
@@ -232,9 +232,8 @@ TEST(DspPatchManager, HostDelayedTwinLeavesTheQueueWhenDestroyed)
     }
     twin->OnControllerValue(0, 0, 0.5f);
     ASSERT_TRUE(twin->IsQueued());
-    rig.pm.Forget(twin);
-    twin->manager = nullptr;
-    delete twin;
+    delete twin;   // leaves the manager and the queue's waiting list
+    EXPECT_TRUE(rig.pm.Parameters().empty());
     rig.Block();
     const auto all = rig.h.TakeGuiMessages();
     EXPECT_TRUE(Of(all, kPpc).empty());
