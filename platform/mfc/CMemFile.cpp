@@ -35,11 +35,7 @@ std::uint8_t* CMemFile::Detach()
         result = new std::uint8_t[size_];
         std::memcpy(result, owned_.data(), size_);
     }
-    owned_.clear();
-    owned_.shrink_to_fit();
-    attached_ = nullptr;
-    attachedCapacity_ = 0;
-    size_ = position_ = 0;
+    CMemFile::Close();
     return result;
 }
 
