@@ -33,11 +33,7 @@ VstPluginLibrary::~VstPluginLibrary() { Unload(); }
 VstLoadStatus VstPluginLibrary::Fail(VstLoadStatus status, std::string text) {
   error_ = std::move(text);
   effect_ = nullptr;
-  if (handle_ != nullptr) dlclose(handle_);
-  handle_ = nullptr;
-  host_ = nullptr;
-  path_.clear();
-  entryName_.clear();
+  CloseLibrary();
   return status;
 }
 
@@ -107,6 +103,10 @@ void VstPluginLibrary::Unload() noexcept {
       }
     }
   }
+  CloseLibrary();
+}
+
+void VstPluginLibrary::CloseLibrary() noexcept {
   if (handle_ != nullptr) dlclose(handle_);
   handle_ = nullptr;
   host_ = nullptr;

@@ -73,6 +73,8 @@ class VstPluginLibrary {
   static intptr_t HostEntry(AEffect* effect, int32_t opcode, intptr_t index, intptr_t value, void* ptr,
                             float opt) noexcept;
   VstLoadStatus Fail(VstLoadStatus status, std::string text);
+  // Unloads the library and forgets its path and host; the effect is already gone.
+  void CloseLibrary() noexcept;
 
   void* handle_ = nullptr;
   AEffect* effect_ = nullptr;
