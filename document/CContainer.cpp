@@ -262,6 +262,8 @@ void CContainer::Serialize(CArchive& ar) {
 
     auto takeChild = [this](CObject* object) {
         auto* child = dynamic_cast<CDocOb*>(object);
+        // Anything else on the list would be owned by nobody: a damaged file.
+        if (object && !child) AfxThrowArchiveException(CArchiveException::badClass);
         if (!AcceptLoadedChild(child)) return;
         AddChild(child);
         // Claimed at once, so that no other container of the file can own it

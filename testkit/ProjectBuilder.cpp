@@ -10,10 +10,13 @@
 #include "document/it_doc_ob.h"
 #include "document/PinTypes.h"
 #include "platform/mfc/CArchive.h"
+#include "platform/mfc/CException.h"
 #include "platform/mfc/CMemFile.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
 #include "shell/CVarnolaDocBase.h"
+#include "shell/ProjectGraphCheck.h"
+#include "shell/ProjectReadGuard.h"
 
 namespace vn::testkit {
 
@@ -159,16 +162,27 @@ std::unique_ptr<Project> LoadProject(const std::vector<uint8_t>& bytes, int32_t 
     ProjectFileVersionScope scope(version);
     CMemFile file(const_cast<uint8_t*>(bytes.data()), bytes.size());
     CArchive ar(&file, CArchive::load);
-    auto* root = static_cast<CContainer*>(ar.ReadObject(RUNTIME_CLASS(CContainer)));
+    // A failed read leaves a half-built graph whose objects refer to each
+    // other: the guard deletes each of them once, as the document's read does.
+    ProjectReadGuard guard(ar);
+    CContainer* root = nullptr;
+    try {
+        root = static_cast<CContainer*>(ar.ReadObject(RUNTIME_CLASS(CContainer)));
+        if (!IsProjectGraphSound(root)) AfxThrowArchiveException(CArchiveException::genericException);
+        if (!root) return project;
+        root->SetDocument(project->document.get());
+        root->LinkToContainer(nullptr);
+        if (version > 110000) ModuleRegistry::Instance().ReadProjectModuleInfos(ar);
+        guard.AdoptTypeRecords();
+        root->RelinkModuleInfo(version > 110000);
+        root->RegisterHandle(false);
+        root->Attach(true);
+        ModuleRegistry::Instance().DeleteSurplusModuleInfos();
+    } catch (...) {
+        guard.DiscardFailedRead(root);
+        throw;
+    }
     project->root = root;
-    if (!root) return project;
-    root->SetDocument(project->document.get());
-    root->LinkToContainer(nullptr);
-    if (version > 110000) ModuleRegistry::Instance().ReadProjectModuleInfos(ar);
-    root->RelinkModuleInfo(version > 110000);
-    root->RegisterHandle(false);
-    root->Attach(true);
-    ModuleRegistry::Instance().DeleteSurplusModuleInfos();
     return project;
 }
 
