@@ -7,6 +7,9 @@
 #include "engine/UPlug.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_container.h"
+#include "parameters/CPatchManager.h"
+#include "parameters/DspPatchManagerBuild.h"
+#include "parameters/dsp_patch_manager.h"
 
 namespace {
 
@@ -28,6 +31,12 @@ ug_base* CContainer::CreateDspModule()
     if (own == nullptr) return m;
     if (!own->audio_master) own->audio_master = GetDocumentAudioMaster(GetDocument());
     BuildDspGraph(own, own);
+    // Its patch memory's audio side, once its modules and wires exist.
+    if (CPatchManager* patches = GetOwnPatchManager()) {
+        std::unique_ptr<dsp_patch_manager> audio = CreateDspPatchManager(*patches, own);
+        audio->document_handle = GetHandle();
+        own->SetPatchManager(std::move(audio));
+    }
     return m;
 }
 

@@ -1,5 +1,8 @@
 #include "engine/ug_container.h"
 
+#include "engine/FourCharCode.h"
+#include "parameters/dsp_patch_manager.h"
+
 #include "engine/AuxModuleFactory.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_io_mod.h"
@@ -97,6 +100,21 @@ void ug_container::Open()
     audio_master->InsertInRunList(this);
     flags |= UGF_OPEN;
     OpenVoices(AudioMaster());
+    if (patch_manager_) patch_manager_->Open();
+}
+
+void ug_container::HandleMessage(int id, my_input_stream& stream)
+{
+    if (patch_manager_ && (id == MakeFourCC("setp") || id == MakeFourCC("setc") || id == MakeFourCC("mono"))) {
+        patch_manager_->HandleMessage(id, stream);
+        return;
+    }
+    ug_base::HandleMessage(id, stream);
+}
+
+void ug_container::SetPatchManager(std::unique_ptr<dsp_patch_manager> manager)
+{
+    patch_manager_ = std::move(manager);
 }
 
 void ug_container::Close()

@@ -1,6 +1,10 @@
 #pragma once
+#include <memory>
+
 #include "engine/VoiceList.h"
 #include "engine/ug_base.h"
+
+class dsp_patch_manager;
 
 // Processing object of a container: a module, and the voice list of the
 // modules it holds. Creates the auxiliary modules the graph needs on demand.
@@ -34,6 +38,13 @@ public:
     void Open() override;
     void Close() override;
     void HandleEvent(VarnolaEvent* e) override;
+    // "setp", "setc" and "mono" go to the patch manager.
+    void HandleMessage(int id, my_input_stream& stream) override;
+
+    // The container's audio-side patch memory, when it has patch memory
+    // (GUI thread, while the graph is built; owned, dies with the container).
+    void SetPatchManager(std::unique_ptr<dsp_patch_manager> manager);
+    dsp_patch_manager* GetPatchManager() const noexcept { return patch_manager_.get(); }
     // A per-voice container: the copy holds copies of voice 0's modules,
     // wired like the originals once ConnectClone runs (GUI thread).
     ug_base* Clone() override;
@@ -43,6 +54,7 @@ private:
     ug_base* MakeFromType(const char16_t* id);
 
     ug_base* patch_parameter_setter_ = nullptr;   // owned by voice 0
+    std::unique_ptr<dsp_patch_manager> patch_manager_;
     // Originals of voice 0 of the cloned container and their copies here.
     std::vector<std::pair<ug_base*, ug_base*>> clone_pairs_;
 };
