@@ -180,6 +180,11 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       return false;
     }
     if (!value(v)) return false;
+    // The value of option `a` is not one it takes; `hint` tells the range.
+    auto bad = [&](const char* hint = "") {
+      error = "bad " + a + " '" + v + "'" + hint;
+      return false;
+    };
     if (a == "--out") o.out = v;
     else if (a == "--in") o.in = v;
     else if (a == "--midi") o.midi = v;
@@ -188,46 +193,28 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
       if (!ParseNote(v, note, error)) return false;
       o.notes.push_back(note);
     } else if (a == "--rate") {
-      if (!ParseDouble(v, d) || d < 1000.0 || d > 1536000.0) {
-        error = "bad --rate '" + v + "' (1000 to 1536000)";
-        return false;
-      }
+      if (!ParseDouble(v, d) || d < 1000.0 || d > 1536000.0) return bad(" (1000 to 1536000)");
       o.rate = d;
     } else if (a == "--block") {
       if (!ParseBlocks(v, o, error)) return false;
     } else if (a == "--seed") {
-      if (!IntIn(v, 0, UINT32_MAX, n)) {
-        error = "bad --seed '" + v + "'";
-        return false;
-      }
+      if (!IntIn(v, 0, UINT32_MAX, n)) return bad();
       o.seed = static_cast<uint32_t>(n);
     } else if (a == "--length") {
-      if (!ParseDouble(v, d) || d < 0.0 || d > 86400.0) {
-        error = "bad --length '" + v + "' (seconds, up to 86400)";
-        return false;
-      }
+      if (!ParseDouble(v, d) || d < 0.0 || d > 86400.0) return bad(" (seconds, up to 86400)");
       o.seconds = d;
     } else if (a == "--frames") {
-      if (!IntIn(v, 0, int64_t{1} << 36, n)) {
-        error = "bad --frames '" + v + "'";
-        return false;
-      }
+      if (!IntIn(v, 0, int64_t{1} << 36, n)) return bad();
       o.frames = n;
     } else if (a == "--program") {
-      if (!IntIn(v, 0, INT32_MAX, n)) {
-        error = "bad --program '" + v + "'";
-        return false;
-      }
+      if (!IntIn(v, 0, INT32_MAX, n)) return bad();
       o.program = static_cast<int32_t>(n);
     } else if (a == "--param") {
       ParamOption p;
       if (!ParseParam(v, p, error)) return false;
       o.params.push_back(p);
     } else if (a == "--tempo") {
-      if (!ParseDouble(v, d) || d <= 0.0 || d > 10000.0) {
-        error = "bad --tempo '" + v + "'";
-        return false;
-      }
+      if (!ParseDouble(v, d) || d <= 0.0 || d > 10000.0) return bad();
       o.tempo = d;
     } else if (a == "--load-chunk") o.loadChunk = v;
     else if (a == "--save-chunk") o.saveChunk = v;
