@@ -40,6 +40,13 @@ public:
         stream.Read(r.payload.data(), n);
         messages.push_back(std::move(r));
     }
+    // The handles of the messages so far, in arrival order.
+    std::vector<int32_t> Handles() const
+    {
+        std::vector<int32_t> handles;
+        for (const Received& m : messages) handles.push_back(m.handle);
+        return handles;
+    }
     int read_limit = -1;
     std::vector<Received> messages;
 };
@@ -244,8 +251,7 @@ TEST(Queue, NegativeLengthFromFaultyWriterIsDropped)
     EXPECT_TRUE(r.messages.empty());
     SendRaw(q, 2, "refr", {});
     q.DispatchMessages(r);
-    ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0].handle, 2);
+    EXPECT_EQ(r.Handles(), (std::vector<int32_t>{2}));
 }
 
 TEST(Queue, ResetDiscardsEverything)
@@ -259,8 +265,7 @@ TEST(Queue, ResetDiscardsEverything)
     EXPECT_TRUE(q.InFifoMode());
     SendRaw(q, 2, "refr", {});
     q.DispatchMessages(r);
-    ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0].handle, 2);
+    EXPECT_EQ(r.Handles(), (std::vector<int32_t>{2}));
 }
 
 TEST(Queue, AutomationRingTellsItsOwnerOnCommit)
@@ -440,8 +445,7 @@ TEST(QueueClients, RepeatedSchedulingCostsOneMessage)
     q.Pump();
     EXPECT_FALSE(c.IsQueued());
     q.DispatchMessages(r);
-    ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0].handle, 3);
+    EXPECT_EQ(r.Handles(), (std::vector<int32_t>{3}));
     EXPECT_EQ(c.writes, 1);
     q.Pump();
     EXPECT_EQ(c.writes, 1);
@@ -498,10 +502,7 @@ TEST(QueueClients, PumpServesInOrderAndStopsAtTheOldTail)
     q.Pump();
     Recorder r;
     q.DispatchMessages(r);
-    ASSERT_EQ(r.messages.size(), 3u);
-    EXPECT_EQ(r.messages[0].handle, 5);
-    EXPECT_EQ(r.messages[1].handle, 7);
-    EXPECT_EQ(r.messages[2].handle, 6);
+    EXPECT_EQ(r.Handles(), (std::vector<int32_t>{5, 7, 6}));
     EXPECT_TRUE(again.IsQueued());
     q.Pump();
     q.DispatchMessages(r);
@@ -522,10 +523,7 @@ TEST(QueueClients, ImmediateWriteOfAQueuedClientLeavesTheList)
     q.Pump();
     Recorder r;
     q.DispatchMessages(r);
-    ASSERT_EQ(r.messages.size(), 3u);
-    EXPECT_EQ(r.messages[0].handle, 1);
-    EXPECT_EQ(r.messages[1].handle, 2);
-    EXPECT_EQ(r.messages[2].handle, 1);
+    EXPECT_EQ(r.Handles(), (std::vector<int32_t>{1, 2, 1}));
     EXPECT_EQ(a.writes, 2);
 }
 
@@ -541,8 +539,7 @@ TEST(QueueClients, ResetAndDestructionUnlinkClients)
     q.Pump();
     Recorder r;
     q.DispatchMessages(r);
-    ASSERT_EQ(r.messages.size(), 1u);
-    EXPECT_EQ(r.messages[0].handle, 1);
+    EXPECT_EQ(r.Handles(), (std::vector<int32_t>{1}));
 
     q.ScheduleClient(&kept, false);
     q.Reset();
