@@ -384,6 +384,13 @@ CPatchManager* CContainer::GetPatchManager() {
 
 void CContainer::RepairLoadedLinks() {
     auto wireListed = [](IPlug* pin, CLine2* wire) { return pin && pin->GetWires().Find(wire) != nullptr; };
+    // A partner that no module holds exists only in a damaged file, and
+    // nothing would own it: refuse the file (the loader discards the read).
+    auto repairPartner = [](CPlugIO4* boundary) {
+        if (CPlugIO4* partner = boundary->GetPartner(); partner && !partner->GetOwner())
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        boundary->DropOneWayPartner();
+    };
     for (POSITION pos = children_.GetHeadPosition(); pos;) {
         auto* child = static_cast<CDocOb*>(children_.GetNext(pos));
         if (auto* wire = dynamic_cast<CLine2*>(child)) {
@@ -392,13 +399,13 @@ void CContainer::RepairLoadedLinks() {
         } else if (auto* module = dynamic_cast<CUG*>(child)) {
             for (IPlug* pin : module->Plugs()) {
                 if (auto* plug = dynamic_cast<CPlug4*>(pin)) plug->DropForeignWires();
-                if (auto* boundary = dynamic_cast<CPlugIO4*>(pin)) boundary->DropOneWayPartner();
+                if (auto* boundary = dynamic_cast<CPlugIO4*>(pin)) repairPartner(boundary);
             }
         }
     }
     for (IPlug* pin : pins_) {
         if (auto* plug = dynamic_cast<CPlug4*>(pin)) plug->DropForeignWires();
-        if (auto* boundary = dynamic_cast<CPlugIO4*>(pin)) boundary->DropOneWayPartner();
+        if (auto* boundary = dynamic_cast<CPlugIO4*>(pin)) repairPartner(boundary);
     }
 }
 

@@ -1,5 +1,6 @@
-// A container's child list holds document objects only: any other object
-// there would be owned by nobody, so the file is refused as damaged.
+// What a container reads must end up owned: a child list holds document
+// objects only, and a boundary pin's partner is a pin of some module. Files
+// that break this are refused as damaged.
 #include <gtest/gtest.h>
 
 #include "document/CContainer.h"
@@ -46,6 +47,22 @@ TEST(ContainerChildren, OnlyDocumentObjectsAreTaken)
         b.Int(0x10000).Int(DT_FLOAT).Int(2).Int(0).Int(0).Text(u"");
     });
     EXPECT_EQ(LoadCause(description), CArchiveException::badClass);
+}
+
+TEST(ContainerChildren, BoundaryPartnerThatNoModuleHoldsIsRefused)
+{
+    // Indices: 1 CContainer, 2 the container, 3 CUG, 4 the module, 5 CPlugIO4,
+    // 6 its pin, 7 InterfaceObject, 8 the description, 9 the partner pin,
+    // which the module does not list.
+    const ArchiveBytes bytes = ContainerWith([](ArchiveBytes& b) {
+        b.NewClass("CUG", 1).NullObject().Int(8).Int(1);
+        b.NewClass("CPlugIO4", 1).NewClass("InterfaceObject", 1).Int(DR_IN).Text(u"Level").Text(u"5");
+        b.Text(u"0 0 10 0").Int(0x10000).Int(DT_FLOAT).Int(2).Int(0).Int(0).Text(u"");
+        b.Count(0).Word(DR_OUT).Word(DT_FLOAT);
+        b.ClassRef(5).ObjectRef(8).Count(0).Word(DR_IN).Word(DT_FLOAT).ObjectRef(6);  // the partner
+        b.Text(u"Pins").Short(0).Int(0).Int(0).Int(0).Int(0);
+    });
+    EXPECT_EQ(LoadCause(bytes), CArchiveException::badIndex);
 }
 
 }  // namespace
