@@ -99,7 +99,9 @@ TEST(PluginProcessing, EngineIsRebuiltOnlyWhenRateOrBlockSizeChange)
         p->Dispatch(effMainsChanged, 0, 1);
         const VnAudioMaster* after = app.GetAudioMaster();
         ASSERT_NE(after, nullptr);
-        if (!s.rebuilds) EXPECT_EQ(after, before) << s.opcode;
+        if (!s.rebuilds) {
+            EXPECT_EQ(after, before) << s.opcode;
+        }
         EXPECT_EQ(after->GetSampleRate(), p->Object().getSampleRate());
         EXPECT_EQ(after->GetBlockSize(), VnAudioMaster::CalcBlockSize(p->Object().getBlockSize()));
         EXPECT_FLOAT_EQ(RunConstant(*p, 1.0f, 1.0f, 64)[0][5], 0.5f);
