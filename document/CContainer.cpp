@@ -418,6 +418,7 @@ void CContainer::LinkToContainer(CContainer* parent) {
 }
 
 void CContainer::RelinkModuleInfo(bool loaded) {
+    CPlug4::OrphanDescriptionSweep sweep;
     CUG_with_patches::RelinkModuleInfo(loaded);
     it_doc_ob_recursive it(this);
     for (it.First(); !it.IsDone(); it.Next()) {

@@ -390,6 +390,20 @@ bool CPlug4::PlugSortsBefore(IPlug* a, IPlug* b) {
     return a->GetPlugId() < b->GetPlugId();
 }
 
+namespace {
+thread_local std::vector<InterfaceObject*>* t_orphanDescriptions = nullptr;
+}
+
+CPlug4::OrphanDescriptionSweep::OrphanDescriptionSweep() noexcept : active_(t_orphanDescriptions == nullptr) {
+    if (active_) t_orphanDescriptions = &orphans_;
+}
+
+CPlug4::OrphanDescriptionSweep::~OrphanDescriptionSweep() {
+    if (!active_) return;
+    t_orphanDescriptions = nullptr;
+    for (InterfaceObject* orphan : orphans_) delete orphan;
+}
+
 void CPlug4::KeepDescriptionAlive(IPlugDescriptionDecorator* front) {
     // A description of a record that is not the registry's (an archived
     // copy, deleted after the load) is replaced by a copy the pin owns.
@@ -398,6 +412,16 @@ void CPlug4::KeepDescriptionAlive(IPlugDescriptionDecorator* front) {
     Module_Info* owner = Module_Info::OwnerOf(description);
     if (owner && owner->IsRegistered()) return;
     front->SetInner(description->CloneOwnedByPin());
+    NoteReplacedDescription(description);
+}
+
+void CPlug4::NoteReplacedDescription(InterfaceObject* description) {
+    // One that no record holds (a damaged file) is nobody's once replaced:
+    // the sweep deletes it when every pin is relinked.
+    if (!t_orphanDescriptions || description->IsOwnedByPin() || Module_Info::OwnerOf(description)) return;
+    if (std::find(t_orphanDescriptions->begin(), t_orphanDescriptions->end(), description) ==
+        t_orphanDescriptions->end())
+        t_orphanDescriptions->push_back(description);
 }
 
 bool CPlug4::RelinkDescription() {
@@ -421,6 +445,7 @@ bool CPlug4::RelinkDescription() {
     if (!found) found = type->FindPin(id);
     if (found) {
         front->SetInner(found);
+        if (found != description) NoteReplacedDescription(description);
         return true;
     }
     KeepDescriptionAlive(front);

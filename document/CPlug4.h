@@ -10,6 +10,8 @@
 #include "document/PlugDescriptionDecorator.h"
 #include "platform/mfc/CObList.h"
 
+class InterfaceObject;
+
 class CPlug4 : public IPlug, public PlugDescriptionDecorator, public Notifier {
     DECLARE_SERIAL(CPlug4)
 public:
@@ -109,6 +111,20 @@ public:
     // After a load: points the innermost chain element at the registered
     // type's description with the same id. Always true.
     bool RelinkDescription();
+    // While the outermost sweep lives, descriptions that pins replace by
+    // their own copies and that no record holds are collected; the sweep
+    // deletes them when it ends. For the relink of a whole loaded tree.
+    class OrphanDescriptionSweep {
+    public:
+        OrphanDescriptionSweep() noexcept;
+        ~OrphanDescriptionSweep();
+        OrphanDescriptionSweep(const OrphanDescriptionSweep&) = delete;
+        OrphanDescriptionSweep& operator=(const OrphanDescriptionSweep&) = delete;
+
+    private:
+        bool active_;
+        std::vector<InterfaceObject*> orphans_;
+    };
 
     // The head of the description chain and its innermost element.
     IPlugDescriptionDecorator* FirstDescription() const { return inner_; }
@@ -119,6 +135,9 @@ public:
 
     // After relinking: a root from an archived record copy becomes the pin's own.
     void KeepDescriptionAlive(IPlugDescriptionDecorator* front);
+    // A description this pin no longer uses goes to the active sweep when no
+    // record holds it.
+    static void NoteReplacedDescription(InterfaceObject* description);
     // After a load: forgets listed wires that do not end at this pin.
     void DropForeignWires();
 
