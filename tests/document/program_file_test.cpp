@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -115,4 +116,35 @@ TEST(FxFileFormat, UnterminatedNameIsBoundedByItsField)
     FxChunkFile parsed;
     ASSERT_EQ(ParseChunkFile(FxFileKind::Program, file, parsed), FxReadStatus::Ok);
     EXPECT_EQ(parsed.programName, std::string(28, 'n'));
+}
+
+TEST(FxFileFormat, RandomDamageNeverReadsOutsideTheFile)
+{
+    // Whatever the bytes, an accepted file's chunk lies inside them and its
+    // name inside the name field (the address sanitizer checks the reads).
+    FxHeader header;
+    header.fileMagic = FX_PROGRAM_CHUNK_MAGIC;
+    const auto program = WriteChunkFile(FxFileKind::Program, header, "Lead", Bytes({1, 2, 3, 4, 5, 6, 7, 8}));
+    header.fileMagic = FX_BANK_CHUNK_MAGIC;
+    const auto bank = WriteChunkFile(FxFileKind::Bank, header, "", Bytes({9, 8, 7}));
+    std::mt19937 random(20261221);
+    for (int round = 0; round < 4000; ++round) {
+        const FxFileKind kind = round % 2 ? FxFileKind::Program : FxFileKind::Bank;
+        std::vector<uint8_t> bytes = round % 4 < 2 ? program : bank;  // also each read as the other kind
+        for (int edits = 1 + static_cast<int>(random() % 4); edits > 0 && !bytes.empty(); --edits) {
+            const size_t at = random() % bytes.size();
+            switch (random() % 3) {
+            case 0: bytes[at] = static_cast<uint8_t>(random()); break;
+            case 1: bytes.resize(at); break;
+            default: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(random())); break;
+            }
+        }
+        const std::vector<uint8_t> file(bytes);  // exactly sized: reads past it are caught
+        FxChunkFile parsed;
+        if (ParseChunkFile(kind, file, parsed) != FxReadStatus::Ok) continue;
+        ASSERT_LE(parsed.programName.size(), 28u) << round;
+        if (parsed.chunk.empty()) continue;
+        ASSERT_GE(parsed.chunk.data(), file.data()) << round;
+        ASSERT_LE(parsed.chunk.data() + parsed.chunk.size(), file.data() + file.size()) << round;
+    }
 }
