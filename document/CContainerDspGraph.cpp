@@ -6,10 +6,16 @@
 #include "engine/DocumentAudioMaster.h"
 #include "engine/UPlug.h"
 #include "engine/VnAudioMaster.h"
+#include "engine/Voice.h"
 #include "engine/ug_container.h"
+#include "modules/utility/ug_patch_automator.h"
+#include "modules/utility/ug_patch_automator_out.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/DspPatchManagerBuild.h"
 #include "parameters/dsp_patch_manager.h"
+#include "platform/text/CString.h"
+#include "registry/Module_Info.h"
+#include "registry/ModuleRegistry.h"
 
 namespace {
 
@@ -22,6 +28,47 @@ void Adopt(ug_base* m, CUG* cug, ug_container* c, ug_container* p)
     m->BuildFromDocument(cug);
 }
 
+// A module of a registered type added to c; null when the type is missing.
+ug_base* MakeAuxiliary(const char16_t* id, ug_container* c)
+{
+    Module_Info* info = LookupModuleInfo(CString(id));
+    ug_base* m = info ? info->CreateDspObject() : nullptr;
+    if (m == nullptr) return nullptr;
+    m->audio_master = c->audio_master;
+    m->patch_parameter_container = c;
+    c->AddModule(m);
+    return m;
+}
+
+// The patch automator of c's first voice, or a new one, and always a new
+// automator output whose "MIDI Out" carries what is wired from the
+// automator's "MIDI Out". Recorded on c.
+void AddPatchAutomators(ug_container* c)
+{
+    ug_patch_automator* automator = nullptr;
+    for (ug_base* m : c->GetVoice(0)->modules)
+        if (auto* a = dynamic_cast<ug_patch_automator*>(m)) {
+            automator = a;
+            break;
+        }
+    if (automator == nullptr) {
+        automator = dynamic_cast<ug_patch_automator*>(MakeAuxiliary(u"VN Patch Automator", c));
+        if (automator) automator->BuildFromModuleInfo(LookupModuleInfo(CString(u"VN Patch Automator")));
+    }
+    auto* out = dynamic_cast<ug_patch_automator_out*>(MakeAuxiliary(u"MIDI Automator Output", c));
+    if (out) {
+        if (automator && automator->document_object)
+            out->BuildFromDocument(automator->document_object);
+        else
+            out->BuildFromModuleInfo(LookupModuleInfo(CString(u"MIDI Automator Output")));
+        out->patch_automator = automator;
+        UPlug* from = automator ? automator->PlugAt(ug_patch_automator::PN_MIDI_OUT) : nullptr;
+        UPlug* to = out->PlugAt(ug_patch_automator_out::PN_MIDI_OUT);
+        if (from && to) from->redirect = to;
+    }
+    c->SetAutomators(automator, out);
+}
+
 }  // namespace
 
 ug_base* CContainer::CreateDspModule()
@@ -31,12 +78,6 @@ ug_base* CContainer::CreateDspModule()
     if (own == nullptr) return m;
     if (!own->audio_master) own->audio_master = GetDocumentAudioMaster(GetDocument());
     BuildDspGraph(own, own);
-    // Its patch memory's audio side, once its modules and wires exist.
-    if (CPatchManager* patches = GetOwnPatchManager()) {
-        std::unique_ptr<dsp_patch_manager> audio = CreateDspPatchManager(*patches, own);
-        audio->document_handle = GetHandle();
-        own->SetPatchManager(std::move(audio));
-    }
     return m;
 }
 
@@ -72,6 +113,8 @@ void CContainer::BuildDspGraph(ug_container* c, ug_container* p)
         made->InitPlugValues();
     }
 
+    if (GetOwnPatchManager()) AddPatchAutomators(c);
+
     // Wires between two modules that both have processing objects; GUI pins
     // never take part.
     for (POSITION pos = Children().GetHeadPosition(); pos;) {
@@ -88,6 +131,14 @@ void CContainer::BuildDspGraph(ug_container* c, ug_container* p)
         UPlug* from = ma->GetDspModule()->PlugAt(ma->GetDspPlugIndex(a));
         UPlug* to = mb->GetDspModule()->PlugAt(mb->GetDspPlugIndex(b));
         if (from && to) ug_base::ConnectPlugs(from, to);
+    }
+
+    // Its patch memory's audio side, once its modules and wires exist.
+    CPatchManager* patches = GetOwnPatchManager();
+    if (patches && own) {
+        std::unique_ptr<dsp_patch_manager> audio = CreateDspPatchManager(*patches, own);
+        audio->document_handle = GetHandle();
+        own->SetPatchManager(std::move(audio));
     }
 }
 

@@ -1,7 +1,11 @@
 #include "engine/ug_container.h"
 
 #include "engine/FourCharCode.h"
+#include "modules/utility/ug_patch_automator.h"
+#include "modules/utility/ug_patch_automator_out.h"
+#include "modules/utility/ug_patch_param_setter.h"
 #include "parameters/dsp_patch_manager.h"
+#include "parameters/dsp_patch_voice_link.h"
 
 #include "engine/AuxModuleFactory.h"
 #include "engine/VnAudioMaster.h"
@@ -15,7 +19,11 @@ ug_container::ug_container()
     SetProcessFunction(&ug_base::TrySleep);
 }
 
-ug_container::~ug_container() = default;
+ug_container::~ug_container()
+{
+    // The voice list outlives the link it reports to.
+    SetObserver(nullptr);
+}
 
 void ug_container::AddModule(ug_base* module)
 {
@@ -114,7 +122,20 @@ void ug_container::HandleMessage(int id, my_input_stream& stream)
 
 void ug_container::SetPatchManager(std::unique_ptr<dsp_patch_manager> manager)
 {
+    if (voice_link_) SetObserver(nullptr);
+    voice_link_.reset();
     patch_manager_ = std::move(manager);
+    if (!patch_manager_) return;
+    dsp_patch_manager& pm = *patch_manager_;
+    pm.automator = automator_;
+    pm.automator_out = automator_out_;
+    if (automator_) automator_->patch_manager = &pm;
+    if (automator_out_) automator_out_->patch_automator = automator_;
+    if (!pm.setter) pm.setter = patch_parameter_setter_;
+    voice_link_ = std::make_unique<dsp_patch_voice_link>(*this, this, &pm,
+                                                         dynamic_cast<ug_patch_param_setter*>(pm.setter));
+    pm.voices = voice_link_.get();
+    SetObserver(voice_link_.get());
 }
 
 void ug_container::Close()

@@ -5,6 +5,9 @@
 #include "engine/ug_base.h"
 
 class dsp_patch_manager;
+class dsp_patch_voice_link;
+class ug_patch_automator;
+class ug_patch_automator_out;
 
 // Processing object of a container: a module, and the voice list of the
 // modules it holds. Creates the auxiliary modules the graph needs on demand.
@@ -43,7 +46,18 @@ public:
 
     // The container's audio-side patch memory, when it has patch memory
     // (GUI thread, while the graph is built; owned, dies with the container).
+    // Joins it to this voice list, the parameter setter and the automator
+    // modules recorded before.
     void SetPatchManager(std::unique_ptr<dsp_patch_manager> manager);
+    // The patch automator and the automator output this container's graph
+    // made or found (GUI thread, while the graph is built; owned by voice 0).
+    void SetAutomators(ug_patch_automator* automator, ug_patch_automator_out* out) noexcept
+    {
+        automator_ = automator;
+        automator_out_ = out;
+    }
+    ug_patch_automator* GetPatchAutomator() const noexcept { return automator_; }
+    ug_patch_automator_out* GetAutomatorOut() const noexcept { return automator_out_; }
     dsp_patch_manager* GetPatchManager() const noexcept { return patch_manager_.get(); }
     // A per-voice container: the copy holds copies of voice 0's modules,
     // wired like the originals once ConnectClone runs (GUI thread).
@@ -54,6 +68,10 @@ private:
     ug_base* MakeFromType(const char16_t* id);
 
     ug_base* patch_parameter_setter_ = nullptr;   // owned by voice 0
+    ug_patch_automator* automator_ = nullptr;
+    ug_patch_automator_out* automator_out_ = nullptr;
+    // Declared before the manager it points to, so it goes after it.
+    std::unique_ptr<dsp_patch_voice_link> voice_link_;
     std::unique_ptr<dsp_patch_manager> patch_manager_;
     // Originals of voice 0 of the cloned container and their copies here.
     std::vector<std::pair<ug_base*, ug_base*>> clone_pairs_;

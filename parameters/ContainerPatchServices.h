@@ -8,7 +8,7 @@
 
 class CContainer;
 
-class ContainerPatchServices final : public PatchManagerServices {
+class ContainerPatchServices : public PatchManagerServices {
 public:
     // container: not owned, outlives the services.
     explicit ContainerPatchServices(CContainer* container) : m_container(container) {}

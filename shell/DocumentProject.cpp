@@ -10,7 +10,9 @@
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "registry/ModuleRegistry.h"
+#include "parameters/dsp_patch_manager.h"
 #include "shell/CVarnolaDocVST.h"
+#include "shell/PluginPatchServices.h"
 
 class DocumentProject::Parameter final : public ExportedParameter {
 public:
@@ -29,6 +31,20 @@ private:
     PatchParameter_base* p_;  // owned by the patch manager
 };
 
+namespace {
+
+// Every audio-side patch memory of the tree reaches the plug-in object.
+void LinkPatchHosts(CContainer* container, dsp_patch_host* host)
+{
+    if (container == nullptr) return;
+    if (auto* dsp = dynamic_cast<ug_container*>(container->GetDspModule()))
+        if (dsp_patch_manager* pm = dsp->GetPatchManager()) pm->host = host;
+    for (POSITION pos = container->GetFirstModulePosition(); pos;)
+        LinkPatchHosts(dynamic_cast<CContainer*>(container->GetNextModule(pos)), host);
+}
+
+}  // namespace
+
 std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app)
 {
     auto document = std::make_unique<CVarnolaDocVST>(app);
@@ -46,6 +62,16 @@ DocumentProject::~DocumentProject()
 {
     DeleteDspGraph();
     parameters_.clear();
+}
+
+void DocumentProject::SetServices(PluginProjectServices* services)
+{
+    services_ = services;
+    CPatchManager* manager = top_ ? top_->GetOwnPatchManager() : nullptr;
+    if (manager == nullptr) return;
+    manager->SetServices(nullptr);
+    patch_services_ = services ? std::make_unique<PluginPatchServices>(top_, services) : nullptr;
+    manager->SetServices(patch_services_.get());
 }
 
 void DocumentProject::WireIoModules()
@@ -146,6 +172,7 @@ ug_container* DocumentProject::CreateDspGraph(VnAudioMaster& master)
         return nullptr;
     }
     root->FinishDspGraph();
+    LinkPatchHosts(root, services_ ? services_->GetPatchHost() : nullptr);
     return graph_;
 }
 
@@ -158,4 +185,11 @@ void DocumentProject::DeleteDspGraph()
     if (CPatchManager* manager = top_ ? top_->GetOwnPatchManager() : nullptr) manager->ClearDspPlugs();
     graph_ = nullptr;
     SetDocumentAudioMaster(document_.get(), nullptr);
+}
+
+void DocumentProject::ChangeProgramOnAudioThread(int program) noexcept
+{
+    if (graph_ == nullptr || top_ == nullptr) return;
+    auto* dsp = dynamic_cast<ug_container*>(top_->GetDspModule());
+    if (dsp_patch_manager* pm = dsp ? dsp->GetPatchManager() : nullptr) pm->ChangeProgram(program);
 }

@@ -11,6 +11,7 @@ class CUG;
 class CVarnolaAppBase;
 class CVarnolaDocVST;
 class PatchParameter_base;
+class PluginPatchServices;
 
 class DocumentProject final : public PluginProject {
 public:
@@ -18,13 +19,13 @@ public:
     // input and output modules to its root container and wires them to the
     // top container's pins.
     explicit DocumentProject(std::unique_ptr<CVarnolaDocVST> document);
-    ~DocumentProject() override;
 
     // Reads archive bytes (not scrambled); null with the reason shown by
     // the document when they hold no usable project.
     static std::unique_ptr<DocumentProject> Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app);
 
-    void SetServices(PluginProjectServices* services) override { services_ = services; }
+    ~DocumentProject() override;
+    void SetServices(PluginProjectServices* services) override;
     CString GetUniqueIdText() const override;
     CString GetVendor() const override;
     CString GetProduct() const override;
@@ -46,12 +47,14 @@ public:
     std::vector<ExportedParameter*> CreateVstParameters() override;
     ug_container* CreateDspGraph(VnAudioMaster& master) override;
     void DeleteDspGraph() override;
-    void ChangeProgramOnAudioThread(int) noexcept override {}
+    void ChangeProgramOnAudioThread(int program) noexcept override;
 
 private:
     class Parameter;
     void WireIoModules();
 
+    // Declared first: the document's patch managers point at it until they go.
+    std::unique_ptr<PluginPatchServices> patch_services_;
     std::unique_ptr<CVarnolaDocVST> document_;
     CContainer* top_ = nullptr;  // owned by the document
     PluginProjectServices* services_ = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/text/CString.h"
 
 class VnAudioMaster;
+class dsp_patch_host;
 class ug_container;
 
 // One exported patch parameter, GUI side.
@@ -39,6 +40,9 @@ public:
     virtual void OnPatchParameterChanged(int32_t hostIndex, float value) = 0;
     // The patch selected a program itself (a loaded state block).
     virtual void SetPluginCurrentProgram(int32_t program) = 0;
+    // What the audio-side patch memory asks of the plug-in object (program
+    // count and choice, host time listeners); null when there is none.
+    virtual dsp_patch_host* GetPatchHost() { return nullptr; }
 
 protected:
     ~PluginProjectServices() = default;

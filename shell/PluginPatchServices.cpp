@@ -1,0 +1,15 @@
+#include "shell/PluginPatchServices.h"
+
+#include "shell/PluginProject.h"
+
+void PluginPatchServices::SetPluginCurrentProgram(int32_t program)
+{
+    if (plugin_) plugin_->SetPluginCurrentProgram(program);
+}
+
+void PluginPatchServices::OnPatchParameterChanged(PatchParameter_base* parameter, int32_t hostIndex,
+                                                  float normalized)
+{
+    // The plug-in's parameter decides whether the host hears of it.
+    if (plugin_ && parameter && hostIndex >= 0) plugin_->OnPatchParameterChanged(hostIndex, normalized);
+}
