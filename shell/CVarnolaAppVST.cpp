@@ -261,9 +261,10 @@ std::unique_ptr<CFile> CVarnolaAppVST::OpenFile(const CString& name, const CStri
 
 void CVarnolaAppVST::OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream)
 {
-    if (handle == ENGINE_HANDLE) HandleAppMessage(id, stream);
-    // Objects of the document take their messages once the document has a
-    // handle map; until then a message to another handle is skipped.
+    if (handle == ENGINE_HANDLE)
+        HandleAppMessage(id, stream);
+    else if (project_)
+        project_->ReceiveDspMessage(handle, id, stream);
 }
 
 void CVarnolaAppVST::HandleAppMessage(int32_t id, my_input_stream& stream)

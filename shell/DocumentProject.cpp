@@ -10,6 +10,8 @@
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "registry/ModuleRegistry.h"
+#include "document/UniqueSnowflake.h"
+#include "document/UniqueSnowflakeMap.h"
 #include "parameters/dsp_patch_manager.h"
 #include "shell/CVarnolaDocVST.h"
 #include "shell/PluginPatchServices.h"
@@ -192,4 +194,10 @@ void DocumentProject::ChangeProgramOnAudioThread(int program) noexcept
     if (graph_ == nullptr || top_ == nullptr) return;
     auto* dsp = dynamic_cast<ug_container*>(top_->GetDspModule());
     if (dsp_patch_manager* pm = dsp ? dsp->GetPatchManager() : nullptr) pm->ChangeProgram(program);
+}
+
+void DocumentProject::ReceiveDspMessage(int32_t handle, int32_t id, my_input_stream& stream)
+{
+    if (auto* target = dynamic_cast<ui_msg_target*>(document_->GetHandleMap().Find(handle)))
+        target->ReceiveMessage(id, stream);
 }

@@ -48,6 +48,7 @@ public:
     ug_container* CreateDspGraph(VnAudioMaster& master) override;
     void DeleteDspGraph() override;
     void ChangeProgramOnAudioThread(int program) noexcept override;
+    void ReceiveDspMessage(int32_t handle, int32_t id, my_input_stream& stream) override;
 
 private:
     class Parameter;

@@ -10,6 +10,7 @@
 
 class VnAudioMaster;
 class dsp_patch_host;
+class my_input_stream;
 class ug_container;
 
 // One exported patch parameter, GUI side.
@@ -91,4 +92,7 @@ public:
     virtual void DeleteDspGraph() = 0;
     // Audio thread: a program change from the host's other thread.
     virtual void ChangeProgramOnAudioThread(int program) noexcept = 0;
+    // A message from the audio side to an object of the project, by its
+    // handle (GUI thread); unknown handles are ignored.
+    virtual void ReceiveDspMessage(int32_t /*handle*/, int32_t /*id*/, my_input_stream& /*stream*/) {}
 };

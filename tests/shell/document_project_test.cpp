@@ -3,11 +3,21 @@
 // document, the document's settings on the record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <initializer_list>
+
 #include "document/CContainer.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
 #include "document/DocumentRecord.h"
 #include "document/IPlug.h"
+#include "engine/ug_generic_1_1.h"
+#include "parameters/AutomationId.h"
+#include "parameters/CPatchManager.h"
+#include "parameters/PatchParameter_base.h"
+#include "registry/ModuleRegistry.h"
+#include "registry/Module_Info.h"
 #include "shell/DocumentProject.h"
 #include "shell/EmbeddedProject.h"
 #include "testkit/MessageCapture.h"
@@ -146,4 +156,120 @@ TEST(DocumentProjects, ProgramChunkAndNameCallsAreSafeWithoutAPatchManager)
     p->Process(in, out, 64);
     p->Process(in, out, 64);
     EXPECT_FLOAT_EQ(out[0][0], 0.4f);
+}
+
+namespace {
+
+// Output = input x "Gain", a patch-stored input (range 0..10, default 0.5).
+class ug_stored_gain : public ug_generic_1_1 {
+public:
+    static ug_base* CreateInstance() { return new ug_stored_gain(); }
+    ug_base* Create() override { return new ug_stored_gain(); }
+    void ListPins(PinList& pins) override
+    {
+        ug_generic_1_1::ListPins(pins);
+        pins.push_back({u"Gain", DR_IN, DT_FLOAT, u"0.5", u"", IO_PATCH_STORE, u"", &gain_});
+    }
+    void SubProcess(int offset, int count) override
+    {
+        for (int i = 0; i < count; ++i) output_[offset + i] = (input_ ? input_[offset + i] : 0.0f) * gain_;
+    }
+
+private:
+    float gain_ = 0.0f;
+};
+
+// Root "Main" holding "Patch": MIDI in -> "VN Patch Automator"; audio in ->
+// stored gain (its gain on controller 7) -> audio out. No automator output,
+// no hand-made link: the container makes them.
+std::vector<uint8_t> AutomatedGainDocument()
+{
+    ModuleRegistry& registry = ModuleRegistry::Instance();
+    if (!registry.IsRegistered("Test Stored Gain"))
+        registry.RegisterModule(
+            new Module_Info(CString(u"Test Stored Gain"), 0, 0, nullptr, &ug_stored_gain::CreateInstance, 0x100));
+    ProjectBuilder b;
+    CContainer* patch = b.AddContainer(b.Root(), CString(u"Patch"));
+    CUG* io = patch->EnsureIOModule();
+    CUG* automator = b.AddModule(patch, CString(u"VN Patch Automator"), CString(u"Automator"));
+    // A container holding an automator keeps patch memory of its own (as a
+    // loaded one does).
+    if (patch->GetOwnPatchManager() == nullptr) patch->SetPatchManager(new CPatchManager(patch));
+    CUG* gain = b.AddModule(patch, CString(u"Test Stored Gain"), CString(u"Gain"));
+    EXPECT_TRUE(io && automator && gain);
+    b.Connect(patch, io->FindLastSparePlug(), PinNamed(automator, CString(u"MIDI In")));
+    b.Connect(patch, io->FindLastSparePlug(), PinNamed(gain, CString(u"Signal in")));
+    b.Connect(patch, PinNamed(gain, CString(u"Signal Out")), io->FindLastSparePlug());
+    CPatchManager* patches = patch->GetOwnPatchManager();
+    EXPECT_TRUE(patches && patches->GetParameterCount() == 1);
+    if (patches && patches->GetParameterCount() == 1)
+        patches->Parameters()[0]->SetAutomationId(MakeAutomationId(AT_CONTROL_CHANGE, 7));
+    DocumentSettings settings;
+    settings.uniqueId = CString(u"AuGn");
+    settings.programCount = 8;
+    return b.StoreDocument(settings);
+}
+
+// One block with these messages at its start (the events live until the
+// block has run, as a host keeps them).
+void ProcessWithMidi(Plugin& p, std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out,
+                     std::initializer_list<std::array<uint8_t, 3>> messages)
+{
+    std::vector<VstMidiEvent> events;
+    for (const auto& m : messages) {
+        VstMidiEvent e{};
+        e.type = kVstMidiType;
+        e.byteSize = 24;
+        for (size_t i = 0; i < 3; ++i) e.midiData[i] = static_cast<char>(m[i]);
+        events.push_back(e);
+    }
+    struct {
+        int32_t numEvents;
+        intptr_t reserved;
+        VstEvent* events[4];
+    } block{static_cast<int32_t>(std::min<size_t>(events.size(), 4)), 0, {}};
+    for (int32_t i = 0; i < block.numEvents; ++i) block.events[i] = reinterpret_cast<VstEvent*>(&events[static_cast<size_t>(i)]);
+    p.Dispatch(effProcessEvents, 0, 0, &block);
+    p.Process(in, out, static_cast<int32_t>(out[0].size()));
+}
+
+}  // namespace
+
+TEST(DocumentProjects, MidiControllerAndProgramChangeDriveAPatchParameterThatTheHostHears)
+{
+    RecordingHost host;
+    const std::vector<uint8_t> bytes = AutomatedGainDocument();
+    ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->e->numPrograms, 8);
+    EXPECT_EQ(p->e->numParams, 1);
+    p->Start(44100.0f, 64);
+    std::vector<std::vector<float>> in{std::vector<float>(64, 0.5f)}, out{std::vector<float>(64)};
+    p->Process(in, out, 64);
+    p->Process(in, out, 64);
+    EXPECT_FLOAT_EQ(out[0][0], 0.25f);   // the stored gain
+
+    // Controller 7 at full scale: the gain's top.
+    host.Clear();
+    ProcessWithMidi(*p, in, out, {{0xB0, 7, 127}});
+    for (int i = 0; i < 8; ++i) p->Process(in, out, 64);
+    EXPECT_FLOAT_EQ(out[0][63], 5.0f);
+    // The GUI side takes the change and the host hears of it as automation.
+    for (int i = 0; i < 8; ++i) {
+        p->Object().GetApp().OnIdle();
+        p->Process(in, out, 64);
+    }
+    const auto calls = host.CallsOf(audioMasterAutomate);
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back().index, 0);
+    EXPECT_FLOAT_EQ(calls.back().opt, 1.0f);
+
+    // Program 2 still holds the stored value; back to program 0 and its new one.
+    ProcessWithMidi(*p, in, out, {{0xC0, 2, 0}});
+    for (int i = 0; i < 8; ++i) p->Process(in, out, 64);
+    EXPECT_FLOAT_EQ(out[0][63], 0.25f);
+    ProcessWithMidi(*p, in, out, {{0xC0, 0, 0}});
+    for (int i = 0; i < 8; ++i) p->Process(in, out, 64);
+    EXPECT_FLOAT_EQ(out[0][63], 5.0f);
 }
