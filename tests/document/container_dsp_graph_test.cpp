@@ -13,6 +13,10 @@
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
 #include "modules/utility/ug_multiplier.h"
+#include "modules/utility/ug_patch_automator.h"
+#include "modules/utility/ug_patch_automator_out.h"
+#include "parameters/CPatchManager.h"
+#include "parameters/dsp_patch_manager.h"
 #include "testkit/HeadlessHost.h"
 #include "testkit/ProjectBuilder.h"
 
@@ -107,6 +111,64 @@ TEST(ContainerDspGraph, NestedContainerWithoutPatchManagerMergesIntoItsParent)
     auto* own = dynamic_cast<ug_container*>(inner->GetDspModule());
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->GetVoice(0)->modules.empty());
+}
+
+// The patch automators of a processing container's first voice.
+template <class T> std::vector<T*> ModulesOf(ug_container* c)
+{
+    std::vector<T*> found;
+    for (ug_base* m : c->GetVoice(0)->modules)
+        if (auto* t = dynamic_cast<T*>(m)) found.push_back(t);
+    return found;
+}
+
+TEST(ContainerDspGraph, PatchMemoryGetsOneAutomatorAndAnOutputLinkedToItsAudioSide)
+{
+    struct Case {
+        const char* name;
+        bool nested;             // the patch memory is an inner container's
+        bool document_automator; // the document holds a "VN Patch Automator"
+    };
+    for (const Case& c : {Case{"top, made", false, false}, Case{"top, reused", false, true},
+                          Case{"inner, reused", true, true}}) {
+        SCOPED_TRACE(c.name);
+        GraphRig rig;
+        CContainer* holder = rig.b.Root();
+        if (c.nested) holder = rig.b.AddContainer(rig.b.Root(), CString(u"Inner"));
+        CUG* doc_automator = nullptr;
+        if (c.document_automator) {
+            doc_automator = rig.b.AddModule(holder, CString(u"VN Patch Automator"), CString(u"Automator"));
+            ASSERT_NE(doc_automator, nullptr);
+        }
+        if (holder->GetOwnPatchManager() == nullptr) holder->SetPatchManager(new CPatchManager(holder));
+        ASSERT_FALSE(holder->CanMergeIntoParent());
+        rig.Build();
+        auto* own = dynamic_cast<ug_container*>(holder->GetDspModule());
+        ASSERT_NE(own, nullptr);
+        const auto automators = ModulesOf<ug_patch_automator>(own);
+        const auto outputs = ModulesOf<ug_patch_automator_out>(own);
+        ASSERT_EQ(automators.size(), 1u);
+        ASSERT_EQ(outputs.size(), 1u);
+        ug_patch_automator* automator = automators[0];
+        if (doc_automator) {
+            EXPECT_EQ(automator, doc_automator->GetDspModule());
+            EXPECT_EQ(outputs[0]->document_object, doc_automator);
+        }
+        dsp_patch_manager* pm = own->GetPatchManager();
+        ASSERT_NE(pm, nullptr);
+        EXPECT_EQ(pm->automator, automator);
+        EXPECT_EQ(pm->automator_out, outputs[0]);
+        EXPECT_EQ(automator->patch_manager, pm);
+        EXPECT_EQ(outputs[0]->patch_automator, automator);
+        EXPECT_EQ(own->GetPatchAutomator(), automator);
+        EXPECT_EQ(own->GetAutomatorOut(), outputs[0]);
+        // Wires drawn from the automator's "MIDI Out" carry the output's.
+        EXPECT_EQ(automator->PlugAt(ug_patch_automator::PN_MIDI_OUT)->redirect,
+                  outputs[0]->PlugAt(ug_patch_automator_out::PN_MIDI_OUT));
+        // The manager reaches the container's voices.
+        ASSERT_NE(pm->voices, nullptr);
+        EXPECT_TRUE(pm->voices->NoteOn(0, 60, 0.5f, pm->voice_allocation_mode));
+    }
 }
 
 }  // namespace
