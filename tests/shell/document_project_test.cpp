@@ -182,7 +182,7 @@ private:
 // Root "Main" holding "Patch": MIDI in -> "VN Patch Automator"; audio in ->
 // stored gain (its gain on controller 7) -> audio out. No automator output,
 // no hand-made link: the container makes them.
-std::vector<uint8_t> AutomatedGainDocument()
+std::vector<uint8_t> AutomatedGainDocument(int32_t automation = MakeAutomationId(AT_CONTROL_CHANGE, 7))
 {
     ModuleRegistry& registry = ModuleRegistry::Instance();
     if (!registry.IsRegistered("Test Stored Gain"))
@@ -203,7 +203,7 @@ std::vector<uint8_t> AutomatedGainDocument()
     CPatchManager* patches = patch->GetOwnPatchManager();
     EXPECT_TRUE(patches && patches->GetParameterCount() == 1);
     if (patches && patches->GetParameterCount() == 1)
-        patches->Parameters()[0]->SetAutomationId(MakeAutomationId(AT_CONTROL_CHANGE, 7));
+        patches->Parameters()[0]->SetAutomationId(automation);
     DocumentSettings settings;
     settings.uniqueId = CString(u"AuGn");
     settings.programCount = 8;
@@ -272,4 +272,22 @@ TEST(DocumentProjects, MidiControllerAndProgramChangeDriveAPatchParameterThatThe
     ProcessWithMidi(*p, in, out, {{0xC0, 0, 0}});
     for (int i = 0; i < 8; ++i) p->Process(in, out, 64);
     EXPECT_FLOAT_EQ(out[0][63], 5.0f);
+}
+
+TEST(DocumentProjects, OnlyAPatchThatFollowsTheHostClockAsksForTheTime)
+{
+    for (const bool follows : {false, true}) {
+        SCOPED_TRACE(follows ? "tempo" : "controller");
+        RecordingHost host;
+        const std::vector<uint8_t> bytes =
+            AutomatedGainDocument(follows ? MakeAutomationId(AT_TIME_BPM) : MakeAutomationId(AT_CONTROL_CHANGE, 7));
+        ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+        auto p = MakePlugin();
+        ASSERT_TRUE(p);
+        p->Start(44100.0f, 64);
+        host.Clear();
+        std::vector<std::vector<float>> in{std::vector<float>(64, 0.5f)}, out{std::vector<float>(64)};
+        for (int i = 0; i < 4; ++i) p->Process(in, out, 64);
+        EXPECT_EQ(host.CallsOf(audioMasterGetTime).size(), follows ? 4u : 0u);
+    }
 }
