@@ -15,57 +15,14 @@
 #include "engine/ug_vst_out.h"
 #include "testkit/HeadlessHost.h"
 #include "testkit/ProjectBuilder.h"
+#include "tests/document/DocumentGraphRig.h"
 
 namespace {
 
 using vn::testkit::PinNamed;
 using vn::testkit::ProjectBuilder;
 
-struct GraphRig {
-    GraphRig() : master(&host)
-    {
-        master.SetBlockSize(64);
-        in = b.AddModule(b.Root(), CString(u"VST Input"), CString(u"In"));
-        level = b.AddModule(b.Root(), CString(u"Level Adj"), CString(u"Level"));
-        out = b.AddModule(b.Root(), CString(u"VST Output"), CString(u"Out"));
-    }
-    ~GraphRig()
-    {
-        if (top) {
-            top->Close();
-            b.Root()->ForgetDspModule();
-            delete top;
-        }
-        SetDocumentAudioMaster(b.Root()->GetDocument(), nullptr);
-    }
-    void Build()
-    {
-        SetDocumentAudioMaster(b.Root()->GetDocument(), &master);
-        top = dynamic_cast<ug_container*>(b.Root()->CreateDspModule());
-        ASSERT_NE(top, nullptr);
-        b.Root()->FinishDspGraph();
-        master.AttachTopContainer(top);
-        master.SetRunFlag(true);
-    }
-    std::vector<float> Block(float input)
-    {
-        std::vector<float> i(64, input), o(64, 9.0f);
-        float* ip = i.data();
-        float* op = o.data();
-        host.OutputModule()->SetHostBuffers(&op, 1);
-        host.InputModule()->SetHostBuffers(&ip, 1);
-        master.Process(64);
-        return o;
-    }
-
-    HeadlessHost host;
-    VnAudioMaster master;
-    ProjectBuilder b;
-    CUG* in = nullptr;
-    CUG* level = nullptr;
-    CUG* out = nullptr;
-    ug_container* top = nullptr;
-};
+using doc_test::GraphRig;
 
 TEST(BoundaryDspGraph, SignalPassesThroughANestedContainer)
 {
