@@ -55,26 +55,27 @@ std::u16string FormatArg::AsText() const
 
 namespace {
 
-struct Spec {
+// Flags, width, precision and length modifier of one % conversion.
+struct ConversionFields {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
     int shortBytes = 0; // 2 for "h", 1 for "hh": the integer is cut to that width
 };
 
-void Pad(std::u16string& out, std::u16string_view body, const Spec& spec, std::size_t signLength = 0,
+void Pad(std::u16string& out, std::u16string_view body, const ConversionFields& fields, std::size_t signLength = 0,
          bool zeroAllowed = true)
 {
-    const auto width = static_cast<std::size_t>(std::max(spec.width, 0));
+    const auto width = static_cast<std::size_t>(std::max(fields.width, 0));
     if (body.size() >= width) {
         out += body;
         return;
     }
     const std::size_t fill = width - body.size();
-    if (spec.left) {
+    if (fields.left) {
         out += body;
         out.append(fill, u' ');
-    } else if (spec.zero && zeroAllowed) {
+    } else if (fields.zero && zeroAllowed) {
         out += body.substr(0, signLength);
         out.append(fill, u'0');
         out += body.substr(signLength);
@@ -86,58 +87,58 @@ void Pad(std::u16string& out, std::u16string_view body, const Spec& spec, std::s
 
 std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
 
-void FormatIntegerConversion(std::u16string& out, char16_t conv, const Spec& spec, const FormatArg* arg)
+void FormatIntegerConversion(std::u16string& out, char16_t conv, const ConversionFields& fields, const FormatArg* arg)
 {
     std::string digits;
     std::string prefix;
     if (conv == u'd' || conv == u'i') {
         std::int64_t v = arg ? arg->AsSigned() : 0;
-        if (spec.shortBytes == 2)
+        if (fields.shortBytes == 2)
             v = static_cast<std::int16_t>(v);
-        else if (spec.shortBytes == 1)
+        else if (fields.shortBytes == 1)
             v = static_cast<std::int8_t>(v);
         const std::uint64_t mag = v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
         digits = FormatUnsigned(mag);
-        if (v < 0 || spec.plus || spec.space)
-            prefix.push_back(v < 0 ? '-' : spec.plus ? '+' : ' ');
+        if (v < 0 || fields.plus || fields.space)
+            prefix.push_back(v < 0 ? '-' : fields.plus ? '+' : ' ');
     } else {
         std::uint64_t v = arg ? arg->AsUnsigned() : 0;
-        if (spec.shortBytes == 2)
+        if (fields.shortBytes == 2)
             v = static_cast<std::uint16_t>(v);
-        else if (spec.shortBytes == 1)
+        else if (fields.shortBytes == 1)
             v = static_cast<std::uint8_t>(v);
         const int radix = conv == u'o' ? 8 : (conv == u'x' || conv == u'X') ? 16 : 10;
         digits = FormatUnsigned(v, radix, conv == u'X');
-        if (spec.alt && v != 0 && radix == 16)
+        if (fields.alt && v != 0 && radix == 16)
             prefix = {'0', conv == u'X' ? 'X' : 'x'};
-        if (spec.alt && radix == 8 && digits[0] != '0')
+        if (fields.alt && radix == 8 && digits[0] != '0')
             digits = "0" + digits;
     }
-    if (spec.precision >= 0) {
-        if (spec.precision == 0 && digits == "0")
+    if (fields.precision >= 0) {
+        if (fields.precision == 0 && digits == "0")
             digits.clear();
-        if (digits.size() < static_cast<std::size_t>(spec.precision))
-            digits = std::string(static_cast<std::size_t>(spec.precision) - digits.size(), '0') + digits;
+        if (digits.size() < static_cast<std::size_t>(fields.precision))
+            digits = std::string(static_cast<std::size_t>(fields.precision) - digits.size(), '0') + digits;
     }
-    Pad(out, Ascii(prefix + digits), spec, prefix.size(), spec.precision < 0);
+    Pad(out, Ascii(prefix + digits), fields, prefix.size(), fields.precision < 0);
 }
 
-void FormatFloatConversion(std::u16string& out, char16_t conv, const Spec& spec, const FormatArg* arg)
+void FormatFloatConversion(std::u16string& out, char16_t conv, const ConversionFields& fields, const FormatArg* arg)
 {
     const double v = arg ? arg->AsDouble() : 0.0;
-    std::string body = FormatDouble(v, static_cast<char>(conv), spec.precision);
-    if (spec.alt && (conv == u'f' || conv == u'F') && body.find('.') == std::string::npos && std::isfinite(v))
+    std::string body = FormatDouble(v, static_cast<char>(conv), fields.precision);
+    if (fields.alt && (conv == u'f' || conv == u'F') && body.find('.') == std::string::npos && std::isfinite(v))
         body += '.';
     std::size_t signLength = 0;
     if (!body.empty() && body[0] == '-') {
         signLength = 1;
-    } else if (spec.plus || spec.space) {
-        body = (spec.plus ? "+" : " ") + body;
+    } else if (fields.plus || fields.space) {
+        body = (fields.plus ? "+" : " ") + body;
         signLength = 1;
     }
     if ((conv == u'a' || conv == u'A') && body.size() >= signLength + 2)
         signLength += 2; // zeros go after "0x"
-    Pad(out, Ascii(body), spec, signLength, std::isfinite(v));
+    Pad(out, Ascii(body), fields, signLength, std::isfinite(v));
 }
 
 } // namespace
@@ -166,14 +167,14 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
             ++i;
             continue;
         }
-        Spec spec;
+        ConversionFields fields;
         for (; i < format.size(); ++i) {
             const char16_t f = format[i];
-            if (f == u'-') spec.left = true;
-            else if (f == u'+') spec.plus = true;
-            else if (f == u' ') spec.space = true;
-            else if (f == u'#') spec.alt = true;
-            else if (f == u'0') spec.zero = true;
+            if (f == u'-') fields.left = true;
+            else if (f == u'+') fields.plus = true;
+            else if (f == u' ') fields.space = true;
+            else if (f == u'#') fields.alt = true;
+            else if (f == u'0') fields.zero = true;
             else break;
         }
         auto readNumber = [&](int& target) {
@@ -191,23 +192,23 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
             }
             target = n;
         };
-        readNumber(spec.width);
-        if (spec.width < 0) {
-            spec.left = true;
-            spec.width = -spec.width;
+        readNumber(fields.width);
+        if (fields.width < 0) {
+            fields.left = true;
+            fields.width = -fields.width;
         }
         if (i < format.size() && format[i] == u'.') {
             ++i;
-            readNumber(spec.precision);
-            if (spec.precision < 0)
-                spec.precision = -1;
+            readNumber(fields.precision);
+            if (fields.precision < 0)
+                fields.precision = -1;
         }
         // Arguments know their own width, so length modifiers only matter
         // where they cut an integer ("h", "hh").
         while (i < format.size()) {
             const char16_t m = format[i];
             if (m == u'h') {
-                spec.shortBytes = spec.shortBytes == 2 ? 1 : 2;
+                fields.shortBytes = fields.shortBytes == 2 ? 1 : 2;
                 ++i;
             } else if (m == u'l' || m == u'L' || m == u'q' || m == u'j' || m == u'z' || m == u't' ||
                 m == u'w') {
@@ -226,23 +227,23 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
         const char16_t conv = format[i++];
         switch (conv) {
         case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
-            FormatIntegerConversion(out, conv, spec, take());
+            FormatIntegerConversion(out, conv, fields, take());
             break;
         case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A':
-            FormatFloatConversion(out, conv, spec, take());
+            FormatFloatConversion(out, conv, fields, take());
             break;
         case u'c': case u'C': {
             const FormatArg* a = take();
             const auto unit = static_cast<char16_t>(a ? a->AsUnsigned() : 0);
-            Pad(out, std::u16string_view(&unit, unit ? 1 : 0), spec, 0, false);
+            Pad(out, std::u16string_view(&unit, unit ? 1 : 0), fields, 0, false);
             break;
         }
         case u's': case u'S': {
             const FormatArg* a = take();
             std::u16string text = a ? a->AsText() : std::u16string();
-            if (spec.precision >= 0 && text.size() > static_cast<std::size_t>(spec.precision))
-                text.resize(Utf16CutPoint(text, static_cast<std::size_t>(spec.precision)));
-            Pad(out, text, spec, 0, false);
+            if (fields.precision >= 0 && text.size() > static_cast<std::size_t>(fields.precision))
+                text.resize(Utf16CutPoint(text, static_cast<std::size_t>(fields.precision)));
+            Pad(out, text, fields, 0, false);
             break;
         }
         case u'p': {
@@ -250,7 +251,7 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
             std::string digits = FormatUnsigned(a ? a->AsUnsigned() : 0, 16, true);
             if (digits.size() < 16)
                 digits = std::string(16 - digits.size(), '0') + digits;
-            Pad(out, Ascii(digits), spec, 0, false);
+            Pad(out, Ascii(digits), fields, 0, false);
             break;
         }
         case u'n':
