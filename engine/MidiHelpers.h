@@ -30,6 +30,17 @@ constexpr int ShortMsgLength(uint8_t status) noexcept
     }
 }
 
+// Whether a MIDI message of count bytes is for channel (-1 all, 0..15):
+// system messages and system exclusive (more than 4 bytes) pass any channel;
+// an empty message never passes.
+constexpr bool PassesMidiChannel(int channel, int count, const uint8_t* bytes) noexcept
+{
+    if (count <= 0 || !bytes) return false;
+    if (count > 4) return true;   // system exclusive
+    const uint8_t status = bytes[0];
+    return !(status < 0xF0 && channel != -1 && (status & 0x0F) != channel);
+}
+
 // Logic level with hysteresis (1.0 = 10 V): true turns false below 1/6,
 // false turns true above 1/3. Answers whether the state changed.
 bool UpdateLogicState(float level, bool* state) noexcept;

@@ -1,5 +1,6 @@
 #include "engine/ug_notesource.h"
 
+#include "engine/MidiHelpers.h"
 #include "engine/SampleClock.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/Voice.h"
@@ -108,14 +109,8 @@ void ug_notesource::HandleEvent(VarnolaEvent* e)
         break;
     case UET_EVENT_MIDI: {
         if (!IsFirstInstance()) break;
-        const int length = e->parm2;
         const uint8_t* bytes = e->Data();
-        if (length <= 0 || !bytes) break;
-        if (length <= kEventInlineBytes) {
-            const uint8_t status = bytes[0];
-            if (status < 0xF0 && midi_channel != -1 && (status & 0x0F) != midi_channel) break;
-        }
-        OnMidiMessage(length, bytes);
+        if (PassesMidiChannel(midi_channel, e->parm2, bytes)) OnMidiMessage(e->parm2, bytes);
         break;
     }
     default:

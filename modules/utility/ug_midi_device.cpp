@@ -1,11 +1,10 @@
 #include "modules/utility/ug_midi_device.h"
 
+#include "engine/MidiHelpers.h"
+
 bool ug_midi_device::PassesChannel(int16_t channel, int count, const uint8_t* bytes) noexcept
 {
-    if (count <= 0 || !bytes) return false;
-    if (count > 4) return true;   // system exclusive
-    const uint8_t status = bytes[0];
-    return !(status < 0xF0 && channel != -1 && (status & 0x0F) != channel);
+    return PassesMidiChannel(channel, count, bytes);
 }
 
 void ug_midi_device::HandleEvent(VarnolaEvent* e)
