@@ -150,10 +150,7 @@ void ug_notesource::OnMidiMessage(int length, const uint8_t* bytes)
         case CC_DATA_MSB:
         case CC_DATA_LSB:
             if (registered_parameter != 0) break;
-            if (data(1) == CC_DATA_MSB)
-                data_entry = static_cast<int16_t>((data_entry & 0x7F) | (value << 7));
-            else
-                data_entry = static_cast<int16_t>((data_entry & 0x3F80) | value);
+            if (data(1) == CC_DATA_MSB) SetDataEntryMsb(&data_entry, value); else SetDataEntryLsb(&data_entry, value);
             if (bends_) (*bends_)[static_cast<size_t>(channel)].range = static_cast<float>(data_entry) / 128.0f;
             break;
         case CC_SUSTAIN:
@@ -167,10 +164,10 @@ void ug_notesource::OnMidiMessage(int length, const uint8_t* bytes)
         // Selecting a registered parameter leaves "none": the bits above the
         // 14-bit number are cleared, so RPN 0 can follow an NRPN.
         case CC_RPN_LSB:
-            registered_parameter = static_cast<uint16_t>((registered_parameter & 0x3F80) | value);
+            SetControllerLsb(&registered_parameter, value);
             break;
         case CC_RPN_MSB:
-            registered_parameter = static_cast<uint16_t>((registered_parameter & 0x7F) | (value << 7));
+            SetControllerMsb(&registered_parameter, value);
             break;
         case CC_ALL_SOUND_OFF:
         case CC_ALL_NOTES_OFF:

@@ -58,7 +58,7 @@ public:
     int16_t polyphony_mode = 1;
     int16_t mono_mode = 0;
     int16_t retrigger = 0;
-    int16_t data_entry = 0;
+    uint16_t data_entry = 0;
     uint16_t registered_parameter = 0;
     int32_t last_channel = -1;
 
