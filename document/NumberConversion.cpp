@@ -5,27 +5,17 @@
 
 #include "platform/text/NumberText.h"
 
-namespace {
-
-int ParseInt32(std::u16string_view text, int radix) {
-    return vn::text::ParseLong32(text, radix);
-}
-
-CString FromAscii(const std::string& ascii) { return CString::FromUtf8(ascii); }
-
-}  // namespace
-
 double StringToDouble(const CString& text) { return vn::text::ParseDouble(text.view()); }
 
-int StringToInt(const CString& text, int radix) { return ParseInt32(text.view(), radix); }
+int StringToInt(const CString& text, int radix) { return vn::text::ParseLong32(text.view(), radix); }
 
 float WStringToFloat(const std::u16string& text) {
     return static_cast<float>(vn::text::ParseDouble(std::u16string_view(text)));
 }
 
-int WStringToInt(const std::u16string& text, int radix) { return ParseInt32(text, radix); }
+int WStringToInt(const std::u16string& text, int radix) { return vn::text::ParseLong32(text, radix); }
 
-CString IntToString(int value) { return FromAscii(vn::text::FormatInteger(value)); }
+CString IntToString(int value) { return CString::FromUtf8(vn::text::FormatInteger(value)); }
 
 CString FloatToString(double value) {
     std::string text = vn::text::FormatDouble(value, 'f', 6);
@@ -33,7 +23,7 @@ CString FloatToString(double value) {
         while (!text.empty() && text.back() == '0') text.pop_back();
         if (!text.empty() && text.back() == '.') text.pop_back();
     }
-    return FromAscii(text);
+    return CString::FromUtf8(text);
 }
 
 CString FloatToStringAuto(float value, int precision) {
@@ -52,5 +42,5 @@ CString FloatToStringAuto(float value, int precision) {
     if (value > -1.0f && text.size() > 1 && text[0] == '-' &&
         text.find_first_not_of("0.", 1) == std::string::npos)
         text.erase(0, 1);
-    return FromAscii(text);
+    return CString::FromUtf8(text);
 }
