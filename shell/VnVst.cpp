@@ -446,10 +446,7 @@ void VnVst::SetCurrentProgram(int program) noexcept
     if (program >= 0 && program < numPrograms) current_program_.store(program);
 }
 
-void VnVst::SetPluginCurrentProgram(int32_t program)
-{
-    if (program >= 0 && program < numPrograms) current_program_.store(program);
-}
+void VnVst::SetPluginCurrentProgram(int32_t program) { SetCurrentProgram(program); }
 
 void VnVst::setProgram(int32_t program)
 {
