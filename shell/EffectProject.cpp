@@ -107,6 +107,13 @@ EffectProjectRecord EffectProjectRecord::Load(const std::vector<uint8_t>& bytes)
     return r;
 }
 
+bool EffectProjectRecord::StartsRecord(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.size() < 4) return false;
+    const uint32_t magic = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<int32_t>(magic) == kRecordMagic;
+}
+
 // ---- the exported level and its audio-side twin ----
 
 class EffectProject::LevelParameter final : public ExportedParameter {

@@ -48,6 +48,9 @@ struct EffectProjectRecord {
     void Serialize(CArchive& ar);
     std::vector<uint8_t> Store() const;
     static EffectProjectRecord Load(const std::vector<uint8_t>& bytes);
+    // True when the bytes start as this record does (whether or not the
+    // rest is sound); other bytes are a document archive.
+    static bool StartsRecord(const std::vector<uint8_t>& bytes);
 };
 
 class EffectProject final : public PluginProject {

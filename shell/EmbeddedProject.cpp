@@ -3,17 +3,13 @@
 #include "platform/mfc/CException.h"
 #include "platform/resource/ProjectResource.h"
 #include "platform/resource/ProjectScramble.h"
-#include "engine/FourCharCode.h"
 #include "shell/DocumentProject.h"
 #include "shell/EffectProject.h"
 
 std::unique_ptr<PluginProject> OpenProjectBytes(const std::vector<uint8_t>& bytes, CVarnolaAppBase* app,
                                                 std::u16string& error)
 {
-    constexpr int32_t kRecordMagic = MakeFourCC("VnEP");
-    int32_t magic = 0;
-    if (bytes.size() >= 4) magic = static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
-    if (magic != kRecordMagic) {
+    if (!EffectProjectRecord::StartsRecord(bytes)) {
         // The document reports its own failures.
         try {
             if (auto project = DocumentProject::Read(bytes, app)) return project;
