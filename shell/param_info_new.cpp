@@ -29,19 +29,12 @@ void param_info_new::SetFromHost(float value)
 bool param_info_new::QueueForAudioThread(float value, VnAudioMaster& master)
 {
     value_.store(value);
-    // Only the thread that wins the flag queues; later changes before the
-    // ring is drained only update the value, so the latest one is applied.
-    int32_t expected = 0;
-    if (!pending_.compare_exchange_strong(expected, 1)) return true;
-    if (master.QueueHostParameter(this)) return true;
-    pending_.store(0);
-    return false;
+    return QueueOnce(master);
 }
 
 void param_info_new::ApplyOnAudioThread(VnAudioMaster& master) noexcept
 {
-    // Cleared first: a change queued while this runs is applied next block.
-    pending_.store(0);
+    ClearQueued();
     const float value = value_.load();
     if (auto* twin = dynamic_cast<dsp_patch_parameter_base*>(master.FindMsgTarget(parameter_->GetHandle())))
         twin->SetNormalized(value);

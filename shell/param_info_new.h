@@ -29,7 +29,6 @@ private:
     int32_t index_ = -1;
     ExportedParameter* parameter_;  // not owned
     std::atomic<float> value_{0.0f};
-    std::atomic<int32_t> pending_{0};
     VnVst* plugin_ = nullptr;  // not owned
     bool from_host_ = false;
 };

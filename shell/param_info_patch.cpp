@@ -1,6 +1,5 @@
 #include "shell/param_info_patch.h"
 
-#include "engine/VnAudioMaster.h"
 #include "shell/VnVst.h"
 
 bool param_info_patch::QueueForAudioThread(float value, VnAudioMaster& master)
@@ -11,15 +10,11 @@ bool param_info_patch::QueueForAudioThread(float value, VnAudioMaster& master)
 bool param_info_patch::QueueProgram(int32_t program, VnAudioMaster& master)
 {
     program_.store(program);
-    int32_t expected = 0;
-    if (!pending_.compare_exchange_strong(expected, 1)) return true;
-    if (master.QueueHostParameter(this)) return true;
-    pending_.store(0);
-    return false;
+    return QueueOnce(master);
 }
 
 void param_info_patch::ApplyOnAudioThread(VnAudioMaster& /*master*/) noexcept
 {
-    pending_.store(0);
+    ClearQueued();
     if (plugin_ != nullptr) plugin_->ChangeProgramOnAudioThread(program_.load());
 }

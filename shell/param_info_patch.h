@@ -21,6 +21,5 @@ public:
 
 private:
     std::atomic<int32_t> program_{0};
-    std::atomic<int32_t> pending_{0};
     VnVst* plugin_;  // not owned
 };

@@ -28,4 +28,16 @@ public:
     virtual void SetFromHost(float value) = 0;
     // Any thread but the GUI thread. False when the ring was full.
     virtual bool QueueForAudioThread(float value, VnAudioMaster& master) = 0;
+
+protected:
+    // Puts this entry in the master's ring unless it is there already, so
+    // later changes before the ring is drained only update the stored value
+    // and the latest one is applied. False when the ring was full.
+    bool QueueOnce(VnAudioMaster& master);
+    // Audio thread, first thing in ApplyOnAudioThread: a change queued while
+    // it runs is applied next block.
+    void ClearQueued() noexcept { queued_.store(0); }
+
+private:
+    std::atomic<int32_t> queued_{0};
 };
