@@ -1,7 +1,5 @@
 #include "platform/vst2/VstPluginLibrary.h"
 
-#include <dlfcn.h>
-
 #include <cstdio>
 #include <cstring>
 
@@ -42,16 +40,14 @@ VstLoadStatus VstPluginLibrary::Load(const std::string& path, VstHostCallback& h
   error_.clear();
   loaderError_.clear();
   const std::string file = path.find('/') == std::string::npos ? "./" + path : path;
-  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle_ == nullptr) {
-    const char* why = dlerror();
-    loaderError_ = why != nullptr ? why : "unknown error";
+  if (!library_.Open(file)) {
+    loaderError_ = library_.Error();
     return Fail(VstLoadStatus::CannotOpen, "cannot load the library " + path + ": " + loaderError_);
   }
-  auto entry = reinterpret_cast<EntryProc>(dlsym(handle_, "VSTPluginMain"));
+  auto entry = library_.Find<EntryProc>("VSTPluginMain");
   entryName_ = "VSTPluginMain";
   if (entry == nullptr) {
-    entry = reinterpret_cast<EntryProc>(dlsym(handle_, "main"));
+    entry = library_.Find<EntryProc>("main");
     entryName_ = "main";
   }
   if (entry == nullptr) {
@@ -107,8 +103,7 @@ void VstPluginLibrary::Unload() noexcept {
 }
 
 void VstPluginLibrary::CloseLibrary() noexcept {
-  if (handle_ != nullptr) dlclose(handle_);
-  handle_ = nullptr;
+  library_.Close();
   host_ = nullptr;
   path_.clear();
   entryName_.clear();

@@ -11,6 +11,7 @@
 #include "platform/vst2/AEffect.h"
 #include "platform/vst2/VstEvents.h"
 #include "platform/vst2/VstHostCallback.h"
+#include "platform/win/DynamicLibrary.h"
 
 enum class VstLoadStatus {
   Loaded,
@@ -76,7 +77,7 @@ class VstPluginLibrary {
   // Unloads the library and forgets its path and host; the effect is already gone.
   void CloseLibrary() noexcept;
 
-  void* handle_ = nullptr;
+  vn::win::DynamicLibrary library_;
   AEffect* effect_ = nullptr;
   VstHostCallback* host_ = nullptr;
   std::string path_;
