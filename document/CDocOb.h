@@ -2,6 +2,8 @@
 // Base of every object of the project document: modules, containers, wires.
 // Gives each object its module type, parent container, selection flag,
 // handle, listeners and idle calls. GUI thread only.
+#include <cstdint>
+
 #include "document/DocRect.h"
 #include "document/IdleClient.h"
 #include "document/Notifier.h"
@@ -15,6 +17,10 @@ class CContainer;
 class CPatchManager;
 class CVarnolaDocBase;
 class Module_Info;
+
+// Files up to this version store no document-object part: modules and wires
+// read theirs (and a module its rectangle) only from later versions.
+inline constexpr std::int32_t kDocObPartVersion = 36;
 
 class CDocOb : public CObject, public Notifier, public has_features, public ui_msg_target, public IdleClient {
     DECLARE_SERIAL(CDocOb)

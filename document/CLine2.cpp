@@ -12,8 +12,6 @@
 IMPLEMENT_SERIAL(CLine2, CDocOb, 1)
 
 namespace {
-constexpr int32_t kDocObPartVersion = 36;
-
 // Learns whether a pin was destroyed meanwhile (pins send NOTIFY_GONE).
 class PinGoneWatch : public Notifiable {
 public:

@@ -28,8 +28,6 @@
 IMPLEMENT_SERIAL(CUG, CDocOb, 1)
 
 namespace {
-// Files up to this version have no document-object part and no rectangle.
-constexpr int32_t kDocObPartVersion = 36;
 // Files up to this version keep pins in an object list.
 constexpr int32_t kPinCountVersion = 110000;
 
