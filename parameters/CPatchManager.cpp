@@ -1,8 +1,8 @@
 #include "parameters/CPatchManager.h"
 
+#include "document/CContainer.h"
 #include "document/FailedReadDiscard.h"
 #include "parameters/ContainerPatchServices.h"
-#include "parameters/DocumentLinks.h"
 #include "document/ProjectFileVersion.h"
 #include "document/UniqueSnowflakeMap.h"
 #include "engine/ControllerNames.h"
@@ -14,6 +14,7 @@
 #include "parameters/PersistanceRegistry.h"
 #include "parameters/PmParameterIterator.h"
 #include "platform/mfc/CArchive.h"
+#include "registry/ParameterDescriptionRecord.h"
 
 #include <algorithm>
 
@@ -234,7 +235,7 @@ PatchParameter_base* CPatchManager::GetHostParameter(const CString& name, bool c
     if (!made)
         return nullptr;
     PatchParameter_base* parameter = made.get();
-    parameter->SetModule(ContainerToModule(m_container));
+    parameter->SetModule(m_container);
     parameter->SetHostControlName(name);
     parameter->SetStored(false);
     parameter->SetPrivate(true);

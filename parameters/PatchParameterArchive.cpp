@@ -2,7 +2,8 @@
 
 #include "parameters/PatchParameter_base.h"
 
-#include "parameters/DocumentLinks.h"
+#include "document/CUG.h"
+#include "document/IPlug.h"
 #include "document/ProjectFileVersion.h"
 #include "platform/mfc/CArchive.h"
 
@@ -18,7 +19,7 @@ void PatchParameter_base::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         ar << static_cast<int32_t>(GetHandle());
-        ar.WriteObject(PinToObject(m_ownerPin));
+        ar.WriteObject(m_ownerPin ? m_ownerPin->GetCObject() : nullptr);
         ar << m_name;
         ar << static_cast<uint8_t>(m_ignoreProgramChange) << m_automationId;
         ar << m_sysex;
@@ -26,7 +27,7 @@ void PatchParameter_base::Serialize(CArchive& ar)
         ar << static_cast<uint8_t>(m_legacyOrdered);
         ar << m_hostControlName;
         ar << m_legacyId;
-        ar.WriteObject(ModuleToObject(m_module));
+        ar.WriteObject(m_module);
         ar << m_parameterId;
         ar << static_cast<uint8_t>(m_polyphonic) << static_cast<uint8_t>(m_polyphonicGate);
         const int32_t rows = GetRowCount();
@@ -51,8 +52,7 @@ void PatchParameter_base::Serialize(CArchive& ar)
     if (version < 111000)
         m_legacyId = handle;
     if (version > 95310) {
-        CObject* pin = ar.ReadObject(nullptr);
-        m_ownerPin = ObjectToPin(pin);
+        m_ownerPin = dynamic_cast<IPlug*>(ar.ReadObject(nullptr));
     }
     if (version > 95390)
         m_name = ar.ReadCString();
@@ -79,7 +79,7 @@ void PatchParameter_base::Serialize(CArchive& ar)
     }
     m_hostControlName = ar.ReadCString();
     ar >> m_legacyId;
-    m_module = ObjectToModule(ar.ReadObject(ModuleRuntimeClass()));
+    m_module = dynamic_cast<CUG*>(ar.ReadObject(RUNTIME_CLASS(CUG)));
     ar >> m_parameterId;
     uint8_t poly = 0, gate = 0;
     ar >> poly >> gate;

@@ -1,9 +1,9 @@
 #include "PatchTestHost.h"
 
 #include "engine/FourCharCode.h"
-#include "parameters/DocumentLinks.h"
 #include "parameters/HostParameters.h"
 #include "parameters/PatchParameter.h"
+#include "registry/ParameterDescriptionRecord.h"
 #include "testkit/MessageCapture.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 
 #include "engine/FourCharCode.h"
 #include "parameters/DialogService.h"
-#include "parameters/DocumentLinks.h"
 #include "parameters/DspMessage.h"
 #include "parameters/PatchParameter.h"
+#include "registry/ParameterDescriptionRecord.h"
 
 #include <gtest/gtest.h>
 
