@@ -69,6 +69,17 @@ void AddPatchAutomators(ug_container* c)
     c->SetAutomators(automator, out);
 }
 
+void ConnectAutomatorMidi(ug_container* c)
+{
+    ug_patch_automator* automator = c->GetPatchAutomator();
+    UPlug* from = automator ? automator->PlugAt(ug_patch_automator::PN_HIDDEN_OUT) : nullptr;
+    if (from == nullptr) return;
+    for (ug_base* m : c->GetVoice(0)->modules) {
+        if ((m->flags & UGF_AUTOMATOR_MIDI_IN) == 0) continue;
+        if (UPlug* to = m->GetPlugByName(u"MIDI In")) ug_base::ConnectPlugs(from, to);
+    }
+}
+
 }  // namespace
 
 ug_base* CContainer::CreateDspModule()
@@ -132,6 +143,9 @@ void CContainer::BuildDspGraph(ug_container* c, ug_container* p)
         UPlug* to = mb->GetDspModule()->PlugAt(mb->GetDspPlugIndex(b));
         if (from && to) ug_base::ConnectPlugs(from, to);
     }
+
+    // Modules that listen to the automator's hidden MIDI get it on "MIDI In".
+    if (c->GetAutomatorOut()) ConnectAutomatorMidi(c);
 
     // Its patch memory's audio side, once its modules and wires exist.
     CPatchManager* patches = GetOwnPatchManager();

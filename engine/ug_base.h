@@ -33,6 +33,8 @@ enum ModuleFlags : uint32_t {
     UGF_DRUM_TRIGGER = 0x400,
     UGF_SORTS_EARLY = 0x2000,
     UGF_STAR_MARKER = 0x4000,
+    // Wired to the patch automator's hidden MIDI output when the graph is built.
+    UGF_AUTOMATOR_MIDI_IN = 0x40000,
     UGF_PARAMETER_WATCHER = 0x80000,
     UGF_VOICE_GENERATOR = 0x100000,
     UGF_VOICE_MUTE = 0x200000,

@@ -5,7 +5,7 @@
 
 ug_patch_param_setter::ug_patch_param_setter()
 {
-    flags |= UGF_NEVER_SUSPEND | 0x40000u;
+    flags |= UGF_NEVER_SUSPEND | UGF_AUTOMATOR_MIDI_IN;
     SetProcessFunction(&ug_base::TrySleep);
 }
 

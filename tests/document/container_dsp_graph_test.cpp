@@ -3,6 +3,8 @@
 // into their parent; disabled modules take no part.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "document/CContainer.h"
 #include "document/CUG.h"
 #include "document/IPlug.h"
@@ -15,6 +17,7 @@
 #include "modules/utility/ug_multiplier.h"
 #include "modules/utility/ug_patch_automator.h"
 #include "modules/utility/ug_patch_automator_out.h"
+#include "modules/utility/ug_patch_param_setter.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/dsp_patch_manager.h"
 #include "testkit/HeadlessHost.h"
@@ -122,6 +125,15 @@ TEST(ContainerDspGraph, PatchMemoryGetsOneAutomatorAndAnOutputLinkedToItsAudioSi
         // Wires drawn from the automator's "MIDI Out" carry the output's.
         EXPECT_EQ(automator->PlugAt(ug_patch_automator::PN_MIDI_OUT)->redirect,
                   outputs[0]->PlugAt(ug_patch_automator_out::PN_MIDI_OUT));
+        // Modules that take the automator's hidden MIDI (the parameter
+        // setter) are wired to it.
+        const auto setters = ModulesOf<ug_patch_param_setter>(own);
+        ASSERT_EQ(setters.size(), 1u);
+        const UPlug* hidden = automator->PlugAt(ug_patch_automator::PN_HIDDEN_OUT);
+        const UPlug* setter_in = setters[0]->GetPlugByName(u"MIDI In");
+        ASSERT_TRUE(hidden && setter_in);
+        EXPECT_TRUE(std::any_of(hidden->connectors.begin(), hidden->connectors.end(),
+                                [&](const Connector* w) { return w->to == setter_in; }));
         // The manager reaches the container's voices.
         ASSERT_NE(pm->voices, nullptr);
         EXPECT_TRUE(pm->voices->NoteOn(0, 60, 0.5f, pm->voice_allocation_mode));
