@@ -2,7 +2,6 @@
 // processing objects and connections when the engine starts.
 #include "document/CContainer.h"
 #include "document/CLine2.h"
-#include "document/IPlug.h"
 #include "engine/DocumentAudioMaster.h"
 #include "engine/UPlug.h"
 #include "engine/VnAudioMaster.h"
@@ -129,19 +128,7 @@ void CContainer::BuildDspGraph(ug_container* c, ug_container* p)
     // Wires between two modules that both have processing objects; GUI pins
     // never take part.
     for (POSITION pos = Children().GetHeadPosition(); pos;) {
-        auto* wire = dynamic_cast<CLine2*>(Children().GetNext(pos));
-        if (wire == nullptr || !wire->GetFrom() || !wire->GetTo()) continue;
-        IPlug* a = wire->GetFrom();
-        IPlug* b = wire->GetTo();
-        if (a->GetDirection() != DR_OUT) std::swap(a, b);
-        if (a->GetDirection() != DR_OUT || b->GetDirection() == DR_OUT) continue;
-        if (a->IsUiCommunication() || b->IsUiCommunication()) continue;
-        CUG* ma = a->GetOwner();
-        CUG* mb = b->GetOwner();
-        if (!ma || !mb || !ma->GetDspModule() || !mb->GetDspModule()) continue;
-        UPlug* from = ma->GetDspModule()->PlugAt(ma->GetDspPlugIndex(a));
-        UPlug* to = mb->GetDspModule()->PlugAt(mb->GetDspPlugIndex(b));
-        if (from && to) ug_base::ConnectPlugs(from, to);
+        if (auto* wire = dynamic_cast<CLine2*>(Children().GetNext(pos))) wire->ConnectDspPlugs();
     }
 
     // Modules that listen to the automator's hidden MIDI get it on "MIDI In".

@@ -6,8 +6,12 @@
 #include "document/NotificationCodes.h"
 #include "document/PinTypes.h"
 #include "document/ProjectFileVersion.h"
+#include "engine/UPlug.h"
+#include "engine/ug_base.h"
 #include "platform/mfc/CArchive.h"
 #include "registry/ModuleRegistry.h"
+
+#include <utility>
 
 IMPLEMENT_SERIAL(CLine2, CDocOb, 1)
 
@@ -104,4 +108,20 @@ void CLine2::MarkFeedback() {
     highlighted_ = true;
     Notify(NOTIFY_RECT, nullptr);
     Notify(NOTIFY_HIGHLIGHT, nullptr);
+}
+
+void CLine2::ConnectDspPlugs() const
+{
+    IPlug* a = from_;
+    IPlug* b = to_;
+    if (!a || !b) return;
+    if (a->GetDirection() != DR_OUT) std::swap(a, b);
+    if (a->GetDirection() != DR_OUT || b->GetDirection() == DR_OUT) return;
+    if (a->IsUiCommunication() || b->IsUiCommunication()) return;
+    CUG* ma = a->GetOwner();
+    CUG* mb = b->GetOwner();
+    if (!ma || !mb || !ma->GetDspModule() || !mb->GetDspModule()) return;
+    UPlug* from = ma->GetDspModule()->PlugAt(ma->GetDspPlugIndex(a));
+    UPlug* to = mb->GetDspModule()->PlugAt(mb->GetDspPlugIndex(b));
+    if (from && to) ug_base::ConnectPlugs(from, to);
 }

@@ -28,6 +28,10 @@ public:
     bool IsHighlighted() const { return highlighted_; }
     // The end that is not the given pin.
     IPlug* OtherEnd(IPlug* pin) const { return pin == from_ ? to_ : from_; }
+    // Connects the processing plugs of its two ends once both modules have
+    // processing objects; a wire with a GUI pin end, or without an output
+    // and an input end, connects nothing.
+    void ConnectDspPlugs() const;
 
 private:
     IPlug* from_ = nullptr;  // not owned

@@ -4,6 +4,10 @@
 // Small MIDI helpers shared by note sources, the voice list, MIDI outputs and
 // the patch automation. Pure functions; any thread.
 
+// The enumeration of a MIDI channel pin: every channel (-1), or one of 1 to 16
+// (stored 0 to 15).
+inline constexpr char16_t kMidiChannelEnumList[] = u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16";
+
 // Bytes of a short message with this status byte: 2 for program change and
 // channel pressure, 3 for the other channel messages; system common messages
 // keep their data bytes (MTC quarter frame 2, song position 3, song select 2,

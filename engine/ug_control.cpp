@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ControllerNames.h"
+#include "engine/MidiHelpers.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ ug_control::ug_control()
 
 void ug_control::ListPins(PinList& pins)
 {
-    pins.push_back(Pin(u"Channel", DR_IN, DT_ENUM, u"-1", u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16",
+    pins.push_back(Pin(u"Channel", DR_IN, DT_ENUM, u"-1", kMidiChannelEnumList,
                        IO_PRIVATE | IO_IGNORE_PATCH_CHANGE | 0x1, u"MIDI Channel", &channel_placeholder_));
     pins.push_back(Pin(u"MIDI In", DR_IN, DT_MIDI, u"0", u"", IO_PRIVATE, u"", &midi_in_placeholder_));
     pins.push_back(Pin(u"MIDI Out", DR_OUT, DT_MIDI, u"", u"", IO_PRIVATE, u"", nullptr));

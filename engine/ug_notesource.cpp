@@ -31,7 +31,7 @@ void ug_notesource::ListPins(PinList& pins)
     channel.name = u"Channel";
     channel.datatype = DT_ENUM;
     channel.default_text = u"-1";
-    channel.enum_list = u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16";
+    channel.enum_list = kMidiChannelEnumList;
     channel.flags = 3;
     channel.notes = u"MIDI Channel";
     channel.variable = &midi_channel;

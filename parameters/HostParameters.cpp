@@ -78,18 +78,6 @@ std::unique_ptr<PatchParameter_base> MakeFed(const FedControl& c)
     return p;
 }
 
-template <typename T>
-void AssignBytes(std::vector<uint8_t>& bytes, const T& value)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(&value);
-    bytes.assign(p, p + sizeof(T));
-}
-
-void AssignText(std::vector<uint8_t>& bytes, const CString& text)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(text.GetString());
-    bytes.assign(p, p + static_cast<size_t>(text.GetLength()) * 2);
-}
 
 }  // namespace
 
@@ -245,26 +233,26 @@ bool PatchParameter_host<T, M>::FieldBytes(int32_t field, int32_t voice, int32_t
     case FT_VALUE:
     case FT_DEFAULT:
         if constexpr (std::is_same_v<T, CString>)
-            AssignText(bytes, GetValue());
+            bytes = ValueToRaw(GetValue());
         else
-            AssignBytes(bytes, static_cast<int32_t>(GetValue()));
+            bytes = ValueToRaw(static_cast<int32_t>(GetValue()));
         return true;
     case FT_RANGE_MINIMUM:
     case FT_RANGE_MAXIMUM:
         if constexpr (std::is_same_v<M, MetaData_ranged<int32_t>>) {
-            AssignBytes(bytes, field == FT_RANGE_MINIMUM ? m_meta.GetMinimum() : m_meta.GetMaximum());
+            bytes = ValueToRaw(field == FT_RANGE_MINIMUM ? m_meta.GetMinimum() : m_meta.GetMaximum());
             return true;
         }
         return false;
     case FT_ENUM_LIST:
         if constexpr (std::is_same_v<M, MetaData_enum>) {
-            AssignText(bytes, m_meta.GetEnumList());
+            bytes = ValueToRaw(m_meta.GetEnumList());
             return true;
         }
         return false;
     case FT_FILE_EXTENSION:
         if constexpr (std::is_same_v<M, MetaData_filename>) {
-            AssignText(bytes, CString(m_meta.GetFileExtension()));
+            bytes = ValueToRaw(CString(m_meta.GetFileExtension()));
             return true;
         }
         return false;

@@ -43,52 +43,11 @@ std::vector<uint8_t> ValueToRaw(const MpBlob& value)
     return std::vector<uint8_t>(value.GetData(), value.GetData() + value.GetSize());
 }
 
-void RawToValue(const uint8_t* data, int32_t size, bool& value)
-{
-    value = data != nullptr && size >= 1 && data[0] != 0;
-}
-
-void RawToValue(const uint8_t* data, int32_t size, int32_t& value)
-{
-    value = 0;
-    if (data != nullptr && size >= 4)
-        std::memcpy(&value, data, 4);
-}
-
-void RawToValue(const uint8_t* data, int32_t size, float& value)
-{
-    value = 0.0f;
-    if (data != nullptr && size >= 4)
-        std::memcpy(&value, data, 4);
-}
-
-void RawToValue(const uint8_t* data, int32_t size, CString& value)
-{
-    FromRawValue(data, size, value);
-}
-
-void RawToValue(const uint8_t* data, int32_t size, MpBlob& value)
-{
-    FromRawValue(data, size, value);
-}
-
 namespace {
 
 template <typename M>
 constexpr bool kRanged = std::is_same_v<M, MetaData_ranged<int32_t>> || std::is_same_v<M, MetaData_ranged<float>>;
 
-template <typename T>
-void AppendBytes(std::vector<uint8_t>& bytes, const T& value)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(&value);
-    bytes.assign(p, p + sizeof(T));
-}
-
-void AppendText(std::vector<uint8_t>& bytes, const std::u16string& text)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    bytes.assign(p, p + text.size() * 2);
-}
 
 template <typename R>
 float RangeToNormalized(R value, R minimum, R maximum)
@@ -110,7 +69,7 @@ T PatchParameter<T, M>::GetValue(int32_t voice, int32_t patch) const
     if (row == nullptr || p < 0 || p >= row->GetPatchCount())
         return m_default;
     T value{};
-    RawToValue(row->GetData(p), row->GetSize(p), value);
+    FromRawValue(row->GetData(p), row->GetSize(p), value);
     return value;
 }
 
@@ -248,7 +207,7 @@ bool PatchParameter<T, M>::SetTypedField(int32_t field, const void* data, int32_
         if (!kVariable && size < static_cast<int32_t>(sizeof(T)))
             return false;
         T value{};
-        RawToValue(bytes, size, value);
+        FromRawValue(bytes, size, value);
         m_default = value;
         return true;
     }
@@ -290,21 +249,21 @@ bool PatchParameter<T, M>::GetTypedField(int32_t field, std::vector<uint8_t>& by
     }
     if constexpr (kRanged<M>) {
         if (field == FT_RANGE_MINIMUM)
-            AppendBytes(bytes, m_meta.GetMinimum());
+            bytes = ValueToRaw(m_meta.GetMinimum());
         else if (field == FT_RANGE_MAXIMUM)
-            AppendBytes(bytes, m_meta.GetMaximum());
+            bytes = ValueToRaw(m_meta.GetMaximum());
         else
             return false;
         return true;
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {
         if (field != FT_ENUM_LIST)
             return false;
-        AppendText(bytes, m_meta.GetEnumListW());
+        bytes = ValueToRaw(CString(m_meta.GetEnumListW()));
         return true;
     } else if constexpr (std::is_same_v<M, MetaData_filename>) {
         if (field != FT_FILE_EXTENSION)
             return false;
-        AppendText(bytes, m_meta.GetFileExtension());
+        bytes = ValueToRaw(CString(m_meta.GetFileExtension()));
         return true;
     } else {
         return false;

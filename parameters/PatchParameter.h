@@ -40,12 +40,6 @@ std::vector<uint8_t> ValueToRaw(int32_t value);
 std::vector<uint8_t> ValueToRaw(float value);
 std::vector<uint8_t> ValueToRaw(const CString& value);
 std::vector<uint8_t> ValueToRaw(const MpBlob& value);
-// Raw bytes to a value; a fixed-size value given too few bytes reads as 0.
-void RawToValue(const uint8_t* data, int32_t size, bool& value);
-void RawToValue(const uint8_t* data, int32_t size, int32_t& value);
-void RawToValue(const uint8_t* data, int32_t size, float& value);
-void RawToValue(const uint8_t* data, int32_t size, CString& value);
-void RawToValue(const uint8_t* data, int32_t size, MpBlob& value);
 
 template <typename T, typename M>
 class PatchParameter : public PatchParameter_base {

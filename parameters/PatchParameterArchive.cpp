@@ -93,18 +93,9 @@ void PatchParameter_base::Serialize(CArchive& ar)
     ar >> rows >> patches;
     if (rows < 1 || rows > kVoiceRows || patches < 1 || patches > kPatchCount)
         AfxThrowArchiveException(CArchiveException::genericException);
-    AllocateStorage(false, patches);
-    if (GetRowCount() != rows) {
-        // A stored row count that disagrees with the polyphonic flag: keep
-        // what was stored, within the limit above.
-        m_rows.clear();
-        for (int32_t v = 0; v < rows; ++v) {
-            if (IsVariableSize())
-                m_rows.push_back(std::make_unique<PatchStorageVariableSize>(patches));
-            else
-                m_rows.push_back(std::make_unique<PatchStorageFixedSize>(patches, ValueFixedSize()));
-        }
-    }
+    // The stored row count holds even where it disagrees with the polyphonic
+    // flag, within the limit above.
+    m_rows = MakePatchRows(rows, patches, IsVariableSize(), ValueFixedSize());
     const int32_t fixed = ValueFixedSize();
     std::vector<uint8_t> bytes;
     for (int32_t v = 0; v < rows; ++v) {

@@ -104,22 +104,12 @@ void PatchParameter_base::AllocateStorage(bool initialise, int32_t patches)
 {
     if (patches == -1)
         patches = IsPatchIndependent() ? 1 : kPatchCount;
-    const int32_t rows = m_polyphonic ? kVoiceRows : 1;
-    m_rows.clear();
-    m_rows.reserve(static_cast<size_t>(rows));
-    const std::vector<uint8_t> initial = initialise ? DefaultRaw() : std::vector<uint8_t>{};
-    for (int32_t v = 0; v < rows; ++v) {
-        std::unique_ptr<PatchStorageBase> row;
-        if (IsVariableSize())
-            row = std::make_unique<PatchStorageVariableSize>(patches);
-        else
-            row = std::make_unique<PatchStorageFixedSize>(patches, ValueFixedSize());
-        if (initialise) {
-            for (int32_t p = 0; p < patches; ++p)
-                row->SetValue(initial.data(), static_cast<int32_t>(initial.size()), p);
-        }
-        m_rows.push_back(std::move(row));
-    }
+    m_rows = MakePatchRows(m_polyphonic ? kVoiceRows : 1, patches, IsVariableSize(), ValueFixedSize());
+    if (!initialise)
+        return;
+    const std::vector<uint8_t> initial = DefaultRaw();
+    for (auto& row : m_rows)
+        row->SetAll(initial.data(), static_cast<int32_t>(initial.size()));
 }
 
 void PatchParameter_base::SetIgnoreProgramChange(bool ignore)

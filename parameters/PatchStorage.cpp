@@ -13,6 +13,12 @@ void PatchStorageBase::SetPatchCount(int32_t n)
     m_dirty.resize(static_cast<size_t>(NonNegative(n)), false);
 }
 
+void PatchStorageBase::SetAll(const void* data, int32_t size)
+{
+    for (int32_t p = 0; p < GetPatchCount(); ++p)
+        SetValue(data, size, p);
+}
+
 void PatchStorageBase::SetDirty(int32_t patch, bool dirty)
 {
     if (patch >= 0 && static_cast<size_t>(patch) < m_dirty.size())
@@ -120,4 +126,17 @@ void PatchStorageVariableSize::SetPatchCount(int32_t n)
         const std::vector<uint8_t> first = old > 0 ? m_values.front() : std::vector<uint8_t>{};
         m_values.assign(static_cast<size_t>(n), first);
     }
+}
+
+PatchRows MakePatchRows(int32_t rowCount, int32_t patchCount, bool variableSize, int32_t valueSize)
+{
+    PatchRows rows;
+    rows.reserve(static_cast<size_t>(NonNegative(rowCount)));
+    for (int32_t v = 0; v < rowCount; ++v) {
+        if (variableSize)
+            rows.push_back(std::make_unique<PatchStorageVariableSize>(patchCount));
+        else
+            rows.push_back(std::make_unique<PatchStorageFixedSize>(patchCount, valueSize));
+    }
+    return rows;
 }

@@ -4,6 +4,7 @@
 // GUI thread, audio-side rows on the audio thread.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class PatchStorageBase {
@@ -22,6 +23,8 @@ public:
     // Resizes to n patches. Growing gives every patch the value of patch 0;
     // shrinking keeps the first n.
     virtual void SetPatchCount(int32_t n);
+    // Gives every patch of the row the same value.
+    void SetAll(const void* data, int32_t size);
 
     void SetDirty(int32_t patch, bool dirty);
     bool IsDirty(int32_t patch) const;
@@ -65,3 +68,8 @@ public:
 private:
     std::vector<std::vector<uint8_t>> m_values;
 };
+
+// A parameter's rows (one per voice, or one): each holds patchCount values,
+// variable-size, or fixed-size of valueSize bytes, zeroed.
+using PatchRows = std::vector<std::unique_ptr<PatchStorageBase>>;
+PatchRows MakePatchRows(int32_t rowCount, int32_t patchCount, bool variableSize, int32_t valueSize);

@@ -91,6 +91,25 @@ void* RawValueCopy(const MpBlob& value, int32_t& size)
     return RawValueCopy(value.GetData(), size);
 }
 
+void FromRawValue(const void* bytes, int32_t length, bool& value)
+{
+    value = bytes != nullptr && length >= 1 && *static_cast<const uint8_t*>(bytes) != 0;
+}
+
+void FromRawValue(const void* bytes, int32_t length, int32_t& value)
+{
+    value = 0;
+    if (bytes != nullptr && length >= 4)
+        std::memcpy(&value, bytes, 4);
+}
+
+void FromRawValue(const void* bytes, int32_t length, float& value)
+{
+    value = 0.0f;
+    if (bytes != nullptr && length >= 4)
+        std::memcpy(&value, bytes, 4);
+}
+
 void FromRawValue(const void* bytes, int32_t length, std::u16string& value)
 {
     value.clear();

@@ -46,9 +46,13 @@ void* RawValueCopy(const std::u16string& value, int32_t& size);
 void* RawValueCopy(const MpBlob& value, int32_t& size);
 void* RawValueCopy(const void* bytes, int32_t size);
 
-// Raw bytes to value. Text takes length / 2 units (an odd trailing byte is
-// ignored; a length of 0 or less gives empty text); a blob is cleared and
-// given the bytes (a length of 0 or less gives an empty blob).
+// Raw bytes to value. A fixed-size value given fewer bytes than its raw form
+// (or none) reads as 0 / false. Text takes length / 2 units (an odd trailing
+// byte is ignored; a length of 0 or less gives empty text); a blob is cleared
+// and given the bytes (a length of 0 or less gives an empty blob).
+void FromRawValue(const void* bytes, int32_t length, bool& value);
+void FromRawValue(const void* bytes, int32_t length, int32_t& value);
+void FromRawValue(const void* bytes, int32_t length, float& value);
 void FromRawValue(const void* bytes, int32_t length, CString& value);
 void FromRawValue(const void* bytes, int32_t length, std::u16string& value);
 void FromRawValue(const void* bytes, int32_t length, MpBlob& value);

@@ -25,18 +25,6 @@ RawView Raw(const float& v) { return {&v, 4}; }
 RawView Raw(const CString& v) { return {v.view().data(), static_cast<int32_t>(v.view().size() * 2)}; }
 RawView Raw(const MpBlob& v) { return {v.GetData(), v.GetSize()}; }
 
-template <typename T> void FromRaw(const uint8_t* data, int32_t size, T& value)
-{
-    if constexpr (std::is_same_v<T, bool>) {
-        value = data && size >= 1 && data[0] != 0;
-    } else if constexpr (std::is_same_v<T, CString> || std::is_same_v<T, MpBlob>) {
-        FromRawValue(data, size, value);
-    } else {
-        value = T{};
-        if (data && size == 4) std::memcpy(&value, data, 4);
-    }
-}
-
 template <typename T> float RangedNormal(T v, T lo, T hi)
 {
     if (!(hi != lo)) return 0.0f;
@@ -87,7 +75,7 @@ template <typename T, typename M> float dsp_patch_parameter<T, M>::GetNormalized
         int32_t size = 0;
         const uint8_t* data = CurrentValue(0, size);
         T value{};
-        FromRaw(data, size, value);
+        FromRawValue(data, size, value);
         if constexpr (std::is_same_v<T, bool>)
             return value ? 1.0f : 0.0f;
         else if constexpr (kEnum)
@@ -158,8 +146,7 @@ template <typename T, typename M> void dsp_patch_parameter<T, M>::SetAllFromText
     T value{};
     ParseValueText(text.c_str(), value);
     const RawView raw = Raw(value);
-    for (auto& row : rows)
-        for (int32_t p = 0; p < row->GetPatchCount(); ++p) row->SetValue(raw.data, raw.size, p);
+    for (auto& row : rows) row->SetAll(raw.data, raw.size);
 }
 
 template class dsp_patch_parameter<bool, MetaData_none>;

@@ -115,13 +115,7 @@ void dsp_patch_parameter_base::AllocateRows(int patches, int voices)
 {
     patches = std::clamp(patches, 1, kMaxRows);
     voices = std::clamp(voices, 1, kMaxRows);
-    rows.clear();
-    for (int v = 0; v < voices; ++v) {
-        if (IsVariableSize())
-            rows.push_back(std::make_unique<PatchStorageVariableSize>(patches));
-        else
-            rows.push_back(std::make_unique<PatchStorageFixedSize>(patches, GetFixedSize()));
-    }
+    rows = MakePatchRows(voices, patches, IsVariableSize(), GetFixedSize());
 }
 
 bool dsp_patch_parameter_base::SetRowValue(int voice, int patch, const void* data, int size)

@@ -5,7 +5,6 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
 #include "engine/DocumentAudioMaster.h"
 #include "shell/CVarnolaDocBase.h"
 #include "engine/SampleClock.h"
@@ -183,17 +182,6 @@ void EngineHarness::BuildFromDocument(CContainer* root)
         built.emplace_back(cug, m);
     }
     for (POSITION pos = root->Children().GetHeadPosition(); pos;) {
-        auto* wire = dynamic_cast<CLine2*>(root->Children().GetNext(pos));
-        if (!wire || !wire->GetFrom() || !wire->GetTo()) continue;
-        IPlug* a = wire->GetFrom();
-        IPlug* b = wire->GetTo();
-        if (a->GetDirection() != DR_OUT) std::swap(a, b);
-        if (a->IsUiCommunication() || b->IsUiCommunication()) continue;
-        CUG* ma = a->GetOwner();
-        CUG* mb = b->GetOwner();
-        if (!ma || !mb || !ma->GetDspModule() || !mb->GetDspModule()) continue;
-        UPlug* from = ma->GetDspModule()->PlugAt(ma->GetDspPlugIndex(a));
-        UPlug* to = mb->GetDspModule()->PlugAt(mb->GetDspPlugIndex(b));
-        if (from && to) ug_base::ConnectPlugs(from, to);
+        if (auto* wire = dynamic_cast<CLine2*>(root->Children().GetNext(pos))) wire->ConnectDspPlugs();
     }
 }

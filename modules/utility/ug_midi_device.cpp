@@ -28,7 +28,7 @@ void ug_midi_device::ListPins(PinList& pins)
     ch.direction = DR_IN;
     ch.datatype = DT_ENUM;
     ch.default_text = u"-1";
-    ch.enum_list = u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16";
+    ch.enum_list = kMidiChannelEnumList;
     ch.flags = 0x3;
     ch.notes = u"MIDI Channel";
     ch.variable = &channel_;

@@ -29,7 +29,7 @@ void ug_patch_automator::ListPins(PinList& pins)
     PinDescription channel;
     channel.name = u"Channel";
     channel.datatype = DT_ENUM;
-    channel.enum_list = u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16";
+    channel.enum_list = kMidiChannelEnumList;
     channel.flags = 0x103;
     pins.push_back(channel);   // not bound: the patch manager sets the channel
 

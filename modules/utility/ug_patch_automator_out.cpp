@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/MidiHelpers.h"
 #include "engine/UPlug.h"
 #include "modules/utility/ug_patch_automator.h"
 #include "parameters/AutomationId.h"
@@ -40,7 +41,7 @@ void ug_patch_automator_out::ListPins(PinList& pins)
     channel.name = u"Channel";
     channel.datatype = DT_ENUM;
     channel.default_text = u"0";
-    channel.enum_list = u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16";
+    channel.enum_list = kMidiChannelEnumList;
     channel.flags = 0x3;
     channel.notes = u"MIDI Channel selection";
     channel.variable = &channel_pin_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cfloat>
 #include <cstdlib>
 #include <cstring>
@@ -79,6 +80,42 @@ TEST(TypedValues, RawForms)
     EXPECT_EQ(blob.GetSize(), 0);
     EXPECT_EQ(RawValueCopy(blob, size), nullptr);
     EXPECT_EQ(size, 0);
+}
+
+// Fixed-size raw forms: too few bytes, or none, read as 0 / false, never as
+// whatever the value held before.
+TEST(TypedValues, FixedSizeRawFormsShortOrMissing)
+{
+    const int32_t seven = 7;
+    const float half = 0.5f;
+    const uint8_t on = 1;
+    struct Case {
+        const void* bytes;
+        int32_t length;
+        int32_t asInt;
+        float asFloat;
+        bool asBool;
+    };
+    const Case cases[] = {
+        {&seven, 4, 7, std::bit_cast<float>(seven), true},
+        {&half, 4, std::bit_cast<int32_t>(half), 0.5f, false},  // bool reads the first byte only (0 here)
+        {&on, 1, 0, 0.0f, true},
+        {&seven, 3, 0, 0.0f, true},
+        {&seven, 0, 0, 0.0f, false},
+        {&seven, -4, 0, 0.0f, false},
+        {nullptr, 4, 0, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        int32_t i = -1;
+        float f = -1.0f;
+        bool b = !c.asBool;
+        FromRawValue(c.bytes, c.length, i);
+        FromRawValue(c.bytes, c.length, f);
+        FromRawValue(c.bytes, c.length, b);
+        EXPECT_EQ(i, c.asInt) << c.length;
+        EXPECT_EQ(f, c.asFloat) << c.length;
+        EXPECT_EQ(b, c.asBool) << c.length;
+    }
 }
 
 TEST(TypedValues, FloatValueToText)
