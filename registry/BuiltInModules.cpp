@@ -10,6 +10,7 @@
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
 #include "modules/utility/ug_multiplier.h"
+#include "modules/utility/ug_slider.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
 #include "modules/utility/ug_adder2.h"
@@ -74,6 +75,10 @@ void RegisterBuiltInModules(ModuleRegistry& registry) {
         new Module_Info(CString(u"Ring Modulator"), 461, 317, nullptr, &ug_multiplier::CreateInstance, 0x100));
     registry.RegisterModule(
         new Module_Info(CString(u"Level Adj"), 411, 303, nullptr, &ug_multiplier::CreateInstance, 0x100));
+    // The panel control becomes the document factory once the panel layer
+    // exists; until then a plain module document.
+    registry.RegisterModule(
+        new Module_Info(CString(u"Slider"), 405, 32828, nullptr, &ug_slider::CreateInstance, 0x180));
     registry.RegisterModule(
         new Module_Info(CString(u"Sound In"), 516, 323, nullptr, &ug_soundcard_in::CreateInstance, 0x100));
     registry.RegisterModule(
