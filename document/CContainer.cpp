@@ -29,6 +29,11 @@
 IMPLEMENT_SERIAL(CContainer, CUG_with_patches, VERSIONABLE_SCHEMA | 95)
 
 namespace {
+bool IsPatchAutomator(CDocOb* object) {
+    Module_Info* automator = LookupModuleInfo(CString(u"VN Patch Automator"));
+    return automator && object && object->GetType() == automator;
+}
+
 // File-version gates of the container record.
 constexpr int32_t kChildListVersion = 9;           // up to here: one object list
 constexpr int32_t kPatchManagerVersion = 95269;    // above: patch manager object
@@ -100,6 +105,9 @@ void CContainer::AddChild(CDocOb* child) {
 void CContainer::InsertChild(CDocOb* child) {
     AddChild(child);
     child->SetContainer(this);
+    // An automator added to a container gives it patch memory at once, as a
+    // reload would: the modules already inside keep their settings.
+    if (IsPatchAutomator(child)) TakeOwnPatchManager();
     Notify(NOTIFY_CHILD_ADDED, child);
 }
 
@@ -169,10 +177,8 @@ CUG* CContainer::EnsureIOModule() {
 }
 
 bool CContainer::HasPatchAutomator() {
-    Module_Info* automator = LookupModuleInfo(CString(u"VN Patch Automator"));
-    if (!automator) return false;
     for (POSITION pos = children_.GetHeadPosition(); pos;) {
-        if (static_cast<CDocOb*>(children_.GetNext(pos))->GetType() == automator) return true;
+        if (IsPatchAutomator(static_cast<CDocOb*>(children_.GetNext(pos)))) return true;
     }
     return false;
 }
@@ -238,6 +244,13 @@ void CContainer::SetViewOrigin(int viewKind, int x, int y) {
         panelOrigin_ = {x, y};
     else
         structureOrigin_ = {x, y};
+}
+
+void CContainer::TakeOwnPatchManager() {
+    if (patchManager_) return;
+    CPatchManager* enclosing = parent_ ? parent_->GetPatchManager() : nullptr;
+    SetPatchManager(new CPatchManager(this));
+    if (enclosing) enclosing->MoveParametersWithin(GetHandle(), *patchManager_);
 }
 
 void CContainer::SetPatchManager(CPatchManager* manager) {
@@ -438,7 +451,7 @@ void CContainer::RegisterHandle(bool importing) {
 }
 
 void CContainer::Attach(bool loaded) {
-    if ((!parent_ || HasPatchAutomator()) && !patchManager_) SetPatchManager(new CPatchManager(this));
+    if (!parent_ || HasPatchAutomator()) TakeOwnPatchManager();
     CUG_with_patches::Attach(loaded);
     if (loaded) {
         if (IPlug* spare = FindPlugByName(CString(u"Spare"))) spare->SetHidden(hideSpare_);

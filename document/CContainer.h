@@ -110,6 +110,9 @@ private:
     // boundary partners, agree in both directions.
     void RepairLoadedLinks();
     bool AcceptLoadedChild(CDocOb* child);
+    // Makes the container's own patch memory when it has none, taking over
+    // from the enclosing patch memory the parameters of everything inside it.
+    void TakeOwnPatchManager();
 
     int32_t openViews_ = 0;
     CVarnolaDocBase* document_ = nullptr;  // root container only; not owned

@@ -303,6 +303,22 @@ void CPatchManager::AddParameter(PatchParameter_base* parameter)
     m_parameters.emplace(parameter->GetModule(), std::move(owned));
 }
 
+void CPatchManager::MoveParametersWithin(int32_t containerHandle, CPatchManager& to)
+{
+    if (&to == this || containerHandle < 0)
+        return;
+    PatchManagerServices& services = Services();
+    for (auto it = m_parameters.begin(); it != m_parameters.end();) {
+        if (it->first != nullptr && services.IsWithin(it->first, containerHandle)) {
+            std::unique_ptr<PatchParameter_base> parameter = std::move(it->second);
+            it = m_parameters.erase(it);
+            to.AddParameter(parameter.release());
+        } else {
+            ++it;
+        }
+    }
+}
+
 void CPatchManager::RegisterHandles(UniqueSnowflakeMap& map)
 {
     for (const auto& [module, parameter] : m_parameters)

@@ -78,6 +78,11 @@ public:
     void RemoveModuleParameters(CUG* module, int32_t parameterId);
     // Files a parameter made elsewhere; the manager takes ownership.
     void AddParameter(PatchParameter_base* parameter);
+    // Hands the parameters of every module within the container with that
+    // handle (the container included) over to another manager, settings and
+    // handles unchanged. A container that gets patch memory of its own takes
+    // its modules' parameters from the manager that served them so far.
+    void MoveParametersWithin(int32_t containerHandle, CPatchManager& to);
     void RegisterHandles(UniqueSnowflakeMap& map);
     void ClearDspPlugs();
     // Binds a second-generation module's GUI pin to its parameter through the

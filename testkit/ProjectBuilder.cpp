@@ -46,6 +46,9 @@ const PinDescriptionRecord kGuiFloatOutPins[] = {
 const PinDescriptionRecord kGuiFloatInPins[] = {
     {u"Gui In", DR_IN, DT_FLOAT, u"", u"", IO_UI_COMMUNICATION, u""},
 };
+const PinDescriptionRecord kStoredFloatPins[] = {
+    {u"Level", DR_IN, DT_FLOAT, u"2", u"", IO_PATCH_STORE, u""},
+};
 
 template <size_t N>
 ModuleRegistration Record(const char* id, const PinDescriptionRecord (&pins)[N]) {
@@ -75,6 +78,7 @@ void RegisterTestModuleTypes() {
             Record("Test Gui Enum In", kGuiEnumInPins),
             Record("Test Gui Float Out", kGuiFloatOutPins),
             Record("Test Gui Float In", kGuiFloatInPins),
+            Record("Test Stored Float", kStoredFloatPins),
         };
         for (const ModuleRegistration& record : records)
             if (!registry.IsRegistered(record.id)) registry.RegisterModuleRecord(record);

@@ -31,6 +31,8 @@ namespace vn::testkit {
 //                  processing list, so it borrows its list)
 //  "Test Gui Float Out": 0 "Gui Value" (GUI float out, default "1")
 //  "Test Gui Float In":  0 "Gui In" (GUI float in)
+//  "Test Stored Float": 0 "Level" (float in kept in patch memory, default
+//                  "2"; its parameter id is 0)
 void RegisterTestModuleTypes();
 
 // A document with its root container, made new or loaded.

@@ -100,7 +100,8 @@ TEST(ContainerDspGraph, PatchMemoryGetsOneAutomatorAndAnOutputLinkedToItsAudioSi
             doc_automator = rig.b.AddModule(holder, CString(u"VN Patch Automator"), CString(u"Automator"));
             ASSERT_NE(doc_automator, nullptr);
         }
-        if (holder->GetOwnPatchManager() == nullptr) holder->SetPatchManager(new CPatchManager(holder));
+        // Patch memory comes with the root and with an added automator.
+        ASSERT_NE(holder->GetOwnPatchManager(), nullptr);
         ASSERT_FALSE(holder->CanMergeIntoParent());
         rig.Build();
         auto* own = dynamic_cast<ug_container*>(holder->GetDspModule());
