@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace {
@@ -95,4 +96,17 @@ const CString& GetControllerName(int controller)
     if (controller < 0 || controller >= kControllerCount)
         return none;
     return ControllerNames()[static_cast<size_t>(controller)];
+}
+
+std::u16string ControllerEnumList()
+{
+    std::u16string list = u"<none>=-1";
+    const auto& names = ControllerNames();
+    for (int i = 0; i < kControllerCount; ++i) {
+        list += u',';
+        list += names[static_cast<size_t>(i)].str();
+        list += u'=';
+        for (char c : std::to_string(i)) list += static_cast<char16_t>(c);
+    }
+    return list;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <string>
 
 #include "platform/text/CString.h"
 
@@ -15,3 +16,7 @@ const CString& GetControllerName(int controller);
 
 // The whole list, filled on first use.
 const std::array<CString, kControllerCount>& ControllerNames();
+
+// The enumeration list of a controller-number pin: "<none>=-1", then each
+// controller's name with its number.
+std::u16string ControllerEnumList();

@@ -7,20 +7,6 @@
 
 namespace {
 
-// "<none>=-1" then each controller's name with its number.
-std::u16string ControllerEnumList()
-{
-    std::u16string list = u"<none>=-1";
-    const auto& names = ControllerNames();
-    for (int i = 0; i < kControllerCount; ++i) {
-        list += u',';
-        list += names[static_cast<size_t>(i)].str();
-        list += u'=';
-        for (char c : std::to_string(i)) list += static_cast<char16_t>(c);
-    }
-    return list;
-}
-
 PinDescription Pin(const char16_t* name, int direction, int datatype, const char16_t* def,
                    std::u16string list, int flags, const char16_t* notes, void* variable)
 {

@@ -9,7 +9,10 @@
 #include "engine/ug_soundcard.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "modules/utility/ug_combobox.h"
+#include "modules/utility/ug_fixed_values.h"
 #include "modules/utility/ug_multiplier.h"
+#include "modules/utility/ug_obsolete.h"
 #include "modules/utility/ug_slider.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
@@ -68,15 +71,27 @@ void RegisterBuiltInModules(ModuleRegistry& registry) {
         new Module_Info(CString(u"Float Adder2"), 474, 32829, nullptr, &ug_adder2::CreateInstance, 0x8));
     registry.RegisterModule(
         new Module_Info(CString(u"MIDI Adder2"), 474, 32829, nullptr, &ug_adder_midi::CreateInstance, 0x8));
+    // The panel control becomes the document factory once the panel layer
+    // exists; until then a plain module document.
+    registry.RegisterModule(
+        new Module_Info(CString(u"List Entry"), 407, 32828, nullptr, &ug_combobox::CreateInstance, 0x180));
     registry.RegisterModuleRecord(kContainerRecord);
+    registry.RegisterModule(
+        new Module_Info(CString(u"Fixed Values"), 462, 32828, nullptr, &ug_fixed_values::CreateInstance, 0x100));
     registry.RegisterModule(
         new Module_Info(CString(u"IO Mod"), 404, 0, nullptr, &ug_io_mod::CreateInstance, 0x106));
     registry.RegisterModule(
         new Module_Info(CString(u"Ring Modulator"), 461, 317, nullptr, &ug_multiplier::CreateInstance, 0x100));
     registry.RegisterModule(
         new Module_Info(CString(u"Level Adj"), 411, 303, nullptr, &ug_multiplier::CreateInstance, 0x100));
-    // The panel control becomes the document factory once the panel layer
-    // exists; until then a plain module document.
+    // Obsolete types: old patches still load their pins and wires.
+    registry.RegisterModule(
+        new Module_Info(CString(u"Button"), 0, 32829, nullptr, &ug_obs_UPushButton::CreateInstance, 0x108));
+    registry.RegisterModule(
+        new Module_Info(CString(u"Switch_obs"), 0, 32829, nullptr, &ug_obs_USwitch_v1::CreateInstance, 0x108));
+    registry.RegisterModule(
+        new Module_Info(CString(u"Switch2_obs"), 0, 32829, nullptr, &ug_obs_USwitch2_v1::CreateInstance, 0x108));
+    // As for "List Entry", the panel control becomes the document factory.
     registry.RegisterModule(
         new Module_Info(CString(u"Slider"), 405, 32828, nullptr, &ug_slider::CreateInstance, 0x180));
     registry.RegisterModule(
