@@ -10,6 +10,7 @@
 #include "engine/SampleClock.h"
 #include "engine/interThreadQueUser.h"
 #include "engine/my_input_stream.h"
+#include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
 
@@ -184,4 +185,22 @@ void EngineHarness::BuildFromDocument(CContainer* root)
     for (POSITION pos = root->Children().GetHeadPosition(); pos;) {
         if (auto* wire = dynamic_cast<CLine2*>(root->Children().GetNext(pos))) wire->ConnectDspPlugs();
     }
+}
+
+void DeliverGuiMessage(const GuiMessage& message, ui_msg_target& target)
+{
+    const auto size = static_cast<int32_t>(message.payload.size());
+    interThreadQue queue(size + interThreadQue::kHeaderBytes + 64);
+    {
+        my_msg_que_output_stream stream(queue, message.handle, nullptr);
+        stream << message.handle << message.id << size;
+        if (size > 0) stream.Write(message.payload.data(), size);
+        stream.Send();
+    }
+    struct Reader : interThreadQueUser {
+        ui_msg_target* target = nullptr;
+        void OnQueMessage(int32_t, int32_t id, my_input_stream& s) override { target->ReceiveMessage(id, s); }
+    } reader;
+    reader.target = &target;
+    queue.DispatchMessages(reader);
 }

@@ -9,6 +9,7 @@
 #include "testkit/HeadlessHost.h"
 
 class CContainer;
+class ui_msg_target;
 class ug_vst_in;
 class ug_vst_out;
 
@@ -25,6 +26,11 @@ struct GuiMessage {
     int32_t id = 0;
     std::vector<uint8_t> payload;
 };
+
+// Hands a message taken from the engine to the GUI-side object it is meant
+// for, as the GUI thread's dispatch does: through a queue, so the object
+// reads a real message stream.
+void DeliverGuiMessage(const GuiMessage& message, ui_msg_target& target);
 
 // Planar audio: one vector of samples per channel.
 using AudioChannels = std::vector<std::vector<float>>;

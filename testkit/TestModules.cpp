@@ -60,3 +60,13 @@ void ug_test_probe::Record(int offset, int count)
 {
     log.push_back({'p', offset, count, sample_clock});
 }
+
+void ug_test_float_source::ListPins(PinList& pins)
+{
+    PinDescription out;
+    out.name = u"Value";
+    out.direction = DR_OUT;
+    out.datatype = DT_FLOAT;
+    out.variable = &value;
+    pins.push_back(out);
+}

@@ -49,3 +49,14 @@ public:
     float* in_buffer = nullptr;
     float* out_buffer = nullptr;
 };
+
+// A module with one float output, "Value", whose value a test (or the GUI
+// side, through its patch parameter) sets.
+class ug_test_float_source : public ug_base {
+public:
+    ug_base* Create() override { return new ug_test_float_source(); }
+    const char* GetClassName() const override { return "ug_test_float_source"; }
+    void ListPins(PinList& pins) override;
+
+    float value = 0.0f;
+};

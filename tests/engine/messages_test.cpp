@@ -12,26 +12,10 @@ namespace {
 
 using P = ug_test_probe;
 
-// A module with a float output that the GUI side sets.
-class ug_float_source : public ug_base {
-public:
-    ug_base* Create() override { return new ug_float_source(); }
-    void ListPins(PinList& pins) override
-    {
-        PinDescription d;
-        d.name = u"Value";
-        d.direction = DR_OUT;
-        d.datatype = DT_FLOAT;
-        d.variable = &value;
-        pins.push_back(d);
-    }
-    float value = 0.0f;
-};
-
 TEST(Messages, ValueSetOnAnOutputTravelsThroughTheQueue)
 {
     EngineHarness h(44100.0f, 64);
-    auto* src = h.Add(new ug_float_source());
+    auto* src = h.Add(new ug_test_float_source());
     auto* dest = h.Add(new P());
     h.AddVstOut(0);
     h.Connect(src, 0, dest, P::PN_VALUE);

@@ -8,8 +8,6 @@
 #include "document/CUG.h"
 #include "engine/FourCharCode.h"
 #include "engine/interThreadQue.h"
-#include "engine/interThreadQueUser.h"
-#include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_vst_in.h"
 #include "modules/utility/ug_patch_automator.h"
 #include "parameters/AutomationId.h"
@@ -123,17 +121,7 @@ TEST(DocumentPatch, DocumentParameterDrivesItsPinBothWays)
         for (auto& m : h.TakeGuiMessages()) {
             if (m.handle != p->GetHandle() || m.id != MakeFourCC("ppc")) continue;
             ++reports;
-            interThreadQue q(4096);
-            my_msg_que_output_stream s(q, m.handle, nullptr);
-            s << m.handle << m.id << static_cast<int32_t>(m.payload.size());
-            s.Write(m.payload.data(), static_cast<int>(m.payload.size()));
-            s.Send();
-            struct User : interThreadQueUser {
-                PatchParameter_base* p;
-                void OnQueMessage(int32_t, int32_t id, my_input_stream& st) override { p->ReceiveMessage(id, st); }
-            } user;
-            user.p = p;
-            q.DispatchMessages(user);
+            DeliverGuiMessage(m, *p);
         }
     }
     EXPECT_EQ(reports, 1);

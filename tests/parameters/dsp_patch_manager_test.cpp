@@ -296,22 +296,6 @@ TEST(DspPatchManager, TriggerCountsOnlyVoiceStartsWithTheTrigger)
     EXPECT_EQ(rig.pm.trigger_counter, 3);
 }
 
-// A module with one float value output.
-class ug_float_source : public ug_base {
-public:
-    ug_base* Create() override { return new ug_float_source(); }
-    void ListPins(PinList& pins) override
-    {
-        PinDescription out;
-        out.name = u"Value Out";
-        out.direction = DR_OUT;
-        out.datatype = DT_FLOAT;
-        out.variable = &value;
-        pins.push_back(out);
-    }
-    float value = 0.0f;
-};
-
 // A GUI-side patch manager whose messages go to the running engine.
 struct LinkedGuiHost : PatchTestHost {
     interThreadQue* engine = nullptr;
@@ -350,10 +334,10 @@ TEST(DspPatchOrigins, EachOriginNoticesTheHostOnceAndNeverEchoes)
         p->SetHostIndex(0);
 
         auto* twin = rig.AddFloat(p->GetHandle(), kCc7, 128, origin != "module output");
-        ug_float_source* source = nullptr;
+        ug_test_float_source* source = nullptr;
         if (origin == "module output") {
             // The parameter follows a module's output.
-            source = rig.h.Add(new ug_float_source());
+            source = rig.h.Add(new ug_test_float_source());
             auto* w = static_cast<ug_patch_param_watcher*>(rig.h.Top().GetPatchParameterWatcher());
             ASSERT_NE(w, nullptr);
             w->automator_out = rig.out;
@@ -371,17 +355,7 @@ TEST(DspPatchOrigins, EachOriginNoticesTheHostOnceAndNeverEchoes)
             for (auto& m : rig.h.TakeGuiMessages()) {
                 if (m.handle != p->GetHandle()) continue;
                 reports += m.id == kPpc;
-                interThreadQue q(4096);
-                my_msg_que_output_stream s(q, m.handle, nullptr);
-                s << m.handle << m.id << static_cast<int32_t>(m.payload.size());
-                if (!m.payload.empty()) s.Write(m.payload.data(), static_cast<int>(m.payload.size()));
-                s.Send();
-                struct User : interThreadQueUser {
-                    PatchParameter_base* p;
-                    void OnQueMessage(int32_t, int32_t id, my_input_stream& st) override { p->ReceiveMessage(id, st); }
-                } user;
-                user.p = p;
-                q.DispatchMessages(user);
+                DeliverGuiMessage(m, *p);
             }
         };
         pump_to_gui();

@@ -2,9 +2,9 @@
 
 #include "engine/FourCharCode.h"
 #include "parameters/DialogService.h"
-#include "parameters/DspMessage.h"
 #include "parameters/PatchParameter.h"
 #include "registry/ParameterDescriptionRecord.h"
+#include "testkit/EngineHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -160,16 +160,7 @@ TEST(PatchParameterMessages, NothingIsSentWithoutAudioSide)
 // A message as the audio twin sends it, fed to the parameter through a queue.
 void Deliver(PatchParameter_base* p, const char* id, const std::vector<uint8_t>& payload)
 {
-    interThreadQue q(4096);
-    DspMessage m;
-    m.Bytes(payload.data(), static_cast<int32_t>(payload.size()));
-    m.Post(q, p->GetHandle(), id);
-    struct User : interThreadQueUser {
-        PatchParameter_base* p;
-        void OnQueMessage(int32_t, int32_t id, my_input_stream& s) override { p->ReceiveMessage(id, s); }
-    } user;
-    user.p = p;
-    q.DispatchMessages(user);
+    DeliverGuiMessage({p->GetHandle(), MakeFourCC(id), payload}, *p);
 }
 
 TEST(PatchParameterMessages, LernStoresAndAnnouncesWithoutCcid)
