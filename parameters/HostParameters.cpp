@@ -180,7 +180,6 @@ template <typename T, typename M>
 void PatchParameter_host<T, M>::SetField(int32_t field, const void* data, int32_t size, int32_t voice,
                                           int32_t patch)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
     switch (field) {
     case FT_VALUE:
         if constexpr (std::is_same_v<T, CString>) {
@@ -188,24 +187,17 @@ void PatchParameter_host<T, M>::SetField(int32_t field, const void* data, int32_
             FromRawValue(data, size, text);
             SetValue(text);
         } else {
-            if (bytes == nullptr || size < 4)
-                return;
             int32_t v = 0;
-            std::memcpy(&v, bytes, 4);
+            if (!ReadRawValue(data, size, v))
+                return;
             SetValue(v);
         }
         break;
     case FT_RANGE_MINIMUM:
     case FT_RANGE_MAXIMUM:
         if constexpr (std::is_same_v<M, MetaData_ranged<int32_t>>) {
-            if (bytes == nullptr || size < 4)
+            if (!m_meta.SetFieldRaw(field, data, size))
                 return;
-            int32_t v = 0;
-            std::memcpy(&v, bytes, 4);
-            if (field == FT_RANGE_MINIMUM)
-                m_meta.SetRange(v, m_meta.GetMaximum());
-            else
-                m_meta.SetRange(m_meta.GetMinimum(), v);
         }
         break;
     case FT_ENUM_LIST:

@@ -9,6 +9,7 @@
 #include "platform/text/CString.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 class MetaData_none {
@@ -45,6 +46,21 @@ public:
         m_minimum = minimum;
         m_maximum = maximum;
         OnMetaDataChanged();
+    }
+    // Field 5 or 6 from its 4 raw bytes: that end of the range. Another
+    // field, or fewer bytes, changes nothing and answers false.
+    bool SetFieldRaw(int32_t field, const void* data, int32_t size)
+    {
+        if ((field != FT_RANGE_MINIMUM && field != FT_RANGE_MAXIMUM) || data == nullptr || size < 4)
+            return false;
+        static_assert(sizeof(T) == 4);
+        T end{};
+        std::memcpy(&end, data, 4);
+        if (field == FT_RANGE_MINIMUM)
+            SetRange(end, m_maximum);
+        else
+            SetRange(m_minimum, end);
+        return true;
     }
 
 protected:

@@ -202,25 +202,17 @@ void PatchParameter<T, M>::SetDefaultFromText(const CString& text)
 template <typename T, typename M>
 bool PatchParameter<T, M>::SetTypedField(int32_t field, const void* data, int32_t size)
 {
-    const auto* bytes = static_cast<const uint8_t*>(data);
     if (field == FT_DEFAULT) {
         if (!kVariable && size < static_cast<int32_t>(sizeof(T)))
             return false;
         T value{};
-        FromRawValue(bytes, size, value);
+        FromRawValue(data, size, value);
         m_default = value;
         return true;
     }
     if constexpr (kRanged<M>) {
-        using R = decltype(m_meta.GetMinimum());
-        if ((field != FT_RANGE_MINIMUM && field != FT_RANGE_MAXIMUM) || bytes == nullptr || size < 4)
+        if (!m_meta.SetFieldRaw(field, data, size))
             return false;
-        R v{};
-        std::memcpy(&v, bytes, 4);
-        if (field == FT_RANGE_MINIMUM)
-            m_meta.SetRange(v, m_meta.GetMaximum());
-        else
-            m_meta.SetRange(m_meta.GetMinimum(), v);
         SendMetaData();
         return true;
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {

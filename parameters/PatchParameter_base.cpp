@@ -33,30 +33,6 @@ void AppendText(std::vector<uint8_t>& bytes, std::u16string_view text)
     bytes.insert(bytes.end(), p, p + text.size() * 2);
 }
 
-bool ReadInt32(const void* data, int32_t size, int32_t& value)
-{
-    if (data == nullptr || size < 4)
-        return false;
-    std::memcpy(&value, data, 4);
-    return true;
-}
-
-bool ReadByte(const void* data, int32_t size, bool& value)
-{
-    if (data == nullptr || size < 1)
-        return false;
-    value = *static_cast<const uint8_t*>(data) != 0;
-    return true;
-}
-
-bool ReadFloat(const void* data, int32_t size, float& value)
-{
-    if (data == nullptr || size < 4)
-        return false;
-    std::memcpy(&value, data, 4);
-    return true;
-}
-
 }  // namespace
 
 PatchParameter_base::PatchParameter_base() = default;
@@ -236,26 +212,26 @@ void PatchParameter_base::SetField(int32_t field, const void* data, int32_t size
         break;
     case FT_MENU_SELECTION: {
         int32_t item = 0;
-        if (!ReadInt32(data, size, item))
+        if (!ReadRawValue(data, size, item))
             return;
         RunLearnMenu(item);
         break;
     }
     case FT_IGNORE_PROGRAM_CHANGE:
-        if (!ReadByte(data, size, m_ignoreProgramChange))
+        if (!ReadRawValue(data, size, m_ignoreProgramChange))
             return;
         UpdatePatchCount();
         break;
     case FT_PRIVATE:
-        if (!ReadByte(data, size, m_private))
+        if (!ReadRawValue(data, size, m_private))
             return;
         break;
     case FT_GRAB:
-        if (!ReadByte(data, size, m_grab))
+        if (!ReadRawValue(data, size, m_grab))
             return;
         break;
     case FT_AUTOMATION:
-        if (!ReadInt32(data, size, m_automationId))
+        if (!ReadRawValue(data, size, m_automationId))
             return;
         SendAutomationId();
         break;
@@ -265,7 +241,7 @@ void PatchParameter_base::SetField(int32_t field, const void* data, int32_t size
         break;
     case FT_NORMALIZED: {
         float x = 0.0f;
-        if (!ReadFloat(data, size, x))
+        if (!ReadRawValue(data, size, x))
             return;
         SetNormalized(x);
         break;

@@ -91,23 +91,52 @@ void* RawValueCopy(const MpBlob& value, int32_t& size)
     return RawValueCopy(value.GetData(), size);
 }
 
+namespace {
+template <typename T>
+bool ReadFourBytes(const void* bytes, int32_t length, T& value)
+{
+    static_assert(sizeof(T) == 4);
+    if (bytes == nullptr || length < 4)
+        return false;
+    std::memcpy(&value, bytes, 4);
+    return true;
+}
+}  // namespace
+
+bool ReadRawValue(const void* bytes, int32_t length, bool& value)
+{
+    if (bytes == nullptr || length < 1)
+        return false;
+    value = *static_cast<const uint8_t*>(bytes) != 0;
+    return true;
+}
+
+bool ReadRawValue(const void* bytes, int32_t length, int32_t& value)
+{
+    return ReadFourBytes(bytes, length, value);
+}
+
+bool ReadRawValue(const void* bytes, int32_t length, float& value)
+{
+    return ReadFourBytes(bytes, length, value);
+}
+
 void FromRawValue(const void* bytes, int32_t length, bool& value)
 {
-    value = bytes != nullptr && length >= 1 && *static_cast<const uint8_t*>(bytes) != 0;
+    value = false;
+    ReadRawValue(bytes, length, value);
 }
 
 void FromRawValue(const void* bytes, int32_t length, int32_t& value)
 {
     value = 0;
-    if (bytes != nullptr && length >= 4)
-        std::memcpy(&value, bytes, 4);
+    ReadRawValue(bytes, length, value);
 }
 
 void FromRawValue(const void* bytes, int32_t length, float& value)
 {
     value = 0.0f;
-    if (bytes != nullptr && length >= 4)
-        std::memcpy(&value, bytes, 4);
+    ReadRawValue(bytes, length, value);
 }
 
 void FromRawValue(const void* bytes, int32_t length, std::u16string& value)

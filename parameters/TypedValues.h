@@ -46,6 +46,12 @@ void* RawValueCopy(const std::u16string& value, int32_t& size);
 void* RawValueCopy(const MpBlob& value, int32_t& size);
 void* RawValueCopy(const void* bytes, int32_t size);
 
+// Raw bytes to a fixed-size value when there are enough of them; fewer bytes
+// than its raw form (or none) answer false and leave the value unchanged.
+bool ReadRawValue(const void* bytes, int32_t length, bool& value);
+bool ReadRawValue(const void* bytes, int32_t length, int32_t& value);
+bool ReadRawValue(const void* bytes, int32_t length, float& value);
+
 // Raw bytes to value. A fixed-size value given fewer bytes than its raw form
 // (or none) reads as 0 / false. Text takes length / 2 units (an odd trailing
 // byte is ignored; a length of 0 or less gives empty text); a blob is cleared

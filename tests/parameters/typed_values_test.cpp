@@ -83,7 +83,8 @@ TEST(TypedValues, RawForms)
 }
 
 // Fixed-size raw forms: too few bytes, or none, read as 0 / false, never as
-// whatever the value held before.
+// whatever the value held before; the checked read refuses them instead and
+// leaves the value alone.
 TEST(TypedValues, FixedSizeRawFormsShortOrMissing)
 {
     const int32_t seven = 7;
@@ -95,15 +96,17 @@ TEST(TypedValues, FixedSizeRawFormsShortOrMissing)
         int32_t asInt;
         float asFloat;
         bool asBool;
+        bool fourBytesRead;  // int and float read
+        bool byteRead;       // bool read
     };
     const Case cases[] = {
-        {&seven, 4, 7, std::bit_cast<float>(seven), true},
-        {&half, 4, std::bit_cast<int32_t>(half), 0.5f, false},  // bool reads the first byte only (0 here)
-        {&on, 1, 0, 0.0f, true},
-        {&seven, 3, 0, 0.0f, true},
-        {&seven, 0, 0, 0.0f, false},
-        {&seven, -4, 0, 0.0f, false},
-        {nullptr, 4, 0, 0.0f, false},
+        {&seven, 4, 7, std::bit_cast<float>(seven), true, true, true},
+        {&half, 4, std::bit_cast<int32_t>(half), 0.5f, false, true, true},  // bool reads the first byte only (0 here)
+        {&on, 1, 0, 0.0f, true, false, true},
+        {&seven, 3, 0, 0.0f, true, false, true},
+        {&seven, 0, 0, 0.0f, false, false, false},
+        {&seven, -4, 0, 0.0f, false, false, false},
+        {nullptr, 4, 0, 0.0f, false, false, false},
     };
     for (const Case& c : cases) {
         int32_t i = -1;
@@ -115,6 +118,16 @@ TEST(TypedValues, FixedSizeRawFormsShortOrMissing)
         EXPECT_EQ(i, c.asInt) << c.length;
         EXPECT_EQ(f, c.asFloat) << c.length;
         EXPECT_EQ(b, c.asBool) << c.length;
+
+        i = -1;
+        f = -1.0f;
+        b = !c.asBool;
+        EXPECT_EQ(ReadRawValue(c.bytes, c.length, i), c.fourBytesRead) << c.length;
+        EXPECT_EQ(ReadRawValue(c.bytes, c.length, f), c.fourBytesRead) << c.length;
+        EXPECT_EQ(ReadRawValue(c.bytes, c.length, b), c.byteRead) << c.length;
+        EXPECT_EQ(i, c.fourBytesRead ? c.asInt : -1) << c.length;
+        EXPECT_EQ(f, c.fourBytesRead ? c.asFloat : -1.0f) << c.length;
+        EXPECT_EQ(b, c.byteRead ? c.asBool : !c.asBool) << c.length;
     }
 }
 
@@ -172,6 +185,32 @@ TEST(TypedValues, MetadataFieldTypes)
     EXPECT_EQ(type, DT_STRING);
     EXPECT_EQ(MetaData_ranged<float>().GetFieldType(FT_RANGE_MINIMUM, type), 0);
     EXPECT_EQ(type, DT_FLOAT);
+}
+
+// A range end written as raw bytes: only fields 5 and 6, only from 4 bytes.
+TEST(TypedValues, RangeEndsFromRawBytes)
+{
+    const float end = 2.5f;
+    struct Case {
+        int32_t field;
+        const void* data;
+        int32_t size;
+        bool applied;
+        float minimum, maximum;
+    };
+    const Case cases[] = {
+        {FT_RANGE_MINIMUM, &end, 4, true, 2.5f, 10.0f},
+        {FT_RANGE_MAXIMUM, &end, 4, true, 0.0f, 2.5f},
+        {FT_RANGE_MAXIMUM, &end, 3, false, 0.0f, 10.0f},
+        {FT_RANGE_MINIMUM, nullptr, 4, false, 0.0f, 10.0f},
+        {FT_ENUM_LIST, &end, 4, false, 0.0f, 10.0f},
+    };
+    for (const Case& c : cases) {
+        MetaData_ranged<float> meta;
+        EXPECT_EQ(meta.SetFieldRaw(c.field, c.data, c.size), c.applied) << c.field << " " << c.size;
+        EXPECT_EQ(meta.GetMinimum(), c.minimum);
+        EXPECT_EQ(meta.GetMaximum(), c.maximum);
+    }
 }
 
 TEST(TypedValues, EnumMetadata)
