@@ -29,10 +29,8 @@
 IMPLEMENT_SERIAL(CContainer, CUG_with_patches, VERSIONABLE_SCHEMA | 95)
 
 namespace {
-bool IsPatchAutomator(CDocOb* object) {
-    Module_Info* automator = LookupModuleInfo(CString(u"VN Patch Automator"));
-    return automator && object && object->GetType() == automator;
-}
+// The registered patch automator type; null when it is not registered.
+Module_Info* PatchAutomatorType() { return LookupModuleInfo(CString(u"VN Patch Automator")); }
 
 // File-version gates of the container record.
 constexpr int32_t kChildListVersion = 9;           // up to here: one object list
@@ -107,7 +105,8 @@ void CContainer::InsertChild(CDocOb* child) {
     child->SetContainer(this);
     // An automator added to a container gives it patch memory at once, as a
     // reload would: the modules already inside keep their settings.
-    if (IsPatchAutomator(child)) TakeOwnPatchManager();
+    if (Module_Info* automator = PatchAutomatorType(); automator && child->GetType() == automator)
+        TakeOwnPatchManager();
     Notify(NOTIFY_CHILD_ADDED, child);
 }
 
@@ -177,8 +176,10 @@ CUG* CContainer::EnsureIOModule() {
 }
 
 bool CContainer::HasPatchAutomator() {
+    Module_Info* automator = PatchAutomatorType();
+    if (!automator) return false;
     for (POSITION pos = children_.GetHeadPosition(); pos;) {
-        if (IsPatchAutomator(static_cast<CDocOb*>(children_.GetNext(pos)))) return true;
+        if (static_cast<CDocOb*>(children_.GetNext(pos))->GetType() == automator) return true;
     }
     return false;
 }
