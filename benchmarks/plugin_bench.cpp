@@ -10,8 +10,10 @@
 #include "platform/vst2/Opcodes.h"
 #include "platform/vst2/VstEvents.h"
 #include "shell/CVarnolaAppVST.h"
-#include "shell/DefaultProject.h"
+#include "shell/EmbeddedProject.h"
+#include "shell/PluginProject.h"
 #include "shell/VnVstEntry.h"
+#include "testkit/LevelProject.h"
 
 namespace {
 
@@ -23,8 +25,10 @@ intptr_t QuietHost(AEffect*, int32_t opcode, intptr_t, intptr_t, void*, float)
 struct Instance {
     explicit Instance(int32_t block)
     {
-        CVarnolaAppVST::SetProjectOpener([](std::u16string&) -> std::unique_ptr<PluginProject> {
-            return std::make_unique<EffectProject>(DefaultEffectProject());
+        // The default project is the level project with its defaults.
+        static const std::vector<uint8_t> bytes = LevelProject{}.Store();
+        CVarnolaAppVST::SetProjectOpener([](std::u16string& error) -> std::unique_ptr<PluginProject> {
+            return OpenProjectBytes(bytes, nullptr, error);
         });
         e = VnVstMain(&QuietHost);
         CVarnolaAppVST::SetProjectOpener({});

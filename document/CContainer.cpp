@@ -582,13 +582,14 @@ int CContainer::SetChunk(const void* data, int size, bool program) {
     if (!patchManager_ || !data || size <= 0) return 0;
     // Host bytes are read in place, never copied or kept.
     CMemFile file(static_cast<uint8_t*>(const_cast<void*>(data)), static_cast<unsigned>(size));
+    // A block the host damaged is refused whole, and said so, by the patch
+    // manager. The answer tells the host whether the block was taken.
     try {
         CArchive ar(&file, CArchive::load, 4096);
-        patchManager_->LoadPatchValueBlock(ar, program);
-    } catch (CException& e) {
-        // A block the host damaged is refused whole by the patch manager.
+        return patchManager_->LoadPatchValueBlock(ar, program) ? 1 : 0;
+    } catch (const CException&) {
+        return 0;
     }
-    return 0;
 }
 
 int32_t CContainer::GetUniqueId() {

@@ -23,7 +23,7 @@ public:
     CString GetDisplayText() const override { return p_->GetDisplayText(); }
     float GetNormalized() const override { return p_->GetNormalized(); }
     void SetNormalized(float value) override { p_->SetNormalized(value); }
-    bool IsPersistent() const override { return true; }
+    bool IsPersistent() const override { return p_->IsStored(); }
     bool IsPrivate() const override { return p_->IsPrivate(); }
     bool IsQuietToHost() const override { return p_->IsQuietToHost(); }
     void SetHostIndex(int32_t index) override { p_->SetHostIndex(index); }

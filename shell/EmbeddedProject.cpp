@@ -1,28 +1,18 @@
 #include "shell/EmbeddedProject.h"
 
-#include "platform/mfc/CException.h"
+#include <new>
+
 #include "platform/resource/ProjectResource.h"
 #include "platform/resource/ProjectScramble.h"
 #include "shell/DocumentProject.h"
-#include "shell/EffectProject.h"
 
 std::unique_ptr<PluginProject> OpenProjectBytes(const std::vector<uint8_t>& bytes, CVarnolaAppBase* app,
                                                 std::u16string& error)
 {
-    if (!EffectProjectRecord::StartsRecord(bytes)) {
-        // The document reports its own failures.
-        try {
-            if (auto project = DocumentProject::Read(bytes, app)) return project;
-            error = u"The project in the plug-in cannot be used.";
-        } catch (...) {
-            error = u"The project in the plug-in cannot be read.";
-        }
-        return nullptr;
-    }
+    // The document reports its own failures.
     try {
-        return std::make_unique<EffectProject>(EffectProjectRecord::Load(bytes));
-    } catch (const CArchiveException&) {
-        error = u"The project in the plug-in is damaged.";
+        if (auto project = DocumentProject::Read(bytes, app)) return project;
+        error = u"The project in the plug-in cannot be used.";
     } catch (const std::bad_alloc&) {
         error = u"Not enough memory to open the project.";
     } catch (...) {

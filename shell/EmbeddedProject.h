@@ -12,7 +12,6 @@ class PluginProject;
 // when it has none or it cannot be read. app (not owned) receives the
 // project's embedded files.
 std::unique_ptr<PluginProject> OpenEmbeddedProject(CVarnolaAppBase* app, std::u16string& error);
-// The project from archive bytes (not scrambled): an effect record, else a
-// full document.
+// The project document from archive bytes (not scrambled).
 std::unique_ptr<PluginProject> OpenProjectBytes(const std::vector<uint8_t>& bytes, CVarnolaAppBase* app,
                                                 std::u16string& error);

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -50,14 +51,24 @@ protected:
     ProcessResult last;
 };
 
+// The output is the input times `before` up to change_at, then glides for
+// the level's glide time (sample rate / 32) and is the input times `after`.
 void ExpectLevels(const Wav& in, const Wav& out, size_t change_at, float before, float after, const std::string& what)
 {
     ASSERT_EQ(out.channels, 2) << what;
     ASSERT_EQ(out.Frames(), in.Frames()) << what;
+    const size_t glide_end = change_at + static_cast<size_t>(in.rate / 32);
     for (size_t f = 0; f < in.Frames(); ++f)
-        for (int c = 0; c < 2; ++c)
-            ASSERT_EQ(out.At(f, c), in.At(f, c) * (f < change_at ? before : after))
-                << what << " frame " << f << " channel " << c;
+        for (int c = 0; c < 2; ++c) {
+            if (f < change_at || f >= glide_end) {
+                ASSERT_EQ(out.At(f, c), in.At(f, c) * (f < change_at ? before : after))
+                    << what << " frame " << f << " channel " << c;
+                continue;
+            }
+            const float a = in.At(f, c) * before, b = in.At(f, c) * after;
+            ASSERT_GE(out.At(f, c), std::min(a, b) - 1e-6f) << what << " frame " << f << " channel " << c;
+            ASSERT_LE(out.At(f, c), std::max(a, b) + 1e-6f) << what << " frame " << f << " channel " << c;
+        }
 }
 
 }  // namespace
@@ -96,7 +107,8 @@ TEST_F(VnVstHost, ParameterBeforeAndDuringRenderingAndProgramSelection)
 {
     const Wav in = TestSignal(44100, 44100);
     ExpectLevels(in, Render(in, {"--param", "Level=0.25"}), 0, 0.25f, 0.25f, "before");
-    // 0.5 s at 44100 Hz is frame 22050: the block that starts there has the new level.
+    // 0.5 s at 44100 Hz is frame 22050: the block that starts there glides
+    // to the new level.
     ExpectLevels(in, Render(in, {"--param", "0=0.1@0.5", "--block", "300"}), 22050, 0.5f, 0.1f, "during");
     ExpectLevels(in, Render(in, {"--program", "1"}), 0, 1.0f, 1.0f, "program 1");
     ExpectLevels(in, Render(in, {"--program", "3"}), 0, 0.0f, 0.0f, "program 3");
@@ -119,7 +131,7 @@ TEST_F(VnVstHost, ChunkRoundTripAndDamagedChunk)
     WriteBytes(dir / "damaged.bin", bytes);
     const Wav out = Render(in, {"--preset-chunk", "--load-chunk", dir / "damaged.bin"});
     ExpectLevels(in, out, 0, 0.5f, 0.5f, "damaged chunk");
-    EXPECT_NE(last.err.find("The plug-in state was not loaded: it is damaged or cut short."), std::string::npos)
+    EXPECT_NE(last.err.find("The patch data is damaged or incomplete. Nothing of it was loaded."), std::string::npos)
         << last.err;
     EXPECT_NE(last.err.find("answered 0"), std::string::npos) << last.err;
 }

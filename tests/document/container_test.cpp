@@ -243,7 +243,8 @@ TEST(Containers, ChunksRoundTripAndDamagedHostBytesAreHarmless) {
 
     void* again = nullptr;
     EXPECT_EQ(root->GetChunk(&again, false), size);  // the first buffer is replaced
-    EXPECT_EQ(root->SetChunk(bank.data(), static_cast<int>(bank.size()), false), 0);
+    // The answer says whether the block was taken.
+    EXPECT_EQ(root->SetChunk(bank.data(), static_cast<int>(bank.size()), false), 1);
     for (size_t cut = 0; cut < bank.size(); ++cut) EXPECT_EQ(root->SetChunk(bank.data(), static_cast<int>(cut), false), 0);
     const uint8_t junk[] = {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3};
     EXPECT_EQ(root->SetChunk(junk, sizeof junk, true), 0);

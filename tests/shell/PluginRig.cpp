@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "shell/EmbeddedProject.h"
 #include "shell/VnVstEntry.h"
 
 namespace shell_test {
@@ -73,23 +74,20 @@ void RecordingHost::Clear()
     midi_.clear();
 }
 
-EffectProjectRecord TestRecord()
+LevelProject TestProject()
 {
-    EffectProjectRecord r;
-    r.title = CString(u"Test Level");
-    r.uniqueId = CString(u"TsLv");
-    r.product = CString(u"test product");
-    r.pluginFlags = 0x2;
-    r.channels = 2;
-    r.programs = {{CString(u"Half"), 0.5f}, {CString(u"Unity"), 1.0f}, {CString(u"Quarter"), 0.25f},
-                  {CString(u"Mute"), 0.0f}};
-    return r;
+    LevelProject project;
+    project.title = CString(u"Test Level");
+    project.uniqueId = CString(u"TsLv");
+    project.product = CString(u"test product");
+    return project;
 }
 
-ScopedProject::ScopedProject(EffectProjectRecord record)
+ScopedProject::ScopedProject(const LevelProject& project)
 {
-    CVarnolaAppVST::SetProjectOpener([record](std::u16string&) -> std::unique_ptr<PluginProject> {
-        return std::make_unique<EffectProject>(record);
+    std::vector<uint8_t> bytes = project.Store();
+    CVarnolaAppVST::SetProjectOpener([bytes](std::u16string& error) -> std::unique_ptr<PluginProject> {
+        return OpenProjectBytes(bytes, nullptr, error);
     });
 }
 

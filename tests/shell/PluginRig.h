@@ -11,7 +11,8 @@
 #include "platform/vst2/Opcodes.h"
 #include "platform/vst2/VstEvents.h"
 #include "shell/CVarnolaAppVST.h"
-#include "shell/EffectProject.h"
+#include "shell/PluginProject.h"
+#include "testkit/LevelProject.h"
 #include "shell/VnVst.h"
 
 namespace shell_test {
@@ -50,13 +51,14 @@ private:
     std::vector<HostMidi> midi_;
 };
 
-// The default effect: stereo, four programs, level 0.5 in program 0.
-EffectProjectRecord TestRecord();
+// The level effect titled "Test Level": stereo, four programs, level 0.5
+// in program 0.
+LevelProject TestProject();
 
-// Installs an opener that serves `record` (or nothing) while alive.
+// Installs an opener that serves `project` (or nothing) while alive.
 class ScopedProject {
 public:
-    explicit ScopedProject(EffectProjectRecord record);
+    explicit ScopedProject(const LevelProject& project);
     explicit ScopedProject(std::nullptr_t);
     explicit ScopedProject(ProjectOpener opener);
     ~ScopedProject();
@@ -83,6 +85,9 @@ public:
 
     AEffect* e;
 };
+
+// A level change glides over sample rate / 32 samples (1378 at 44100 Hz).
+inline constexpr int32_t kSettleFrames = 1500;
 
 // Constant input blocks through the plug-in; the outputs of the last block.
 std::vector<std::vector<float>> RunConstant(Plugin& p, float left, float right, int32_t frames, int blocks = 1);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "shell/EmbeddedProject.h"
 #include "shell/VnVst.h"
 #include "shell/param_info_new.h"
 #include "testkit/MessageCapture.h"
@@ -20,9 +21,10 @@ TEST(PluginEntry, HostAnsweringZeroToTheVersionGetsNoPluginAndNothingIsBuilt)
     RecordingHost host;
     host.version = 0;
     int opened = 0;
-    ScopedProject project([&](std::u16string&) -> std::unique_ptr<PluginProject> {
+    const std::vector<uint8_t> bytes = TestProject().Store();
+    ScopedProject project([&](std::u16string& error) -> std::unique_ptr<PluginProject> {
         ++opened;
-        return std::make_unique<EffectProject>(TestRecord());
+        return OpenProjectBytes(bytes, nullptr, error);
     });
     EXPECT_EQ(MakePlugin(), nullptr);
     EXPECT_EQ(opened, 0);
@@ -45,14 +47,14 @@ TEST(PluginEntry, NoProjectGivesNoPluginSaysWhyAndLeavesTheConstructionFlagFree)
         EXPECT_EQ(MakePlugin(), nullptr);
         EXPECT_EQ(VnVstConstructionFlag(), 0);
     }
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     EXPECT_NE(MakePlugin(), nullptr);
 }
 
 TEST(PluginEntry, RecordShowsTheProject)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     EXPECT_EQ(p->e->magic, kEffectMagic);
@@ -86,7 +88,7 @@ TEST(PluginEntry, FlagsAndCategoryFollowTheDocument)
         {0x1, false, 4, effFlagsCanReplacing | effFlagsProgramChunks | effFlagsIsSynth, kPlugCategSynth},
     };
     for (const Case& c : cases) {
-        EffectProjectRecord r = TestRecord();
+        LevelProject r = TestProject();
         r.pluginFlags = c.pluginFlags;
         r.canMono = c.canMono;
         r.channels = c.channels;
@@ -103,8 +105,9 @@ TEST(PluginEntry, FlagsAndCategoryFollowTheDocument)
 TEST(PluginEntry, WithoutPatchAutomatorTheHostSeesOneProgram)
 {
     RecordingHost host;
-    EffectProjectRecord r = TestRecord();
+    LevelProject r = TestProject();
     r.patchAutomator = false;
+    r.midiThrough = false;
     ScopedProject project(r);
     auto p = MakePlugin();
     ASSERT_TRUE(p);
@@ -130,7 +133,7 @@ TEST(PluginEntry, CanDoAnswersFromTheTopContainerAndTheFlags)
         {true, 0, "", 0},
     };
     for (const Case& c : cases) {
-        EffectProjectRecord r = TestRecord();
+        LevelProject r = TestProject();
         r.midiThrough = c.midi;
         r.pluginFlags = c.flags;
         ScopedProject project(r);
@@ -162,7 +165,7 @@ TEST(PluginEntry, OutputPropertiesTable)
                           {2, 0x0, kVstPinIsActive},
                           {1, 0x2, kVstPinIsActive}};
     for (const Case& c : cases) {
-        EffectProjectRecord r = TestRecord();
+        LevelProject r = TestProject();
         r.channels = c.channels;
         r.pluginFlags = c.pluginFlags;
         ScopedProject project(r);
@@ -187,7 +190,7 @@ TEST(PluginEntry, SpeakerArrangementsAcceptMonoOnlyWithTheCanMonoFlag)
 {
     RecordingHost host;
     for (bool canMono : {false, true}) {
-        EffectProjectRecord r = TestRecord();
+        LevelProject r = TestProject();
         r.canMono = canMono;
         ScopedProject project(r);
         auto p = MakePlugin();
@@ -283,14 +286,15 @@ TEST(PluginEntryThreads, TwoInstancesBuiltAtOnceAreConstructedOneAfterTheOther)
 {
     RecordingHost host;
     std::atomic<int> inside{0}, most{0};
-    ScopedProject project([&](std::u16string&) -> std::unique_ptr<PluginProject> {
+    const std::vector<uint8_t> bytes = TestProject().Store();
+    ScopedProject project([&](std::u16string& error) -> std::unique_ptr<PluginProject> {
         const int now = ++inside;
         int seen = most.load();
         while (now > seen && !most.compare_exchange_weak(seen, now)) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         --inside;
-        return std::make_unique<EffectProject>(TestRecord());
+        return OpenProjectBytes(bytes, nullptr, error);
     });
     std::unique_ptr<Plugin> a, b;
     std::thread ta([&] { a = MakePlugin(); });

@@ -33,7 +33,7 @@ struct CountingClient : IdleClient {
 TEST(LiveInstances, EachInstanceGetsOneTurnPerTickInCreationOrder)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     LiveInstanceList& list = LiveInstanceList::Instance();
     list.TimerProc();  // with no instance the tick does nothing
     auto a = MakePlugin();
@@ -61,7 +61,7 @@ TEST(LiveInstances, EachInstanceGetsOneTurnPerTickInCreationOrder)
 TEST(LiveInstances, HostIdleCallsDriveTheTimerEvery25Milliseconds)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     EXPECT_EQ(p->Dispatch(effOpen), 0);
@@ -89,7 +89,7 @@ TEST(LiveInstances, HostIdleCallsDriveTheTimerEvery25Milliseconds)
 TEST(AppIdle, ClientThatDeclinesItsFirstCallIsNeverAdded)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     CVarnolaAppVST& app = p->Object().GetApp();
@@ -109,7 +109,7 @@ TEST(AppIdle, ClientThatDeclinesItsFirstCallIsNeverAdded)
 TEST(AppIdleThreads, ClientAddedFromAnotherThreadJoinsOnTheNextTurn)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     p->Start(44100.0f, 64);

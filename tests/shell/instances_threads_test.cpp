@@ -15,7 +15,7 @@ TEST(PluginInstancesThreads, SixteenInstancesProcessWhileTheGuiThreadSetsParamet
     constexpr int kInstances = 16;
     constexpr int kBlocks = 300;
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     std::vector<std::unique_ptr<Plugin>> plugins;
     for (int i = 0; i < kInstances; ++i) {
         plugins.push_back(MakePlugin());
@@ -28,12 +28,13 @@ TEST(PluginInstancesThreads, SixteenInstancesProcessWhileTheGuiThreadSetsParamet
     for (int i = 0; i < kInstances; ++i) {
         audio.emplace_back([&, i] {
             std::vector<std::vector<float>> out;
-            for (int b = 0; b < kBlocks; ++b) {
+            bool in_range = true;
+            for (int b = 0; b < kBlocks && in_range; ++b) {
                 out = RunConstant(*plugins[static_cast<size_t>(i)], 1.0f, 1.0f, 64);
-                // Every sample of a block holds one level: changes land on
-                // block boundaries.
-                for (float v : out[0]) ASSERT_EQ(v, out[0][0]);
+                // Levels glide between the values set, never beyond them.
+                for (float v : out[0]) in_range = in_range && v >= 0.0f && v <= 0.9f;
             }
+            EXPECT_TRUE(in_range) << i;
             last[static_cast<size_t>(i)] = out[0][63];
             ++finished;
         });
@@ -46,9 +47,9 @@ TEST(PluginInstancesThreads, SixteenInstancesProcessWhileTheGuiThreadSetsParamet
         LiveInstanceList::Instance().TimerProc();
     }
     for (auto& t : audio) t.join();
-    // A final value reaches every instance on its next block.
+    // A final value reaches every instance.
     for (auto& p : plugins) p->SetParameter(0, 0.35f);
-    for (auto& p : plugins) EXPECT_FLOAT_EQ(RunConstant(*p, 1.0f, 1.0f, 64)[0][0], 0.35f);
+    for (auto& p : plugins) EXPECT_FLOAT_EQ(RunConstant(*p, 1.0f, 1.0f, 64, kSettleFrames / 64 + 1)[0][63], 0.35f);
     for (float v : last) EXPECT_GE(v, 0.0f);
     plugins.clear();
     EXPECT_TRUE(LiveInstanceList::Instance().Instances().empty());

@@ -16,13 +16,14 @@ using namespace shell_test;
 namespace {
 
 struct Rig {
-    Rig() : Rig(TestRecord()) {}
-    explicit Rig(EffectProjectRecord record) : project(std::move(record)), p(MakePlugin())
+    Rig() : Rig(TestProject()) {}
+    explicit Rig(const LevelProject& record) : project(record), p(MakePlugin())
     {
         EXPECT_TRUE(p);
         p->Start(44100.0f, 64);
     }
-    float Level() { return RunConstant(*p, 1.0f, 1.0f, 64)[0][63]; }
+    // The settled level (a change glides).
+    float Level() { return RunConstant(*p, 1.0f, 1.0f, 64, kSettleFrames / 64 + 1)[0][63]; }
     ExportedParameter& Patch() { return *p->Object().GetTopContainer()->CreateVstParameters().at(0); }
 
     RecordingHost host;
@@ -44,8 +45,10 @@ TEST(HostParameters, GuiThreadChangeAppliesFromTheNextBlockWithoutEcho)
     EXPECT_FLOAT_EQ(rig.Level(), 0.5f);
     rig.p->SetParameter(0, 0.2f);
     EXPECT_FLOAT_EQ(rig.p->GetParameter(0), 0.2f);
-    const auto out = RunConstant(*rig.p, 1.0f, -1.0f, 64);
-    EXPECT_FLOAT_EQ(out[0][0], 0.2f);
+    const auto first = RunConstant(*rig.p, 1.0f, -1.0f, 64);
+    EXPECT_LT(first[0][0], 0.5f);
+    const auto out = RunConstant(*rig.p, 1.0f, -1.0f, 64, kSettleFrames / 64 + 1);
+    EXPECT_FLOAT_EQ(out[0][63], 0.2f);
     EXPECT_FLOAT_EQ(out[1][63], -0.2f);
     EXPECT_TRUE(rig.host.CallsOf(audioMasterAutomate).empty());
     EXPECT_EQ(rig.p->Text(effGetParamDisplay, 0), "2.00");
@@ -79,7 +82,7 @@ TEST(HostParameters, UnchangedValueAndInvalidIndexDoNothing)
 
 TEST(HostParameters, LongNamesAreCutTo31Characters)
 {
-    EffectProjectRecord r = TestRecord();
+    LevelProject r = TestProject();
     r.parameterName = CString(u"0123456789012345678901234567890123456789");
     Rig rig(r);
     EXPECT_EQ(rig.p->Text(effGetParamName, 0), "0123456789012345678901234567890");
@@ -94,8 +97,7 @@ TEST(HostParametersThreads, OffThreadChangesQueueOnceAndTheLatestValueWins)
         rig.p->SetParameter(0, 0.3f);
     });
     EXPECT_FLOAT_EQ(rig.p->GetParameter(0), 0.3f);
-    const auto out = RunConstant(*rig.p, 1.0f, 1.0f, 64);
-    EXPECT_FLOAT_EQ(out[0][0], 0.3f);
+    EXPECT_FLOAT_EQ(rig.Level(), 0.3f);
     // Queued from the audio thread, the change is not echoed to the host.
     EXPECT_TRUE(rig.host.CallsOf(audioMasterAutomate).empty());
 }
@@ -108,8 +110,11 @@ TEST(HostPrograms, SelectingAProgramChangesTheLevelAndTheName)
     EXPECT_EQ(rig.p->Text(effGetProgramName), "Unity");
     EXPECT_FLOAT_EQ(rig.Level(), 1.0f);
     EXPECT_FLOAT_EQ(rig.p->GetParameter(0), 1.0f);
-    // A program change is not host automation.
-    EXPECT_TRUE(rig.host.CallsOf(audioMasterAutomate).empty());
+    // The host is told the program's value once.
+    const auto told = rig.host.CallsOf(audioMasterAutomate);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].index, 0);
+    EXPECT_FLOAT_EQ(told[0].opt, 1.0f);
     // The program count and the current program change nothing.
     rig.p->Dispatch(effSetProgram, 0, 4);
     rig.p->Dispatch(effSetProgram, 0, -1);
@@ -117,8 +122,8 @@ TEST(HostPrograms, SelectingAProgramChangesTheLevelAndTheName)
     char name[64] = {};
     EXPECT_EQ(rig.p->Dispatch(effGetProgramNameIndexed, 3, 0, name), 1);
     EXPECT_STREQ(name, "Mute");
+    // Patch memory names programs beyond the project's own count too.
     EXPECT_EQ(rig.p->Dispatch(effGetProgramNameIndexed, 9, 0, name), 1);
-    EXPECT_STREQ(name, "");
 }
 
 TEST(HostPrograms, ProgramNameAndCopy)
@@ -131,7 +136,7 @@ TEST(HostPrograms, ProgramNameAndCopy)
     EXPECT_EQ(rig.p->Dispatch(effCopyProgram, 3), 1);
     EXPECT_EQ(rig.p->Dispatch(effCopyProgram, 4), 0);
     rig.p->Dispatch(effSetProgram, 0, 3);
-    EXPECT_EQ(rig.p->Text(effGetProgramName), "Renamed");
+    EXPECT_EQ(rig.p->Text(effGetProgramName), "(Copy 1) Renamed");
     EXPECT_FLOAT_EQ(rig.Level(), 0.6f);
 }
 
@@ -149,7 +154,7 @@ TEST(HostProgramsThreads, ProgramFromTheAudioThreadReachesBothSides)
 TEST(HostProgramsThreads, ProgramWithoutAnEngineStillChangesThePatch)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     OnOtherThread([&] { p->Dispatch(effSetProgram, 0, 1); });
@@ -187,23 +192,29 @@ TEST(HostChunks, BankAndProgramRoundTrip)
     const std::vector<uint8_t> program = Chunk(*rig.p, true);
     ASSERT_FALSE(bank.empty());
 
-    // Another instance takes the bank: same programs, same current program.
+    // Another instance takes the bank: the same programs; the block holds
+    // names and values, so its current program stays.
     Rig other;
+    other.host.Clear();
     ASSERT_EQ(SetChunk(*other.p, bank, false), 1);
+    // Loaded values are not host automation.
+    EXPECT_TRUE(other.host.CallsOf(audioMasterAutomate).empty());
     EXPECT_EQ(Chunk(*other.p, false), bank);
-    EXPECT_FLOAT_EQ(other.Level(), 0.25f);
-    EXPECT_EQ(other.p->Dispatch(effGetProgram), 2);
-    other.p->Dispatch(effSetProgram, 0, 0);
+    EXPECT_EQ(other.p->Dispatch(effGetProgram), 0);
     EXPECT_EQ(other.p->Text(effGetProgramName), "Loud");
     EXPECT_FLOAT_EQ(other.Level(), 0.8f);
+    other.p->Dispatch(effSetProgram, 0, 2);
+    EXPECT_FLOAT_EQ(other.Level(), 0.25f);
     // A program block goes into the current program only.
     other.p->Dispatch(effSetProgram, 0, 3);
+    other.host.Clear();
     ASSERT_EQ(SetChunk(*other.p, program, true), 1);
+    EXPECT_TRUE(other.host.CallsOf(audioMasterAutomate).empty());
     EXPECT_EQ(other.p->Dispatch(effGetProgram), 3);
     EXPECT_EQ(other.p->Text(effGetProgramName), "Quarter");
     EXPECT_FLOAT_EQ(other.Level(), 0.25f);
-    // Loaded values are not host automation.
-    EXPECT_TRUE(other.host.CallsOf(audioMasterAutomate).empty());
+    other.p->Dispatch(effSetProgram, 0, 1);
+    EXPECT_FLOAT_EQ(other.Level(), 1.0f);
 }
 
 TEST(HostChunks, DamagedBlockChangesNothingAndSaysWhy)
@@ -217,31 +228,28 @@ TEST(HostChunks, DamagedBlockChangesNothingAndSaysWhy)
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
         bool preset;
-        const char16_t* reason;
-    };
-    auto at = [](size_t i, uint8_t v) { return [=](std::vector<uint8_t>& b) { b.at(i) = v; }; };
-    auto level_of_last = [](float v) {
-        return [=](std::vector<uint8_t>& b) { std::memcpy(b.data() + b.size() - 4, &v, 4); };
+        bool reported;  // a block of an unknown version is passed over silently
     };
     const Case cases[] = {
-        {"wrong magic", at(0, 'x'), false, u"it is not a state block of this plug-in"},
-        {"newer version", at(4, 9), false, u"its version is unknown"},
-        {"a bank given as a program", [](std::vector<uint8_t>&) {}, true, u"it holds a bank, not a program"},
-        {"program count", at(16, 9), false, u"its program count or current program does not fit this project"},
-        {"current program", at(12, 7), false, u"its program count or current program does not fit this project"},
-        {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }, false, u"it is damaged or cut short"},
-        {"only the header", [](std::vector<uint8_t>& b) { b.resize(6); }, false, u"it is damaged or cut short"},
-        {"level NaN", level_of_last(std::nanf("")), false, u"it is damaged or cut short"},
-        {"level above 1", level_of_last(2.0f), false, u"it is damaged or cut short"},
+        {"unknown version", [](std::vector<uint8_t>& b) { b.at(0) ^= 0x5A; }, false, false},
+        {"a bank given as a program", [](std::vector<uint8_t>&) {}, true, true},
+        {"cut short", [](std::vector<uint8_t>& b) { b.resize(b.size() - 3); }, false, true},
+        {"only the version", [](std::vector<uint8_t>& b) { b.resize(6); }, false, true},
+        {"huge parameter count", [](std::vector<uint8_t>& b) { b.at(7) = 0x7F; }, false, true},
     };
+    const std::u16string why = u"The patch data is damaged or incomplete. Nothing of it was loaded.";
     for (const Case& c : cases) {
         vn::testkit::MessageCapture boxes;
         std::vector<uint8_t> bytes = good;
         c.damage(bytes);
         EXPECT_EQ(SetChunk(*rig.p, bytes, c.preset), 0) << c.name;
         EXPECT_EQ(Chunk(*rig.p, false), before) << c.name;
-        EXPECT_EQ(boxes.Last().text, std::u16string(u"The plug-in state was not loaded: ") + c.reason + u".")
-            << c.name;
+        if (c.reported) {
+            ASSERT_EQ(boxes.Count(), 1u) << c.name;
+            EXPECT_EQ(boxes.Last().text, why) << c.name;
+        } else {
+            EXPECT_EQ(boxes.Count(), 0u) << c.name;
+        }
     }
     EXPECT_EQ(rig.p->Dispatch(effSetChunk, 0, 0, nullptr), 0);
     EXPECT_FLOAT_EQ(rig.Level(), 1.0f);

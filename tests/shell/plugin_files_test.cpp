@@ -118,7 +118,7 @@ TEST(PluginFiles, DocumentReaderHandsEmbeddedFilesToTheApplicationOnce)
 {
     using namespace shell_test;
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     CVarnolaAppVST& app = p->Object().GetApp();

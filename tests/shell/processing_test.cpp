@@ -47,7 +47,7 @@ std::vector<std::vector<float>> Render(Plugin& p, const std::vector<std::vector<
 TEST(PluginProcessing, LevelIsExactAtEveryBlockSizeAndSampleRate)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     struct Case {
         float rate;
         int32_t declared;
@@ -71,7 +71,7 @@ TEST(PluginProcessing, LevelIsExactAtEveryBlockSizeAndSampleRate)
 TEST(PluginProcessing, EngineIsRebuiltOnlyWhenRateOrBlockSizeChange)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     p->Start(44100.0f, 512);
@@ -112,7 +112,7 @@ TEST(PluginProcessing, EngineIsRebuiltOnlyWhenRateOrBlockSizeChange)
 TEST(PluginProcessing, MidiPassesThroughWithItsOffsets)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     p->Start(44100.0f, 256);
@@ -167,7 +167,7 @@ TEST(PluginProcessing, MidiPassesThroughWithItsOffsets)
 TEST(PluginProcessing, EveryResumeSendsAllNotesOff)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     p->Start(44100.0f, 128);
@@ -185,7 +185,7 @@ TEST(PluginProcessing, EveryResumeSendsAllNotesOff)
 TEST(PluginProcessing, AccumulatingCallAddsAndStoppedPluginLeavesBuffersAlone)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     std::vector<std::vector<float>> in(2, std::vector<float>(64, 1.0f)), out(2, std::vector<float>(64, 7.0f));
@@ -213,24 +213,35 @@ TEST(PluginProcessing, AccumulatingCallAddsAndStoppedPluginLeavesBuffersAlone)
 TEST(PluginProcessing, ParameterChangesLandOnTheBlockAfterTheCall)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
-    p->SetParameter(0, 0.9f);  // before processing starts
+    p->SetParameter(0, 0.9f);  // before processing starts: no glide
     p->Start(44100.0f, 100);
-    const float levels[] = {0.1f, 0.7f, 0.7f, 0.05f};
     EXPECT_FLOAT_EQ(RunConstant(*p, 1.0f, 1.0f, 100)[0][0], 0.9f);
-    for (float level : levels) {
+    float previous = 0.9f;
+    for (float level : {0.1f, 0.7f, 0.05f}) {
         p->SetParameter(0, level);
-        const auto out = RunConstant(*p, 1.0f, 1.0f, 100);
-        for (int i = 0; i < 100; ++i) ASSERT_FLOAT_EQ(out[0][i], level) << level << " at " << i;
+        // The glide starts at the first sample of the next block, moves
+        // steadily and settles on the level.
+        std::vector<float> seen;
+        for (int b = 0; b < kSettleFrames / 100 + 1; ++b) {
+            const auto out = RunConstant(*p, 1.0f, 1.0f, 100);
+            seen.insert(seen.end(), out[0].begin(), out[0].end());
+        }
+        const float direction = level > previous ? 1.0f : -1.0f;
+        EXPECT_GT((seen[0] - previous) * direction, 0.0f) << level;
+        for (size_t i = 1; i < seen.size(); ++i) ASSERT_GE((seen[i] - seen[i - 1]) * direction, 0.0f) << level << " at " << i;
+        EXPECT_FLOAT_EQ(seen[1377], level) << level;
+        EXPECT_FLOAT_EQ(seen.back(), level) << level;
+        previous = level;
     }
 }
 
 TEST(PluginProcessing, TimeInformationIsAskedForOncePerBlockAfterAListenerRegisters)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     p->Start(44100.0f, 64);
@@ -255,7 +266,7 @@ TEST(PluginProcessing, TimeInformationIsAskedForOncePerBlockAfterAListenerRegist
 TEST(PluginProcessing, MessageBoxFromTheAudioSideIsShownOnTheNextIdleTurn)
 {
     RecordingHost host;
-    ScopedProject project(TestRecord());
+    ScopedProject project(TestProject());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     p->Start(44100.0f, 64);

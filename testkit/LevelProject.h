@@ -1,0 +1,37 @@
+#pragma once
+// A level effect as a full project document: each audio input passes through
+// a "Level Adj" to its output, every stage's level comes from one "Slider"
+// whose patch value is the exported host parameter, and MIDI goes from the
+// input to the output. With a "VN Patch Automator" the patch has patch
+// memory and the programs below. Its defaults are vn_vst.so's default
+// project (deliverables/write_default_project). Test and tool use.
+#include <cstdint>
+#include <vector>
+
+#include "platform/text/CString.h"
+
+struct LevelProgram {
+    CString name;
+    float level = 1.0f;  // normalised 0 to 1 (the slider's 0 to 10 V)
+};
+
+struct LevelProject {
+    CString title = CString(u"VN Level");
+    CString uniqueId = CString(u"VnLv");
+    CString vendor;
+    CString product = CString(u"vn_vst");
+    CString parameterName = CString(u"Level");
+    int32_t pluginFlags = 0x2;  // stereo outputs
+    bool canMono = false;
+    int32_t channels = 2;
+    bool midiThrough = true;  // needs patchAutomator (MIDI comes in on its pin)
+    bool patchAutomator = true;
+    std::vector<LevelProgram> programs{{CString(u"Half"), 0.5f},
+                                       {CString(u"Unity"), 1.0f},
+                                       {CString(u"Quarter"), 0.25f},
+                                       {CString(u"Mute"), 0.0f}};
+
+    // The whole project archive as vnpack embeds it (not scrambled).
+    // Throws when a module type it needs is not registered.
+    std::vector<uint8_t> Store() const;
+};
