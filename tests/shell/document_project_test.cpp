@@ -192,9 +192,6 @@ std::vector<uint8_t> AutomatedGainDocument(int32_t automation = MakeAutomationId
     CContainer* patch = b.AddContainer(b.Root(), CString(u"Patch"));
     CUG* io = patch->EnsureIOModule();
     CUG* automator = b.AddModule(patch, CString(u"VN Patch Automator"), CString(u"Automator"));
-    // A container holding an automator keeps patch memory of its own (as a
-    // loaded one does).
-    if (patch->GetOwnPatchManager() == nullptr) patch->SetPatchManager(new CPatchManager(patch));
     CUG* gain = b.AddModule(patch, CString(u"Test Stored Gain"), CString(u"Gain"));
     EXPECT_TRUE(io && automator && gain);
     b.Connect(patch, io->FindLastSparePlug(), PinNamed(automator, CString(u"MIDI In")));

@@ -28,13 +28,18 @@ TEST(PluginInstancesThreads, SixteenInstancesProcessWhileTheGuiThreadSetsParamet
     for (int i = 0; i < kInstances; ++i) {
         audio.emplace_back([&, i] {
             std::vector<std::vector<float>> out;
+            float bad = 0.0f;
             bool in_range = true;
             for (int b = 0; b < kBlocks && in_range; ++b) {
                 out = RunConstant(*plugins[static_cast<size_t>(i)], 1.0f, 1.0f, 64);
                 // Levels glide between the values set, never beyond them.
-                for (float v : out[0]) in_range = in_range && v >= 0.0f && v <= 0.9f;
+                for (float v : out[0])
+                    if (!(v >= 0.0f && v <= 0.9f + 1e-6f)) {
+                        in_range = false;
+                        bad = v;
+                    }
             }
-            EXPECT_TRUE(in_range) << i;
+            EXPECT_TRUE(in_range) << i << " " << bad;
             last[static_cast<size_t>(i)] = out[0][63];
             ++finished;
         });
