@@ -114,6 +114,17 @@ TEST_F(VnVstHost, ParameterBeforeAndDuringRenderingAndProgramSelection)
     ExpectLevels(in, Render(in, {"--program", "3"}), 0, 0.0f, 0.0f, "program 3");
 }
 
+TEST_F(VnVstHost, MidiInComesOutAtItsFrames)
+{
+    // Blocks of 300 frames: the notes fall inside blocks, not on their starts.
+    const Wav in = TestSignal(44100, 44100);
+    Render(in, {"--note", "60,0.1,0.2,90", "--note", "64,0.25,0.1,100,3", "--block", "300", "--midi-out",
+                dir / "midi.txt"});
+    // Every resume starts with All Notes Off.
+    EXPECT_EQ(ReadText(dir / "midi.txt"),
+              "0 b0 7b 00\n4410 90 3c 5a\n11025 92 40 64\n13230 80 3c 00\n15435 82 40 00\n");
+}
+
 TEST_F(VnVstHost, ChunkRoundTripAndDamagedChunk)
 {
     const Wav in = TestSignal(44100, 4000);

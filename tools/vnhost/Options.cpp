@@ -36,6 +36,8 @@ render options:
   --tempo BPM           tempo of the host transport (default 120)
   --load-chunk FILE     restores the plug-in's chunk before processing
   --save-chunk FILE     saves the plug-in's chunk after processing
+  --midi-out FILE       writes the MIDI the plug-in sends, one event a line:
+                        the sample frame, then the bytes in hex
   --preset-chunk        the chunk options use the program chunk, not the bank
 
 Errors are reported on standard error with a non-zero exit status.
@@ -172,7 +174,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     }
     static const char* const kValueOptions[] = {"--out", "--in", "--midi", "--note", "--rate", "--block",
                                                 "--seed", "--length", "--frames", "--program", "--param",
-                                                "--tempo", "--load-chunk", "--save-chunk"};
+                                                "--tempo", "--load-chunk", "--save-chunk", "--midi-out"};
     bool known = false;
     for (const char* k : kValueOptions) known = known || a == k;
     if (!known) {
@@ -188,6 +190,7 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error) {
     if (a == "--out") o.out = v;
     else if (a == "--in") o.in = v;
     else if (a == "--midi") o.midi = v;
+    else if (a == "--midi-out") o.midiOut = v;
     else if (a == "--note") {
       NoteOption note;
       if (!ParseNote(v, note, error)) return false;

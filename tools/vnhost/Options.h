@@ -26,6 +26,7 @@ struct Options {
   std::string out;
   std::string in;
   std::string midi;
+  std::string midiOut;  // text file of the MIDI the plug-in sends
   std::vector<NoteOption> notes;
   std::optional<double> rate;
   std::vector<int32_t> blocks{512};  // sizes in turn

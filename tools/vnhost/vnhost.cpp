@@ -62,6 +62,21 @@ void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   if (!out) Fail("cannot write " + path);
 }
 
+// One line per event: "frame b0 b1 ...", the bytes as two hex digits.
+void WriteMidiLog(const std::string& path, const std::vector<VstBasicHost::MidiOut>& events) {
+  std::string text;
+  char hex[4];
+  for (const VstBasicHost::MidiOut& m : events) {
+    text += std::to_string(m.frame);
+    for (uint8_t b : m.bytes) {
+      std::snprintf(hex, sizeof hex, " %02x", b);
+      text += hex;
+    }
+    text += '\n';
+  }
+  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
 std::string FourCC(int32_t id) {
   std::string s;
   for (int shift = 24; shift >= 0; shift -= 8) {
@@ -389,6 +404,7 @@ int Render(const Options& o) {
     if (chunk.empty()) Fail("the plug-in gave no chunk");
     WriteBytes(o.saveChunk, chunk);
   }
+  if (!o.midiOut.empty()) WriteMidiLog(o.midiOut, host.MidiLog());
   lib.Unload();
   if (sf_close(out.release()) != 0) Fail("cannot write all of " + o.out);
   return 0;
