@@ -4,6 +4,8 @@
 
 #include "parameters/CPatchManager.h"
 
+#include <cmath>
+
 #include "document/EnumList.h"
 #include "document/UniqueSnowflakeMap.h"
 #include "parameters/PatchParameter.h"
@@ -77,10 +79,19 @@ std::vector<uint8_t> ReadValue(CArchive& ar, int32_t code)
     switch (code) {
     case DT_ENUM:
     case DT_INT:
-    case DT_FLOAT:
         bytes.resize(4);
         ar.ReadExact(bytes.data(), 4);
         break;
+    case DT_FLOAT: {
+        bytes.resize(4);
+        ar.ReadExact(bytes.data(), 4);
+        // No patch holds a NaN or an infinity: such a block is damaged.
+        float value = 0.0f;
+        std::memcpy(&value, bytes.data(), 4);
+        if (!std::isfinite(value))
+            Refuse();
+        break;
+    }
     case DT_BOOL: {
         uint8_t b = 0;
         ar >> b;

@@ -1,6 +1,7 @@
 #include "shell/VnVst.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "document/FourCharCodeText.h"
@@ -390,7 +391,11 @@ vst_parameter* VnVst::GetParameterObject(int32_t index) const
 void VnVst::setParameter(int32_t index, float value)
 {
     vst_parameter* p = GetParameterObject(index);
-    if (p == nullptr || value == p->GetValue()) return;
+    // Host values are normalised: a NaN is no value, and nothing reaches the
+    // patch from outside 0 to 1.
+    if (p == nullptr || std::isnan(value)) return;
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (value == p->GetValue()) return;
     if (app_.IsGuiThread()) {
         p->SetFromHost(value);
     } else if (VnAudioMaster* master = app_.GetAudioMaster()) {

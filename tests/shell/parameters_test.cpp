@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
 #include <thread>
 
 #include "engine/VnAudioMaster.h"
@@ -78,6 +79,27 @@ TEST(HostParameters, UnchangedValueAndInvalidIndexDoNothing)
     EXPECT_EQ(rig.p->Dispatch(effCanBeAutomated, 1), 0);
     EXPECT_EQ(rig.p->Dispatch(effCanBeAutomated, 0), 1);
     EXPECT_FLOAT_EQ(rig.Level(), 0.5f);
+}
+
+TEST(HostParameters, ValuesOutsideZeroToOneAreClampedAndNaNIsIgnored)
+{
+    Rig rig;
+    struct Case {
+        float value;
+        float level;
+    };
+    const Case cases[] = {{std::nanf(""), 0.5f}, {INFINITY, 1.0f}, {-INFINITY, 0.0f}, {7.0f, 1.0f}, {-3.0f, 0.0f}};
+    for (const Case& c : cases) {
+        rig.p->SetParameter(0, 0.5f);
+        rig.Level();
+        rig.p->SetParameter(0, c.value);
+        EXPECT_FLOAT_EQ(rig.Level(), c.level) << c.value;
+        EXPECT_FLOAT_EQ(rig.p->GetParameter(0), c.level) << c.value;
+        OnOtherThread([&] { rig.p->SetParameter(0, 0.5f); });
+        rig.Level();
+        OnOtherThread([&] { rig.p->SetParameter(0, c.value); });
+        EXPECT_FLOAT_EQ(rig.Level(), c.level) << "from the audio thread " << c.value;
+    }
 }
 
 TEST(HostParameters, LongNamesAreCutTo31Characters)
@@ -253,4 +275,57 @@ TEST(HostChunks, DamagedBlockChangesNothingAndSaysWhy)
     }
     EXPECT_EQ(rig.p->Dispatch(effSetChunk, 0, 0, nullptr), 0);
     EXPECT_FLOAT_EQ(rig.Level(), 1.0f);
+}
+
+TEST(HostChunks, RandomDamageIsTakenWholeOrRefusedWhole)
+{
+    Rig rig;
+    rig.p->SetParameter(0, 0.3f);
+    const std::vector<uint8_t> good = Chunk(*rig.p, false);
+    std::mt19937 random(1234);
+    for (int round = 0; round < 400; ++round) {
+        std::vector<uint8_t> bytes = good;
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int k = 0; k < changes; ++k) bytes[random() % bytes.size()] = static_cast<uint8_t>(random());
+        if (random() % 4 == 0) bytes.resize(random() % bytes.size());
+        vn::testkit::MessageCapture boxes;
+        const std::vector<uint8_t> before = Chunk(*rig.p, false);
+        if (SetChunk(*rig.p, bytes, random() % 2 == 0) == 0) {
+            ASSERT_EQ(Chunk(*rig.p, false), before) << "round " << round;
+        }
+        // Whatever was taken, the plug-in still plays a finite level.
+        const float level = rig.Level();
+        ASSERT_TRUE(std::isfinite(level)) << "round " << round;
+        ASSERT_EQ(SetChunk(*rig.p, good, false), 1) << "round " << round;
+    }
+}
+
+TEST(HostChunks, NonFiniteLevelsInABlockAreRefusedAndHugeOnesStayFinite)
+{
+    Rig rig;
+    rig.p->SetParameter(0, 0.3f);
+    const std::vector<uint8_t> good = Chunk(*rig.p, false);
+    // The level's stored value (3 V) in the block.
+    const float stored = 3.0f;
+    std::vector<size_t> at;
+    for (size_t i = 0; i + 4 <= good.size(); ++i)
+        if (std::memcmp(good.data() + i, &stored, 4) == 0) at.push_back(i);
+    ASSERT_FALSE(at.empty());
+    for (float bad : {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f}) {
+        std::vector<uint8_t> bytes = good;
+        for (size_t i : at) std::memcpy(bytes.data() + i, &bad, 4);
+        const bool finite = std::isfinite(bad);
+        vn::testkit::MessageCapture boxes;
+        // A non-finite value is damage; a huge one is a value.
+        EXPECT_EQ(SetChunk(*rig.p, bytes, false), finite ? 1 : 0) << bad;
+        EXPECT_EQ(boxes.Count(), finite ? 0u : 1u) << bad;
+        const auto out = RunConstant(*rig.p, 1.0f, 1.0f, 64, kSettleFrames / 64 + 1);
+        for (float v : out[0]) {
+            ASSERT_TRUE(std::isfinite(v)) << bad << " gives " << v;
+        }
+        if (!finite) {
+            EXPECT_FLOAT_EQ(out[0][63], 0.3f) << bad;
+        }
+        ASSERT_EQ(SetChunk(*rig.p, good, false), 1);
+    }
 }
