@@ -1,6 +1,7 @@
 #include "engine/ug_vst_out.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "engine/EngineHost.h"
@@ -34,9 +35,10 @@ int ug_vst_out::CalcServicePeriod(float sample_rate, int block_size) noexcept
 {
     if (block_size < 1) block_size = 1;
     const double rate = std::isfinite(sample_rate) && sample_rate > 0.0f ? std::trunc(sample_rate) : 0.0;
-    int blocks = static_cast<int>(std::trunc(rate / (static_cast<double>(block_size) * 100.0)));
-    if (blocks <= 1) blocks = 1;
-    return blocks * block_size;
+    // A host's absurd rate must not overflow the period: at most INT_MAX samples.
+    const double blocks = std::trunc(rate / (static_cast<double>(block_size) * 100.0));
+    const double most = std::floor(static_cast<double>(INT_MAX) / block_size);
+    return static_cast<int>(std::clamp(blocks, 1.0, most)) * block_size;
 }
 
 void ug_vst_out::Open()

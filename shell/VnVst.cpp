@@ -189,6 +189,9 @@ intptr_t VnVst::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* 
 
 void VnVst::setSampleRate(float rate)
 {
+    // Modules turn the rate into sample counts: a rate no audio runs at
+    // (not finite, not positive, above 10 MHz) is no rate and changes nothing.
+    if (!(rate > 0.0f && rate <= kMaxSampleRate)) return;
     if (rate == sampleRate) return;
     sampleRate = rate;
     settings_changed_ = true;

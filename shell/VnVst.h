@@ -24,6 +24,7 @@ public:
     static constexpr int kMidiScratchBytes = 64;
     static constexpr int kMidiOutEvents = 1024;
     static constexpr int32_t kTimeInfoRequest = 0x603;
+    static constexpr float kMaxSampleRate = 10e6f;
     static constexpr size_t kMaxTimeInfoListeners = 256;
 
     VnVst(audioMasterCallback host, bool& failed);

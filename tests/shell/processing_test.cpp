@@ -279,3 +279,61 @@ TEST(PluginProcessing, MessageBoxFromTheAudioSideIsShownOnTheNextIdleTurn)
     EXPECT_EQ(boxes.Last().text, u"from the engine");
     EXPECT_EQ(boxes.Last().type, 0x30u);
 }
+
+TEST(PluginProcessing, NonsenseRatesBlockSizesAndEventListsFromTheHostAreHarmless)
+{
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    struct Case {
+        float rate;
+        int32_t block;
+    };
+    const Case cases[] = {{0.0f, 64},   {-44100.0f, 64},    {std::nanf(""), 64}, {INFINITY, 64},
+                          {1e12f, 64},  {1.0f, 64},         {44100.0f, 0},       {44100.0f, -5},
+                          {44100.0f, 1 << 30}};
+    for (const Case& c : cases) {
+        auto p = MakePlugin();
+        ASSERT_TRUE(p);
+        p->Start(c.rate, c.block);
+        // A rate no audio runs at is ignored.
+        const bool sane = c.rate > 0.0f && c.rate <= VnVst::kMaxSampleRate;
+        EXPECT_EQ(p->Object().getSampleRate(), sane ? c.rate : 44100.0f) << c.rate;
+        const auto out = RunConstant(*p, 1.0f, 1.0f, 64, 3);
+        for (float v : out[0]) {
+            ASSERT_TRUE(std::isfinite(v)) << c.rate << " " << c.block;
+        }
+    }
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    p->Start(44100.0f, 64);
+    // Events beyond the block, with unknown types, a null entry, a negative
+    // or absurd sysex size.
+    VstMidiEvent late{};
+    late.type = kVstMidiType;
+    late.deltaFrames = 1 << 30;
+    late.midiData[0] = static_cast<char>(0x90);
+    late.midiData[1] = 60;
+    late.midiData[2] = 1;
+    VstEvent odd{};
+    odd.type = 99;
+    VstMidiSysexEvent negative{}, huge{};
+    negative.type = huge.type = kVstSysExType;
+    negative.dumpBytes = -7;
+    huge.dumpBytes = 1 << 30;
+    uint8_t dump[] = {0xF0, 0xF7};
+    negative.sysexDump = huge.sysexDump = reinterpret_cast<char*>(dump);
+    huge.dumpBytes = 2;  // the pointer only backs two bytes; a size past it is the host's fault
+    struct {
+        int32_t numEvents;
+        intptr_t reserved;
+        VstEvent* events[5];
+    } block{5, 0,
+            {reinterpret_cast<VstEvent*>(&late), &odd, nullptr, reinterpret_cast<VstEvent*>(&negative),
+             reinterpret_cast<VstEvent*>(&huge)}};
+    p->Dispatch(effProcessEvents, 0, 0, &block);
+    RunConstant(*p, 0.0f, 0.0f, 64, 2);
+    block.numEvents = -3;
+    p->Dispatch(effProcessEvents, 0, 0, &block);
+    const auto out = RunConstant(*p, 1.0f, 1.0f, 64, 2);
+    EXPECT_FLOAT_EQ(out[0][0], 0.5f);
+}
