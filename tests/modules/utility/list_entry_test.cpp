@@ -11,6 +11,7 @@
 #include "registry/ModuleTypeFlags.h"
 #include "registry/Module_Info.h"
 #include "testkit/EngineHarness.h"
+#include "tests/modules/utility/PinTable.h"
 
 namespace {
 
@@ -100,14 +101,7 @@ TEST(ListEntry, RegisteredWithItsPins)
 
     PinList pins;
     ug_combobox().ListPins(pins);
-    ASSERT_EQ(pins.size(), 12u);
-    struct Expected {
-        const char16_t* name;
-        int direction, datatype;
-        const char16_t* def;
-        int flags;
-    };
-    const Expected expected[] = {
+    const utility_test::PinShape expected[] = {
         {u"Choice", DR_OUT, DT_ENUM, u"", IO_AUTO_CONFIGURE_PARAMETER},
         {u"Appearance", DR_IN, DT_ENUM, u"0", IO_MINIMISED},
         {u"Show Title On Panel", DR_IN, DT_BOOL, u"1", IO_MINIMISED},
@@ -115,14 +109,7 @@ TEST(ListEntry, RegisteredWithItsPins)
         {u"patchValue", DR_OUT, DT_ENUM, u"", IO_PATCH_STORE | IO_PRIVATE | IO_UI_COMMUNICATION},
         {u"Hint", DR_OUT, DT_TEXT, u"", IO_MINIMISED | IO_UI_COMMUNICATION},
     };
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const PinDescription& p = pins[6 + i];
-        EXPECT_EQ(p.name, expected[i].name) << i;
-        EXPECT_EQ(p.direction, expected[i].direction) << i;
-        EXPECT_EQ(p.datatype, expected[i].datatype) << i;
-        EXPECT_EQ(p.default_text, expected[i].def) << i;
-        EXPECT_EQ(p.flags, expected[i].flags) << i;
-    }
+    utility_test::ExpectPins(pins, 6, expected);
     EXPECT_EQ(pins[7].enum_list, u"Combo Box=0, LED Stack, Labeled LED Stack, Selector, Button Stack, Rotary Switch, "
                                  u"Rotary (No Text), Up/Down Select");
     EXPECT_EQ(pins[6].notes, u"Connect this to any input needing a list of values");

@@ -9,16 +9,11 @@
 #include "registry/ModuleRegistry.h"
 #include "registry/ModuleTypeFlags.h"
 #include "registry/Module_Info.h"
+#include "tests/modules/utility/PinTable.h"
 
 namespace {
 
-struct PinShape {
-    const char16_t* name;
-    int direction;
-    int datatype;
-    const char16_t* def;
-    int flags;
-};
+using utility_test::PinShape;
 
 struct ObsoleteCase {
     const char* name;
@@ -43,14 +38,7 @@ TEST_P(ObsoleteModule, KeepsItsRegistrationAndPins)
     PinList pins;
     dsp->ListPins(pins);
     delete dsp;
-    ASSERT_EQ(pins.size(), c.pins.size());
-    for (size_t i = 0; i < pins.size(); ++i) {
-        EXPECT_EQ(pins[i].name, c.pins[i].name) << i;
-        EXPECT_EQ(pins[i].direction, c.pins[i].direction) << i;
-        EXPECT_EQ(pins[i].datatype, c.pins[i].datatype) << i;
-        EXPECT_EQ(pins[i].default_text, c.pins[i].def) << i;
-        EXPECT_EQ(pins[i].flags, c.pins[i].flags) << i;
-    }
+    utility_test::ExpectPins(pins, 0, c.pins);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,6 +13,7 @@
 #include "registry/Module_Info.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
+#include "tests/modules/utility/PinTable.h"
 
 namespace {
 
@@ -167,14 +168,7 @@ TEST(Slider, RegisteredWithItsPins)
 
     PinList pins;
     ug_slider().ListPins(pins);
-    ASSERT_EQ(pins.size(), 15u);
-    struct Expected {
-        const char16_t* name;
-        int direction, datatype;
-        const char16_t* def;
-        int flags;
-    };
-    const Expected expected[] = {
+    const utility_test::PinShape expected[] = {
         {u"Signal Out", DR_OUT, DT_FSAMPLE, u"", IO_AUTO_CONFIGURE_PARAMETER},
         {u"Lo Value", DR_IN, DT_FLOAT, u"0", IO_PRIVATE},
         {u"Hi Value", DR_IN, DT_FLOAT, u"10", IO_PRIVATE},
@@ -185,14 +179,7 @@ TEST(Slider, RegisteredWithItsPins)
         {u"patchValue", DR_OUT, DT_FLOAT, u"", IO_PATCH_STORE | IO_PRIVATE | IO_UI_COMMUNICATION},
         {u"Hint", DR_OUT, DT_TEXT, u"", IO_MINIMISED | IO_UI_COMMUNICATION},
     };
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        const PinDescription& p = pins[6 + i];
-        EXPECT_EQ(p.name, expected[i].name) << i;
-        EXPECT_EQ(p.direction, expected[i].direction) << i;
-        EXPECT_EQ(p.datatype, expected[i].datatype) << i;
-        EXPECT_EQ(p.default_text, expected[i].def) << i;
-        EXPECT_EQ(p.flags, expected[i].flags) << i;
-    }
+    utility_test::ExpectPins(pins, 6, expected);
     EXPECT_EQ(pins[9].enum_list,
               u"None=-1,Plain Slider, Vert Slider, Horiz Slider, Knob, Button, Button (toggle),Plain Button, "
               u"Small Knob, Small Button, Small Button (Toggle)");
