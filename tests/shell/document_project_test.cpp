@@ -8,6 +8,7 @@
 #include <initializer_list>
 
 #include "document/CContainer.h"
+#include "document/CLine2.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
 #include "document/DocumentRecord.h"
@@ -18,6 +19,7 @@
 #include "parameters/PatchParameter_base.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
+#include "shell/CVarnolaDocVST.h"
 #include "shell/DocumentProject.h"
 #include "shell/EmbeddedProject.h"
 #include "testkit/MessageCapture.h"
@@ -80,6 +82,75 @@ TEST(DocumentProjects, PlugInPlaysADocumentProject)
     p->Process(in, out, 64);
     p->Process(in, out, 64);
     EXPECT_FLOAT_EQ(out[0][10], in[0][10] * 0.8f);
+}
+
+TEST(DocumentProjects, TheTopContainersAudioAndMidiPinsAreWiredToThePluginsOwnModules)
+{
+    // "Patch": audio in -> Level Adj -> audio out; MIDI in -> automator and
+    // on to MIDI out; a float input of a slider taken out as a pin.
+    ProjectBuilder b;
+    CContainer* patch = b.AddContainer(b.Root(), CString(u"Patch"));
+    CUG* io = patch->EnsureIOModule();
+    CUG* level = b.AddModule(patch, CString(u"Level Adj"), CString(u"Level"));
+    CUG* automator = b.AddModule(patch, CString(u"VN Patch Automator"), CString(u"Automator"));
+    CUG* slider = b.AddModule(patch, CString(u"Slider"), CString(u"Slider"));
+    ASSERT_TRUE(io && level && automator && slider);
+    b.Connect(patch, io->FindLastSparePlug(), PinNamed(level, CString(u"Input 1")));
+    b.Connect(patch, PinNamed(level, CString(u"Output")), io->FindLastSparePlug());
+    IPlug* midi = io->FindLastSparePlug();
+    b.Connect(patch, midi, PinNamed(automator, CString(u"MIDI In")));
+    b.Connect(patch, midi, io->FindLastSparePlug());
+    b.Connect(patch, io->FindLastSparePlug(), PinNamed(slider, CString(u"Hi Value")));
+    DocumentSettings settings;
+    settings.uniqueId = CString(u"IoWr");
+    std::vector<uint8_t> bytes = b.StoreDocument(settings);
+
+    auto document = std::make_unique<CVarnolaDocVST>(nullptr);
+    ASSERT_TRUE(document->ReadProject(bytes, "wiring"));
+    CVarnolaDocVST* doc = document.get();
+    DocumentProject project(std::move(document));
+    CContainer* root = doc->GetRootContainer();
+    CContainer* top = doc->GetTopContainer();
+    ASSERT_TRUE(root && top);
+    CUG* vstIn = nullptr;
+    CUG* vstOut = nullptr;
+    for (POSITION pos = root->GetFirstModulePosition(); pos;) {
+        CUG* m = root->GetNextModule(pos);
+        if (m->GetType() && m->GetType()->GetId() == CString(u"VST Input")) vstIn = m;
+        if (m->GetType() && m->GetType()->GetId() == CString(u"VST Output")) vstOut = m;
+    }
+    ASSERT_TRUE(vstIn && vstOut);
+    // Each pin's far ends, as the owners of the pins its wires reach.
+    auto partners = [](IPlug* pin) {
+        std::vector<IPlug*> out;
+        for (POSITION pos = pin->GetWires().GetHeadPosition(); pos;) {
+            auto* wire = dynamic_cast<CLine2*>(pin->GetWires().GetNext(pos));
+            if (wire) out.push_back(wire->GetFrom() == pin ? wire->GetTo() : wire->GetFrom());
+        }
+        return out;
+    };
+    int audio = 0, midiPins = 0, floats = 0;
+    for (IPlug* pin : top->Plugs()) {
+        if (pin->IsSpare()) continue;
+        const std::vector<IPlug*> far = partners(pin);
+        if (pin->GetDatatype() == DT_FSAMPLE) {
+            ++audio;
+            ASSERT_EQ(far.size(), 1u);
+            EXPECT_EQ(far[0]->GetOwner(), pin->GetDirection() == DR_IN ? vstIn : vstOut);
+        } else if (pin->GetDatatype() == DT_MIDI) {
+            ++midiPins;
+            ASSERT_EQ(far.size(), 1u);
+            EXPECT_EQ(far[0], PinNamed(pin->GetDirection() == DR_IN ? vstIn : vstOut,
+                                       CString(pin->GetDirection() == DR_IN ? u"MIDI Out" : u"MIDI In")));
+        } else {
+            // The float pin and the container's own settings pins.
+            if (pin->GetDatatype() == DT_FLOAT) ++floats;
+            EXPECT_TRUE(far.empty()) << pin->GetName().ToUtf8();
+        }
+    }
+    EXPECT_EQ(audio, 2);
+    EXPECT_EQ(midiPins, 2);
+    EXPECT_EQ(floats, 1);
 }
 
 TEST(DocumentProjects, DamagedDocumentGivesNoPlugin)
