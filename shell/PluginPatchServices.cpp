@@ -7,6 +7,11 @@ void PluginPatchServices::SetPluginCurrentProgram(int32_t program)
     if (plugin_) plugin_->SetPluginCurrentProgram(program);
 }
 
+void PluginPatchServices::RequestHostRefresh()
+{
+    if (plugin_) plugin_->RequestHostRefresh();
+}
+
 void PluginPatchServices::OnPatchParameterChanged(PatchParameter_base* parameter, int32_t hostIndex,
                                                   float normalized)
 {

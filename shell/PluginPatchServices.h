@@ -15,6 +15,7 @@ public:
     }
 
     void SetPluginCurrentProgram(int32_t program) override;
+    void RequestHostRefresh() override;
     void OnPatchParameterChanged(PatchParameter_base* parameter, int32_t hostIndex, float normalized) override;
 
 private:

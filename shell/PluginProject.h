@@ -41,6 +41,8 @@ public:
     virtual void OnPatchParameterChanged(int32_t hostIndex, float value) = 0;
     // The patch selected a program itself (a loaded state block).
     virtual void SetPluginCurrentProgram(int32_t program) = 0;
+    // Programs or their values changed: the host should show them again.
+    virtual void RequestHostRefresh() {}
     // What the audio-side patch memory asks of the plug-in object (program
     // count and choice, host time listeners); null when there is none.
     virtual dsp_patch_host* GetPatchHost() { return nullptr; }

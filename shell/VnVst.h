@@ -72,6 +72,7 @@ public:
     // PluginProjectServices.
     void OnPatchParameterChanged(int32_t hostIndex, float value) override;
     void SetPluginCurrentProgram(int32_t program) override;
+    void RequestHostRefresh() override { updateDisplay(); }
     dsp_patch_host* GetPatchHost() override { return this; }
 
     // dsp_patch_host (audio thread). A listener beyond the reserved

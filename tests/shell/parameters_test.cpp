@@ -127,12 +127,15 @@ TEST(HostParametersThreads, OffThreadChangesQueueOnceAndTheLatestValueWins)
 TEST(HostPrograms, SelectingAProgramChangesTheLevelAndTheName)
 {
     Rig rig;
+    rig.host.Clear();
     rig.p->Dispatch(effSetProgram, 0, 1);
     EXPECT_EQ(rig.p->Dispatch(effGetProgram), 1);
     EXPECT_EQ(rig.p->Text(effGetProgramName), "Unity");
     EXPECT_FLOAT_EQ(rig.Level(), 1.0f);
     EXPECT_FLOAT_EQ(rig.p->GetParameter(0), 1.0f);
-    // The host is told the program's value once.
+    // The host is asked to show the programs again and told the program's
+    // value once.
+    EXPECT_EQ(rig.host.CallsOf(audioMasterUpdateDisplay).size(), 1u);
     const auto told = rig.host.CallsOf(audioMasterAutomate);
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].index, 0);
