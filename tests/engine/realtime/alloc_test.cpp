@@ -1,27 +1,36 @@
 // Counts heap allocations and mutex locks while the engine processes: the
 // steady-state audio path must do neither. Global operator new and
 // pthread_mutex_lock are replaced for this whole test executable; they count
-// only while a test has switched counting on.
+// only on the thread that has switched counting on.
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
 #include <pthread.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <vector>
 
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "platform/vst2/Opcodes.h"
+#include "platform/vst2/VstEvents.h"
+#include "shell/CVarnolaAppVST.h"
+#include "shell/EmbeddedProject.h"
+#include "shell/PluginProject.h"
+#include "shell/VnVstEntry.h"
 #include "testkit/EngineHarness.h"
+#include "testkit/LevelProject.h"
 #include "testkit/TestModules.h"
 #include "testkit/VoiceRig.h"
 #include "../../parameters/DspPatchRig.h"
 
 namespace {
-std::atomic<bool> g_counting{false};
+thread_local bool g_counting = false;
 std::atomic<long> g_allocations{0};
 std::atomic<long> g_locks{0};
 
@@ -35,7 +44,7 @@ const LockFunction g_resolved_early = RealLock();
 
 void* Allocate(std::size_t n)
 {
-    if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (g_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
     if (void* p = std::malloc(n ? n : 1)) return p;
     throw std::bad_alloc();
 }
@@ -43,7 +52,7 @@ void* Allocate(std::size_t n)
 
 extern "C" int pthread_mutex_lock(pthread_mutex_t* m)
 {
-    if (g_counting.load(std::memory_order_relaxed)) g_locks.fetch_add(1, std::memory_order_relaxed);
+    if (g_counting) g_locks.fetch_add(1, std::memory_order_relaxed);
     LockFunction real = RealLock();
     return real ? real(m) : 0;
 }
@@ -210,6 +219,79 @@ TEST(Realtime, MidiDrivenParametersNeitherAllocateNorLock)
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(locks, 0);
     EXPECT_GT(drop.messages, 100);        // the reports did travel
+}
+
+}  // namespace
+
+namespace {
+
+intptr_t QuietHost(AEffect*, int32_t opcode, intptr_t, intptr_t, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+TEST(RealtimeThreads, ThePlugInsHostCallsNeitherAllocateNorLock)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "events are not pooled under the address sanitizer";
+#endif
+    // The default project through the entry points a host's audio thread
+    // calls: parameter changes (queued for the audio side), MIDI events and
+    // processing with MIDI going back to the host.
+    static const std::vector<uint8_t> bytes = LevelProject{}.Store();
+    CVarnolaAppVST::SetProjectOpener(
+        [](std::u16string& error) -> std::unique_ptr<PluginProject> { return OpenProjectBytes(bytes, nullptr, error); });
+    AEffect* e = VnVstMain(&QuietHost);
+    CVarnolaAppVST::SetProjectOpener({});
+    ASSERT_NE(e, nullptr);
+    constexpr int32_t kFrames = 128;
+    e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+    e->dispatcher(e, effSetBlockSize, 0, kFrames, nullptr, 0.0f);
+    e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+    std::vector<float> l(kFrames, 0.5f), r(kFrames, -0.25f), ol(kFrames), orr(kFrames);
+    float* ins[2] = {l.data(), r.data()};
+    float* outs[2] = {ol.data(), orr.data()};
+    VstMidiEvent note{};
+    note.type = kVstMidiType;
+    note.byteSize = sizeof note;
+    struct {
+        int32_t numEvents;
+        intptr_t reserved;
+        VstEvent* events[2];
+    } events{1, 0, {reinterpret_cast<VstEvent*>(&note), nullptr}};
+    auto block = [&](int k) {
+        note.deltaFrames = k % kFrames;
+        note.midiData[0] = static_cast<char>(k % 2 ? 0x80 : 0x90);
+        note.midiData[1] = static_cast<char>(40 + k % 30);
+        note.midiData[2] = 100;
+        e->setParameter(e, 0, static_cast<float>(k % 10) / 10.0f);
+        e->dispatcher(e, effProcessEvents, 0, 0, &events, 0.0f);
+        e->processReplacing(e, ins, outs, kFrames);
+    };
+    long allocations = -1, locks = -1;
+    // Not the thread that made the instance: the host's audio thread, while
+    // the GUI thread changes the parameter too (its messages reach the audio
+    // side's queue).
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int k = 0; k < 300; ++k) block(k);
+        {
+            Counting c;
+            for (int k = 0; k < 3000; ++k) block(k);
+            allocations = c.Count();
+            locks = c.Locks();
+        }
+        done = true;
+    });
+    for (int k = 0; !done.load(); ++k) {
+        e->setParameter(e, 0, static_cast<float>(k % 7) / 7.0f);
+        std::this_thread::yield();
+    }
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(locks, 0);
+    EXPECT_TRUE(std::isfinite(ol[10]));
+    e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f);
 }
 
 }  // namespace
