@@ -9,6 +9,7 @@
 #include "registry/Module_Info.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
+#include "tests/modules/utility/ModuleTables.h"
 
 namespace {
 
@@ -45,11 +46,7 @@ TEST(FixedValues, OutputsHoldTheirVoltagesAnnouncedStaticAtOpen)
 
 TEST(FixedValues, RegisteredWithOneDuplicatingSpare)
 {
-    Module_Info* type = LookupModuleInfo(CString(u"Fixed Values"));
-    ASSERT_NE(type, nullptr);
-    EXPECT_EQ(type->GetFlags(), 0x100 | MI_PINS_FROM_DSP);
-    EXPECT_EQ(type->GetNameResourceId(), 462);
-    EXPECT_EQ(type->GetGroupResourceId(), 32828);
+    utility_test::ExpectRegistration({u"Fixed Values", 0x100, 462, 32828, "ug_fixed_values"});
     PinList pins;
     ug_fixed_values().ListPins(pins);
     ASSERT_EQ(pins.size(), 1u);

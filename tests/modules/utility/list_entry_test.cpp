@@ -11,7 +11,7 @@
 #include "registry/ModuleTypeFlags.h"
 #include "registry/Module_Info.h"
 #include "testkit/EngineHarness.h"
-#include "tests/modules/utility/PinTable.h"
+#include "tests/modules/utility/ModuleTables.h"
 
 namespace {
 
@@ -88,16 +88,8 @@ TEST(ListEntry, OtherPinsSendNothing)
 
 TEST(ListEntry, RegisteredWithItsPins)
 {
-    Module_Info* type = LookupModuleInfo(CString(u"List Entry"));
-    ASSERT_NE(type, nullptr);
-    EXPECT_EQ(type->GetFlags(), 0x180 | MI_PINS_FROM_DSP);
-    EXPECT_EQ(type->GetNameResourceId(), 407);
-    EXPECT_EQ(type->GetGroupResourceId(), 32828);
-    ug_base* dsp = type->CreateDspObject();
-    ASSERT_NE(dsp, nullptr);
-    EXPECT_STREQ(dsp->GetClassName(), "ug_combobox");
-    EXPECT_TRUE(dsp->flags & UGF_NEVER_SUSPEND);
-    delete dsp;
+    utility_test::ExpectRegistration({u"List Entry", 0x180, 407, 32828, "ug_combobox"});
+    EXPECT_TRUE(ug_combobox().flags & UGF_NEVER_SUSPEND);
 
     PinList pins;
     ug_combobox().ListPins(pins);

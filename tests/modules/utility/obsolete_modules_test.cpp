@@ -2,6 +2,7 @@
 // that old patches load with their wires.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,7 +10,7 @@
 #include "registry/ModuleRegistry.h"
 #include "registry/ModuleTypeFlags.h"
 #include "registry/Module_Info.h"
-#include "tests/modules/utility/PinTable.h"
+#include "tests/modules/utility/ModuleTables.h"
 
 namespace {
 
@@ -27,17 +28,10 @@ class ObsoleteModule : public ::testing::TestWithParam<ObsoleteCase> {};
 TEST_P(ObsoleteModule, KeepsItsRegistrationAndPins)
 {
     const ObsoleteCase& c = GetParam();
-    Module_Info* type = LookupModuleInfo(CString(c.id));
-    ASSERT_NE(type, nullptr);
-    EXPECT_EQ(type->GetFlags(), 0x108 | MI_PINS_FROM_DSP);
-    EXPECT_EQ(type->GetNameResourceId(), 0);
-    EXPECT_EQ(type->GetGroupResourceId(), 32829);
-    ug_base* dsp = type->CreateDspObject();
-    ASSERT_NE(dsp, nullptr);
-    EXPECT_STREQ(dsp->GetClassName(), c.class_name);
+    utility_test::ExpectRegistration({c.id, 0x108, 0, 32829, c.class_name});
+    std::unique_ptr<ug_base> dsp(LookupModuleInfo(CString(c.id))->CreateDspObject());
     PinList pins;
     dsp->ListPins(pins);
-    delete dsp;
     utility_test::ExpectPins(pins, 0, c.pins);
 }
 

@@ -13,7 +13,7 @@
 #include "registry/Module_Info.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
-#include "tests/modules/utility/PinTable.h"
+#include "tests/modules/utility/ModuleTables.h"
 
 namespace {
 
@@ -155,16 +155,8 @@ TEST(Slider, OnlyThePatchValueMovesTheOutput)
 
 TEST(Slider, RegisteredWithItsPins)
 {
-    Module_Info* type = LookupModuleInfo(CString(u"Slider"));
-    ASSERT_NE(type, nullptr);
-    EXPECT_EQ(type->GetFlags(), 0x180 | MI_PINS_FROM_DSP);
-    EXPECT_EQ(type->GetNameResourceId(), 405);
-    EXPECT_EQ(type->GetGroupResourceId(), 32828);
-    ug_base* dsp = type->CreateDspObject();
-    ASSERT_NE(dsp, nullptr);
-    EXPECT_STREQ(dsp->GetClassName(), "ug_slider");
-    EXPECT_TRUE(dsp->flags & UGF_NEVER_SUSPEND);
-    delete dsp;
+    utility_test::ExpectRegistration({u"Slider", 0x180, 405, 32828, "ug_slider"});
+    EXPECT_TRUE(ug_slider().flags & UGF_NEVER_SUSPEND);
 
     PinList pins;
     ug_slider().ListPins(pins);
