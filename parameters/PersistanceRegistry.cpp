@@ -2,6 +2,7 @@
 
 #include "parameters/HostParameters.h"
 #include "parameters/PatchParameter.h"
+#include "parameters/dsp_patch_parameter.h"
 
 PersistanceRegistry::PersistanceRegistry()
 {
@@ -14,6 +15,7 @@ PersistanceRegistry::PersistanceRegistry()
     Register(25, std::make_unique<PersistanceRegister<PatchParameter_host_Program, 25>>());
     Register(26, std::make_unique<PersistanceRegister<PatchParameter_host_ProgramName, 26>>());
     Register(27, std::make_unique<PersistanceRegister<PatchParameter_host_ProgramNamesList, 27>>());
+    RegisterDspParameterTypes(*this);
 }
 
 PersistanceRegistry::~PersistanceRegistry() = default;

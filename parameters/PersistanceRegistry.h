@@ -1,8 +1,8 @@
 #pragma once
 // Turns a stored parameter type code back into a new, empty parameter object.
 // Codes: GUI side 0 enum, 1 text, 4 bool, 6 float, 8 int, 10 blob, 25-27 the
-// program host parameters; audio side 20-24 and 28 (registered by the audio
-// side's own code). Built on first use, read-only afterwards; GUI thread.
+// program host parameters; audio side 20-24 and 28 (the audio side's own
+// table). Built whole on first use, read-only afterwards; GUI thread.
 
 #include <cstdint>
 #include <map>
@@ -60,6 +60,6 @@ private:
     std::map<int32_t, std::unique_ptr<PersistanceRegister_base>> m_factories;
 };
 
-// The one registry of the process. The GUI-side codes are registered when it
-// is first used, so nothing depends on the order of static initialisation.
+// The one registry of the process. Every code is registered when it is first
+// used, so nothing depends on the order of static initialisation.
 PersistanceRegistry& GetPersistanceRegistry();

@@ -78,9 +78,7 @@ void dsp_patch_manager::Adopt(dsp_patch_parameter_base* twin)
 
 dsp_patch_parameter_base* dsp_patch_manager::CreateParameterByCode(int32_t code)
 {
-    PersistanceRegistry& registry = GetPersistanceRegistry();
-    RegisterDspParameterTypes(registry);
-    dsp_patch_parameter_base* twin = registry.CreateDsp(code);
+    dsp_patch_parameter_base* twin = GetPersistanceRegistry().CreateDsp(code);
     if (twin) Adopt(twin);
     return twin;
 }

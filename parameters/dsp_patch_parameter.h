@@ -51,5 +51,5 @@ enum : int32_t {
     DSP_CODE_BLOB = 28,
 };
 
-// Adds the audio-side codes to the registry (a second call changes nothing).
+// Adds the audio-side codes to the registry (done once, when it is built).
 void RegisterDspParameterTypes(PersistanceRegistry& registry);
