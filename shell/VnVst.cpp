@@ -52,6 +52,17 @@ void CopyText(const CString& text, int max_chars, char* out, int bytes)
     CStringToAnsiBuffer(text.Left(max_chars), out, bytes);
 }
 
+// The host order of exported parameters: persistent first, then unlocked
+// before locked, then by name (UTF-16 code units).
+bool SortsBeforeForHost(const param_info_new& a, const param_info_new& b)
+{
+    const bool pa = a.IsPersistent(), pb = b.IsPersistent();
+    if (pa != pb) return pa;
+    const bool la = a.IsAutomationLocked(), lb = b.IsAutomationLocked();
+    if (la != lb) return lb;
+    return a.GetName().view() < b.GetName().view();
+}
+
 }  // namespace
 
 int32_t VnVstConstructionFlag() noexcept { return g_construction_flag.load(); }
@@ -86,16 +97,12 @@ void VnVst::Construct(bool& failed)
     numPrograms = top_->HasPatchAutomatorInChain() ? std::max(top_->GetProgramCount(), 1) : 1;
     cEffect.numPrograms = numPrograms;
 
-    std::vector<param_info_new*> delivered;
     for (ExportedParameter* p : top_->CreateVstParameters()) {
         if (p == nullptr || p->IsPrivate()) continue;
         parameters_.push_back(std::make_unique<param_info_new>(p));
-        delivered.push_back(parameters_.back().get());
     }
-    const std::vector<param_info_new*> sorted = SortForHost(delivered);
-    for (auto& owned : parameters_) owned.release();
-    parameters_.clear();
-    for (param_info_new* p : sorted) parameters_.emplace_back(p);
+    std::stable_sort(parameters_.begin(), parameters_.end(),
+                     [](const auto& a, const auto& b) { return SortsBeforeForHost(*a, *b); });
     for (size_t i = 0; i < parameters_.size(); ++i) parameters_[i]->Bind(this, static_cast<int32_t>(i));
     numParams = static_cast<int32_t>(parameters_.size());
     cEffect.numParams = numParams;
@@ -141,21 +148,9 @@ VnVst::~VnVst()
 
 std::vector<param_info_new*> VnVst::SortForHost(const std::vector<param_info_new*>& list)
 {
-    auto after = [](param_info_new* a, param_info_new* b) {
-        // True when a sorts after b.
-        const bool pa = a->IsPersistent(), pb = b->IsPersistent();
-        if (pa != pb) return pb;
-        const bool la = a->IsAutomationLocked(), lb = b->IsAutomationLocked();
-        if (la != lb) return la;
-        const CString na = a->GetName(), nb = b->GetName();
-        return std::u16string_view(na.GetString(), static_cast<size_t>(na.GetLength())) >
-               std::u16string_view(nb.GetString(), static_cast<size_t>(nb.GetLength()));
-    };
-    std::vector<param_info_new*> out;
-    for (param_info_new* p : list) {
-        auto it = std::find_if(out.begin(), out.end(), [&](param_info_new* q) { return after(q, p); });
-        out.insert(it, p);
-    }
+    std::vector<param_info_new*> out = list;
+    std::stable_sort(out.begin(), out.end(),
+                     [](const param_info_new* a, const param_info_new* b) { return SortsBeforeForHost(*a, *b); });
     return out;
 }
 
