@@ -9,39 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-
-std::vector<uint8_t> ValueToRaw(bool value)
-{
-    return {static_cast<uint8_t>(value ? 1 : 0)};
-}
-
-std::vector<uint8_t> ValueToRaw(int32_t value)
-{
-    std::vector<uint8_t> bytes(4);
-    std::memcpy(bytes.data(), &value, 4);
-    return bytes;
-}
-
-std::vector<uint8_t> ValueToRaw(float value)
-{
-    std::vector<uint8_t> bytes(4);
-    std::memcpy(bytes.data(), &value, 4);
-    return bytes;
-}
-
-std::vector<uint8_t> ValueToRaw(const CString& value)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(value.GetString());
-    return std::vector<uint8_t>(p, p + static_cast<size_t>(value.GetLength()) * 2);
-}
-
-std::vector<uint8_t> ValueToRaw(const MpBlob& value)
-{
-    if (value.GetSize() <= 0 || value.GetData() == nullptr)
-        return {};
-    return std::vector<uint8_t>(value.GetData(), value.GetData() + value.GetSize());
-}
 
 namespace {
 

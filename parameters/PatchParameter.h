@@ -34,13 +34,6 @@ template <> struct PatchParameterTraits<MpBlob, MetaData_none> {
     static constexpr int32_t kCode = 10, kDspCode = 28, kDatatype = DT_BLOB;
 };
 
-// Raw byte forms of the value types.
-std::vector<uint8_t> ValueToRaw(bool value);
-std::vector<uint8_t> ValueToRaw(int32_t value);
-std::vector<uint8_t> ValueToRaw(float value);
-std::vector<uint8_t> ValueToRaw(const CString& value);
-std::vector<uint8_t> ValueToRaw(const MpBlob& value);
-
 template <typename T, typename M>
 class PatchParameter : public PatchParameter_base {
 public:

@@ -10,8 +10,6 @@
 #include "parameters/DspMessage.h"
 #include "parameters/TypedValues.h"
 
-#include <cstring>
-
 namespace {
 
 constexpr char16_t kMenuItems[] = u"Learn=1, UnLearn, Edit...";
@@ -19,19 +17,6 @@ constexpr char16_t kMenuItems[] = u"Learn=1, UnLearn, Edit...";
 // The most a "ppc" entry from the audio side may carry; anything larger is
 // taken as a damaged message.
 constexpr int32_t kMaxValueBytes = 64 * 1024 * 1024;
-
-template <typename T>
-void AppendRaw(std::vector<uint8_t>& bytes, const T& value)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(&value);
-    bytes.insert(bytes.end(), p, p + sizeof(T));
-}
-
-void AppendText(std::vector<uint8_t>& bytes, std::u16string_view text)
-{
-    const auto* p = reinterpret_cast<const uint8_t*>(text.data());
-    bytes.insert(bytes.end(), p, p + text.size() * 2);
-}
 
 }  // namespace
 
@@ -291,38 +276,38 @@ bool PatchParameter_base::FieldBytes(int32_t field, int32_t voice, int32_t patch
         return true;
     }
     case FT_SHORT_NAME:
-        AppendText(bytes, m_name.view());
+        bytes = ValueToRaw(m_name);
         return true;
     case FT_PATH:
-        AppendText(bytes, GetPath().view());
+        bytes = ValueToRaw(GetPath());
         return true;
     case FT_AUTOMATION_SYSEX:
-        AppendText(bytes, m_sysex.view());
+        bytes = ValueToRaw(m_sysex);
         return true;
     case FT_MENU_ITEMS:
         if (ValueDatatype() != DT_STRING && ValueDatatype() != DT_BLOB)
-            AppendText(bytes, kMenuItems);
+            bytes = ValueToRaw(CString(kMenuItems));
         return true;
     case FT_MENU_SELECTION:
-        AppendRaw(bytes, int32_t{-1});
+        bytes = ValueToRaw(int32_t{-1});
         return true;
     case FT_IGNORE_PROGRAM_CHANGE:
-        AppendRaw(bytes, uint8_t{m_ignoreProgramChange});
+        bytes = ValueToRaw(m_ignoreProgramChange);
         return true;
     case FT_PRIVATE:
-        AppendRaw(bytes, uint8_t{m_private});
+        bytes = ValueToRaw(m_private);
         return true;
     case FT_GRAB:
-        AppendRaw(bytes, uint8_t{m_grab});
+        bytes = ValueToRaw(m_grab);
         return true;
     case FT_HOST_OWNED:
-        AppendRaw(bytes, uint8_t{0});
+        bytes = ValueToRaw(false);
         return true;
     case FT_AUTOMATION:
-        AppendRaw(bytes, m_automationId);
+        bytes = ValueToRaw(m_automationId);
         return true;
     case FT_NORMALIZED:
-        AppendRaw(bytes, GetNormalized());
+        bytes = ValueToRaw(GetNormalized());
         return true;
     case FT_RANGE_MINIMUM:
     case FT_RANGE_MAXIMUM:

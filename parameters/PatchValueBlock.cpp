@@ -98,12 +98,9 @@ std::vector<uint8_t> ReadValue(CArchive& ar, int32_t code)
         bytes.push_back(b != 0 ? 1 : 0);
         break;
     }
-    case DT_STRING: {
-        const CString text = ar.ReadCString();
-        const auto* p = reinterpret_cast<const uint8_t*>(text.GetString());
-        bytes.assign(p, p + static_cast<size_t>(text.GetLength()) * 2);
+    case DT_STRING:
+        bytes = ValueToRaw(ar.ReadCString());
         break;
-    }
     case DT_BLOB: {
         const int32_t size = ReadInt32(ar);
         if (size < 0)
@@ -142,9 +139,8 @@ void WriteBlockValue(CArchive& ar, int32_t code, const std::vector<uint8_t>& raw
         ar << static_cast<uint8_t>(!raw.empty() && raw[0] != 0 ? 1 : 0);
         break;
     case DT_STRING: {
-        std::u16string text(raw.size() / 2, u'\0');
-        if (!text.empty())
-            std::memcpy(text.data(), raw.data(), text.size() * 2);
+        std::u16string text;
+        FromRawValue(raw.data(), static_cast<int32_t>(raw.size()), text);
         ar.WriteCString(text);
         break;
     }

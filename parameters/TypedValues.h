@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 template <typename T> constexpr int32_t GetDatatype();
 template <> constexpr int32_t GetDatatype<float>() { return DT_FLOAT; }
@@ -45,6 +46,13 @@ void* RawValueCopy(const CString& value, int32_t& size);
 void* RawValueCopy(const std::u16string& value, int32_t& size);
 void* RawValueCopy(const MpBlob& value, int32_t& size);
 void* RawValueCopy(const void* bytes, int32_t size);
+
+// Value to its raw form.
+std::vector<uint8_t> ValueToRaw(bool value);
+std::vector<uint8_t> ValueToRaw(int32_t value);
+std::vector<uint8_t> ValueToRaw(float value);
+std::vector<uint8_t> ValueToRaw(const CString& value);
+std::vector<uint8_t> ValueToRaw(const MpBlob& value);
 
 // Raw bytes to a fixed-size value when there are enough of them; fewer bytes
 // than its raw form (or none) answer false and leave the value unchanged.
