@@ -147,9 +147,7 @@ const uint8_t* dsp_patch_parameter_base::CurrentValue(int voice, int32_t& size) 
 
 bool dsp_patch_parameter_base::StoreCurrent(int voice, const void* data, int size) noexcept
 {
-    PatchStorageBase* row = Row(voice);
-    if (!row || size < 0 || (!IsVariableSize() && size != GetFixedSize())) return false;
-    return row->SetValue(data, size, EffectivePatch());
+    return SetRowValue(voice, EffectivePatch(), data, size);
 }
 
 bool dsp_patch_parameter_base::OwnPinIsOutput() const noexcept { return own_pin && own_pin->IsOutput(); }
