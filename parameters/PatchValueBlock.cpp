@@ -73,6 +73,15 @@ int32_t ReadCount(CArchive& ar, int32_t minBytes, int32_t limit = INT32_MAX)
     return count;
 }
 
+// The int16 values of an enumeration record of the older forms.
+std::vector<int16_t> ReadEnumValues(CArchive& ar, int32_t maxCount)
+{
+    std::vector<int16_t> values(static_cast<size_t>(ReadCount(ar, 2, maxCount)));
+    for (int16_t& value : values)
+        ar >> value;
+    return values;
+}
+
 std::vector<uint8_t> ReadValue(CArchive& ar, int32_t code)
 {
     std::vector<uint8_t> bytes;
@@ -452,12 +461,7 @@ bool CPatchManager::LoadPatchValueBlock(CArchive& ar, bool preset)
                     EnumValues values;
                     values.parameter = parameter;
                     values.first = parameter->FirstCoveredPatch(preset ? m_currentPatch : -1);
-                    const int32_t count = ReadCount(ar, 2, maxCount);
-                    for (int32_t k = 0; k < count; ++k) {
-                        int16_t value = 0;
-                        ar >> value;
-                        values.values.push_back(value);
-                    }
+                    values.values = ReadEnumValues(ar, maxCount);
                     entry.enumValues = std::move(values);
                 }
                 block.newEntries.push_back(std::move(entry));
@@ -469,11 +473,7 @@ bool CPatchManager::LoadPatchValueBlock(CArchive& ar, bool preset)
                 break;
             }
             if (code == DT_ENUM && v == V852172) {
-                const int32_t count = ReadCount(ar, 2, maxCount);
-                for (int32_t k = 0; k < count; ++k) {
-                    int16_t skipped = 0;
-                    ar >> skipped;
-                }
+                ReadEnumValues(ar, maxCount);
             } else {
                 PatchParameter_base::ReadValueRecord(ar, code, v, maxCount);
             }
