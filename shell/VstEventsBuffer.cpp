@@ -27,8 +27,8 @@ bool VstEventsBuffer::AddShort(int32_t deltaFrames, const uint8_t* bytes, int si
     e.type = kVstMidiType;
     e.byteSize = 24;
     e.deltaFrames = deltaFrames;
-    const uint8_t filler[4] = {0xFF, 0xFF, 0xFF, 0x00};
-    for (int i = 0; i < 4; ++i) e.midiData[i] = static_cast<char>(i < size ? bytes[i] : (i == 0 ? 0 : filler[i]));
+    const uint8_t filler[4] = {0x00, 0xFF, 0xFF, 0x00};
+    for (int i = 0; i < 4; ++i) e.midiData[i] = static_cast<char>(i < size ? bytes[i] : filler[i]);
     Pointers()[count_++] = reinterpret_cast<VstEvent*>(&e);
     Events()->numEvents = static_cast<int32_t>(count_);
     return true;
