@@ -43,6 +43,15 @@ struct Walk {
     std::unordered_set<const CPatchManager*> managers;
     std::vector<CLine2*> wires;
 
+    // Every pin of the module is its own, met once, with a sound chain.
+    bool Pins(CUG* module)
+    {
+        for (IPlug* pin : module->Plugs())
+            if (!pin || pin->GetOwner() != module || !pins.insert(pin).second || !Chain(pin))
+                return false;
+        return true;
+    }
+
     bool Container(CContainer* container)
     {
         if (CPatchManager* manager = container->GetOwnPatchManager())
@@ -59,11 +68,8 @@ struct Walk {
                 continue;
             }
             auto* module = dynamic_cast<CUG*>(child);
-            if (!module)
+            if (!module || !Pins(module))
                 return false;
-            for (IPlug* pin : module->Plugs())
-                if (!pin || pin->GetOwner() != module || !pins.insert(pin).second || !Chain(pin))
-                    return false;
             if (auto* nested = dynamic_cast<CContainer*>(module))
                 inner.push_back(nested);
         }
@@ -82,10 +88,7 @@ bool IsProjectGraphSound(CContainer* root)
         return true;
     Walk walk;
     walk.children.insert(root);
-    for (IPlug* pin : root->Plugs())
-        if (!pin || pin->GetOwner() != root || !walk.pins.insert(pin).second || !walk.Chain(pin))
-            return false;
-    if (!walk.Container(root))
+    if (!walk.Pins(root) || !walk.Container(root))
         return false;
 
     std::unordered_set<const CObject*> wires(walk.wires.begin(), walk.wires.end());
