@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/UPlug.h"
+#include "engine/static_countdown.h"
 
 void ug_math_base::ListMathPins(PinList& pins, int in1_flags, int in2_flags, const char16_t* hint)
 {
@@ -69,16 +70,14 @@ void ug_math_base::ProcessStatic(int offset, int count)
     SetProcessFunction(&ug_math_base::ProcessHold);
     if (count > 1) {
         std::fill_n(out_ + offset + 1, count - 1, held_);
-        static_count -= count - 1;
-        if (static_count <= 0) SetProcessFunction(&ug_base::TrySleep);
+        CountDownToSleep(*this, count - 1);
     }
 }
 
 void ug_math_base::ProcessHold(int offset, int count)
 {
     std::fill_n(out_ + offset, count, held_);
-    static_count -= count;
-    if (static_count <= 0) SetProcessFunction(&ug_base::TrySleep);
+    CountDownToSleep(*this, count);
 }
 
 bool ug_math_base::RequiresPolyphony() const
