@@ -24,12 +24,11 @@ void ug_control_plugs::SetupPlugs()
 
 void ug_control_plugs::Open()
 {
-    checks_per_second_ = 10;
     // At least one sample: a period of 0 would repost the check at the same
     // instant for ever.
     const float rate = GetSampleRate();
     const int whole = std::isfinite(rate) && rate > 0.0f && rate < 2.0e9f ? static_cast<int>(rate) : 0;
-    period_ = std::max(whole / 10, 1);
+    period_ = std::max(whole / kChecksPerSecond, 1);
     ug_base::Open();
     SetProcessFunction(&ug_control_plugs::Average);
     meters_.clear();

@@ -31,11 +31,12 @@ public:
     int Period() const noexcept { return period_; }
 
 private:
+    static constexpr int kChecksPerSecond = 10;
+
     void Average(int offset, int count);
     static void CheckLevels(ug_base* module);
     void ScheduleCheck(uint32_t time);
 
-    int16_t checks_per_second_ = 0;
     uint8_t all_inputs_static_ = 0;
     uint8_t stop_after_check_ = 0;
     uint8_t check_scheduled_ = 0;

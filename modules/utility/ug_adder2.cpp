@@ -39,8 +39,7 @@ void ug_adder2::AddInput(UPlug* source)
 void ug_adder2::Open()
 {
     ug_base::Open();
-    input_count_ = GetPlugCount() - 1;
-    streaming_.assign(static_cast<size_t>(std::max(input_count_, 0)), nullptr);
+    streaming_.assign(static_cast<size_t>(std::max(GetPlugCount() - PN_IN, 0)), nullptr);
 }
 
 void ug_adder2::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*state*/)

@@ -33,5 +33,4 @@ protected:
     std::vector<float*> streaming_;   // sized at open to the input count
     float* output_ = nullptr;
     int last_streaming_ = -1;
-    int input_count_ = 0;
 };

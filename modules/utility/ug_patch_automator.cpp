@@ -170,7 +170,6 @@ void ug_patch_automator::OnControlChange(int controller, int value) noexcept
         uint16_t& entry = data_entry_values_[slot];
         if (controller == 6) SetDataEntryMsb(&entry, value); else SetDataEntryLsb(&entry, value);
         entry &= 0x3FFF;
-        data_entry_ = static_cast<int16_t>(entry);
         Deliver(id, static_cast<float>(entry) / 16383.0f);
         return;
     }

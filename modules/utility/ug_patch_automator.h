@@ -53,7 +53,6 @@ private:
     uint8_t send_all_ = 0;
     midi_output automator_out_;   // "MIDI Out" (the automator output sends on it)
     midi_output hidden_output_;
-    int16_t data_entry_ = 0;
     uint16_t rpn_ = kNoParameter;
     uint16_t nrpn_ = kNoParameter;
     // 14-bit data-entry value per key: NRPN n at n, RPN n at n | 0x4000, and

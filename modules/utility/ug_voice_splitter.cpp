@@ -25,15 +25,14 @@ void ug_voice_splitter::ListPins(PinList& pins)
 void ug_voice_splitter::Open()
 {
     ug_base::Open();
-    output_count_ = GetPlugCount() - 1;
     position_ = 0;
     for (const ug_base* m = clone_source; m && m != this; m = m->next_clone) ++position_;
     SetProcessFunction(&ug_base::TrySleep);
     own_output_ = nullptr;
     own_buffer_ = nullptr;
     own_index_ = -2;
-    if (position_ < output_count_) {
-        own_index_ = position_ + 1;
+    if (position_ < GetPlugCount() - PN_FIRST_OUTPUT) {
+        own_index_ = position_ + PN_FIRST_OUTPUT;
         own_output_ = GetPlug(own_index_);
         own_buffer_ = own_output_->GetSamplePointer();
     }

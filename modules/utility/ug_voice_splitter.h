@@ -29,5 +29,4 @@ private:
     float* own_buffer_ = nullptr;
     int position_ = -1;
     int own_index_ = -2;
-    int output_count_ = 0;
 };
