@@ -40,8 +40,7 @@ void ug_control_plugs::Open()
         m.index = i;
         meters_.push_back(m);
     }
-    ScheduleCall(0, &ug_control_plugs::CheckLevels);
-    check_scheduled_ = 1;
+    ScheduleCheck(0);
 }
 
 void ug_control_plugs::Average(int offset, int count)

@@ -65,8 +65,7 @@ void ug_vst_out::Close()
 void ug_vst_out::StartQueueService()
 {
     service_period_ = CalcServicePeriod(GetSampleRate(), GetBlockSize());
-    AudioMaster()->ServiceQueues();
-    AddEvent(new VarnolaEvent(sample_clock + static_cast<uint32_t>(service_period_), UET_SERVICE_QUEUES));
+    ServiceQueuesAndRepost();
 }
 
 void ug_vst_out::ServiceQueuesAndRepost()
