@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/EngineHost.h"
+#include "engine/HostBuffers.h"
 #include "engine/VnAudioMaster.h"
 
 void ug_vst_in::ListPins(PinList& pins)
@@ -49,11 +50,7 @@ void ug_vst_in::Close()
 
 void ug_vst_in::SetHostBuffers(float* const* buffers, int count) noexcept
 {
-    for (size_t i = 0; i < host_.size(); ++i) {
-        const float* b = nullptr;
-        if (buffers && count > 0) b = static_cast<int>(i) < count ? buffers[i] : buffers[0];
-        host_[i] = b;
-    }
+    AssignHostBuffers(host_, buffers, count);
 }
 
 void ug_vst_in::Copy(int offset, int count)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/EngineHost.h"
+#include "engine/HostBuffers.h"
 #include "engine/VnAudioMaster.h"
 
 ug_vst_out::ug_vst_out()
@@ -90,11 +91,7 @@ void ug_vst_out::HandleEvent(VarnolaEvent* e)
 
 void ug_vst_out::SetHostBuffers(float* const* buffers, int count) noexcept
 {
-    for (size_t i = 0; i < host_.size(); ++i) {
-        float* b = nullptr;
-        if (buffers && count > 0) b = static_cast<int>(i) < count ? buffers[i] : buffers[0];
-        host_[i] = b;
-    }
+    AssignHostBuffers(host_, buffers, count);
 }
 
 void ug_vst_out::Choose(int offset, int count)
