@@ -4,17 +4,12 @@
 #include "engine/UPlug.h"
 #include "engine/ug_base.h"
 
-int midi_output::ShortMessageLength(uint8_t status) noexcept
-{
-    return ShortMsgLength(status);
-}
-
 void midi_output::SendShortMsg(uint32_t time, uint32_t packed) const
 {
     if (!plug) return;
     const uint8_t bytes[3] = {static_cast<uint8_t>(packed), static_cast<uint8_t>(packed >> 8),
                               static_cast<uint8_t>(packed >> 16)};
-    Send(time, bytes, ShortMessageLength(bytes[0]));
+    Send(time, bytes, ShortMsgLength(bytes[0]));
 }
 
 void midi_output::Send(uint32_t time, const uint8_t* bytes1, int size1,

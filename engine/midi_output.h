@@ -15,7 +15,5 @@ public:
               const uint8_t* bytes2 = nullptr, int size2 = 0) const;
     bool IsConnected() const noexcept { return plug != nullptr; }
 
-    static int ShortMessageLength(uint8_t status) noexcept;
-
     UPlug* plug = nullptr;   // not owned
 };

@@ -177,7 +177,7 @@ void ug_patch_automator::OnControlChange(int controller, int value) noexcept
         break;
     }
     Deliver(MakeAutomationId(AT_CONTROL_CHANGE, controller),
-            std::min(static_cast<float>(value * 128) / 16256.0f, 1.0f));
+            std::min(ControllerValueToFloat(static_cast<uint16_t>(value * 128)), 1.0f));
     if (controller == 120 || controller == 123) {
         for (int key = 0; key < kKeys; ++key) {
             Deliver(MakeAutomationId(AT_VOICE_VELOCITY_OFF, key), 0.5f);
