@@ -8,6 +8,12 @@
 // (stored 0 to 15).
 inline constexpr char16_t kMidiChannelEnumList[] = u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16";
 
+// Controller numbers the engine acts on.
+enum MidiController : int {
+    CC_BANK = 0, CC_DATA_MSB = 6, CC_DATA_LSB = 38, CC_SUSTAIN = 64, CC_HOLD = 69, CC_NRPN_LSB = 98,
+    CC_NRPN_MSB = 99, CC_RPN_LSB = 100, CC_RPN_MSB = 101, CC_ALL_SOUND_OFF = 120, CC_ALL_NOTES_OFF = 123,
+};
+
 // Bytes of a short message with this status byte: 2 for program change and
 // channel pressure, 3 for the other channel messages; system common messages
 // keep their data bytes (MTC quarter frame 2, song position 3, song select 2,

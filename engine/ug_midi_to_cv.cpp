@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/MidiHelpers.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_container.h"
 
@@ -119,7 +120,7 @@ void ug_midi_to_cv::OnMidiMessage(int length, const uint8_t* bytes)
                 if (ug_container* c = GetParentContainer()) c->KeyPressure(sample_clock, bytes[1] & 0x7F, bytes[2] & 0x7F);
             return;
         }
-        if ((status & 0xF0) == 0xB0 && length >= 3 && ((bytes[1] & 0x7F) == 120 || (bytes[1] & 0x7F) == 123))
+        if ((status & 0xF0) == 0xB0 && length >= 3 && ((bytes[1] & 0x7F) == CC_ALL_SOUND_OFF || (bytes[1] & 0x7F) == CC_ALL_NOTES_OFF))
             if (ug_container* c = GetParentContainer()) c->ClearKeysDown();
     }
     ug_notesource::OnMidiMessage(length, bytes);

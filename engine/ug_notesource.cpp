@@ -7,8 +7,6 @@
 #include "engine/ug_container.h"
 
 namespace {
-enum : int { CC_BANK = 0, CC_DATA_MSB = 6, CC_DATA_LSB = 38, CC_SUSTAIN = 64, CC_HOLD = 69, CC_NRPN_LSB = 98,
-             CC_NRPN_MSB = 99, CC_RPN_LSB = 100, CC_RPN_MSB = 101, CC_ALL_SOUND_OFF = 120, CC_ALL_NOTES_OFF = 123 };
 constexpr uint16_t kNoParameter = 0xFFFF;
 }  // namespace
 

@@ -146,20 +146,20 @@ void ug_patch_automator::OnMidiData(int count, const uint8_t* bytes)
 void ug_patch_automator::OnControlChange(int controller, int value) noexcept
 {
     switch (controller) {
-    case 101:
-    case 100:
-        if (controller == 101) SetControllerMsb(&rpn_, value); else SetControllerLsb(&rpn_, value);
+    case CC_RPN_MSB:
+    case CC_RPN_LSB:
+        if (controller == CC_RPN_MSB) SetControllerMsb(&rpn_, value); else SetControllerLsb(&rpn_, value);
         nrpn_ = kNoParameter;
         return;
-    case 99:
-    case 98:
-        if (controller == 99) SetControllerMsb(&nrpn_, value); else SetControllerLsb(&nrpn_, value);
+    case CC_NRPN_MSB:
+    case CC_NRPN_LSB:
+        if (controller == CC_NRPN_MSB) SetControllerMsb(&nrpn_, value); else SetControllerLsb(&nrpn_, value);
         rpn_ = kNoParameter;
         return;
-    case 6:
-    case 38: {
+    case CC_DATA_MSB:
+    case CC_DATA_LSB: {
         size_t slot = data_entry_values_.size() - 1;   // neither selected
-        int32_t id = MakeAutomationId(AT_CONTROL_CHANGE, 6);
+        int32_t id = MakeAutomationId(AT_CONTROL_CHANGE, CC_DATA_MSB);
         if (rpn_ != kNoParameter) {
             slot = static_cast<size_t>((rpn_ & 0x3FFF) | 0x4000);
             id = MakeAutomationId(AT_RPN, rpn_ & 0x3FFF);
@@ -168,7 +168,7 @@ void ug_patch_automator::OnControlChange(int controller, int value) noexcept
             id = MakeAutomationId(AT_NRPN, nrpn_ & 0x3FFF);
         }
         uint16_t& entry = data_entry_values_[slot];
-        if (controller == 6) SetDataEntryMsb(&entry, value); else SetDataEntryLsb(&entry, value);
+        if (controller == CC_DATA_MSB) SetDataEntryMsb(&entry, value); else SetDataEntryLsb(&entry, value);
         entry &= 0x3FFF;
         Deliver(id, static_cast<float>(entry) / 16383.0f);
         return;
@@ -178,7 +178,7 @@ void ug_patch_automator::OnControlChange(int controller, int value) noexcept
     }
     Deliver(MakeAutomationId(AT_CONTROL_CHANGE, controller),
             std::min(ControllerValueToFloat(static_cast<uint16_t>(value * 128)), 1.0f));
-    if (controller == 120 || controller == 123) {
+    if (controller == CC_ALL_SOUND_OFF || controller == CC_ALL_NOTES_OFF) {
         for (int key = 0; key < kKeys; ++key) {
             Deliver(MakeAutomationId(AT_VOICE_VELOCITY_OFF, key), 0.5f);
             Deliver(MakeAutomationId(AT_VOICE_GATE, key), 0.0f);

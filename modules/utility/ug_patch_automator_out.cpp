@@ -10,10 +10,6 @@
 #include "parameters/AutomationId.h"
 
 namespace {
-constexpr int kControllerNrpn = 99;
-constexpr int kControllerRpn = 101;
-constexpr int kControllerDataEntry = 6;
-
 // value + 0.5 truncated, for x in 0..1 (anything else is clamped first).
 int Round(float x, int scale) noexcept
 {
@@ -99,7 +95,7 @@ void ug_patch_automator_out::SendControlChange(uint32_t time, int controller, in
     const uint8_t first[3] = {status, static_cast<uint8_t>(controller & 0x7F),
                               static_cast<uint8_t>((value14 >> 7) & 0x7F)};
     midi_out_.Send(time, first, 3);
-    if (controller == kControllerNrpn || controller == kControllerRpn) {
+    if (controller == CC_NRPN_MSB || controller == CC_RPN_MSB) {
         const uint8_t second[3] = {status, static_cast<uint8_t>((controller - 1) & 0x7F),
                                    static_cast<uint8_t>(value14 & 0x7F)};
         midi_out_.Send(time, second, 3);
@@ -110,9 +106,9 @@ void ug_patch_automator_out::SendController(uint32_t time, int controller, int n
 {
     if (controller < 0 || !midi_out_.plug || !midi_out_.plug->HasConnectors() || !(flags & UGF_OPEN)) return;
     if (!TakeSendTime(time)) return;
-    if (controller == kControllerNrpn || controller == kControllerRpn) {
+    if (controller == CC_NRPN_MSB || controller == CC_RPN_MSB) {
         SendControlChange(time, controller, number);
-        SendControlChange(time, kControllerDataEntry, Round(x, 16383));
+        SendControlChange(time, CC_DATA_MSB, Round(x, 16383));
     } else {
         SendControlChange(time, controller, Round(x, 16256));
     }
@@ -165,8 +161,8 @@ void ug_patch_automator_out::SendAutomation(float x, int32_t automation_id, std:
     const uint32_t clock = sample_clock;
     switch (type) {
     case AT_CONTROL_CHANGE: SendController(clock, automation_id & 0x7F, 0, x); return;
-    case AT_RPN: SendController(clock, kControllerRpn, number, x); return;
-    case AT_NRPN: SendController(clock, kControllerNrpn, number, x); return;
+    case AT_RPN: SendController(clock, CC_RPN_MSB, number, x); return;
+    case AT_NRPN: SendController(clock, CC_NRPN_MSB, number, x); return;
     case AT_SYSEX:
     case AT_PITCH_BEND:
     case AT_CHANNEL_PRESSURE:
