@@ -70,7 +70,6 @@ void VnAudioMaster::AttachTopContainer(ug_container* top)
 {
     position_ = sub_block_start_ = run_end_ = host_block_start_ = 0;
     sample_clock = 0;
-    pending_.store(0);
     halted_.store(0);
     run_flag_.store(0);
     run_head_ = nullptr;
@@ -82,12 +81,8 @@ void VnAudioMaster::AttachTopContainer(ug_container* top)
 
 void VnAudioMaster::Process(int frames)
 {
-    if (pending_.load(std::memory_order_acquire)) {
-        pending_.store(0, std::memory_order_relaxed);
-        ring_flagged_.store(0, std::memory_order_relaxed);
-    }
-    // Drained every block, flagged or not: entries queued while the run flag
-    // was clear raised no flag and would otherwise wait for a later change.
+    // Drained every block: entries queued while the run flag was clear must
+    // not wait for a later change.
     ApplyHostParameters();
 
     host_block_start_ = position_;
@@ -198,10 +193,6 @@ bool VnAudioMaster::QueueHostParameter(HostParameterEntry* p) noexcept
                                               std::memory_order_acq_rel, std::memory_order_relaxed)) {
     }
     ring_[static_cast<size_t>(w)].store(p, std::memory_order_release);
-    if (run_flag_.load(std::memory_order_acquire)) {
-        ring_flagged_.store(1, std::memory_order_relaxed);
-        pending_.store(1, std::memory_order_release);
-    }
     return true;
 }
 
@@ -218,18 +209,9 @@ void VnAudioMaster::ApplyHostParameters() noexcept
     }
 }
 
-void VnAudioMaster::OnAutomationCommitted() noexcept
-{
-    if (run_flag_.load(std::memory_order_acquire)) {
-        ring_flagged_.store(1, std::memory_order_relaxed);
-        pending_.store(1, std::memory_order_release);
-    }
-}
-
 void VnAudioMaster::Halt() noexcept
 {
     halted_.store(1, std::memory_order_relaxed);
-    pending_.store(1, std::memory_order_release);
 }
 
 void VnAudioMaster::ServiceQueues() noexcept

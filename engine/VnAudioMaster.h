@@ -26,10 +26,7 @@ enum : int32_t { ENGINE_HANDLE = -4, FIRST_ENGINE_ASSIGNED_HANDLE = -20 };
 // object of the run list once per sub-block in sort order. Constructed and
 // attached on the GUI thread while nothing runs; Process and the run-list
 // operations run on the audio thread.
-class VnAudioMaster : public EventProcessor,
-                      public AudioMasterBase,
-                      public interThreadQueUser,
-                      private que_automation_to_dsp::Listener {
+class VnAudioMaster : public EventProcessor, public AudioMasterBase, public interThreadQueUser {
 public:
     static constexpr int kHostParameterSlots = 1024;
     static constexpr int kGuiToDspQueueSize = 32768;
@@ -72,7 +69,7 @@ public:
     // Audio thread: "mbox" to the application.
     void SendMessageBox(std::u16string_view text, int type);
     interThreadQue& GuiToDspQueue() noexcept { return gui_to_dsp_; }
-    // The automation ring; a commit raises the pending flags while running.
+    // The automation ring.
     que_automation_to_dsp& AutomationQueue() noexcept { return automation_; }
 
     // Host time for modules, with the sample and musical positions moved to
@@ -101,15 +98,11 @@ public:
     bool IsInRunList(const EventProcessor* p) const noexcept;
 
 private:
-    void OnAutomationCommitted() noexcept override;
-
     uint32_t position_ = 0;
     uint32_t sub_block_start_ = 0;
     uint32_t run_end_ = 0;
     uint32_t host_block_start_ = 0;
-    std::atomic<uint8_t> pending_{0};
     std::atomic<uint8_t> halted_{0};
-    std::atomic<uint32_t> ring_flagged_{0};
     std::atomic<uint8_t> run_flag_{0};
 
     std::array<std::atomic<HostParameterEntry*>, kHostParameterSlots> ring_{};
@@ -118,7 +111,7 @@ private:
     std::atomic<int> ring_used_{0};
 
     interThreadQue gui_to_dsp_{kGuiToDspQueueSize};
-    que_automation_to_dsp automation_{this};
+    que_automation_to_dsp automation_{nullptr};
     VstTimeInfo time_info_{};
     EventProcessor* run_head_ = nullptr;
     EngineHost* host_;   // not owned

@@ -3,8 +3,8 @@
 #include "engine/lock_free_fifo.h"
 
 // The audio master's automation ring (2048 bytes): a lock-free ring whose
-// Commit also tells its owner, which raises its pending flags when the engine
-// runs. Reset does nothing. Writer and reader threads as for lock_free_fifo.
+// Commit also tells its owner, when it has one. Reset does nothing. Writer
+// and reader threads as for lock_free_fifo.
 class que_automation_to_dsp : public lock_free_fifo {
 public:
     static constexpr int kSize = 2048;
