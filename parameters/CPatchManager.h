@@ -121,9 +121,6 @@ public:
     void SendContainerMessage(const char* id, int32_t value);
 
 private:
-    void FileParameter(PatchParameter_base* parameter);
-    void EraseParameter(PatchParameter_base* parameter);
-
     int32_t m_currentPatch = 0;
     int32_t m_midiChannel = -1;
     std::map<int32_t, CString> m_programNames;
