@@ -157,7 +157,7 @@ public:
     // unknown code or truncation raise CArchiveException; nothing is applied.
     static ValueRecord ReadValueRecord(CArchive& ar, int32_t code, int32_t version, int32_t maxCount);
     // Applies a record for the programs it covers from `patch` (-1: a bank).
-    void ApplyValueRecord(const ValueRecord& record, int32_t patch, int32_t version, bool notify);
+    void ApplyValueRecord(const ValueRecord& record, int32_t patch, bool notify);
     // Writes this parameter's record at the newest version.
     void WriteValueRecord(CArchive& ar, int32_t patch) const;
     // The first program a record covers (patch -1: a bank).

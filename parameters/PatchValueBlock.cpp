@@ -195,7 +195,7 @@ PatchParameter_base::ValueRecord PatchParameter_base::ReadValueRecord(CArchive& 
     return record;
 }
 
-void PatchParameter_base::ApplyValueRecord(const ValueRecord& record, int32_t patch, int32_t, bool notify)
+void PatchParameter_base::ApplyValueRecord(const ValueRecord& record, int32_t patch, bool notify)
 {
     QuietScope quiet(*this, true);
     PatchStorageBase* row = GetRow(0);
@@ -260,7 +260,7 @@ void PatchParameter_base::ReadWriteRecord(CArchive& ar, int32_t patch, int32_t v
         return;
     }
     const ValueRecord record = ReadValueRecord(ar, GetTypeCode(), version, patch == -1 ? kPatchCount : 1);
-    ApplyValueRecord(record, patch, version, notify);
+    ApplyValueRecord(record, patch, notify);
 }
 
 void CPatchManager::SavePatchValueBlock(CArchive& ar, bool preset)
@@ -309,7 +309,6 @@ struct NewEntry {
 };
 
 struct StagedBlock {
-    int32_t version = 0;
     int32_t entries = 0;  // T + U
     int32_t missing = 0;
     bool oldFileVersionStop = false;
@@ -363,10 +362,9 @@ bool CPatchManager::LoadPatchValueBlock(CArchive& ar, bool preset)
     StagedBlock block;
     const std::vector<PatchParameter_base*> all = Parameters();
     try {
-        block.version = ReadInt32(ar);
-        if (!IsAcceptedVersion(block.version))
+        const int32_t v = ReadInt32(ar);
+        if (!IsAcceptedVersion(v))
             return false;
-        const int32_t v = block.version;
         int32_t oldCount = 0, newCount = 0;
         if (v != V852173 && v != V852174)
             oldCount = ReadCount(ar, 1);
@@ -517,7 +515,7 @@ bool CPatchManager::LoadPatchValueBlock(CArchive& ar, bool preset)
 
     for (const NewEntry& entry : block.newEntries) {
         if (entry.record) {
-            entry.parameter->ApplyValueRecord(*entry.record, preset ? m_currentPatch : -1, block.version, true);
+            entry.parameter->ApplyValueRecord(*entry.record, preset ? m_currentPatch : -1, true);
         } else if (entry.enumValues) {
             const EnumValues& e = *entry.enumValues;
             bool hasEntry = false;
