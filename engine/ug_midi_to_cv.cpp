@@ -260,11 +260,20 @@ void ug_midi_to_cv::SubProcess(int offset, int count)
                 const int slide_end = slide_increment_ != 0.0f ? SlideLength(slide_current_, slide_target_, slide_increment_) : count;
                 const int bend_end = bend_increment_ != 0.0f ? SlideLength(bend_current_, bend_target_, bend_increment_) : count;
                 const int n = std::min({count - written, slide_end, bend_end});
+                // In locals: the output may alias these members, which would
+                // cost a load and a store of each per sample.
+                float slide = slide_current_;
+                float bend = bend_current_;
+                const float slide_step = slide_increment_;
+                const float bend_step = bend_increment_;
+                float* dest = out + written;
                 for (int i = 0; i < n; ++i) {
-                    slide_current_ += slide_increment_;
-                    bend_current_ += bend_increment_;
-                    out[written + i] = slide_current_ + bend_current_;
+                    slide += slide_step;
+                    bend += bend_step;
+                    dest[i] = slide + bend;
                 }
+                slide_current_ = slide;
+                bend_current_ = bend;
                 written += n;
                 bool ended = false;
                 if (slide_increment_ != 0.0f && n == slide_end) {
