@@ -71,20 +71,31 @@ void ramped_output::Process(int offset, int count, bool& may_sleep)
         return;
     }
     may_sleep = false;
-    for (int i = 0; i < count; ++i) {
-        out[i] = next;
-        if (--remaining < 0) {
-            next = current = target;
-            std::fill(out + i, out + count, target);
-            const uint32_t start = plug->owner->AudioMaster()->SubBlockStart();
-            plug->TransmitState(start + static_cast<uint32_t>(offset + i), ST_STATIC);
-            is_static = 1;
-            static_count = plug->owner->GetBlockSize();
-            return;
-        }
-        next += d1;
-        d1 += d2;
-        d2 += d3;
+    // The ramp's samples before its end, on locals: the output may alias the
+    // members, which would cost loads and stores per sample.
+    const int ramp = std::clamp(remaining, 0, count);
+    float v = next, a = d1, b = d2;
+    const float c = d3;
+    for (int i = 0; i < ramp; ++i) {
+        out[i] = v;
+        v += a;
+        a += b;
+        b += c;
+    }
+    next = v;
+    d1 = a;
+    d2 = b;
+    remaining -= ramp;
+    if (ramp < count) {
+        // The ramp ends here: the target from this sample on.
+        --remaining;
+        next = current = target;
+        std::fill(out + ramp, out + count, target);
+        const uint32_t start = plug->owner->AudioMaster()->SubBlockStart();
+        plug->TransmitState(start + static_cast<uint32_t>(offset + ramp), ST_STATIC);
+        is_static = 1;
+        static_count = plug->owner->GetBlockSize();
+        return;
     }
     current = next;
 }
