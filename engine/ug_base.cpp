@@ -299,9 +299,11 @@ void ug_base::SetPinValueFromEvent(const VarnolaEvent* e)
         *plug->ValueAs<int16_t>() = static_cast<int16_t>(read32());
         break;
     case DT_TEXT: {
-        std::u16string s(static_cast<size_t>(size / 2), u'\0');
-        std::memcpy(s.data(), bytes, s.size() * 2);
-        *plug->ValueAs<std::u16string>() = std::move(s);
+        // Into the pin's own string: a text that fits its capacity allocates
+        // nothing on the audio thread.
+        std::u16string& text = *plug->ValueAs<std::u16string>();
+        text.resize(static_cast<size_t>(size / 2));
+        if (!text.empty()) std::memcpy(text.data(), bytes, text.size() * 2);
         break;
     }
     case DT_DOUBLE:
