@@ -1,12 +1,13 @@
 #include "document/CUG_with_patches.h"
 
+#include "document/FourCharCodeText.h"
 #include "document/NotificationCodes.h"
+#include "document/PathText.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
 #include "shell/BrowseForFile.h"
 
-#include <array>
 #include <string>
 
 IMPLEMENT_SERIAL(CUG_with_patches, CUG, 1)
@@ -61,28 +62,6 @@ void ShowFileProblem(const char16_t* format, bool program, const CString& fileNa
     CString text;
     text.Format(format, KindName(program), fileName);
     ShowText(text, vn::win::MB_ICONEXCLAMATION);
-}
-
-// The four bytes of a code, most significant first, up to the first zero.
-CString CodeText(uint32_t code)
-{
-    CString text;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        const auto c = static_cast<char16_t>((code >> shift) & 0xFF);
-        if (c == 0)
-            break;
-        text += c;
-    }
-    return text;
-}
-
-bool HasExtension(const CString& name)
-{
-    const std::u16string_view view = name.view();
-    const auto dot = view.find_last_of(u'.');
-    const auto separator = view.find_last_of(u"/\\");
-    return dot != std::u16string_view::npos && dot >= 1 &&
-           (separator == std::u16string_view::npos || dot > separator);
 }
 
 }  // namespace
@@ -199,7 +178,7 @@ void CUG_with_patches::LoadChunkFile(bool program, const CString& fileName)
         return;
     }
     if (!IsCompatibleFxId(parsed.header.pluginId, static_cast<uint32_t>(GetUniqueId()))) {
-        ShowText(CString(u"This file not compatible - ") + CodeText(parsed.header.pluginId), vn::win::MB_OK);
+        ShowText(CString(u"This file not compatible - ") + FourCharCodeToText(parsed.header.pluginId), vn::win::MB_OK);
         return;
     }
     if (status == FxReadStatus::ChunkTruncated) {

@@ -34,6 +34,8 @@ CString GetExtension(const CString& path) {
     return extension;
 }
 
+bool HasExtension(const CString& path) { return ExtensionDot(path) >= 0; }
+
 CString CombinePath(const CString& folder, const CString& name) {
     if (folder.IsEmpty()) return name;
     CString result = folder;

@@ -11,6 +11,8 @@ CString RemovePath(const CString& path);
 CString RemoveExtension(const CString& path);
 // The lower-cased text after the last "."; empty under the same rule.
 CString GetExtension(const CString& path);
+// True when there is such a "." (the extension after it may be empty).
+bool HasExtension(const CString& path);
 // folder + name with exactly one separator between them: a "\" is added to
 // a non-empty folder that does not end in a separator ("/" when the folder
 // already uses "/"), and one leading separator of the name is dropped. An

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/text/Utf.h"
 #include "platform/win/Files.h"
 #include "testkit/TempFolder.h"
@@ -35,6 +37,14 @@ TEST(PathText, PiecesOfAPath) {
         EXPECT_EQ(Utf8(RemoveExtension(path)), c.withoutExtension) << Utf8(path);
         EXPECT_EQ(Utf8(GetExtension(path)), c.extension) << Utf8(path);
     }
+}
+
+TEST(PathText, HasExtensionEvenWhenItIsEmpty) {
+    const std::pair<const char16_t*, bool> cases[] = {
+        {u"bank.fxb", true},        {u"name.", true},          {u"dir\\.hidden", true}, {u".hidden", false},
+        {u"my.folder/file", false}, {u"my.folder\\file", false}, {u"plain", false},     {u"", false},
+    };
+    for (const auto& [path, expected] : cases) EXPECT_EQ(HasExtension(CString(path)), expected) << Utf8(CString(path));
 }
 
 TEST(PathText, CombinePathPutsOneSeparatorBetween) {
