@@ -237,14 +237,9 @@ void CUG_with_patches::OnMenuCommand(int commandId, int data)
         LoadFxFile(false, CString());
         return;
     case kMenuSaveBank:
-    case kMenuSaveProgram: {
-        const bool program = commandId == kMenuSaveProgram;
-        if (UsesChunks())
-            SaveChunkFile(program, CString());
-        else
-            SaveProgramFile(program, CString());
+    case kMenuSaveProgram:
+        SaveFxFile(commandId == kMenuSaveProgram, CString());
         return;
-    }
     case kMenuLoadProgram:
         LoadFxFile(true, CString());
         return;
