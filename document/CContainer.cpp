@@ -23,7 +23,6 @@
 #include "platform/mfc/CMemFile.h"
 #include "registry/Module_Info.h"
 #include "registry/ModuleRegistry.h"
-#include "registry/Module_Info.h"
 #include "shell/CVarnolaDocBase.h"
 
 IMPLEMENT_SERIAL(CContainer, CUG_with_patches, VERSIONABLE_SCHEMA | 95)
@@ -151,9 +150,7 @@ CUG* CContainer::GetNextModule(POSITION& position) {
 CLine2* CContainer::Connect(IPlug* a, IPlug* b) {
     if (!a || !b || a == b) return nullptr;
     auto* wire = new CLine2(a, b);
-    AddChild(wire);
-    wire->SetContainer(this);
-    Notify(NOTIFY_CHILD_ADDED, wire);
+    InsertChild(wire);
     wire->Attach(false);
     return wire;
 }
@@ -167,9 +164,7 @@ CUG* CContainer::EnsureIOModule() {
     }
     CUG* io = ModuleRegistry::Instance().CreateDocObject(CString(u"IO Mod"));
     if (!io) return nullptr;
-    AddChild(io);
-    io->SetContainer(this);
-    Notify(NOTIFY_CHILD_ADDED, io);
+    InsertChild(io);
     io->Attach(false);
     io->OffsetRect(VIEW_STRUCTURE, 20, 20);
     return io;
