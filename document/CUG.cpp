@@ -67,16 +67,7 @@ CUG::~CUG() {
 CUG* CUG::CreateInstance(Module_Info* type) { return new CUG(type); }
 
 void CUG::DeleteAllPlugs() {
-    while (!pins_.empty()) {
-        IPlug* pin = pins_.back();
-        pin->OnRemoving();
-        // OnRemoving may have taken pins of this module (a boundary pair on
-        // one module); remove this one wherever it now stands.
-        auto it = std::find(pins_.begin(), pins_.end(), pin);
-        if (it != pins_.end()) pins_.erase(it);
-        delete pin;
-        UpdateAutoEnumLists();
-    }
+    while (!pins_.empty()) CUG::RemovePlug(pins_.back());
 }
 
 void CUG::Serialize(CArchive& ar) {
@@ -369,6 +360,8 @@ void CUG::RemovePlug(IPlug* pin) {
     auto it = std::find(pins_.begin(), pins_.end(), pin);
     if (it == pins_.end()) return;  // not ours (already removed)
     pin->OnRemoving();
+    // OnRemoving may have taken pins of this module (a boundary pair on one
+    // module); remove this one wherever it now stands.
     it = std::find(pins_.begin(), pins_.end(), pin);
     if (it != pins_.end()) pins_.erase(it);
     delete pin;
