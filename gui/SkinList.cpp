@@ -49,9 +49,8 @@ void SkinInfo::Serialize(CArchive& ar)
         SkinFontInfo* style = ReadArchivedObject<SkinFontInfo>(ar, RUNTIME_CLASS(SkinFontInfo));
         if (!style)
             continue;
-        for (const auto& held : m_styles)
-            if (held.get() == style)  // a reference to a style already held: owned once
-                AfxThrowArchiveException(CArchiveException::badIndex);
+        if (HoldsStyle(style))  // a reference to a style already held: owned once
+            AfxThrowArchiveException(CArchiveException::badIndex);
         m_styles.emplace_back(style);
     }
 }
