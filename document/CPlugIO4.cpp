@@ -16,12 +16,6 @@ IMPLEMENT_SERIAL(CPlugIO4, CPlug4, 1)
 namespace {
 struct BoundaryEnumListWalk {};
 struct BoundaryFindWalk {};
-
-IPlug* FirstDestination(IPlug* pin) {
-    it_plug_destinations it(pin);
-    it.First();
-    return it.IsDone() ? nullptr : it.CurrentItem();
-}
 }  // namespace
 
 CPlugIO4::~CPlugIO4() {
@@ -33,8 +27,8 @@ CPlugIO4::~CPlugIO4() {
 bool CPlugIO4::IsSpare() { return GetWireCount() == 0 && (!partner_ || partner_->GetWireCount() == 0); }
 
 bool CPlugIO4::IsUiCommunication() {
-    IPlug* destination = FirstDestination(this);
-    if (!destination && partner_) destination = FirstDestination(partner_);
+    IPlug* destination = FirstPlugDestination(this);
+    if (!destination && partner_) destination = FirstPlugDestination(partner_);
     return destination && destination->IsUiCommunication();
 }
 

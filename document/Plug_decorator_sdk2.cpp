@@ -164,9 +164,7 @@ void Plug_decorator_sdk2::ConnectGuiBinding(IPlug* p) {
         }
     } else {
         if (guiControl_ && !guiControl_->IsConnected()) {
-            it_plug_destinations it(p);
-            it.First();
-            IPlug* destination = it.IsDone() ? nullptr : it.CurrentItem();
+            IPlug* destination = FirstPlugDestination(p);
             if (destination && destination->IsDspGuiPin()) {
                 if (generic_feature* variable = destination->GetGuiVariable()) guiControl_->ConnectTo(variable);
             }

@@ -44,3 +44,9 @@ void it_plug_destinations::Advance() {
         return;
     }
 }
+
+IPlug* FirstPlugDestination(IPlug* pin) {
+    it_plug_destinations it(pin);
+    it.First();
+    return it.CurrentItem();
+}

@@ -33,3 +33,6 @@ private:
     std::vector<Frame> frames_;
     std::unordered_set<IPlug*> entered_;
 };
+
+// The first pin the walk from a pin reaches; null when it reaches none.
+IPlug* FirstPlugDestination(IPlug* pin);
