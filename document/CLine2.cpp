@@ -125,3 +125,27 @@ void CLine2::ConnectDspPlugs() const
     UPlug* to = mb->GetDspModule()->PlugAt(mb->GetDspPlugIndex(b));
     if (from && to) ug_base::ConnectPlugs(from, to);
 }
+
+bool WiresReach(const CObList& wires, const IPlug* other)
+{
+    for (POSITION pos = wires.GetHeadPosition(); pos;) {
+        auto* wire = static_cast<const CLine2*>(wires.GetNext(pos));
+        if (wire->GetFrom() == other || wire->GetTo() == other) return true;
+    }
+    return false;
+}
+
+IPlug* FirstWireOtherEnd(const CObList& wires, IPlug* pin)
+{
+    if (wires.IsEmpty()) return nullptr;
+    return static_cast<const CLine2*>(wires.GetHead())->OtherEnd(pin);
+}
+
+void DeleteWires(CObList& wires, IPlug* pin)
+{
+    while (!wires.IsEmpty()) {
+        auto* wire = static_cast<CLine2*>(wires.RemoveHead());
+        wire->DetachPin(pin);
+        wire->Delete();
+    }
+}

@@ -2,6 +2,7 @@
 // A wire between two pins. A child of its container; entered in the wire
 // lists of both pins, which only reference it. GUI thread only.
 #include "document/CDocOb.h"
+#include "platform/mfc/CObList.h"
 
 class IPlug;
 
@@ -39,3 +40,12 @@ private:
     bool highlighted_ = false;
     DocRect rect_;
 };
+
+// A pin's wire list: the CLine2 objects it references.
+// True when a wire of the list has the other pin at either end.
+bool WiresReach(const CObList& wires, const IPlug* other);
+// The far end of the list's first wire; null for an empty list.
+IPlug* FirstWireOtherEnd(const CObList& wires, IPlug* pin);
+// Deletes every wire of the pin's list. Each wire forgets the pin first, so
+// its destruction does not call back into the list.
+void DeleteWires(CObList& wires, IPlug* pin);

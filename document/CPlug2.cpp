@@ -110,19 +110,12 @@ ValueRange CPlug2::GetValueRange() { return GetDescription()->GetValueRange(this
 
 bool CPlug2::IsConnectedTo(IPlug* other)
 {
-    for (POSITION pos = m_wires.GetHeadPosition(); pos;) {
-        auto* wire = static_cast<CLine2*>(m_wires.GetNext(pos));
-        if (wire->GetFrom() == other || wire->GetTo() == other)
-            return true;
-    }
-    return false;
+    return WiresReach(m_wires, other);
 }
 
 IPlug* CPlug2::GetFirstConnected()
 {
-    if (m_wires.IsEmpty())
-        return nullptr;
-    return static_cast<CLine2*>(m_wires.GetHead())->OtherEnd(this);
+    return FirstWireOtherEnd(m_wires, this);
 }
 
 void CPlug2::RemoveWire(CLine2* wire)
@@ -133,11 +126,7 @@ void CPlug2::RemoveWire(CLine2* wire)
 
 void CPlug2::DisconnectAll()
 {
-    while (!m_wires.IsEmpty()) {
-        auto* wire = static_cast<CLine2*>(m_wires.RemoveHead());
-        wire->DetachPin(this);  // first, so its destruction does not call back
-        wire->Delete();
-    }
+    DeleteWires(m_wires, this);
 }
 
 IPlug* CPlug2::FindConnectedWithDirection(int direction)

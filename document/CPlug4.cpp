@@ -105,18 +105,9 @@ generic_control* CPlug4::GetGuiControl() { VN_CHAIN(GetGuiControl(this), nullptr
 
 IPlug* CPlug4::OtherEnd(CLine2* wire) { return wire->OtherEnd(this); }
 
-bool CPlug4::IsConnectedTo(IPlug* other) {
-    for (POSITION pos = wires_.GetHeadPosition(); pos;) {
-        auto* wire = static_cast<CLine2*>(wires_.GetNext(pos));
-        if (wire->GetFrom() == other || wire->GetTo() == other) return true;
-    }
-    return false;
-}
+bool CPlug4::IsConnectedTo(IPlug* other) { return WiresReach(wires_, other); }
 
-IPlug* CPlug4::GetFirstConnected() {
-    if (wires_.IsEmpty()) return nullptr;
-    return OtherEnd(static_cast<CLine2*>(wires_.GetHead()));
-}
+IPlug* CPlug4::GetFirstConnected() { return FirstWireOtherEnd(wires_, this); }
 
 int CPlug4::GetWireCount() { return static_cast<int>(wires_.GetCount()); }
 
@@ -196,14 +187,7 @@ void CPlug4::OnWireRemoved() {
     }
 }
 
-void CPlug4::DisconnectAll() {
-    while (!wires_.IsEmpty()) {
-        auto* wire = static_cast<CLine2*>(wires_.RemoveHead());
-        // The wire forgets this pin first, so its destruction does not call back.
-        wire->DetachPin(this);
-        wire->Delete();
-    }
-}
+void CPlug4::DisconnectAll() { DeleteWires(wires_, this); }
 
 void CPlug4::NotifyWires(int code, void* data) {
     for (POSITION pos = wires_.GetHeadPosition(); pos;) static_cast<CLine2*>(wires_.GetNext(pos))->Notify(code, data);
