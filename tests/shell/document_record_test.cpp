@@ -10,6 +10,7 @@
 #include "platform/mfc/CMemFile.h"
 #include "registry/imbedded_file.h"
 #include "testkit/MessageCapture.h"
+#include "testkit/SampleDocumentSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -275,22 +276,7 @@ TEST(DocumentRecord, TruncatedRecordFailsAndRestoresTheFileVersion)
 
 TEST(DocumentRecord, StoredHeaderReadsBackAtTheCurrentVersion)
 {
-    DocumentSettings stored;
-    stored.projectName = u"Round";
-    stored.optionA = true;
-    stored.optionB = false;
-    stored.uniqueId = u"Wxyz";
-    stored.textC = u"c";
-    stored.optionC = true;
-    stored.aboutText = u"about \u00e9";
-    stored.canMono = false;
-    stored.editorWidth = 321;
-    stored.editorHeight = 123;
-    stored.pluginFlags = 0b1011;
-    stored.programCount = 128;
-    stored.vendorText = u"v";
-    stored.textD = u"d";
-    stored.productText = u"p";
+    const DocumentSettings stored = vn::testkit::SampleDocumentSettings();
 
     CMemFile file;
     {

@@ -13,6 +13,7 @@
 #include "shell/CVarnolaAppBase.h"
 #include "testkit/MessageCapture.h"
 #include "testkit/ProjectBuilder.h"
+#include "testkit/SampleDocumentSettings.h"
 #include "testkit/TempFolder.h"
 #include "tests/tools/tool_process.h"
 
@@ -23,6 +24,7 @@
 
 using vn::testkit::MessageCapture;
 using vn::testkit::ProjectBuilder;
+using vn::testkit::SampleDocumentSettings;
 using vn::testkit::TempFolder;
 
 namespace {
@@ -90,27 +92,6 @@ std::string Describe(CContainer* root)
     return out;
 }
 
-DocumentSettings SampleSettings()
-{
-    DocumentSettings s;
-    s.projectName = u"Round Trip";
-    s.optionA = true;
-    s.optionB = false;
-    s.uniqueId = u"VNt1";
-    s.textC = u"third text";
-    s.optionC = true;
-    s.aboutText = u"About this synth \u00e9";
-    s.canMono = false;
-    s.editorWidth = 400;
-    s.editorHeight = 300;
-    s.pluginFlags = 0x9;
-    s.programCount = 32;
-    s.vendorText = u"Vendor";
-    s.textD = u"fourth text";
-    s.productText = u"Product";
-    return s;
-}
-
 // A patch with nested containers, wires, changed values and a disabled module.
 struct SampleProject {
     SampleProject()
@@ -175,7 +156,7 @@ TEST(ProjectLoading, PackedProjectOpensWithTheSameTree)
 {
     TempFolder folder;
     SampleProject sample;
-    const DocumentSettings settings = SampleSettings();
+    const DocumentSettings settings = SampleDocumentSettings();
     const auto packed = Pack(folder, sample.builder.StoreDocument(settings));
 
     MessageCapture messages;
@@ -224,7 +205,7 @@ TEST(ProjectLoading, LibraryWithoutProjectReportsItsDataFile)
 TEST(ProjectLoading, NewerProjectIsRefused)
 {
     SampleProject sample;
-    auto bytes = sample.builder.StoreDocument(SampleSettings());
+    auto bytes = sample.builder.StoreDocument(SampleDocumentSettings());
     bytes[0] = 0x59;  // 115800 = 0x1C458: becomes 0x1C459
     MessageCapture messages;
     CVarnolaDocVST doc(nullptr);
@@ -243,7 +224,7 @@ TEST(ProjectLoading, EmbeddedFilesGoToTheApplicationOnce)
     CObList files;
     files.AddTail(&sample1);
     files.AddTail(&library);
-    auto bytes = sample.builder.StoreDocument(SampleSettings(), &files);
+    auto bytes = sample.builder.StoreDocument(SampleDocumentSettings(), &files);
 
     CVarnolaAppBase app;
     CVarnolaDocVST doc(&app);
@@ -262,7 +243,7 @@ TEST(ProjectLoading, EmbeddedFilesGoToTheApplicationOnce)
 TEST(ProjectLoading, UnknownClassFailsWithItsReason)
 {
     SampleProject sample;
-    auto bytes = sample.builder.StoreDocument(SampleSettings());
+    auto bytes = sample.builder.StoreDocument(SampleDocumentSettings());
     const std::string stored(bytes.begin(), bytes.end());
     const auto at = stored.find("CLine2");
     ASSERT_NE(at, std::string::npos);
@@ -279,7 +260,7 @@ TEST(ProjectLoading, UnknownClassFailsWithItsReason)
 TEST(ProjectLoading, EveryTruncationFailsCleanly)
 {
     SampleProject sample;
-    const auto full = sample.builder.StoreDocument(SampleSettings());
+    const auto full = sample.builder.StoreDocument(SampleDocumentSettings());
     for (std::size_t size = 0; size < full.size(); ++size) {
         std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(size));
         MessageCapture messages;
@@ -294,7 +275,7 @@ TEST(ProjectLoading, EveryTruncationFailsCleanly)
 TEST(ProjectLoading, RandomByteChangesNeverEscape)
 {
     SampleProject sample;
-    const auto full = sample.builder.StoreDocument(SampleSettings());
+    const auto full = sample.builder.StoreDocument(SampleDocumentSettings());
     std::mt19937 random(20261221);
     std::uniform_int_distribution<std::size_t> position(0, full.size() - 1);
     std::uniform_int_distribution<int> byte(0, 255), changes(1, 4);
