@@ -30,11 +30,6 @@ FxFileKind KindOf(bool program)
     return program ? FxFileKind::Program : FxFileKind::Bank;
 }
 
-const char16_t* ExtensionOf(bool program)
-{
-    return program ? u"fxp" : u"fxb";
-}
-
 const char16_t* KindName(bool program)
 {
     return program ? u"program" : u"bank";
@@ -106,10 +101,11 @@ void CUG_with_patches::LoadFxFile(bool program, const CString& fileName)
     OnProgramsChanged();
 }
 
-CString CUG_with_patches::ChooseFxFile(const CString& fileName, const char16_t* extension, bool read)
+CString CUG_with_patches::ChooseFxFile(const CString& fileName, FxFileKind kind, bool read)
 {
+    const CString extension(FxFileExtension(kind));
     CString name = fileName;
-    if (name.IsEmpty() && BrowseForFile(read, CString(extension), name) != vn::win::IDOK)
+    if (name.IsEmpty() && BrowseForFile(read, extension, name) != vn::win::IDOK)
         return {};
     if (!name.IsEmpty() && !HasExtension(name))
         name += CString(u".") + extension;
@@ -118,7 +114,7 @@ CString CUG_with_patches::ChooseFxFile(const CString& fileName, const char16_t* 
 
 void CUG_with_patches::SaveChunkFile(bool program, const CString& fileName)
 {
-    const CString name = ChooseFxFile(fileName, ExtensionOf(program), false);
+    const CString name = ChooseFxFile(fileName, KindOf(program), false);
     if (name.IsEmpty())
         return;
 
@@ -147,7 +143,7 @@ void CUG_with_patches::SaveChunkFile(bool program, const CString& fileName)
 
 void CUG_with_patches::LoadChunkFile(bool program, const CString& fileName)
 {
-    const CString name = ChooseFxFile(fileName, ExtensionOf(program), true);
+    const CString name = ChooseFxFile(fileName, KindOf(program), true);
     if (name.IsEmpty())
         return;
 
@@ -209,7 +205,7 @@ void CUG_with_patches::DoPatchCommand(int command)
         CString name = GetTitle();
         if (program)
             name += CString(u" - ") + GetProgramNameIndexed(GetProgram());
-        if (BrowseForFile(false, CString(ExtensionOf(program)), name) == vn::win::IDOK)
+        if (BrowseForFile(false, CString(FxFileExtension(KindOf(program))), name) == vn::win::IDOK)
             SaveFxFile(program, name);
         break;
     }

@@ -66,8 +66,8 @@ protected:
 
 private:
     // A file name for the operation: the given one, or the file dialog's
-    // choice (empty when cancelled); completed with the extension.
-    static CString ChooseFxFile(const CString& fileName, const char16_t* extension, bool read);
+    // choice (empty when cancelled); completed with the kind's extension.
+    static CString ChooseFxFile(const CString& fileName, FxFileKind kind, bool read);
 
     struct ButtonRect {
         int32_t left = 0, top = 0, right = 0, bottom = 0;
