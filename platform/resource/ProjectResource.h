@@ -23,10 +23,8 @@ struct ProjectResource {
   std::string error;           // why nothing was found
 };
 
-// The path of the library (or program) that holds this code; empty when
-// the dynamic linker cannot tell.
-std::string OwnLibraryPath();
-// The section of the library that holds this code.
+// The section of the library that holds this code, read from its file
+// with symbolic links resolved.
 ProjectResource FindProjectResource();
 // The section of the named file.
 ProjectResource ReadProjectResource(const std::string& libraryPath);
