@@ -11,9 +11,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "testkit/TempFolder.h"
 
 extern char** environ;
 
@@ -30,26 +31,12 @@ inline std::string ReadText(const std::filesystem::path& p) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-// A fresh folder below the system's temporary folder, removed with the object.
-class ScratchDir {
+// The shared scratch folder; names join to string paths, as the tools and
+// the loaders take them.
+class ScratchDir : public vn::testkit::TempFolder {
  public:
-  ScratchDir() {
-    std::random_device rd;
-    path_ = std::filesystem::temp_directory_path() / ("vn-tooltest-" + std::to_string(getpid()) + "-" +
-                                                      std::to_string(rd()));
-    std::filesystem::create_directories(path_);
-  }
-  ~ScratchDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
+  std::string operator/(const std::string& name) const { return (Path() / name).string(); }
+  const std::filesystem::path& path() const { return Path(); }
 };
 
 // Runs program with args (no shell); stdout and stderr go to files in a

@@ -3,32 +3,24 @@
 #include "platform/mfc/CFile.h"
 #include "platform/mfc/CMemFile.h"
 #include "platform/mfc/CStdioFile.h"
+#include "testkit/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-class TempFolder {
+// The shared scratch folder, with names as the CString paths files take.
+class TempFolder : public vn::testkit::TempFolder {
 public:
-    TempFolder()
-    {
-        path_ = fs::temp_directory_path() / ("vn_files_" + std::to_string(::getpid()) + "_" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(path_);
-    }
-    ~TempFolder() { fs::remove_all(path_); }
-    CString File(const char* name) const { return CString::FromUtf8((path_ / name).string()); }
-    fs::path Path(const char* name) const { return path_ / name; }
-
-private:
-    fs::path path_;
+    using vn::testkit::TempFolder::Path;
+    CString File(const char* name) const { return CString::FromUtf8((Path() / name).string()); }
+    fs::path Path(const char* name) const { return Path() / name; }
 };
 
 TEST(CMemFileTest, OwnedBufferGrowsAndSeeks)
