@@ -1,14 +1,17 @@
 #include "platform/mfc/CFile.h"
 
 #include "platform/mfc/CException.h"
+#include "platform/win/StoredPath.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <limits>
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace {
+
+// The path as the operating system takes it: UTF-8 with "/" separators.
 std::string SystemPath(const CString& path)
 {
     std::string s = path.ToUtf8();
@@ -17,6 +20,8 @@ std::string SystemPath(const CString& path)
             c = '/';
     return s;
 }
+
+} // namespace
 
 CFile::CFile(const CString& path, unsigned openFlags)
 {
@@ -178,8 +183,4 @@ std::optional<std::uint64_t> CFile::GetRemainingLength() const
     return at >= st.st_size ? 0 : static_cast<std::uint64_t>(st.st_size - at);
 }
 
-CString CFile::GetFileName() const
-{
-    const int slash = std::max(m_strFileName.ReverseFind(u'\\'), m_strFileName.ReverseFind(u'/'));
-    return m_strFileName.Mid(slash + 1);
-}
+CString CFile::GetFileName() const { return CString(vn::win::StoredFileName(m_strFileName.view())); }

@@ -68,6 +68,3 @@ protected:
 
     CString m_strFileName;
 };
-
-// The path as the operating system takes it: UTF-8 with "/" separators.
-std::string SystemPath(const CString& path);
