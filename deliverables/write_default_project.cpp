@@ -1,10 +1,10 @@
 // Writes the default project of vn_vst.so: a stereo level effect (one
 // exported "Level", four programs) with MIDI passed through.
 // Usage: write_default_project OUT
-#include <cstdio>
-#include <fstream>
 #include <iostream>
+#include <string>
 
+#include "platform/win/Files.h"
 #include "testkit/LevelProject.h"
 
 int main(int argc, char** argv)
@@ -15,10 +15,9 @@ int main(int argc, char** argv)
     }
     try {
         const std::vector<uint8_t> bytes = LevelProject{}.Store();
-        std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!out) {
-            std::cerr << "write_default_project: cannot write " << argv[1] << "\n";
+        std::string error;
+        if (!vn::win::WriteWholeFile(argv[1], bytes, &error)) {
+            std::cerr << "write_default_project: cannot write " << argv[1] << ": " << error << "\n";
             return 1;
         }
     } catch (const std::exception& e) {
