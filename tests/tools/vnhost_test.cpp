@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "tests/tools/tool_process.h"
 #include "tests/tools/wav_file.h"
+#include "testkit/DspMeasure.h"
 
 namespace {
 
@@ -52,25 +55,17 @@ Wav Sine(size_t frames, double hz) {
   return w;
 }
 
-double Rms(const Wav& w, size_t from = 0, size_t to = SIZE_MAX) {
+// The interleaved samples of frames [from, to).
+std::span<const float> FrameRange(const Wav& w, size_t from, size_t to) {
   to = std::min(to, w.Frames());
-  double sum = 0.0;
-  size_t n = 0;
-  for (size_t f = from; f < to; ++f)
-    for (int c = 0; c < w.channels; ++c) {
-      sum += static_cast<double>(w.At(f, c)) * w.At(f, c);
-      ++n;
-    }
-  return n > 0 ? std::sqrt(sum / static_cast<double>(n)) : 0.0;
+  from = std::min(from, to);
+  const auto channels = static_cast<size_t>(w.channels);
+  return std::span<const float>(w.samples).subspan(from * channels, (to - from) * channels);
 }
 
-double Peak(const Wav& w, size_t from = 0, size_t to = SIZE_MAX) {
-  to = std::min(to, w.Frames());
-  double peak = 0.0;
-  for (size_t f = from; f < to; ++f)
-    for (int c = 0; c < w.channels; ++c) peak = std::max(peak, static_cast<double>(std::fabs(w.At(f, c))));
-  return peak;
-}
+double Rms(const Wav& w, size_t from = 0, size_t to = SIZE_MAX) { return dsp_measure::Rms(FrameRange(w, from, to)); }
+
+double Peak(const Wav& w, size_t from = 0, size_t to = SIZE_MAX) { return dsp_measure::Peak(FrameRange(w, from, to)); }
 
 class VnhostTest : public ::testing::Test {
  protected:
