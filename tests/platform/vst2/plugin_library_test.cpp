@@ -13,12 +13,11 @@
 #include "platform/vst2/VstBasicHost.h"
 #include "platform/vst2/VstEventList.h"
 #include "platform/vst2/VstPluginLibrary.h"
+#include "tests/tools/tool_process.h"
 
 namespace {
 
-std::string TestPlugin(const std::string& name) {
-  return std::string(VN_BINARY_DIR) + "/tests/plugins/" + name + ".so";
-}
+using tooltest::TestPlugin;
 
 const std::string kKars = "/usr/lib/vst/Kars-vst.so";
 
@@ -97,7 +96,7 @@ TEST(VstPluginLibrary, BothEntriesAreExported) {
 }
 
 TEST(VstPluginLibrary, FailuresSayWhy) {
-  const std::string notALibrary = std::string(VN_BINARY_DIR) + "/CMakeCache.txt";
+  const std::string notALibrary = tooltest::BuildPath("CMakeCache.txt");
   const struct {
     std::string path;
     VstLoadStatus status;

@@ -10,6 +10,7 @@
 
 #include "platform/vst2/Opcodes.h"
 #include "platform/vst2/VstPluginLibrary.h"
+#include "tests/tools/tool_process.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ class CountingHost : public VstHostCallback {
 };
 
 TEST(VstPluginLibraryThreads, EntryCallsReachTheirOwnHost) {
-  const std::string path = std::string(VN_BINARY_DIR) + "/tests/plugins/vn_test_gain.so";
+  const std::string path = tooltest::TestPlugin("vn_test_gain");
   constexpr int kThreads = 4;
   constexpr int kLoads = 25;
   std::vector<CountingHost> hosts(kThreads);
