@@ -24,8 +24,6 @@ void CMemFile::Attach(std::uint8_t* buffer, unsigned size, unsigned growBytes)
     size_ = growBytes == 0 ? attachedCapacity_ : 0;
     position_ = 0;
     growBytes_ = growBytes;
-    if (!buffer)
-        attached_ = nullptr;
 }
 
 std::uint8_t* CMemFile::Detach()

@@ -342,8 +342,6 @@ int CString::Insert(int index, const char16_t* text)
 
 int CString::Delete(int index, int count)
 {
-    if (index < 0)
-        index = 0;
     const std::size_t start = Clamp(index, m_str.size());
     m_str.erase(start, Clamp(count, m_str.size() - start));
     return GetLength();
