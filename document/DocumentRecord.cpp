@@ -120,14 +120,12 @@ void ReadDocumentHeader(CArchive& ar, int32_t v, bool importing, DocumentSetting
     if (v > kCanMonoAfter)
         s.canMono = ReadBool(ar);
     if (v > kEditorSizeAfter) {
-        uint8_t size[8];
-        ar.ReadExact(size, sizeof size);
-        auto le32 = [&](int at) {
-            return static_cast<int32_t>(uint32_t{size[at]} | uint32_t{size[at + 1]} << 8 |
-                                        uint32_t{size[at + 2]} << 16 | uint32_t{size[at + 3]} << 24);
-        };
-        s.editorWidth = le32(0);
-        s.editorHeight = le32(4);
+        // Both or neither: a record cut inside the size leaves it as it was.
+        int32_t width = 0;
+        int32_t height = 0;
+        ar >> width >> height;
+        s.editorWidth = width;
+        s.editorHeight = height;
     }
     if (v > kPluginFieldsAfter) {
         ar >> s.pluginFlags;
