@@ -116,9 +116,7 @@ void interThreadQue::RemoveWaiting(QueClient* client) noexcept
             wait_tail_ = before;
         break;
     }
-    client->next_waiting = nullptr;
-    client->queued = 0;
-    client->waiting_on = nullptr;
+    MarkUnqueued(client);
 }
 
 void interThreadQue::ClearWaiting() noexcept
@@ -126,11 +124,16 @@ void interThreadQue::ClearWaiting() noexcept
     // Clients keep no stale queued flag, or they could never be scheduled again.
     while (QueClient* c = wait_head_) {
         wait_head_ = c->next_waiting;
-        c->next_waiting = nullptr;
-        c->queued = 0;
-        c->waiting_on = nullptr;
+        MarkUnqueued(c);
     }
     wait_tail_ = nullptr;
+}
+
+void interThreadQue::MarkUnqueued(QueClient* client) noexcept
+{
+    client->next_waiting = nullptr;
+    client->queued = 0;
+    client->waiting_on = nullptr;
 }
 
 void interThreadQue::Pump()
@@ -148,9 +151,7 @@ void interThreadQue::Pump()
         wait_head_ = c->next_waiting;
         if (!wait_head_)
             wait_tail_ = nullptr;
-        c->next_waiting = nullptr;
-        c->queued = 0;
-        c->waiting_on = nullptr;
+        MarkUnqueued(c);
         WriteClient(c);
         if (c == last)
             break;

@@ -60,6 +60,8 @@ private:
     void WriteClient(QueClient* client);
     void RemoveWaiting(QueClient* client) noexcept;
     void ClearWaiting() noexcept;
+    // The client's links once it is off the list: it may be scheduled again.
+    static void MarkUnqueued(QueClient* client) noexcept;
     void Dispatch(InterThreadQueBase& source, interThreadQueUser& user) noexcept;
 
     bool fifo_mode_ = true;  // writer
