@@ -89,19 +89,29 @@ void SkinList::Serialize(CArchive& ar)
         ar >> count;
     for (int32_t i = 0; i < count; ++i) {
         auto skin = std::make_unique<SkinInfo>();
-        skin->Serialize(ar);
-        bool listed = false;
-        for (const auto* skins : {&m_skins, &m_discarded}) {
-            for (const auto& held : *skins) {
-                listed = listed || held->GetName().CompareNoCase(skin->GetName()) == 0;
-                for (const auto& style : skin->Styles()) {
-                    if (held->HoldsStyle(style.get())) {
-                        skin->ReleaseStyle(style.get());  // stays owned by the earlier skin
-                        AfxThrowArchiveException(CArchiveException::badIndex);
-                    }
-                }
-            }
+        // Styles that an earlier skin owns stay with it, whether the read of
+        // this skin fails or the skin is refused; true when there were any.
+        auto releaseShared = [&] {
+            std::vector<const SkinFontInfo*> shared;
+            for (const auto& style : skin->Styles())
+                if (HoldsStyle(style.get()))
+                    shared.push_back(style.get());
+            for (const SkinFontInfo* style : shared)
+                skin->ReleaseStyle(style);
+            return !shared.empty();
+        };
+        try {
+            skin->Serialize(ar);
+        } catch (...) {
+            releaseShared();
+            throw;
         }
+        if (releaseShared())
+            AfxThrowArchiveException(CArchiveException::badIndex);
+        bool listed = false;
+        for (const auto* skins : {&m_skins, &m_discarded})
+            for (const auto& held : *skins)
+                listed = listed || held->GetName().CompareNoCase(skin->GetName()) == 0;
         (listed ? m_discarded : m_skins).push_back(std::move(skin));
     }
 }

@@ -117,3 +117,34 @@ TEST(SkinList, StyleClaimedByTwoSkinsIsRefused)
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list.FindSkin(CString(u"one"))->GetFontInfo(CString(u"a")).size, 1);
 }
+
+TEST(SkinList, SkinWhoseStylesAllBelongToAnEarlierSkinIsRefused)
+{
+    // "two" refers to both styles of "one": neither may be deleted with it.
+    ArchiveBytes b;
+    b.Int(2).Text(u"one").NullObject().Count(2);
+    b.NewClass("SkinFontInfo", 1).Text(u"a").Text(u"Arial").Int(1).Int(2).Int(3).Int(4);
+    b.ClassRef(1).Text(u"b").Text(u"Arial").Int(5).Int(6).Int(7).Int(8);
+    b.Text(u"two").NullObject().Count(2).ObjectRef(2).ObjectRef(3);
+    SkinList list;
+    ProjectFileVersionScope version(CURRENT_FILE_VERSION);
+    LoadArchive load(b, Classes());
+    EXPECT_THROW(list.Serialize(load.ar()), CArchiveException);
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.FindSkin(CString(u"one"))->GetFontInfo(CString(u"a")).size, 1);
+    EXPECT_EQ(list.FindSkin(CString(u"one"))->GetFontInfo(CString(u"b")).size, 5);
+}
+
+TEST(SkinList, CutSkinThatReferredToAnEarlierStyleLeavesItAlone)
+{
+    ArchiveBytes b;
+    b.Int(2).Text(u"one").NullObject().Count(1);
+    b.NewClass("SkinFontInfo", 1).Text(u"a").Text(u"Arial").Int(1).Int(2).Int(3).Int(4);
+    b.Text(u"two").NullObject().Count(2).ObjectRef(2);  // the second style is missing
+    SkinList list;
+    ProjectFileVersionScope version(CURRENT_FILE_VERSION);
+    LoadArchive load(b, Classes());
+    EXPECT_THROW(list.Serialize(load.ar()), CArchiveException);
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.FindSkin(CString(u"one"))->GetFontInfo(CString(u"a")).size, 1);
+}
