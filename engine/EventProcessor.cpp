@@ -68,28 +68,9 @@ uint32_t EventProcessor::StaleLimit() const noexcept
     return audio_master ? audio_master->SubBlockStart() : sample_clock;
 }
 
-void EventProcessor::DropStaleEvents(int type) noexcept
+template <class Match> void EventProcessor::DropStale(Match matches) noexcept
 {
     const uint32_t limit = StaleLimit();
-    VarnolaEvent* e = tail_;
-    while (e && !(e->event_type == type && ClockAtOrBefore(e->time_stamp, limit)))
-        e = e->list.prev;
-    if (!e)
-        return;
-    for (e = e->list.prev; e;) {
-        VarnolaEvent* before = e->list.prev;
-        if (e->event_type == type) {
-            Unlink(e);
-            Destroy(e);
-        }
-        e = before;
-    }
-}
-
-void EventProcessor::DropStalePinEvents(int pin_index) noexcept
-{
-    const uint32_t limit = StaleLimit();
-    auto matches = [pin_index](const VarnolaEvent* e) { return e->IsPinEvent() && e->parm1 == pin_index; };
     VarnolaEvent* e = tail_;
     while (e && !(matches(e) && ClockAtOrBefore(e->time_stamp, limit)))
         e = e->list.prev;
@@ -103,6 +84,16 @@ void EventProcessor::DropStalePinEvents(int pin_index) noexcept
         }
         e = before;
     }
+}
+
+void EventProcessor::DropStaleEvents(int type) noexcept
+{
+    DropStale([type](const VarnolaEvent* e) { return e->event_type == type; });
+}
+
+void EventProcessor::DropStalePinEvents(int pin_index) noexcept
+{
+    DropStale([pin_index](const VarnolaEvent* e) { return e->IsPinEvent() && e->parm1 == pin_index; });
 }
 
 void EventProcessor::ClearEvents() noexcept

@@ -66,6 +66,9 @@ private:
     void Unlink(VarnolaEvent* event) noexcept;
     void Destroy(VarnolaEvent* event) noexcept;
     uint32_t StaleLimit() const noexcept;
+    // Keeps the newest matching event due by the stale limit; destroys the
+    // older matching ones.
+    template <class Match> void DropStale(Match matches) noexcept;
 
     VarnolaEvent* head_ = nullptr;
     VarnolaEvent* tail_ = nullptr;
