@@ -72,8 +72,8 @@ void ug_patch_param_watcher::OnPlugStateChange(uint32_t /*time*/, Connector* fro
     if (!from || !from->to) return;
     const int i = from->to->index - PN_FIRST_WATCHED;
     if (i < 0) return;
-    const auto* first = dynamic_cast<const ug_patch_param_watcher*>(GetCloneOriginal());
-    if (!first) first = this;
+    // Voice copies are made by Create, so the original is of this class.
+    const auto* first = static_cast<const ug_patch_param_watcher*>(GetCloneOriginal());
     if (static_cast<size_t>(i) >= first->watched_.size()) return;
     const bool poly = static_cast<size_t>(i) < first->polyphonic_.size() && first->polyphonic_[static_cast<size_t>(i)];
     first->watched_[static_cast<size_t>(i)]->SetVoiceValueAndQueue(poly ? virtual_voice_id_ : 0, from->to);
