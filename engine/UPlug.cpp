@@ -32,26 +32,26 @@ std::string Narrow(std::u16string_view text)
     return first == std::string::npos ? std::string() : s.substr(first);
 }
 
-int32_t ParseInt(std::u16string_view text)
+// The leading number of the text (an optional '+' first); 0 when none.
+template <class T> T ParseLeading(std::u16string_view text)
 {
     const std::string s = Narrow(text);
     const char* b = s.data();
     const char* e = b + s.size();
     if (b != e && *b == '+') ++b;
-    int64_t v = 0;
+    T v{};
     std::from_chars(b, e, v);
-    return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    return v;
+}
+
+int32_t ParseInt(std::u16string_view text)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(ParseLeading<int64_t>(text), INT32_MIN, INT32_MAX));
 }
 
 double ParseNumber(std::u16string_view text)
 {
-    const std::string s = Narrow(text);
-    const char* b = s.data();
-    const char* e = b + s.size();
-    if (b != e && *b == '+') ++b;
-    double v = 0.0;
-    std::from_chars(b, e, v);
-    return v;
+    return ParseLeading<double>(text);
 }
 
 }  // namespace
