@@ -31,6 +31,11 @@ public:
     virtual void AddIdleClient(IdleClient* client);
     virtual void RemoveIdleClient(IdleClient* client);
 
+protected:
+    // The kept idle clients, in the order they joined (not owned).
+    std::vector<IdleClient*>& IdleClients() { return m_idleClients; }
+    const std::vector<IdleClient*>& IdleClients() const { return m_idleClients; }
+
 private:
     CObList m_embeddedFiles;  // of imbedded_file, owned
     std::vector<IdleClient*> m_idleClients;

@@ -182,17 +182,18 @@ void CVarnolaAppVST::OnIdle()
     if (master_) master_->GuiToDspQueue().Pump();
     dsp_to_gui_.DispatchMessages(*this);
     for (auto& slot : pending_idle_)
-        if (IdleClient* c = slot.exchange(nullptr)) AddIdleClientNow(c);
-    for (size_t i = 0; i < idle_clients_.size();) {
-        IdleClient* c = idle_clients_[i];
+        if (IdleClient* c = slot.exchange(nullptr)) CVarnolaAppBase::AddIdleClient(c);
+    std::vector<IdleClient*>& clients = IdleClients();
+    for (size_t i = 0; i < clients.size();) {
+        IdleClient* c = clients[i];
         if (c->OnIdle()) {
             ++i;
         } else {
-            const auto it = std::find(idle_clients_.begin(), idle_clients_.end(), c);
-            if (it != idle_clients_.end()) idle_clients_.erase(it);
+            const auto it = std::find(clients.begin(), clients.end(), c);
+            if (it != clients.end()) clients.erase(it);
         }
     }
-    if (idle_clients_.empty()) idle_clients_.shrink_to_fit();
+    if (clients.empty()) clients.shrink_to_fit();
     in_idle_ = false;
 }
 
@@ -200,7 +201,7 @@ bool CVarnolaAppVST::TryAddIdleClient(IdleClient* client)
 {
     if (client == nullptr) return false;
     if (IsGuiThread()) {
-        AddIdleClientNow(client);
+        CVarnolaAppBase::AddIdleClient(client);
         return true;
     }
     for (auto& slot : pending_idle_) {
@@ -210,17 +211,9 @@ bool CVarnolaAppVST::TryAddIdleClient(IdleClient* client)
     return false;
 }
 
-void CVarnolaAppVST::AddIdleClientNow(IdleClient* client)
-{
-    if (!client->OnIdle()) return;
-    if (std::find(idle_clients_.begin(), idle_clients_.end(), client) == idle_clients_.end())
-        idle_clients_.push_back(client);
-}
-
 void CVarnolaAppVST::RemoveIdleClient(IdleClient* client)
 {
-    const auto it = std::find(idle_clients_.begin(), idle_clients_.end(), client);
-    if (it != idle_clients_.end()) idle_clients_.erase(it);
+    CVarnolaAppBase::RemoveIdleClient(client);
     for (auto& slot : pending_idle_) {
         IdleClient* expected = client;
         slot.compare_exchange_strong(expected, nullptr);

@@ -79,7 +79,7 @@ public:
     // is then not added).
     bool TryAddIdleClient(IdleClient* client);
     void RemoveIdleClient(IdleClient* client) override;
-    size_t IdleClientCount() const { return idle_clients_.size(); }
+    size_t IdleClientCount() const { return IdleClients().size(); }
 
     // Files the project carries (called once per document load): module
     // libraries go to the data folder while the module registry is not yet
@@ -106,7 +106,6 @@ public:
 
 private:
     void HandleAppMessage(int32_t id, my_input_stream& stream);
-    void AddIdleClientNow(IdleClient* client);
 
     VnVst* plugin_ = nullptr;  // not owned
     std::unique_ptr<PluginProject> project_;
@@ -114,7 +113,6 @@ private:
     ug_container* graph_ = nullptr;  // owned by the project
     interThreadQue dsp_to_gui_{kDspToGuiQueueSize};
     LookupTableRegistry tables_;
-    std::vector<IdleClient*> idle_clients_;  // not owned
     std::array<std::atomic<IdleClient*>, kPendingIdleSlots> pending_idle_{};
     EmbeddedFiles embedded_{GetPluginDataFolder()};
     vn::win::ThreadId gui_thread_ = 0;
