@@ -83,12 +83,14 @@ LevelProject TestProject()
     return project;
 }
 
-ScopedProject::ScopedProject(const LevelProject& project)
+ScopedProject::ScopedProject(const LevelProject& project) : ScopedProject(project.Store()) {}
+
+ScopedProject::ScopedProject(std::vector<uint8_t> stored)
 {
-    std::vector<uint8_t> bytes = project.Store();
-    CVarnolaAppVST::SetProjectOpener([bytes](std::u16string& error) -> std::unique_ptr<PluginProject> {
-        return OpenProjectBytes(bytes, nullptr, error);
-    });
+    CVarnolaAppVST::SetProjectOpener(
+        [bytes = std::move(stored)](std::u16string& error) -> std::unique_ptr<PluginProject> {
+            return OpenProjectBytes(bytes, nullptr, error);
+        });
 }
 
 ScopedProject::ScopedProject(std::nullptr_t)

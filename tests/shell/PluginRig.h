@@ -59,6 +59,8 @@ LevelProject TestProject();
 class ScopedProject {
 public:
     explicit ScopedProject(const LevelProject& project);
+    // A project stored before: every instance opened gets its handles.
+    explicit ScopedProject(std::vector<uint8_t> stored);
     explicit ScopedProject(std::nullptr_t);
     explicit ScopedProject(ProjectOpener opener);
     ~ScopedProject();

@@ -18,7 +18,9 @@ namespace {
 
 struct Rig {
     Rig() : Rig(TestProject()) {}
-    explicit Rig(const LevelProject& record) : project(record), p(MakePlugin())
+    explicit Rig(const LevelProject& record) : Rig(record.Store()) {}
+    // Rigs of one stored project give their parameters the same handles.
+    explicit Rig(const std::vector<uint8_t>& bytes) : stored(bytes), project(bytes), p(MakePlugin())
     {
         EXPECT_TRUE(p);
         p->Start(44100.0f, 64);
@@ -27,6 +29,7 @@ struct Rig {
     float Level() { return RunConstant(*p, 1.0f, 1.0f, 64, kSettleFrames / 64 + 1)[0][63]; }
     ExportedParameter& Patch() { return *p->Object().GetTopContainer()->CreateVstParameters().at(0); }
 
+    std::vector<uint8_t> stored;
     RecordingHost host;
     ScopedProject project;
     std::unique_ptr<Plugin> p;
@@ -217,9 +220,9 @@ TEST(HostChunks, BankAndProgramRoundTrip)
     const std::vector<uint8_t> program = Chunk(*rig.p, true);
     ASSERT_FALSE(bank.empty());
 
-    // Another instance takes the bank: the same programs; the block holds
-    // names and values, so its current program stays.
-    Rig other;
+    // Another instance of the project takes the bank: the same programs; the
+    // block holds names and values, so its current program stays.
+    Rig other(rig.stored);
     other.host.Clear();
     ASSERT_EQ(SetChunk(*other.p, bank, false), 1);
     // Loaded values are not host automation.
