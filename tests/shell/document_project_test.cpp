@@ -21,7 +21,6 @@
 #include "registry/Module_Info.h"
 #include "shell/CVarnolaDocVST.h"
 #include "shell/DocumentProject.h"
-#include "shell/EmbeddedProject.h"
 #include "testkit/MessageCapture.h"
 #include "testkit/ProjectBuilder.h"
 #include "tests/shell/PluginRig.h"
@@ -59,9 +58,7 @@ TEST(DocumentProjects, PlugInPlaysADocumentProject)
 {
     RecordingHost host;
     const std::vector<uint8_t> bytes = LevelDocument();
-    ScopedProject project([bytes](std::u16string& error) -> std::unique_ptr<PluginProject> {
-        return OpenProjectBytes(bytes, nullptr, error);
-    });
+    ScopedProject project(bytes);
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     EXPECT_EQ(p->e->numInputs, 1);
@@ -184,7 +181,7 @@ TEST(DocumentProjects, FeedbackLoopIsReportedWithItsModulesAndThePluginStaysSile
     DocumentSettings settings;
     settings.uniqueId = CString(u"FbLp");
     const std::vector<uint8_t> bytes = b.StoreDocument(settings);
-    ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+    ScopedProject project(bytes);
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     vn::testkit::MessageCapture boxes;
@@ -206,7 +203,7 @@ TEST(DocumentProjects, ProgramChunkAndNameCallsAreSafeWithoutAPatchManager)
     RecordingHost host;
     vn::testkit::MessageCapture boxes;
     const std::vector<uint8_t> bytes = LevelDocument();
-    ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+    ScopedProject project(bytes);
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     p->Start(44100.0f, 64);
@@ -307,7 +304,7 @@ TEST(DocumentProjects, MidiControllerAndProgramChangeDriveAPatchParameterThatThe
 {
     RecordingHost host;
     const std::vector<uint8_t> bytes = AutomatedGainDocument();
-    ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+    ScopedProject project(bytes);
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     EXPECT_EQ(p->e->numPrograms, 8);
@@ -349,7 +346,7 @@ TEST(DocumentProjects, OnlyAPatchThatFollowsTheHostClockAsksForTheTime)
         RecordingHost host;
         const std::vector<uint8_t> bytes =
             AutomatedGainDocument(follows ? MakeAutomationId(AT_TIME_BPM) : MakeAutomationId(AT_CONTROL_CHANGE, 7));
-        ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+        ScopedProject project(bytes);
         auto p = MakePlugin();
         ASSERT_TRUE(p);
         p->Start(44100.0f, 64);

@@ -12,7 +12,6 @@
 #include "modules/utility/ug_slider.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
-#include "shell/EmbeddedProject.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/ProjectBuilder.h"
 #include "tests/shell/PluginRig.h"
@@ -84,7 +83,7 @@ TEST(SliderProject, PositionIsTheOneExportedParameterAndGlidesWhenTheHostMovesIt
     EXPECT_FALSE(doc.parameter->IsPrivate());
     EXPECT_EQ(doc.parameter->GetModule(), doc.slider);
     const std::vector<uint8_t> bytes = doc.Store();
-    ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+    ScopedProject project(bytes);
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     ASSERT_EQ(p->e->numParams, 1);
@@ -114,7 +113,7 @@ TEST(SliderProject, PositionRoundTripsThroughTheProjectArchive)
     RecordingHost host;
     SliderDocument doc(3.0f);
     const std::vector<uint8_t> bytes = doc.Store();
-    ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+    ScopedProject project(bytes);
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     ASSERT_EQ(p->e->numParams, 1);

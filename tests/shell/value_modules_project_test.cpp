@@ -8,7 +8,6 @@
 #include "document/CUG.h"
 #include "document/DocumentRecord.h"
 #include "document/IPlug.h"
-#include "shell/EmbeddedProject.h"
 #include "testkit/MessageCapture.h"
 #include "testkit/ProjectBuilder.h"
 #include "tests/shell/PluginRig.h"
@@ -55,7 +54,7 @@ TEST(ValueModulesProject, PresetVoltagesReachTheHostOutputs)
     }
     ASSERT_EQ(patch->CountAudioPlugs(DR_OUT), 2);
     const std::vector<uint8_t> bytes = Store(b, u"FxVl");
-    ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+    ScopedProject project(bytes);
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     ASSERT_EQ(p->e->numOutputs, 2);
@@ -91,7 +90,7 @@ TEST(ValueModulesProject, ObsoleteModuleSaysItIsDisabledAndStaysSilent)
         if (c.input) b.Connect(patch, io->FindLastSparePlug(), PinNamed(old, CString(c.input)));
         b.Connect(patch, PinNamed(old, CString(c.output)), io->FindLastSparePlug());
         const std::vector<uint8_t> bytes = Store(b, u"ObsM");
-        ScopedProject project([bytes](std::u16string& error) { return OpenProjectBytes(bytes, nullptr, error); });
+        ScopedProject project(bytes);
         auto p = MakePlugin();
         ASSERT_TRUE(p);
         ASSERT_EQ(p->e->numOutputs, 1);
