@@ -1,32 +1,16 @@
 #include "shell/PluginFiles.h"
 
-#include <fstream>
-#include <system_error>
-
 #include "document/PathText.h"
 #include "platform/mfc/CMemFile.h"
 #include "platform/mfc/CStdioFile.h"
 #include "platform/win/DynamicLibrary.h"
+#include "platform/win/Files.h"
+#include "platform/win/StoredPath.h"
 #include "registry/imbedded_file.h"
 
 namespace {
 
-std::filesystem::path ToPath(const CString& text)
-{
-    std::string utf8 = text.ToUtf8();
-    for (char& c : utf8)
-        if (c == '\\') c = '/';
-    return std::filesystem::path(utf8);
-}
-
-CString FromPath(const std::filesystem::path& p) { return CString::FromUtf8(p.generic_string()); }
-
-bool IsAbsolute(const CString& name)
-{
-    const std::u16string_view v = name.view();
-    if (!v.empty() && (v[0] == u'/' || v[0] == u'\\')) return true;
-    return v.size() >= 2 && v[1] == u':';
-}
+CString FromPath(const std::filesystem::path& p) { return CString(vn::win::FromOsPath(p)); }
 
 }  // namespace
 
@@ -58,15 +42,14 @@ CString ResolveFilename(const CString& name, const CString& defaultExtension, co
         if (defaultExtension.GetLength() == 0) return name;
         full = name + CString(u".") + defaultExtension;
     }
-    if (full.GetLength() == 0 || !IsAbsolute(full)) full = dataFolder + full;
+    if (full.GetLength() == 0 || !vn::win::IsAbsoluteStoredPath(full.view())) full = dataFolder + full;
     return full;
 }
 
 CString SafeBareName(const CString& storedName)
 {
-    const CString bare = RemovePath(storedName);
-    if (bare.GetLength() == 0 || bare == u"." || bare == u"..") return CString();
-    return bare;
+    const auto bare = vn::win::EmbeddedFileName(storedName.view());
+    return bare ? CString(*bare) : CString();
 }
 
 EmbeddedFiles::EmbeddedFiles(CString dataFolder) : data_folder_(std::move(dataFolder)) {}
@@ -83,9 +66,8 @@ std::vector<CString> EmbeddedFiles::Add(std::vector<std::unique_ptr<imbedded_fil
         if (f) files_.push_back(std::move(f));
     if (!writeModules || data_folder_.GetLength() == 0) return written;
 
-    std::error_code ec;
-    const std::filesystem::path folder = ToPath(data_folder_);
-    std::filesystem::file_time_type plugin_time{};
+    const std::filesystem::path folder = vn::win::ToOsPath(data_folder_.view());
+    std::filesystem::path own;
     bool prepared = false;
     for (auto it = files_.begin(); it != files_.end();) {
         const CString extension = GetExtension((*it)->GetName());
@@ -95,9 +77,8 @@ std::vector<CString> EmbeddedFiles::Add(std::vector<std::unique_ptr<imbedded_fil
         }
         if (!prepared) {
             prepared = true;
-            const std::filesystem::path own = vn::win::OwnLibraryPath();
-            plugin_time = std::filesystem::last_write_time(own, ec);
-            std::filesystem::create_directories(folder, ec);
+            own = vn::win::OwnLibraryPath();
+            vn::win::CreateFolders(folder);
         }
         // A stored name never leaves the data folder: only its last part is used.
         const CString bare = SafeBareName((*it)->GetName());
@@ -106,15 +87,9 @@ std::vector<CString> EmbeddedFiles::Add(std::vector<std::unique_ptr<imbedded_fil
             it = files_.erase(it);
             continue;
         }
-        const std::filesystem::path target = folder / ToPath(bare);
-        const auto existing = std::filesystem::last_write_time(target, ec);
-        const bool current = !ec && existing >= plugin_time;
-        if (!current) {
-            std::ofstream out(target, std::ios::binary | std::ios::trunc);
-            const auto data = (*it)->GetData();
-            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-            if (!out && refused) refused->push_back((*it)->GetName());
-        }
+        const std::filesystem::path target = folder / vn::win::ToOsPath(bare.view());
+        if (!vn::win::IsAtLeastAsNew(target, own) && !vn::win::WriteWholeFile(target, (*it)->GetData()) && refused)
+            refused->push_back((*it)->GetName());
         written.push_back(FromPath(target));
         it = files_.erase(it);
     }

@@ -47,7 +47,7 @@ std::u16string JoinStoredPath(std::u16string_view folder, std::u16string_view na
 
 std::optional<std::u16string> EmbeddedFileName(std::u16string_view stored) {
     std::u16string_view name = StoredFileName(stored);
-    if (name.empty() || name == u"..") return std::nullopt;
+    if (name.empty() || name == u"." || name == u"..") return std::nullopt;
     return std::u16string(name);
 }
 

@@ -32,8 +32,8 @@ std::u16string JoinStoredPath(std::u16string_view folder, std::u16string_view na
 
 // The file name of an embedded file, for writing it into a folder of ours:
 // the stored name cut after its last separator of either kind. An empty
-// result or ".." is refused (nullopt), so a stored name cannot leave the
-// folder it is written to.
+// result, "." or ".." is refused (nullopt), so a stored name cannot leave or
+// stand for the folder it is written to.
 std::optional<std::u16string> EmbeddedFileName(std::u16string_view stored);
 
 // The operating-system form: every "\" becomes "/", and a leading drive

@@ -68,6 +68,7 @@ TEST(StoredPath, EmbeddedNamesCannotLeaveTheirFolder) {
         {u"..\\..\\evil.so", u"evil.so"},
         {u"sub/..", std::nullopt},
         {u"..", std::nullopt},
+        {u"sub\\.", std::nullopt},
         {u"folder\\", std::nullopt},
         {u"", std::nullopt},
         {u"...", u"..."},
