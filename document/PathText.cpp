@@ -37,17 +37,7 @@ CString GetExtension(const CString& path) {
 bool HasExtension(const CString& path) { return ExtensionDot(path) >= 0; }
 
 CString CombinePath(const CString& folder, const CString& name) {
-    if (folder.IsEmpty()) return name;
-    CString result = folder;
-    if (!vn::win::IsPathSeparator(folder.GetAt(folder.GetLength() - 1))) {
-        const std::size_t last = vn::win::LastSeparator(folder.view());
-        result += (last != std::u16string_view::npos && folder.view()[last] == u'/') ? u'/' : u'\\';
-    }
-    if (!name.IsEmpty() && vn::win::IsPathSeparator(name.GetAt(0)))
-        result += name.Mid(1);
-    else
-        result += name;
-    return result;
+    return CString(vn::win::JoinStoredPath(folder.view(), name.view()));
 }
 
 PathParts SplitPath(const CString& path) {
