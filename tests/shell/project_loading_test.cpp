@@ -16,6 +16,7 @@
 #include "testkit/SampleDocumentSettings.h"
 #include "testkit/TempFolder.h"
 #include "tests/tools/tool_process.h"
+#include "tests/tools/tool_process.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,9 @@ using vn::testkit::TempFolder;
 
 namespace {
 
-const std::filesystem::path kBinary = VN_BINARY_DIR;
-const std::filesystem::path kVnpack = kBinary / "tools/vnpack/vnpack";
-const std::filesystem::path kVnproject = kBinary / "tools/vnproject/vnproject";
-const std::filesystem::path kTemplate = kBinary / "tests/plugins/vn_test_gain.so";
+const std::filesystem::path kVnpack = tooltest::Vnpack();
+const std::filesystem::path kVnproject = tooltest::BuildPath("tools/vnproject/vnproject");
+const std::filesystem::path kTemplate = tooltest::TestPlugin("vn_test_gain");
 
 std::string Utf8(const CString& text)
 {
