@@ -6,10 +6,10 @@
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
-#include "document/FailedReadDiscard.h"
-#include "document/IPlug.h"
+#include "platform/mfc/FailedReadDiscard.h"
+#include "registry/IPlug.h"
 #include "document/NotificationCodes.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "document/ProjectFileVersion.h"
 #include "document/UniqueSnowflakeMap.h"
 #include "document/it_doc_ob.h"
@@ -23,7 +23,7 @@
 #include "platform/mfc/CMemFile.h"
 #include "registry/Module_Info.h"
 #include "registry/ModuleRegistry.h"
-#include "shell/CVarnolaDocBase.h"
+#include "document/CVarnolaDocBase.h"
 
 IMPLEMENT_SERIAL(CContainer, CUG_with_patches, VERSIONABLE_SCHEMA | 95)
 

@@ -80,14 +80,6 @@ public:
     DocPoint GetViewScroll(int viewKind) override;
     void SetChildrenSelected(bool flag, CDocOb* except) override;
     void ForgetDspModule() override;
-    // Processing graph (GUI thread, engine stopped). CreateDspModule makes
-    // the container's processing container and builds the graph below it;
-    // BuildDspGraph builds the children into C with P as their
-    // patch-parameter container; FinishDspGraph sets up voices and sorts
-    // (throws VnException on a feedback loop).
-    ug_base* CreateDspModule() override;
-    void BuildDspGraph(ug_container* c, ug_container* p);
-    void FinishDspGraph();
     void PublishDspInfo() override;
 
     // Programs (through the patch manager).

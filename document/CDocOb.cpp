@@ -2,12 +2,12 @@
 
 #include "document/CContainer.h"
 #include "document/ProjectFileVersion.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
 #include "platform/mfc/CArchive.h"
 #include "registry/Module_Info.h"
 #include "registry/ModuleRegistry.h"
-#include "shell/CVarnolaDocBase.h"
+#include "document/CVarnolaDocBase.h"
 
 IMPLEMENT_SERIAL(CDocOb, CObject, 1)
 

@@ -1,10 +1,10 @@
 #include "document/CLine2.h"
 
 #include "document/CContainer.h"
-#include "document/FailedReadDiscard.h"
-#include "document/IPlug.h"
+#include "platform/mfc/FailedReadDiscard.h"
+#include "registry/IPlug.h"
 #include "document/NotificationCodes.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "document/ProjectFileVersion.h"
 #include "engine/UPlug.h"
 #include "engine/ug_base.h"

@@ -1,10 +1,11 @@
 #include "document/CPlug2.h"
 
+#include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/FailedReadDiscard.h"
-#include "document/InterfaceObject.h"
-#include "document/PinTypes.h"
+#include "platform/mfc/FailedReadDiscard.h"
+#include "registry/InterfaceObject.h"
+#include "document/DocumentCodes.h"
 #include "document/ProjectFileVersion.h"
 #include "platform/mfc/CArchive.h"
 #include "registry/Module_Info.h"
@@ -140,4 +141,9 @@ IPlug* CPlug2::FindConnectedWithDirection(int direction)
         pin = pin->GetFirstConnected();
     }
     return nullptr;
+}
+
+bool CPlug2::IsOwnerHidingSpares() {
+    auto* container = dynamic_cast<CContainer*>(m_owner);
+    return container && container->IsHideSpare();
 }

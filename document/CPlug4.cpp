@@ -7,11 +7,14 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/FailedReadDiscard.h"
-#include "document/InterfaceObject.h"
+#include "platform/mfc/FailedReadDiscard.h"
+#include "registry/InterfaceObject.h"
 #include "document/NotificationCodes.h"
 #include "document/PatchMemoryLink.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
+#include "document/Plug_decorator_autoduplicate.h"
+#include "document/Plug_decorator_default.h"
+#include "document/Plug_decorator_namable.h"
 #include "document/Plug_decorator_sdk2.h"
 #include "document/RecursionGuard.h"
 #include "parameters/CPatchManager.h"
@@ -102,6 +105,22 @@ int CPlug4::GetPlugId() { VN_CHAIN(GetPlugId(this), -1); }
 void CPlug4::SetPlugId(int id) { VN_CHAIN_VOID(SetPlugId(this, id)); }
 generic_feature* CPlug4::GetGuiVariable() { VN_CHAIN(GetGuiVariable(this), nullptr); }
 generic_control* CPlug4::GetGuiControl() { VN_CHAIN(GetGuiControl(this), nullptr); }
+
+bool CPlug4::IsOwnerHidingSpares() {
+    auto* container = dynamic_cast<CContainer*>(owner_);
+    return container && container->IsHideSpare();
+}
+
+UPlug* CPlug4::GetOwnerDspPlug() { return owner_ ? owner_->GetDspPlug(this) : nullptr; }
+
+IPlugDescriptionDecorator* CPlug4::InsertOwnDecorator(OwnDecorator kind, int pinId) {
+    switch (kind) {
+    case OwnDecorator::OWN_DEFAULT: return InsertDecorator(new Plug_decorator_default());
+    case OwnDecorator::OWN_NAME: return InsertDecorator(new Plug_decorator_namable());
+    case OwnDecorator::OWN_PIN_ID: return InsertDecorator(new Plug_decorator_autoduplicate(pinId));
+    }
+    return nullptr;
+}
 
 IPlug* CPlug4::OtherEnd(CLine2* wire) { return wire->OtherEnd(this); }
 

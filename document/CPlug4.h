@@ -5,7 +5,7 @@
 // referenced here. GUI thread only.
 #include <vector>
 
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "document/Notifier.h"
 #include "document/PlugDescriptionDecorator.h"
 #include "platform/mfc/CObList.h"
@@ -101,6 +101,9 @@ public:
     IPlug* FindConnectedWithDirection(int direction) override;
     generic_feature* GetGuiVariable() override;
     generic_control* GetGuiControl() override;
+    bool IsOwnerHidingSpares() override;
+    UPlug* GetOwnerDspPlug() override;
+    IPlugDescriptionDecorator* InsertOwnDecorator(OwnDecorator kind, int pinId) override;
 
     // Archive form: the chain's first element, then the wire list.
     void Serialize(CArchive& ar) override;

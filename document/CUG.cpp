@@ -6,10 +6,10 @@
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
-#include "document/FailedReadDiscard.h"
-#include "document/InterfaceObject.h"
+#include "platform/mfc/FailedReadDiscard.h"
+#include "registry/InterfaceObject.h"
 #include "document/NotificationCodes.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "document/GuiBindingTypes.h"
 #include "document/Plug_decorator_sdk2.h"
 #include "document/ProjectFileVersion.h"
@@ -160,21 +160,6 @@ ug_base* CUG::CreateDspModule() {
     return dsp_;
 }
 
-ug_base* CUG::BuildDsp(ug_container* container, ug_container*) {
-    ug_base* module = CreateDspModule();
-    if (!module || !container || !type_) return module;
-    // A note source sets its container's polyphony from its pins' texts
-    // (decimal; a text that is not a number gives 0). A missing pin leaves
-    // the value alone. The graph builder adds the module to the container.
-    if (type_->GetFlags() & MI_NOTE_SOURCE) {
-        if (IPlug* reserve = FindPlugByName(CString(u"Polyphony Reserve")))
-            container->SetPolyphonyReserve(StringToInt(reserve->GetValueText()));
-        if (IPlug* polyphony = FindPlugByName(CString(u"Polyphony")))
-            container->SetPolyphony(StringToInt(polyphony->GetValueText()));
-    }
-    return module;
-}
-
 void CUG::PassPlugValueToDsp(IPlug* pin) {
     if (!dsp_ || !pin || pin->IsUiCommunication()) return;
     if (!pin->IsValueOutput() && (pin->HasEnabledConnection() || pin->GetDirection() == DR_OUT)) return;
@@ -192,22 +177,6 @@ void CUG::PublishDspInfo() {
     text += GetTitle();
     if (dsp_->flags & UGF_POLYPHONIC) text = CString(dsp_->UsesStarMarker() ? u"*" : u"+") + text;
     Notify(NOTIFY_TEXT, &text);
-}
-
-void CUG::LinkBoundaryPlugs() {
-    if (!dsp_ || !(GetModuleFlags() & MI_IO_MODULE)) return;
-    for (IPlug* pin : pins_) {
-        auto* boundary = dynamic_cast<CPlugIO4*>(pin);
-        if (!boundary || boundary->IsUiCommunication()) continue;
-        CPlugIO4* partner = boundary->GetPartner();
-        CUG* outside = partner ? partner->GetOwner() : nullptr;
-        if (!outside) continue;
-        UPlug* inner = GetDspPlug(boundary);
-        UPlug* outer = outside->GetDspPlug(partner);
-        if (!inner || !outer) continue;
-        inner->boundary_peer = outer;
-        outer->boundary_peer = inner;
-    }
 }
 
 void CUG::NotifyDspClones(int code, int value) {

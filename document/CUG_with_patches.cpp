@@ -6,7 +6,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
-#include "shell/BrowseForFile.h"
+#include "platform/win/BrowseForFile.h"
 
 #include <string>
 

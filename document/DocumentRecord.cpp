@@ -2,7 +2,7 @@
 
 #include "document/CContainer.h"
 #include "document/ProjectFileVersion.h"
-#include "gui/SkinList.h"
+#include "document/SkinList.h"
 #include "platform/mfc/CException.h"
 #include "registry/Module_Info.h"
 #include "registry/imbedded_file.h"

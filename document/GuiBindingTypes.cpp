@@ -1,7 +1,7 @@
 #include "document/GuiBindingTypes.h"
 
 #include "document/NumberConversion.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 
 namespace {
 template <class V, class T>

@@ -3,9 +3,9 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "document/FailedReadDiscard.h"
-#include "document/InterfaceObject.h"
-#include "document/PinTypes.h"
+#include "platform/mfc/FailedReadDiscard.h"
+#include "registry/InterfaceObject.h"
+#include "document/DocumentCodes.h"
 #include "platform/mfc/CArchive.h"
 
 IMPLEMENT_SERIAL(PlugDescriptionDecorator, CObject, 1)

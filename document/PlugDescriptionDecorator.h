@@ -1,7 +1,7 @@
 #pragma once
 // Forwarding base of every decorator of a pin's description chain, and of
 // the pin itself (the pin holds the head of its chain as "inner").
-#include "document/IPlugDescriptionDecorator.h"
+#include "registry/IPlugDescriptionDecorator.h"
 #include "platform/mfc/CObject.h"
 
 class CArchive;

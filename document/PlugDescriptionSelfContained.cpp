@@ -1,6 +1,6 @@
 #include "document/PlugDescriptionSelfContained.h"
 
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "document/PlugDescriptionDecorator.h"
 #include "document/Plug_decorator_default.h"
 #include "platform/mfc/CArchive.h"

@@ -1,8 +1,8 @@
 #pragma once
 // A root description owned by its pin (pins a module plug-in adds at run
 // time). Stores a new name and pin id in itself.
-#include "document/IPlugDescriptionDecorator.h"
-#include "document/PinTypes.h"
+#include "registry/IPlugDescriptionDecorator.h"
+#include "document/DocumentCodes.h"
 #include "platform/mfc/CObject.h"
 
 class PlugDescriptionSelfContained : public IPlugDescriptionDecorator, public CObject {

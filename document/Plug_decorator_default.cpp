@@ -2,7 +2,7 @@
 
 #include "document/CUG.h"
 #include "document/GuiBindingTypes.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "platform/mfc/CArchive.h"
 
 IMPLEMENT_SERIAL(Plug_decorator_default, PlugDescriptionDecorator, 1)

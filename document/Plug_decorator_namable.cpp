@@ -1,10 +1,10 @@
 #include "document/Plug_decorator_namable.h"
 
 #include "document/CUG.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "document/NotificationCodes.h"
 #include "platform/mfc/CArchive.h"
-#include "shell/CVarnolaDocBase.h"
+#include "document/CVarnolaDocBase.h"
 
 IMPLEMENT_SERIAL(Plug_decorator_namable, PlugDescriptionDecorator, 1)
 

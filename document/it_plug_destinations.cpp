@@ -2,7 +2,7 @@
 
 #include "document/CLine2.h"
 #include "document/CPlugIO4.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "platform/mfc/CObList.h"
 
 void it_plug_destinations::PushFrame(IPlug* pin) {

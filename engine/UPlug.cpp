@@ -91,7 +91,7 @@ void UPlug::FreeStorage() noexcept
         else delete static_cast<uint8_t*>(storage_.owned);
         break;
     case DT_DOUBLE: delete static_cast<double*>(storage_.owned); break;
-    case DT_BLOB: delete static_cast<PlugBlob*>(storage_.owned); break;
+    case DT_BLOB: delete static_cast<MpBlob*>(storage_.owned); break;
     default: break;
     }
     storage_.owned = nullptr;
@@ -122,7 +122,7 @@ void UPlug::CreateBuffer()
         else storage_.owned = new uint8_t(0);
         break;
     case DT_DOUBLE: storage_.owned = new double(0.0); break;
-    case DT_BLOB: storage_.owned = new PlugBlob(); break;
+    case DT_BLOB: storage_.owned = new MpBlob(); break;
     default: return;
     }
     flags |= PF_OWNS_STORAGE;

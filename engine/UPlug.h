@@ -28,9 +28,6 @@ enum PlugFlags : int {
     PF_HOST_CONTROL = 0x100,   // description flagged IO_HOST_CONNECT
 };
 
-// Value of a blob pin.
-using PlugBlob = std::vector<uint8_t>;
-
 // One pin of a processing module. Built, connected and given values on the GUI
 // thread while the engine is stopped; TransmitState and the sample accessors
 // run on the audio thread.

@@ -16,6 +16,7 @@ class CFile;
 class CString;
 class EngineHost;
 class HostParameterEntry;
+class ModuleFactory;
 class ug_base;
 class ug_container;
 
@@ -81,6 +82,11 @@ public:
     // recorders' files; GUI thread or while the module opens).
     bool OpenFile(CFile& file, const CString& name, const CString& default_extension, unsigned open_flags);
 
+    // The maker of the registered modules the engine asks for by type while
+    // the graph is built (not owned; GUI thread, engine stopped).
+    void SetModuleFactory(ModuleFactory* factory) noexcept { module_factory_ = factory; }
+    ModuleFactory* GetModuleFactory() const noexcept { return module_factory_; }
+
     void Halt() noexcept;
     bool IsHalted() const noexcept { return halted_.load(std::memory_order_relaxed) != 0; }
 
@@ -115,6 +121,7 @@ private:
     VstTimeInfo time_info_{};
     EventProcessor* run_head_ = nullptr;
     EngineHost* host_;   // not owned
+    ModuleFactory* module_factory_ = nullptr;   // not owned
     int block_size_ = 96;
     float sample_rate_ = 44100.0f;
     std::map<int32_t, dsp_msg_target*> handles_;

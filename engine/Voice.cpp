@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/AuxModuleFactory.h"
 #include "engine/SampleClock.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_base.h"
 #include "engine/ug_container.h"
 #include "engine/ug_notesource.h"
-#include "modules/utility/ug_voice_monitor.h"
+#include "engine/ug_voice_monitor.h"
 
 namespace {
 
@@ -90,8 +89,7 @@ void Voice::InsertVoiceMonitors(bool second_pass)
             }
             if (!leaves) continue;
             if (!monitor) {
-                monitor = dynamic_cast<ug_voice_monitor*>(CreateAuxModule(u"VoiceMonitor"));
-                if (!monitor) return;
+                monitor = new ug_voice_monitor();
                 monitor->audio_master = m->audio_master;
                 monitor->patch_parameter_container = m->patch_parameter_container;
                 monitor->CreatePlugsFromPinList();

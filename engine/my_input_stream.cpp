@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "parameters/MpBlob.h"
+#include "engine/PinTypes.h"
 #include "platform/text/CString.h"
 
 bool my_input_stream::ReadWString(std::u16string& text)

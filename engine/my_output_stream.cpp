@@ -1,6 +1,6 @@
 #include "engine/my_output_stream.h"
 
-#include "parameters/MpBlob.h"
+#include "engine/PinTypes.h"
 #include "platform/text/CString.h"
 
 void my_output_stream::WriteWString(std::u16string_view text)

@@ -11,6 +11,8 @@
 #include "engine/SampleClock.h"
 #include "engine/USampBlock.h"
 #include "engine/VnAudioMaster.h"
+#include "engine/my_msg_que_output_stream.h"
+#include "engine/Refreshable.h"
 #include "engine/ug_container.h"
 
 ug_base::ug_base() : EventProcessor(nullptr), clone_source(this), process_function(&ug_base::ProcessNothing)
@@ -256,8 +258,8 @@ void ug_base::SendPlugValue(uint32_t time, UPlug* output)
         SendPinData(time, output, 4, output->value_ptr);
         break;
     case DT_BLOB: {
-        const auto* b = output->ValueAs<PlugBlob>();
-        SendPinData(time, output, static_cast<int>(b->size()), b->data());
+        const auto* b = output->ValueAs<MpBlob>();
+        SendPinData(time, output, b->GetSize(), b->GetData());
         break;
     }
     default:
@@ -319,7 +321,7 @@ void ug_base::SetPinValueFromEvent(const VarnolaEvent* e)
         break;
     }
     case DT_BLOB:
-        plug->ValueAs<PlugBlob>()->assign(bytes, bytes + size);
+        plug->ValueAs<MpBlob>()->Assign(size, bytes);
         break;
     default:
         break;
@@ -414,4 +416,25 @@ void ug_base::GetSharedIntegerLookup(const CString& name, std::shared_ptr<ULooku
 std::shared_ptr<ULookup> ug_base::GetInterpolationTable()
 {
     return ::GetInterpolationTable(AudioMaster()->GetHost()->GetLookupTables());
+}
+
+// ---------------------------------------------------------------- document twin
+
+void ug_base::RequestGuiRefresh()
+{
+    if (!document_object || !document_object->RequestRefresh()) return;
+    EngineHost* host = AudioMaster() ? AudioMaster()->GetHost() : nullptr;
+    if (!host) return;
+    my_msg_que_output_stream s(host->GetDspToGuiQueue(), handle, "refr");
+    s << int32_t{0};
+    s.Send();
+}
+
+std::u16string ug_base::GetModuleName() const
+{
+    if (document_object) return document_object->GetTitle().str();
+    std::u16string name;
+    if (const char* n = GetClassName())
+        for (; *n; ++n) name.push_back(static_cast<char16_t>(*n));
+    return name;
 }

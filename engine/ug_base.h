@@ -12,8 +12,7 @@
 class VnAudioMaster;
 
 class CString;
-class CUG;
-class Module_Info;
+class Refreshable;
 class ULookup;
 class ULookup_Integer;
 class ug_container;
@@ -95,13 +94,6 @@ public:
     void CreatePlugsFromPinList();
     // Builds a module the engine creates itself from its own pin list.
     void BuildFromPinList();
-    // From its document module: plugs for the pins on the processing side,
-    // the twin's handle, the back-pointer (GUI thread, graph being built).
-    void BuildFromDocument(CUG* cug);
-    // From its module type, for modules a container makes itself.
-    void BuildFromModuleInfo(Module_Info* info);
-    // Initial values from the document pins (after the container's modules exist).
-    void InitPlugValues();
     // Audio thread: asks the document twin to refresh, once until it has.
     void RequestGuiRefresh();
     // The document module's title, or the processing class name.
@@ -170,7 +162,7 @@ public:
     ug_base* next_clone = nullptr;
     ProcessFunc saved_process_function = nullptr;
     int static_count = 0;
-    CUG* document_object = nullptr;   // not owned
+    Refreshable* document_object = nullptr;   // the document module; not owned
 
 protected:
     ProcessFunc process_function;

@@ -5,7 +5,7 @@
 #include <deque>
 #include <string>
 
-#include "engine/AuxModuleFactory.h"
+#include "engine/ug_voice_mute.h"
 #include "engine/GrowingInputModule.h"
 #include "engine/USampBlock.h"
 #include "engine/VnAudioMaster.h"
@@ -277,10 +277,10 @@ void ug_base::InsertVoiceMutes()
             if (shared->flags & UGF_POLYPHONIC) continue;
             DeleteConnector(*it);
             UPlug* source = out;
-            // No voice mute type is built in: the output then feeds the adder
-            // directly, as it does for modules that take voices themselves.
+            // Modules that take voices themselves, and MIDI, are fed by the
+            // adder directly.
             ug_base* mute = nullptr;
-            if (!(shared->flags & UGF_TAKES_VOICES) && out->datatype != DT_MIDI) mute = CreateAuxModule(u"VN Voice Mute");
+            if (!(shared->flags & UGF_TAKES_VOICES) && out->datatype != DT_MIDI) mute = new ug_voice_mute();
             if (mute) {
                 mute->audio_master = audio_master;
                 AudioMaster()->AssignHandle(mute);

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/MidiByteFifo.h"
-#include "modules/utility/ug_midi_device.h"
+#include "engine/ug_midi_device.h"
 
 // "VST Output": hands the patch's audio to the host's output buffers,
 // collects the patch's MIDI for the host, and services the message queues

@@ -1,7 +1,7 @@
 #include "parameters/CPatchManager.h"
 
 #include "document/CContainer.h"
-#include "document/FailedReadDiscard.h"
+#include "platform/mfc/FailedReadDiscard.h"
 #include "parameters/ContainerPatchServices.h"
 #include "document/ProjectFileVersion.h"
 #include "document/UniqueSnowflakeMap.h"

@@ -5,7 +5,7 @@
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_base.h"
 #include "registry/Module_Info.h"
-#include "shell/CVarnolaDocBase.h"
+#include "document/CVarnolaDocBase.h"
 
 UniqueSnowflakeMap& ContainerPatchServices::GetHandleMap()
 {

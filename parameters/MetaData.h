@@ -4,7 +4,7 @@
 // ParameterField codes 5 RangeMinimum, 6 RangeMaximum, 7 EnumList,
 // 8 FileExtension. GUI thread only.
 
-#include "parameters/Datatype.h"
+#include "engine/PinTypes.h"
 #include "parameters/ParameterField.h"
 #include "platform/text/CString.h"
 

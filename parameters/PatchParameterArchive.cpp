@@ -3,7 +3,7 @@
 #include "parameters/PatchParameter_base.h"
 
 #include "document/CUG.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "document/ProjectFileVersion.h"
 #include "platform/mfc/CArchive.h"
 

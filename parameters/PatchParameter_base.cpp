@@ -5,7 +5,7 @@
 #include "engine/my_input_stream.h"
 #include "engine/my_output_stream.h"
 #include "parameters/CPatchManager.h"
-#include "parameters/Datatype.h"
+#include "engine/PinTypes.h"
 #include "parameters/DialogService.h"
 #include "parameters/DspMessage.h"
 #include "parameters/TypedValues.h"

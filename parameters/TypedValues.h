@@ -4,8 +4,8 @@
 // bytes to value. Raw forms: bool 1 byte, int and enumeration 4, float 4,
 // double 8, text its UTF-16 units without terminator, blob its bytes.
 
-#include "parameters/Datatype.h"
-#include "parameters/MpBlob.h"
+#include "engine/PinTypes.h"
+#include "engine/PinTypes.h"
 #include "platform/text/CString.h"
 
 #include <cstdint>

@@ -11,8 +11,10 @@
 #include "engine/my_input_stream.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_container.h"
-#include "modules/utility/ug_patch_automator.h"
-#include "modules/utility/ug_patch_automator_out.h"
+#include "parameters/ug_patch_automator.h"
+#include "parameters/ug_patch_automator_out.h"
+#include "parameters/ug_patch_param_setter.h"
+#include "parameters/dsp_patch_voice_link.h"
 #include "parameters/AutomationId.h"
 #include "parameters/PersistanceRegistry.h"
 #include "parameters/dsp_patch_parameter.h"
@@ -46,6 +48,7 @@ dsp_patch_manager::dsp_patch_manager(ug_container* container) : container_(conta
 
 dsp_patch_manager::~dsp_patch_manager()
 {
+    if (container_ && voice_link_) container_->SetObserver(nullptr);
     std::vector<dsp_patch_parameter_base*> twins;
     twins.swap(parameters_);
     controllers_.clear();
@@ -55,6 +58,19 @@ dsp_patch_manager::~dsp_patch_manager()
         twin->manager = nullptr;
         delete twin;
     }
+}
+
+void dsp_patch_manager::JoinVoiceList()
+{
+    if (!container_) return;
+    if (automator) automator->patch_manager = this;
+    if (automator_out) automator_out->patch_automator = automator;
+    if (!setter) setter = container_->ExistingPatchParameterSetter();
+    container_->SetObserver(nullptr);
+    voice_link_ = std::make_unique<dsp_patch_voice_link>(*container_, container_, this,
+                                                         dynamic_cast<ug_patch_param_setter*>(setter));
+    voices = voice_link_.get();
+    container_->SetObserver(voice_link_.get());
 }
 
 VnAudioMaster* dsp_patch_manager::Master() const noexcept
@@ -239,4 +255,9 @@ void dsp_patch_manager::Forget(dsp_patch_parameter_base* twin) noexcept
     if (learn_target_ == twin) learn_target_ = nullptr;
     std::erase(per_voice_, twin);
     std::erase(parameters_, twin);
+}
+
+dsp_patch_manager* DspPatchManagerOf(const ug_container& container) noexcept
+{
+    return static_cast<dsp_patch_manager*>(container.GetPatchMemory());
 }

@@ -119,8 +119,7 @@ bool dsp_patch_parameter<T, M>::SetVoiceValueFrom(int voice, const UPlug* source
         value = ToCString(*source->ValueAs<std::u16string>());
     } else {
         if (source->datatype != DT_BLOB) return false;
-        const auto* blob = source->ValueAs<PlugBlob>();
-        value.Assign(static_cast<int32_t>(blob->size()), blob->data());
+        value = *source->ValueAs<MpBlob>();
     }
     const RawView raw = Raw(value);
     return StoreCurrent(voice, raw.data, raw.size);

@@ -5,7 +5,7 @@
 #include <type_traits>
 
 #include "parameters/MetaData.h"
-#include "parameters/MpBlob.h"
+#include "engine/PinTypes.h"
 #include "parameters/dsp_patch_parameter_base.h"
 #include "platform/text/CString.h"
 

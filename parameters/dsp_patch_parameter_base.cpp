@@ -12,8 +12,8 @@
 #include "engine/my_output_stream.h"
 #include "engine/ug_base.h"
 #include "engine/ug_container.h"
-#include "modules/utility/ug_patch_automator_out.h"
-#include "modules/utility/ug_patch_param_watcher.h"
+#include "parameters/ug_patch_automator_out.h"
+#include "parameters/ug_patch_param_watcher.h"
 #include "parameters/AutomationId.h"
 #include "parameters/dsp_patch_manager.h"
 

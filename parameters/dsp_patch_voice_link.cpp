@@ -4,7 +4,7 @@
 
 #include "engine/UPlug.h"
 #include "engine/VoiceList.h"
-#include "modules/utility/ug_patch_param_setter.h"
+#include "parameters/ug_patch_param_setter.h"
 #include "parameters/dsp_patch_manager.h"
 
 bool dsp_patch_voice_link::NoteOn(uint32_t time, int key, float velocity, int allocation_mode) noexcept

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "document/CUG.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/win/MessageBox.h"
 #include "registry/Module_Info.h"
@@ -13,14 +12,10 @@ std::string NarrowId(const CString& id) { return id.ToUtf8(); }
 }  // namespace
 
 ModuleRegistry& ModuleRegistry::Instance() {
-    // Constructed and filled on the first call, in table order; destroyed at
-    // library unload. No other static object is relied on.
-    static ModuleRegistry* registry = [] {
-        static ModuleRegistry instance;
-        RegisterBuiltInModules(instance);
-        return &instance;
-    }();
-    return *registry;
+    // Constructed empty on the first call (the start-up fills it with the
+    // built-in table); destroyed at library unload.
+    static ModuleRegistry instance;
+    return instance;
 }
 
 ModuleRegistry::~ModuleRegistry() {

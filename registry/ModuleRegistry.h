@@ -1,8 +1,7 @@
 #pragma once
 // The one process-wide table of module types, keyed by the ANSI form of the
-// unique ID. Filled on first use by one ordered registration call; later by
-// module libraries and by the module type records of a project. GUI thread
-// (and the first call), no lock.
+// unique ID. Filled by the start-up with the built-in table, later by module
+// libraries and by the module type records of a project. GUI thread, no lock.
 #include <map>
 #include <memory>
 #include <string>
@@ -23,8 +22,7 @@ struct FileTypeRecord {
 
 class ModuleRegistry {
 public:
-    // Constructed on the first call, which also makes every built-in
-    // registration in table order.
+    // Constructed empty on the first call.
     static ModuleRegistry& Instance();
 
     ModuleRegistry(const ModuleRegistry&) = delete;
@@ -79,6 +77,3 @@ private:
 
 // Shorthand used by the document model.
 Module_Info* LookupModuleInfo(const CString& id);
-
-// The ordered table of built-in registrations, run once by Instance().
-void RegisterBuiltInModules(ModuleRegistry& registry);

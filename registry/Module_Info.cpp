@@ -3,11 +3,10 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "document/CUG.h"
-#include "document/CreateUg2DocObject.h"
-#include "document/FailedReadDiscard.h"
+#include "platform/mfc/FailedReadDiscard.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/win/StringResources.h"
+#include "registry/DocumentFactories.h"
 
 IMPLEMENT_SERIAL(Module_Info, CObject, 1)
 
@@ -43,7 +42,7 @@ Module_Info::Module_Info(const CString& id) : id_(id), registered_(true) {}
 
 Module_Info::Module_Info(const CString& id, int nameResId, int groupResId, DocFactory documentFactory,
                          DspFactory processingFactory, int flags)
-    : documentFactory_(documentFactory ? documentFactory : &CUG::CreateInstance),
+    : documentFactory_(documentFactory ? documentFactory : GetDefaultDocumentFactories().module),
       processingFactory_(processingFactory),
       id_(id),
       nameResId_(nameResId),
@@ -178,7 +177,7 @@ void Module_Info::InitFromDspRecord(const DspModuleRegistration& record) {
     flags_ |= record.flags | MI_STRUCTURE_VIEW;
     id_ = WideId(record.id);
     processingFactory_ = record.processingFactory;
-    if (!documentFactory_) documentFactory_ = &CUG::CreateInstance;
+    if (!documentFactory_) documentFactory_ = GetDefaultDocumentFactories().module;
     if (record.nameResourceId >= 0) {
         nameResId_ = record.nameResourceId;
         groupResId_ = record.groupResourceId;
@@ -208,7 +207,7 @@ void Module_Info::InitFromGuiModule(const GuiModuleDescription& description, Gui
         groupText_ = path.Left(slash);
         nameText_ = path.Mid(slash + 1);
     }
-    documentFactory_ = &CreateUg2DocObject;
+    documentFactory_ = GetDefaultDocumentFactories().gui_module;
     for (int i = 0; pinCallback; ++i) {
         PinDescriptionRecord record;
         if (!pinCallback(i, &record)) break;

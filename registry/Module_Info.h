@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "document/InterfaceObject.h"
+#include "registry/InterfaceObject.h"
 #include "platform/mfc/CObject.h"
 #include "platform/text/CString.h"
 #include "registry/ModuleTypeFlags.h"

@@ -114,7 +114,7 @@ namespace {
 CUG* DocumentModuleOf(ug_base* m)
 {
     for (int step = 0; m != nullptr && step <= 4; ++step) {
-        if (m->document_object) return m->document_object;
+        if (m->document_object) return static_cast<CUG*>(m->document_object);
         m = m->GetFirstDownstreamModule();
     }
     return nullptr;

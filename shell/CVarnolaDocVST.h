@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/CVarnolaDocBase.h"
+#include "document/CVarnolaDocBase.h"
 
 #include <cstdint>
 #include <filesystem>

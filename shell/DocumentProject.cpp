@@ -2,17 +2,18 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
-#include "engine/DocumentAudioMaster.h"
+#include "registry/IPlug.h"
 #include "engine/PinDescription.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_container.h"
+#include "graph/ContainerGraph.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "registry/ModuleRegistry.h"
 #include "document/UniqueSnowflake.h"
 #include "document/UniqueSnowflakeMap.h"
 #include "parameters/dsp_patch_manager.h"
+#include "shell/CVarnolaAppBase.h"
 #include "shell/CVarnolaDocVST.h"
 #include "shell/PluginPatchServices.h"
 
@@ -40,7 +41,7 @@ void LinkPatchHosts(CContainer* container, dsp_patch_host* host)
 {
     if (container == nullptr) return;
     if (auto* dsp = dynamic_cast<ug_container*>(container->GetDspModule()))
-        if (dsp_patch_manager* pm = dsp->GetPatchManager()) pm->host = host;
+        if (dsp_patch_manager* pm = DspPatchManagerOf(*dsp)) pm->host = host;
     for (POSITION pos = container->GetFirstModulePosition(); pos;)
         LinkPatchHosts(dynamic_cast<CContainer*>(container->GetNextModule(pos)), host);
 }
@@ -167,13 +168,9 @@ ug_container* DocumentProject::CreateDspGraph(VnAudioMaster& master)
     DeleteDspGraph();
     CContainer* root = document_->GetRootContainer();
     if (root == nullptr) return nullptr;
-    SetDocumentAudioMaster(document_.get(), &master);
-    graph_ = dynamic_cast<ug_container*>(root->CreateDspModule());
-    if (graph_ == nullptr) {
-        SetDocumentAudioMaster(document_.get(), nullptr);
-        return nullptr;
-    }
-    root->FinishDspGraph();
+    graph_ = CreateContainerGraph(*root, master);
+    if (graph_ == nullptr) return nullptr;
+    FinishContainerGraph(*root);
     LinkPatchHosts(root, services_ ? services_->GetPatchHost() : nullptr);
     return graph_;
 }
@@ -186,14 +183,13 @@ void DocumentProject::DeleteDspGraph()
     // The patch manager's audio-side plugs went with the graph.
     if (CPatchManager* manager = top_ ? top_->GetOwnPatchManager() : nullptr) manager->ClearDspPlugs();
     graph_ = nullptr;
-    SetDocumentAudioMaster(document_.get(), nullptr);
 }
 
 void DocumentProject::ChangeProgramOnAudioThread(int program) noexcept
 {
     if (graph_ == nullptr || top_ == nullptr) return;
     auto* dsp = dynamic_cast<ug_container*>(top_->GetDspModule());
-    if (dsp_patch_manager* pm = dsp ? dsp->GetPatchManager() : nullptr) pm->ChangeProgram(program);
+    if (dsp_patch_manager* pm = dsp ? DspPatchManagerOf(*dsp) : nullptr) pm->ChangeProgram(program);
 }
 
 void DocumentProject::ReceiveDspMessage(int32_t handle, int32_t id, my_input_stream& stream)

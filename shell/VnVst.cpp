@@ -12,7 +12,7 @@
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
-#include "modules/utility/ug_patch_automator.h"
+#include "parameters/ug_patch_automator.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Thread.h"
 #include "shell/LiveInstanceList.h"

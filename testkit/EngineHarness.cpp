@@ -5,14 +5,14 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "engine/DocumentAudioMaster.h"
-#include "shell/CVarnolaDocBase.h"
 #include "engine/SampleClock.h"
 #include "engine/interThreadQueUser.h"
 #include "engine/my_input_stream.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "graph/ModuleBuild.h"
+#include "graph/RegistryModuleFactory.h"
 
 EngineHarness::EngineHarness(float sample_rate, int host_block_size) : host_(sample_rate)
 {
@@ -21,11 +21,11 @@ EngineHarness::EngineHarness(float sample_rate, int host_block_size) : host_(sam
     top_ = std::make_unique<ug_container>();
     top_->audio_master = master_.get();
     master_->AssignHandle(top_.get());
+    master_->SetModuleFactory(&RegistryModuleFactory::Instance());
 }
 
 EngineHarness::~EngineHarness()
 {
-    if (document_) SetDocumentAudioMaster(static_cast<const CVarnolaDocBase*>(document_), nullptr);
     if (started_) top_->Close();
     top_.reset();
     master_.reset();
@@ -164,9 +164,6 @@ std::vector<GuiMessage> EngineHarness::TakeGuiMessages()
 
 void EngineHarness::BuildFromDocument(CContainer* root)
 {
-    CVarnolaDocBase* doc = root->GetDocument();
-    document_ = doc;
-    SetDocumentAudioMaster(doc, master_.get());
     std::vector<std::pair<CUG*, ug_base*>> built;
     for (POSITION pos = root->GetFirstModulePosition(); pos;) {
         CUG* cug = root->GetNextModule(pos);
@@ -176,8 +173,8 @@ void EngineHarness::BuildFromDocument(CContainer* root)
         m->audio_master = master_.get();
         m->patch_parameter_container = top_.get();
         top_->AddModule(m);
-        m->BuildFromDocument(cug);
-        m->InitPlugValues();
+        BuildModuleFromDocument(*m, *cug, master_.get());
+        InitModulePlugValues(*m);
         if (auto* in = dynamic_cast<ug_vst_in*>(m)) vst_in_ = in;
         if (auto* out = dynamic_cast<ug_vst_out*>(m)) vst_out_ = out;
         built.emplace_back(cug, m);

@@ -97,5 +97,4 @@ private:
     ug_vst_in* vst_in_ = nullptr;
     ug_vst_out* vst_out_ = nullptr;
     bool started_ = false;
-    const void* document_ = nullptr;
 };

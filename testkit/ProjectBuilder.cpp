@@ -5,18 +5,18 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/DocumentClasses.h"
-#include "document/IPlug.h"
+#include "shell/Startup.h"
+#include "registry/IPlug.h"
 #include "document/it_doc_ob.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
 #include "platform/mfc/CMemFile.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
-#include "shell/CVarnolaDocBase.h"
-#include "shell/ProjectGraphCheck.h"
-#include "shell/ProjectReadGuard.h"
+#include "document/CVarnolaDocBase.h"
+#include "document/ProjectGraphCheck.h"
+#include "document/ProjectReadGuard.h"
 
 namespace vn::testkit {
 
@@ -68,7 +68,7 @@ void CollectTypes(CContainer* root, std::vector<Module_Info*>& types) {
 
 void RegisterTestModuleTypes() {
     static const bool done = [] {
-        RegisterDocumentClasses();
+        StartUpGlobals();
         ModuleRegistry& registry = ModuleRegistry::Instance();
         const ModuleRegistration records[] = {
             Record("Test Osc", kOscPins),
@@ -128,7 +128,7 @@ std::vector<uint8_t> ProjectBuilder::Store(int32_t version) const { return Store
 
 std::vector<uint8_t> ProjectBuilder::StoreDocument(const DocumentSettings& settings,
                                                    const CObList* embeddedFiles) const {
-    RegisterDocumentClasses();
+    StartUpGlobals();
     std::vector<Module_Info*> types;
     CollectTypes(project_->root, types);
     const CObList none;
@@ -143,7 +143,7 @@ std::vector<uint8_t> ProjectBuilder::StoreDocument(const DocumentSettings& setti
 }
 
 std::vector<uint8_t> StoreProject(CContainer* root, int32_t version) {
-    RegisterDocumentClasses();
+    StartUpGlobals();
     ProjectFileVersionScope scope(version);
     CMemFile file;
     {
@@ -161,7 +161,7 @@ std::vector<uint8_t> StoreProject(CContainer* root, int32_t version) {
 }
 
 std::unique_ptr<Project> LoadProject(const std::vector<uint8_t>& bytes, int32_t version) {
-    RegisterDocumentClasses();
+    StartUpGlobals();
     auto project = std::make_unique<Project>();
     ProjectFileVersionScope scope(version);
     CMemFile file(const_cast<uint8_t*>(bytes.data()), bytes.size());

@@ -1,5 +1,5 @@
 #pragma once
-#include "modules/utility/ug_adder2.h"
+#include "engine/ug_adder2.h"
 
 // "Voice Combiner": an adder where the voices of a polyphonic part meet the
 // monophonic part. Voice marking stops here, so every voice's copy of the

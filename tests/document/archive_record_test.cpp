@@ -9,9 +9,9 @@
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
-#include "document/DocumentClasses.h"
-#include "document/InterfaceObject.h"
-#include "document/PinTypes.h"
+#include "shell/Startup.h"
+#include "registry/InterfaceObject.h"
+#include "document/DocumentCodes.h"
 #include "document/PlugDescriptionSelfContained.h"
 #include "document/Plug_decorator_autoduplicate.h"
 #include "document/Plug_decorator_default.h"
@@ -28,7 +28,7 @@ using namespace vn::testkit;
 
 namespace {
 struct Registered {
-    Registered() { RegisterDocumentClasses(); }
+    Registered() { StartUpGlobals(); }
 };
 const Registered registered;
 

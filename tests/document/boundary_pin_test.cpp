@@ -9,7 +9,7 @@
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
 #include "document/it_plug_destinations.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/ModuleTypeFlags.h"
 #include "testkit/ProjectBuilder.h"

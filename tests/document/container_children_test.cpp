@@ -8,7 +8,7 @@
 #include "document/CContainer.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "platform/mfc/CException.h"
 #include "testkit/ArchiveBytes.h"
 #include "testkit/ProjectBuilder.h"

@@ -13,11 +13,11 @@
 #include "document/CPlug4.h"
 #include "document/CPlugSdk2Dynamic.h"
 #include "document/CUG.h"
-#include "document/DocumentClasses.h"
-#include "document/InterfaceObject.h"
+#include "shell/Startup.h"
+#include "registry/InterfaceObject.h"
 #include "document/NotificationCodes.h"
 #include "document/Notifier.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "document/ProjectFileVersion.h"
 #include "document/it_doc_ob.h"
 #include "engine/ug_base.h"
@@ -165,7 +165,7 @@ TEST(ModulesWithoutType, OldRecordsAreGuarded) {
 }
 
 TEST(MalformedProjects, OwnershipLoopsAndDuplicatesAreRefused) {
-    RegisterDocumentClasses();
+    StartUpGlobals();
     // A container that lists itself and the same module twice, and a wire
     // whose pins do not list it.
     ArchiveBytes bytes;
@@ -312,7 +312,7 @@ bool LoadRefused(const ArchiveBytes& bytes) {
 }  // namespace
 
 TEST(MalformedProjects, DescriptionChainsThatLoopOrShareAnElementAreRefused) {
-    RegisterDocumentClasses();
+    StartUpGlobals();
     AfxRegisterClass(RUNTIME_CLASS(CObList));
     // A name decorator whose inner element is itself.
     ArchiveBytes self;
@@ -338,27 +338,4 @@ TEST(MalformedProjects, DescriptionChainsThatLoopOrShareAnElementAreRefused) {
     EXPECT_FALSE(LoadRefused(sharedRoot));
 }
 
-namespace {
-const PinDescriptionRecord kNoteSourcePins[] = {
-    {u"Polyphony", DR_IN, DT_ENUM, u"12", u"range 1,128", 0, u""},
-    {u"Polyphony Reserve", DR_IN, DT_ENUM, u"lots", u"range 0,32", 0, u""},
-};
-}  // namespace
 
-TEST(Containers, NoteSourceSetsItsContainersPolyphony) {
-    RegisterTestModuleTypes();
-    if (!ModuleRegistry::Instance().IsRegistered("Test Note Source")) {
-        ModuleRegistry::Instance().RegisterModuleRecord(
-            {0, "Test Note Source", 0, 0, &CUG::CreateInstance, &ug_io_mod::CreateInstance, MI_NOTE_SOURCE,
-             kNoteSourcePins, 2});
-    }
-    ProjectBuilder b;
-    CUG* source = b.AddModule(b.Root(), u"Test Note Source");
-    std::unique_ptr<ug_base> container(ug_container::CreateInstance());
-    auto* voices = static_cast<ug_container*>(container.get());
-    std::unique_ptr<ug_base> module(source->BuildDsp(voices, voices));
-    ASSERT_NE(module, nullptr);
-    EXPECT_EQ(voices->GetPolyphony(), 12);
-    EXPECT_EQ(voices->GetPolyphonyReserve(), 0);  // not a number
-    source->ForgetDspModule();
-}

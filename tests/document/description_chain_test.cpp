@@ -7,7 +7,7 @@
 #include "document/CContainer.h"
 #include "document/CPlug4.h"
 #include "document/CUG.h"
-#include "document/InterfaceObject.h"
+#include "registry/InterfaceObject.h"
 #include "document/Plug_decorator_default.h"
 #include "document/Plug_decorator_namable.h"
 #include "registry/Module_Info.h"

@@ -6,7 +6,7 @@
 #include "document/CLine2.h"
 #include "document/CUG.h"
 #include "document/GuiBindingTypes.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;

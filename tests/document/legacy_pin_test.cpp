@@ -4,12 +4,12 @@
 
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/InterfaceObject.h"
-#include "document/PinTypes.h"
+#include "registry/InterfaceObject.h"
+#include "document/DocumentCodes.h"
 #include "document/ProjectFileVersion.h"
 #include "platform/mfc/CException.h"
 #include "registry/ModuleRegistry.h"
-#include "document/DocumentClasses.h"
+#include "shell/Startup.h"
 #include "testkit/ArchiveBytes.h"
 #include "testkit/ProjectBuilder.h"
 
@@ -38,7 +38,7 @@ ArchiveBytes LegacyPin(int16_t index, std::u16string_view value)
 
 CPlug2* ReadPin(const ArchiveBytes& bytes, int32_t version, uint64_t* remaining = nullptr)
 {
-    RegisterDocumentClasses();
+    StartUpGlobals();
     ProjectFileVersionScope scope(version);
     LoadArchive load(bytes);
     CPlug2* pin = ReadArchivedObject<CPlug2>(load.ar(), RUNTIME_CLASS(CPlug2));

@@ -10,7 +10,7 @@
 #include "document/CContainer.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CException.h"
 #include "testkit/ProjectBuilder.h"

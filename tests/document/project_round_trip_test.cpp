@@ -8,12 +8,12 @@
 #include "document/CLine2.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "document/it_doc_ob.h"
 #include "parameters/CPatchManager.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
-#include "shell/CVarnolaDocBase.h"
+#include "document/CVarnolaDocBase.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;

@@ -5,7 +5,7 @@
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "document/NotificationCodes.h"
 #include "document/Notifier.h"
 #include "testkit/ProjectBuilder.h"

@@ -5,8 +5,8 @@
 #include "engine/VnException.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
-#include "modules/utility/ug_adder2.h"
-#include "modules/utility/ug_adder_midi.h"
+#include "engine/ug_adder2.h"
+#include "engine/ug_adder_midi.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
 

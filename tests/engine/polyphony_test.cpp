@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/ug_vst_out.h"
-#include "modules/utility/ug_adder2.h"
-#include "modules/utility/ug_voice_monitor.h"
-#include "modules/utility/ug_voice_mute.h"
+#include "engine/ug_adder2.h"
+#include "engine/ug_voice_monitor.h"
+#include "engine/ug_voice_mute.h"
 #include "testkit/VoiceRig.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "engine/my_msg_que_input_stream.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/que_automation_to_dsp.h"
-#include "parameters/MpBlob.h"
+#include "engine/PinTypes.h"
 #include "platform/text/CString.h"
 
 namespace {

@@ -139,7 +139,7 @@ TEST(VstIo, InputWithoutAudioPinsSleepsOutputStillServices)
 
 }  // namespace
 
-#include "modules/utility/ug_adder2.h"
+#include "engine/ug_adder2.h"
 
 namespace {
 

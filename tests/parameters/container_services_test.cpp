@@ -3,7 +3,7 @@
 #include "document/UniqueSnowflakeMap.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter.h"
-#include "shell/CVarnolaDocBase.h"
+#include "document/CVarnolaDocBase.h"
 #include "testkit/ProjectBuilder.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ TEST(ContainerPatchServices, ManagerUsesTheDocumentAndTheModuleTree)
 
 }  // namespace
 
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/ModuleTypeFlags.h"
 #include "registry/RegistrationRecords.h"

@@ -6,7 +6,7 @@
 
 #include "DspPatchRig.h"
 #include "PatchTestHost.h"
-#include "modules/utility/ug_patch_param_watcher.h"
+#include "parameters/ug_patch_param_watcher.h"
 #include "parameters/PatchParameter.h"
 #include "registry/ParameterDescriptionRecord.h"
 

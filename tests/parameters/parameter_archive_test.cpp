@@ -1,7 +1,7 @@
 #include "PatchTestHost.h"
 
 #include "document/CUG.h"
-#include "document/DocumentClasses.h"
+#include "shell/Startup.h"
 #include "document/ProjectFileVersion.h"
 #include "parameters/HostParameters.h"
 #include "parameters/PatchParameter.h"
@@ -261,7 +261,7 @@ TEST(PatchManagerArchive, StoreLoadRoundTrip)
     record.enumList = u"a,b,c";
     record.name = u"Wave";
     // The parameter's module is archived with it: a real document module.
-    RegisterDocumentClasses();
+    StartUpGlobals();
     CUG module;
     m.CreateParameter(&module, &record);
     m.GetHostParameter(CString(u"Program"), true);  // host parameters are never stored

@@ -4,9 +4,9 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
-#include "document/DocumentClasses.h"
-#include "document/IPlug.h"
-#include "document/PinTypes.h"
+#include "shell/Startup.h"
+#include "registry/IPlug.h"
+#include "document/DocumentCodes.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
 #include "registry/ModuleRegistry.h"
@@ -243,7 +243,7 @@ ArchiveBytes RecordHead() {
 }  // namespace
 
 TEST(ModuleTypeRecord, ArchiveFormAndRepeatedParameterIds) {
-    RegisterDocumentClasses();
+    StartUpGlobals();
     ArchiveBytes bytes = RecordHead();
     bytes.Int(2)  // parameters: the same id twice
         .Int(7).Int(DT_INT).Int(0x1000000)

@@ -12,7 +12,7 @@
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
 #include "document/DocumentRecord.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "engine/ug_generic_1_1.h"
 #include "parameters/AutomationId.h"
 #include "parameters/CPatchManager.h"

@@ -2,7 +2,7 @@
 // where a row starts or stops. Fixtures are written row by row from explicit
 // row lists, independent of the reader's version gates.
 
-#include "shell/CVarnolaDocBase.h"
+#include "document/CVarnolaDocBase.h"
 
 #include "document/CContainer.h"
 #include "platform/mfc/CArchive.h"

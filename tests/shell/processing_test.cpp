@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/VnAudioMaster.h"
-#include "modules/utility/ug_patch_automator.h"
+#include "parameters/ug_patch_automator.h"
 #include "testkit/MessageCapture.h"
 #include "shell/VnVst.h"
 #include "tests/shell/PluginRig.h"

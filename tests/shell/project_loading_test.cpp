@@ -7,7 +7,7 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "platform/win/Files.h"
 #include "registry/imbedded_file.h"
 #include "shell/CVarnolaAppBase.h"

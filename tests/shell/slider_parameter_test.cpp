@@ -7,7 +7,7 @@
 #include "document/CUG.h"
 #include "document/DocumentRecord.h"
 #include "document/CPlugIO4.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "engine/ug_base.h"
 #include "modules/utility/ug_slider.h"
 #include "parameters/CPatchManager.h"

@@ -11,7 +11,7 @@
 #include "platform/win/Files.h"
 #include "registry/Module_Info.h"
 #include "registry/ModuleRegistry.h"
-#include "document/DocumentClasses.h"
+#include "shell/Startup.h"
 
 #include <charconv>
 #include <cstdio>
@@ -88,7 +88,7 @@ int main(int argc, char** argv)
     }
 
     try {
-        RegisterDocumentClasses();
+        StartUpGlobals();
         ModuleRegistry& registry = ModuleRegistry::Instance();
         std::unique_ptr<CUG> root(registry.CreateDocObject(CString(u"Container")));
         std::unique_ptr<CUG> patch(registry.CreateDocObject(CString(u"Container")));

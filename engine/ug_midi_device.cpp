@@ -1,0 +1,50 @@
+#include "engine/ug_midi_device.h"
+
+#include "engine/MidiHelpers.h"
+
+bool ug_midi_device::PassesChannel(int16_t channel, int count, const uint8_t* bytes) noexcept
+{
+    return PassesMidiChannel(channel, count, bytes);
+}
+
+void ug_midi_device::HandleEvent(VarnolaEvent* e)
+{
+    if (e->event_type != UET_EVENT_MIDI) {
+        ug_base::HandleEvent(e);
+        return;
+    }
+    const uint8_t* bytes = e->Data();
+    if (PassesChannel(channel_, e->parm2, bytes)) OnMidiData(e->parm2, bytes);
+}
+
+void ug_midi_device::OnMidiData(int /*count*/, const uint8_t* /*bytes*/)
+{
+}
+
+void ug_midi_device::ListPins(PinList& pins)
+{
+    PinDescription ch;
+    ch.name = u"Channel";
+    ch.direction = DR_IN;
+    ch.datatype = DT_ENUM;
+    ch.default_text = u"-1";
+    ch.enum_list = kMidiChannelEnumList;
+    ch.flags = 0x3;
+    ch.notes = u"MIDI Channel";
+    ch.variable = &channel_;
+    pins.push_back(ch);
+
+    PinDescription in;
+    in.name = u"MIDI In";
+    in.direction = DR_IN;
+    in.datatype = DT_MIDI;
+    in.default_text = u"0";
+    in.variable = &midi_input_;
+    pins.push_back(in);
+}
+
+void ug_midi_device::Open()
+{
+    SetProcessFunction(&ug_base::TrySleep);
+    ug_base::Open();
+}

@@ -1,0 +1,70 @@
+#pragma once
+// "VN Patch Automator": turns the container's MIDI and the host's transport
+// into values for the container's audio-side patch manager, addressed by
+// AutomationId: controllers, RPN/NRPN data entry, pitch bend, pressure, notes
+// as per-key voice values, program changes, tuning messages, and the host's
+// tempo, play state and song position. Audio thread, except the set-up.
+#include <array>
+#include <cstdint>
+
+#include "engine/hasMidiTuning.h"
+#include "engine/ug_midi_device.h"
+
+struct VstTimeInfo;
+class dsp_patch_manager;
+
+class ug_patch_automator : public ug_midi_device, public hasMidiTuning {
+public:
+    enum Pin { PN_CHANNEL, PN_MIDI_IN, PN_MIDI_OUT, PN_HIDDEN_OUT, PN_SEND_ALL };
+    static constexpr uint16_t kNoParameter = 0xFFFF;
+
+    ug_patch_automator();
+    static ug_base* CreateInstance() { return new ug_patch_automator(); }
+    ug_base* Create() override { return new ug_patch_automator(); }
+    const char* GetClassName() const override { return "ug_patch_automator"; }
+    void ListPins(PinList& pins) override;
+    void BindPlugVariable(int pin_id, UPlug* plug) override;
+    void Open() override;
+
+    void OnMidiData(int count, const uint8_t* bytes) override;
+    void OnTuningChange(uint32_t time, int key, int32_t value) override;
+
+    void SetMidiChannel(int16_t channel) noexcept { channel_ = channel; }
+    void RegisterTimeListener();
+    // Once per host block, before the engine processes it.
+    void UpdateTransport(const VstTimeInfo& info) noexcept;
+    void TickSongPosition(int offset, int count);
+
+    bool SendAllOnPatchChange() const noexcept { return send_all_ != 0; }
+    void SetSendAllOnPatchChange(bool on) noexcept { send_all_ = on ? 1 : 0; }
+    float SongPositionSixteenths() const noexcept { return sixteenths_; }
+    float SixteenthLength() const noexcept { return sixteenth_length_; }
+    bool IsPlaying() const noexcept { return playing_; }
+
+    dsp_patch_manager* patch_manager = nullptr;   // not owned; the container's
+
+private:
+    void Deliver(int32_t automation_id, float value) noexcept;
+    void DeliverHost(int32_t automation_id, float value) noexcept;
+    void OnControlChange(int controller, int value) noexcept;
+    void OnSysex(int count, const uint8_t* bytes) noexcept;
+    uint32_t Now() const noexcept;
+
+    uint8_t send_all_ = 0;
+    midi_output automator_out_;   // "MIDI Out" (the automator output sends on it)
+    midi_output hidden_output_;
+    uint16_t rpn_ = kNoParameter;
+    uint16_t nrpn_ = kNoParameter;
+    // 14-bit data-entry value per key: NRPN n at n, RPN n at n | 0x4000, and
+    // the unselected key 0xFFFF in the last slot. Fixed, so that first use of a
+    // key allocates nothing on the audio thread.
+    std::array<uint16_t, 0x8001> data_entry_values_{};
+    float sixteenths_ = 0.0f;
+    float tempo_ = -1.0f;
+    float sixteenth_length_ = 0.0f;
+    float countdown_ = 0.0f;
+    bool listener_registered_ = false;
+    bool playing_ = false;
+    bool transport_seen_ = false;
+    bool restart_count_ = false;   // the next resynchronisation sets the countdown outright
+};
