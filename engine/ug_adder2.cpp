@@ -4,25 +4,6 @@
 
 #include "engine/static_countdown.h"
 
-void ug_adder2::ListPins(PinList& pins)
-{
-    PinDescription out;
-    out.name = u"Out";
-    out.direction = DR_OUT;
-    out.datatype = DT_FSAMPLE;
-    out.default_text = u"0";
-    out.buffer_slot = &output_;
-    pins.push_back(out);
-
-    PinDescription in;
-    in.name = u"In";
-    in.direction = DR_IN;
-    in.datatype = DT_FSAMPLE;
-    in.default_text = u"0";
-    in.flags = IO_LINEAR_INPUT | IO_GROWING_INPUT;
-    pins.push_back(in);
-}
-
 void ug_adder2::AddInput(UPlug* source)
 {
     UPlug* first = GetPlug(PN_IN);

@@ -2,21 +2,26 @@
 #include <vector>
 
 #include "engine/GrowingInputModule.h"
-#include "engine/ug_base.h"
+#include "engine/ug_module.h"
 
 // "Float Adder2": sums any number of audio wires. Static inputs are folded
 // into one constant when stream states change; with no streaming input the
 // adder holds the constant for one engine block and sleeps.
-class ug_adder2 : public ug_base, public GrowingInputModule {
+class ug_adder2 : public ug_module<ug_adder2>, public GrowingInputModule {
 public:
-    enum Pin { PN_OUT = 0, PN_IN = 1 };
-
-    static ug_base* CreateInstance() { return new ug_adder2(); }
-    ug_base* Create() override { return new ug_adder2(); }
-    const char* GetClassName() const override { return "ug_adder2"; }
+    enum Pin { PN_OUT, PN_IN, PN_COUNT };
+    static constexpr const char* kClassName = "ug_adder2";
+    template <class M> static constexpr auto BasePins()
+    {
+        return std::array{
+            AudioOut<M>(PN_OUT, u"Out", &M::output_),
+            ModulePin<M>{PN_IN, {.name = u"In", .datatype = DT_FSAMPLE, .default_text = u"0",
+                                 .flags = IO_LINEAR_INPUT | IO_GROWING_INPUT}},
+        };
+    }
+    static constexpr auto Pins() { return BasePins<ug_adder2>(); }
 
     void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
-    void ListPins(PinList& pins) override;
     void Open() override;
 
     // GUI thread, while the graph is built: a further source of "In".
@@ -34,3 +39,5 @@ protected:
     float* output_ = nullptr;
     int last_streaming_ = -1;
 };
+
+static_assert(PinTableIsValid(ug_adder2::Pins(), ug_adder2::PN_COUNT));

@@ -8,15 +8,6 @@
 #include "engine/VnAudioMaster.h"
 #include "engine/my_msg_que_output_stream.h"
 
-void ug_control_plugs::ListPins(PinList& pins)
-{
-    PinDescription d;
-    d.direction = DR_OUT;
-    d.datatype = DT_FSAMPLE;
-    d.flags = IO_PRIVATE | 0x40 | IO_AUTO_RENAME;
-    pins.push_back(d);
-}
-
 void ug_control_plugs::SetupPlugs()
 {
     CreateAllPlugBuffers();

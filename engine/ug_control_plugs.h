@@ -2,13 +2,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/ug_base.h"
+#include "engine/ug_module.h"
 
 // Processing side of a panel's control plugs module ("Control Plugs"):
 // measures the level of its audio inputs ten times per second for the panel
 // and reports text changes back to it.
-class ug_control_plugs : public ug_base {
+class ug_control_plugs : public ug_module<ug_control_plugs> {
 public:
+    enum Pin { PN_PLUG, PN_COUNT };
+    static constexpr const char* kClassName = "ug_control_plugs";
+    static constexpr auto Pins()
+    {
+        return std::array{
+            ModulePin<ug_control_plugs>{PN_PLUG, {.direction = DR_OUT, .datatype = DT_FSAMPLE,
+                                                  .flags = IO_PRIVATE | IO_VARIABLE_PIN | IO_AUTO_RENAME}},
+        };
+    }
+
     struct Meter {
         const float* samples = nullptr;   // block feeding the input; null when unwired
         float average = 0.0f;
@@ -17,11 +27,6 @@ public:
         int index = 0;                    // plug index
     };
 
-    static ug_base* CreateInstance() { return new ug_control_plugs(); }
-    ug_base* Create() override { return new ug_control_plugs(); }
-    const char* GetClassName() const override { return "ug_control_plugs"; }
-
-    void ListPins(PinList& pins) override;
     void SetupPlugs() override;
     void Open() override;
     void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
@@ -43,3 +48,5 @@ private:
     int period_ = 0;
     std::vector<Meter> meters_;
 };
+
+static_assert(PinTableIsValid(ug_control_plugs::Pins(), ug_control_plugs::PN_COUNT));

@@ -2,25 +2,6 @@
 
 #include "engine/static_countdown.h"
 
-void ug_generic_1_1::ListPins(PinList& pins)
-{
-    PinDescription in;
-    in.name = u"Signal in";
-    in.direction = DR_IN;
-    in.datatype = DT_FSAMPLE;
-    in.default_text = u"0";
-    in.flags = 0x1;
-    in.buffer_slot = &input_;
-    pins.push_back(in);
-
-    PinDescription out;
-    out.name = u"Signal Out";
-    out.direction = DR_OUT;
-    out.datatype = DT_FSAMPLE;
-    out.buffer_slot = &output_;
-    pins.push_back(out);
-}
-
 void ug_generic_1_1::Open()
 {
     SetProcessFunction(&ug_generic_1_1::CallSubProcess);

@@ -21,28 +21,6 @@ void ug_midi_device::OnMidiData(int /*count*/, const uint8_t* /*bytes*/)
 {
 }
 
-void ug_midi_device::ListPins(PinList& pins)
-{
-    PinDescription ch;
-    ch.name = u"Channel";
-    ch.direction = DR_IN;
-    ch.datatype = DT_ENUM;
-    ch.default_text = u"-1";
-    ch.enum_list = kMidiChannelEnumList;
-    ch.flags = 0x3;
-    ch.notes = u"MIDI Channel";
-    ch.variable = &channel_;
-    pins.push_back(ch);
-
-    PinDescription in;
-    in.name = u"MIDI In";
-    in.direction = DR_IN;
-    in.datatype = DT_MIDI;
-    in.default_text = u"0";
-    in.variable = &midi_input_;
-    pins.push_back(in);
-}
-
 void ug_midi_device::Open()
 {
     SetProcessFunction(&ug_base::TrySleep);

@@ -2,18 +2,23 @@
 #include <cstdint>
 
 #include "engine/midi_output.h"
+#include "engine/ModulePins.h"
 #include "engine/ug_base.h"
 
 // Base of the modules that consume MIDI one message at a time: the MIDI input
 // pin, the channel selection and the channel filter. Sleeps between events.
 class ug_midi_device : public ug_base {
 public:
-    static ug_base* CreateInstance() { return new ug_midi_device(); }
-    ug_base* Create() override { return new ug_midi_device(); }
-    const char* GetClassName() const override { return "ug_midi_device"; }
+    enum Pin { PN_CHANNEL, PN_MIDI_IN, PN_COUNT };
+    template <class M> static constexpr auto BasePins()
+    {
+        return std::array{
+            ChannelIn<M>(PN_CHANNEL, &ug_midi_device::channel_),
+            MidiIn<M>(PN_MIDI_IN, &ug_midi_device::midi_input_),
+        };
+    }
 
     void HandleEvent(VarnolaEvent* e) override;
-    void ListPins(PinList& pins) override;
     void Open() override;
 
     // One message that passed the channel filter, at the module's clock.

@@ -27,33 +27,6 @@ ug_midi_to_cv::ug_midi_to_cv()
     aftertouch_.Init(ramped_output::LINEAR, 4);
 }
 
-void ug_midi_to_cv::ListPins(PinList& pins)
-{
-    ug_notesource::ListPins(pins);
-    pins.push_back({u"Bend Range", DR_IN, DT_ENUM, u"12", u"range 0,12", 0, u"Maximum MIDI bender range in semitones",
-                    &bend_range});
-    pins.push_back({u"Gate", DR_OUT, DT_FSAMPLE, u"0", u"", 0, u"Use this to control an envelope (ADSR)"});
-    pins.push_back({u"Pitch", DR_OUT, DT_FSAMPLE, u"0", u"", 0, u"Use this to control an Oscillator or Filter Pitch",
-                    nullptr, &pitch_out_});
-    pins.push_back({u"Velocity", DR_OUT, DT_FSAMPLE, u"0", u"", 0,
-                    u"Provides MIDI velocity level (How fast you hit the key)"});
-    pins.push_back({u"Aftertouch", DR_OUT, DT_FSAMPLE, u"0", u"", 0, u"Provides MIDI Aftertouch level"});
-    pins.push_back({u"Mono Mode", DR_IN, DT_ENUM, u"0", u"On=1,Off=0", 2,
-                    u"Limit sound to one voice. Enables the Retrigger option", &mono_mode});
-    pins.push_back({u"Retrigger", DR_IN, DT_ENUM, u"1", u"On=1,Off=0", 2,
-                    u"Retrigger Envelopes when playing legato (you hit a note before releasing previous). Used "
-                    u"with Mono Mode.",
-                    &retrigger});
-    pins.push_back({u"Portamento Time", DR_IN, DT_FSAMPLE, u"0", u"", 0x202,
-                    u"Time for pitch to slide to a new note (When you play legato)", nullptr, &portamento_in_});
-    pins.push_back({u"Mono Note Priority", DR_IN, DT_ENUM, u"3", u"Off,Low,High,Last", 2, u"", &mono_note_priority});
-    pins.push_back({u"Polyphony", DR_IN, DT_INT, u"6", u"", 0x2000, u""});
-    pins.push_back({u"Polyphony Reserve", DR_IN, DT_INT, u"3", u"", 0x2000, u""});
-    pins.push_back({u"Polyphony Mode", DR_IN, DT_ENUM, u"1", u"Soft Steal, Hard Steal, Overlap", 0, u"",
-                    &polyphony_mode});
-    pins.push_back({u"Voice/Active", DR_IN, DT_FLOAT, u"", u"", 0x600100, u"", &voice_active_});
-}
-
 void ug_midi_to_cv::Open()
 {
     ug_notesource::Open();

@@ -16,26 +16,6 @@ ug_notesource::ug_notesource()
     SetProcessFunction(&ug_notesource::CallSubProcess);
 }
 
-void ug_notesource::ListPins(PinList& pins)
-{
-    PinDescription midi;
-    midi.name = u"MIDI In";
-    midi.datatype = DT_MIDI;
-    midi.default_text = u"0";
-    midi.variable = &midi_in_;
-    pins.push_back(midi);
-
-    PinDescription channel;
-    channel.name = u"Channel";
-    channel.datatype = DT_ENUM;
-    channel.default_text = u"-1";
-    channel.enum_list = kMidiChannelEnumList;
-    channel.flags = 3;
-    channel.notes = u"MIDI Channel";
-    channel.variable = &midi_channel;
-    pins.push_back(channel);
-}
-
 int32_t ug_notesource::VoiceMode() const noexcept
 {
     return mono_mode ? mono_note_priority * 256 + 4 : polyphony_mode;

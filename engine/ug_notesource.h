@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/ModulePins.h"
 #include "engine/ug_base.h"
 
 // Pitch-bend state of one MIDI channel.
@@ -19,16 +20,20 @@ using BendTable = std::array<ChannelBend, 16>;
 // open/close (graph building).
 class ug_notesource : public ug_base {
 public:
-    enum Pin { PN_MIDI_IN = 0, PN_CHANNEL = 1 };
+    enum Pin { PN_MIDI_IN, PN_CHANNEL, PN_COUNT };
+    template <class M> static constexpr auto BasePins()
+    {
+        return std::array{
+            MidiIn<M>(PN_MIDI_IN, &ug_notesource::midi_in_),
+            ModulePin<M>{PN_CHANNEL, ChannelIn<M>(PN_CHANNEL, &ug_notesource::midi_channel).description,
+                         &ug_notesource::midi_channel},
+        };
+    }
 
     ug_notesource();
-    static ug_base* CreateInstance() { return new ug_notesource(); }
-    ug_base* Create() override { return new ug_notesource(); }
-    const char* GetClassName() const override { return "ug_notesource"; }
 
     void HandleEvent(VarnolaEvent* e) override;
     void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
-    void ListPins(PinList& pins) override;
     void Open() override;
     void Close() override;
 

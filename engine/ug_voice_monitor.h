@@ -8,15 +8,14 @@ class Voice;
 // key was released more than 3 samples ago, it asks the voice's note source
 // to deactivate the voice at the end of the run, and one engine block later
 // to suspend it. Runs last in every block (sort order 0). Audio thread.
-class ug_voice_monitor : public ug_adder2 {
+class ug_voice_monitor : public ug_module<ug_voice_monitor, ug_adder2> {
 public:
     static constexpr int kReleaseGrace = 3;
+    static constexpr const char* kClassName = "ug_voice_monitor";
+    static constexpr auto Pins() { return BasePins<ug_voice_monitor>(); }
 
     ug_voice_monitor() { sort_order = 0; }
-    static ug_base* CreateInstance() { return new ug_voice_monitor(); }
-    ug_base* Create() override { return new ug_voice_monitor(); }
     ug_base* Clone() override;
-    const char* GetClassName() const override { return "ug_voice_monitor"; }
 
     void Open() override;
     void Process(int offset, int count) override;

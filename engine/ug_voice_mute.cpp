@@ -4,40 +4,6 @@
 
 #include "engine/static_countdown.h"
 
-void ug_voice_mute::ListPins(PinList& pins)
-{
-    PinDescription in;
-    in.name = u"Signal In";
-    in.datatype = DT_FSAMPLE;
-    in.default_text = u"0";
-    in.flags = IO_LINEAR_INPUT;
-    in.buffer_slot = &input_;
-    pins.push_back(in);
-
-    PinDescription level;
-    level.name = u"Level";
-    level.datatype = DT_FLOAT;
-    level.default_text = u"1";
-    level.flags = IO_PRIVATE;
-    level.variable = &level_;
-    pins.push_back(level);
-
-    PinDescription out;
-    out.name = u"Signal Out";
-    out.direction = DR_OUT;
-    out.datatype = DT_FSAMPLE;
-    out.buffer_slot = &output_;
-    pins.push_back(out);
-
-    PinDescription drum;
-    drum.name = u"Drum Voice";
-    drum.datatype = DT_BOOL;
-    drum.default_text = u"0";
-    drum.flags = IO_PRIVATE;
-    drum.variable = &drum_voice_;
-    pins.push_back(drum);
-}
-
 void ug_voice_mute::Open()
 {
     SetProcessFunction(&ug_voice_mute::PassThenSleep);

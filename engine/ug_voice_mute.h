@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/ug_base.h"
+#include "engine/ug_module.h"
 
 // "VN Voice Mute": put by the engine between a per-voice output and the
 // shared module it feeds. Passes the voice's signal (times "Level"); while
@@ -7,15 +7,24 @@
 // adder folds the sleeping voice into a constant instead of re-reading a
 // stale buffer. "Drum Voice" is set for trigger-group voices; both kinds of
 // voice are muted alike. Audio thread after open.
-class ug_voice_mute : public ug_base {
+class ug_voice_mute : public ug_module<ug_voice_mute> {
 public:
-    enum Pin { PN_IN = 0, PN_LEVEL = 1, PN_OUT = 2, PN_DRUM_VOICE = 3 };
+    enum Pin { PN_IN, PN_LEVEL, PN_OUT, PN_DRUM_VOICE, PN_COUNT };
+    static constexpr const char* kClassName = "ug_voice_mute";
+    static constexpr auto Pins()
+    {
+        using M = ug_voice_mute;
+        return std::array{
+            AudioIn<M>(PN_IN, u"Signal In", &M::input_, u"0", IO_LINEAR_INPUT),
+            ModulePin<M>{PN_LEVEL, {.name = u"Level", .datatype = DT_FLOAT, .default_text = u"1", .flags = IO_PRIVATE},
+                         &M::level_},
+            ModulePin<M>{PN_OUT, {.name = u"Signal Out", .direction = DR_OUT, .datatype = DT_FSAMPLE}, &M::output_},
+            ModulePin<M>{PN_DRUM_VOICE,
+                         {.name = u"Drum Voice", .datatype = DT_BOOL, .default_text = u"0", .flags = IO_PRIVATE},
+                         &M::drum_voice_},
+        };
+    }
 
-    static ug_base* CreateInstance() { return new ug_voice_mute(); }
-    ug_base* Create() override { return new ug_voice_mute(); }
-    const char* GetClassName() const override { return "ug_voice_mute"; }
-
-    void ListPins(PinList& pins) override;
     void Open() override;
     void Suspend() override;
     void Resume() override;
@@ -33,3 +42,5 @@ private:
     float level_ = 1.0f;
     uint8_t drum_voice_ = 0;
 };
+
+static_assert(PinTableIsValid(ug_voice_mute::Pins(), ug_voice_mute::PN_COUNT));

@@ -14,24 +14,6 @@ ug_vst_out::ug_vst_out()
     fifo_.Init(kMidiFifoBytes);
 }
 
-void ug_vst_out::ListPins(PinList& pins)
-{
-    PinDescription midi;
-    midi.name = u"MIDI In";
-    midi.direction = DR_IN;
-    midi.datatype = DT_MIDI;
-    midi.default_text = u"0";
-    midi.variable = &midi_input_;
-    pins.push_back(midi);
-
-    PinDescription audio;
-    audio.name = u"Audio";
-    audio.direction = DR_IN;
-    audio.datatype = DT_FSAMPLE;
-    audio.flags = IO_LINEAR_INPUT | 0x40 | IO_AUTO_DUPLICATE;
-    pins.push_back(audio);
-}
-
 int ug_vst_out::CalcServicePeriod(float sample_rate, int block_size) noexcept
 {
     if (block_size < 1) block_size = 1;

@@ -3,21 +3,27 @@
 
 #include "engine/MidiByteFifo.h"
 #include "engine/ug_midi_device.h"
+#include "engine/ug_module.h"
 
 // "VST Output": hands the patch's audio to the host's output buffers,
 // collects the patch's MIDI for the host, and services the message queues
 // about every 10 ms. Pin 0 is the MIDI input, pins 1..n the audio inputs.
-class ug_vst_out : public ug_midi_device {
+class ug_vst_out : public ug_module<ug_vst_out, ug_midi_device> {
 public:
-    enum Pin { PN_MIDI_IN = 0, PN_FIRST_AUDIO = 1 };
+    enum Pin { PN_MIDI_IN, PN_FIRST_AUDIO, PN_COUNT };
     static constexpr int kMidiFifoBytes = 1024;
+    static constexpr const char* kClassName = "ug_vst_out";
+    static constexpr auto Pins()
+    {
+        return std::array{
+            MidiIn<ug_vst_out>(PN_MIDI_IN, &ug_vst_out::midi_input_),
+            ModulePin<ug_vst_out>{PN_FIRST_AUDIO,
+                                  {.name = u"Audio", .datatype = DT_FSAMPLE,
+                                   .flags = IO_LINEAR_INPUT | IO_VARIABLE_PIN | IO_AUTO_DUPLICATE}},
+        };
+    }
 
     ug_vst_out();
-    static ug_base* CreateInstance() { return new ug_vst_out(); }
-    ug_base* Create() override { return new ug_vst_out(); }
-    const char* GetClassName() const override { return "ug_vst_out"; }
-
-    void ListPins(PinList& pins) override;
     void Open() override;
     void Close() override;
     void HandleEvent(VarnolaEvent* e) override;
@@ -44,3 +50,5 @@ private:
     std::vector<float*> host_;          // write position per audio pin
     std::vector<const float*> inputs_;  // source block per audio pin; null when unwired
 };
+
+static_assert(PinTableIsValid(ug_vst_out::Pins(), ug_vst_out::PN_COUNT));

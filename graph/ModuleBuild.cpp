@@ -16,16 +16,17 @@
 
 namespace {
 
+// Texts point into the description, which outlives the plug made from it.
 PinDescription FromInterfaceObject(const InterfaceObject& d)
 {
     PinDescription p;
-    p.name = d.Name().str();
-    p.direction = d.Direction();
-    p.datatype = d.Datatype();
-    p.default_text = d.Default().str();
-    p.enum_list = d.Metadata().str();
-    p.flags = static_cast<int>(d.Flags());
-    p.notes = d.Notes().str();
+    p.name = d.Name().GetString();
+    p.direction = static_cast<PinDirection>(d.Direction());
+    p.datatype = static_cast<PinDataType>(d.Datatype());
+    p.default_text = d.Default().GetString();
+    p.enum_list = d.Metadata().GetString();
+    p.flags = d.Flags();
+    p.notes = d.Notes().GetString();
     p.plug_id = d.PinId();
     return p;
 }

@@ -62,7 +62,6 @@ std::unique_ptr<PatchParameter_base> MakeForDatatype(int32_t datatype)
 
 CPatchManager::CPatchManager(CContainer* container) : m_container(container)
 {
-    InitControllerNames();
 }
 
 CPatchManager::~CPatchManager()

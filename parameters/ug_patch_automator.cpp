@@ -24,47 +24,6 @@ ug_patch_automator::ug_patch_automator()
     flags |= UGF_SORTS_EARLY;
 }
 
-void ug_patch_automator::ListPins(PinList& pins)
-{
-    PinDescription channel;
-    channel.name = u"Channel";
-    channel.datatype = DT_ENUM;
-    channel.enum_list = kMidiChannelEnumList;
-    channel.flags = 0x103;
-    pins.push_back(channel);   // not bound: the patch manager sets the channel
-
-    PinDescription in;
-    in.name = u"MIDI In";
-    in.datatype = DT_MIDI;
-    in.default_text = u"0";
-    in.variable = &midi_input_;
-    pins.push_back(in);
-
-    PinDescription out;
-    out.name = u"MIDI Out";
-    out.direction = DR_OUT;
-    out.datatype = DT_MIDI;
-    out.variable = &automator_out_;
-    pins.push_back(out);
-
-    PinDescription hidden;
-    hidden.name = u"Hidden Output";
-    hidden.direction = DR_OUT;
-    hidden.datatype = DT_MIDI;
-    hidden.default_text = u"0";
-    hidden.flags = IO_PRIVATE;
-    hidden.variable = &hidden_output_;
-    pins.push_back(hidden);
-
-    PinDescription send_all;
-    send_all.name = u"Send All On Patch Change";
-    send_all.datatype = DT_BOOL;
-    send_all.default_text = u"0";
-    send_all.flags = IO_MINIMISED;
-    send_all.variable = &send_all_;
-    pins.push_back(send_all);
-}
-
 void ug_patch_automator::BindPlugVariable(int pin_id, UPlug* plug)
 {
     if (!plug) return;

@@ -9,20 +9,36 @@
 
 #include "engine/hasMidiTuning.h"
 #include "engine/ug_midi_device.h"
+#include "engine/ug_module.h"
+#include "registry/ModuleTypeRecord.h"
 
 struct VstTimeInfo;
 class dsp_patch_manager;
 
-class ug_patch_automator : public ug_midi_device, public hasMidiTuning {
+class ug_patch_automator : public ug_module<ug_patch_automator, ug_midi_device>, public hasMidiTuning {
 public:
-    enum Pin { PN_CHANNEL, PN_MIDI_IN, PN_MIDI_OUT, PN_HIDDEN_OUT, PN_SEND_ALL };
+    enum Pin { PN_CHANNEL, PN_MIDI_IN, PN_MIDI_OUT, PN_HIDDEN_OUT, PN_SEND_ALL, PN_COUNT };
     static constexpr uint16_t kNoParameter = 0xFFFF;
+    static constexpr const char* kClassName = "ug_patch_automator";
+    static constexpr auto Pins()
+    {
+        using M = ug_patch_automator;
+        return std::array{
+            // Not bound: the patch manager sets the channel.
+            ModulePin<M>{PN_CHANNEL, {.name = u"Channel", .datatype = DT_ENUM, .enum_list = kMidiChannelEnumList,
+                                      .flags = IO_PRIVATE | IO_IGNORE_PATCH_CHANGE | IO_AUDIO_NONLINEAR}},
+            MidiIn<M>(PN_MIDI_IN, &M::midi_input_),
+            MidiOut<M>(PN_MIDI_OUT, &M::automator_out_),
+            HiddenMidiOut<M>(PN_HIDDEN_OUT, &M::hidden_output_),
+            ModulePin<M>{PN_SEND_ALL, {.name = u"Send All On Patch Change", .datatype = DT_BOOL,
+                                       .default_text = u"0", .flags = IO_MINIMISED},
+                         &M::send_all_},
+        };
+    }
+    static constexpr ModuleTypeRecord kType{u"VN Patch Automator", NAME_NONE, GROUP_NONE,
+                                            MI_OWN_CONTAINER | MI_STRUCTURE_VIEW, &CreateInstance};
 
     ug_patch_automator();
-    static ug_base* CreateInstance() { return new ug_patch_automator(); }
-    ug_base* Create() override { return new ug_patch_automator(); }
-    const char* GetClassName() const override { return "ug_patch_automator"; }
-    void ListPins(PinList& pins) override;
     void BindPlugVariable(int pin_id, UPlug* plug) override;
     void Open() override;
 
@@ -68,3 +84,5 @@ private:
     bool transport_seen_ = false;
     bool restart_count_ = false;   // the next resynchronisation sets the countdown outright
 };
+
+static_assert(PinTableIsValid(ug_patch_automator::Pins(), ug_patch_automator::PN_COUNT));

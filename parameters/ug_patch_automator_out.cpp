@@ -31,50 +31,6 @@ ug_patch_automator_out::ug_patch_automator_out()
     SetProcessFunction(&ug_base::TrySleep);
 }
 
-void ug_patch_automator_out::ListPins(PinList& pins)
-{
-    PinDescription channel;
-    channel.name = u"Channel";
-    channel.datatype = DT_ENUM;
-    channel.default_text = u"0";
-    channel.enum_list = kMidiChannelEnumList;
-    channel.flags = 0x3;
-    channel.notes = u"MIDI Channel selection";
-    channel.variable = &channel_pin_;
-    pins.push_back(channel);
-
-    PinDescription hidden_in;
-    hidden_in.name = u"Hidden Input";
-    hidden_in.datatype = DT_MIDI;
-    hidden_in.default_text = u"0";
-    hidden_in.variable = &hidden_input_;
-    pins.push_back(hidden_in);
-
-    PinDescription out;
-    out.name = u"MIDI Out";
-    out.direction = DR_OUT;
-    out.datatype = DT_MIDI;
-    out.variable = &midi_out_;
-    pins.push_back(out);
-
-    PinDescription hidden_out;
-    hidden_out.name = u"Hidden Output";
-    hidden_out.direction = DR_OUT;
-    hidden_out.datatype = DT_MIDI;
-    hidden_out.default_text = u"0";
-    hidden_out.flags = IO_PRIVATE;
-    hidden_out.variable = &hidden_output_;
-    pins.push_back(hidden_out);
-
-    PinDescription send_all;
-    send_all.name = u"Send All On Patch Change";
-    send_all.datatype = DT_BOOL;
-    send_all.default_text = u"0";
-    send_all.flags = IO_MINIMISED;
-    send_all.variable = &send_all_pin_;
-    pins.push_back(send_all);
-}
-
 void ug_patch_automator_out::Open()
 {
     midi_out_.plug = PlugAt(PN_MIDI_OUT);

@@ -1,4 +1,5 @@
 #pragma once
+
 // "MIDI Automator Output": sends patch parameter changes out as MIDI
 // (controllers, RPN/NRPN, system exclusive, pitch bend, pressure) and program
 // changes. Its "MIDI Out" is the MIDI output of the container's patch
@@ -7,20 +8,37 @@
 #include <string_view>
 
 #include "engine/midi_output.h"
-#include "engine/ug_base.h"
+#include "engine/ug_module.h"
+#include "registry/ModuleTypeRecord.h"
 
 class ug_patch_automator;
 
-class ug_patch_automator_out : public ug_base {
+class ug_patch_automator_out : public ug_module<ug_patch_automator_out> {
 public:
-    enum Pin { PN_CHANNEL, PN_HIDDEN_IN, PN_MIDI_OUT, PN_HIDDEN_OUT, PN_SEND_ALL };
+    enum Pin { PN_CHANNEL, PN_HIDDEN_IN, PN_MIDI_OUT, PN_HIDDEN_OUT, PN_SEND_ALL, PN_COUNT };
     static constexpr int kMaxSysexBytes = 64;
+    static constexpr const char* kClassName = "ug_patch_automator_out";
+    static constexpr auto Pins()
+    {
+        using M = ug_patch_automator_out;
+        auto channel = ChannelIn<M>(PN_CHANNEL, &M::channel_pin_);
+        channel.description.default_text = u"0";
+        channel.description.notes = u"MIDI Channel selection";
+        return std::array{
+            channel,
+            ModulePin<M>{PN_HIDDEN_IN, {.name = u"Hidden Input", .datatype = DT_MIDI, .default_text = u"0"},
+                         &M::hidden_input_},
+            MidiOut<M>(PN_MIDI_OUT, &M::midi_out_),
+            HiddenMidiOut<M>(PN_HIDDEN_OUT, &M::hidden_output_),
+            ModulePin<M>{PN_SEND_ALL, {.name = u"Send All On Patch Change", .datatype = DT_BOOL,
+                                       .default_text = u"0", .flags = IO_MINIMISED},
+                         &M::send_all_pin_},
+        };
+    }
+    static constexpr ModuleTypeRecord kType{u"MIDI Automator Output", NAME_MIDI_AUTOMATOR_OUTPUT, GROUP_HIDDEN,
+                                            MI_UNUSED_BIT3, &CreateInstance};
 
     ug_patch_automator_out();
-    static ug_base* CreateInstance() { return new ug_patch_automator_out(); }
-    ug_base* Create() override { return new ug_patch_automator_out(); }
-    const char* GetClassName() const override { return "ug_patch_automator_out"; }
-    void ListPins(PinList& pins) override;
     void Open() override;
 
     void SetMidiChannel(int16_t channel) noexcept { channel_ = channel; }
@@ -54,3 +72,5 @@ private:
     int16_t channel_pin_ = 0;    // "Channel": shown, no effect
     uint8_t send_all_pin_ = 0;   // "Send All On Patch Change" here: no effect
 };
+
+static_assert(PinTableIsValid(ug_patch_automator_out::Pins(), ug_patch_automator_out::PN_COUNT));

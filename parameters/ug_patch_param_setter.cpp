@@ -9,24 +9,6 @@ ug_patch_param_setter::ug_patch_param_setter()
     SetProcessFunction(&ug_base::TrySleep);
 }
 
-void ug_patch_param_setter::ListPins(PinList& pins)
-{
-    auto add = [&pins](const char16_t* name, int direction, int datatype, void* variable) {
-        PinDescription d;
-        d.name = name;
-        d.direction = direction;
-        d.datatype = datatype;
-        if (direction == DR_IN) d.default_text = u"0";
-        d.variable = variable;
-        pins.push_back(d);
-    };
-    add(u"MIDI In", DR_IN, DT_MIDI, &midi_in_);
-    add(u"MIDI Out", DR_OUT, DT_MIDI, &midi_out_);
-    add(u"VoiceActive", DR_OUT, DT_FLOAT, &voice_active_);
-    add(u"VoiceId", DR_OUT, DT_INT, &voice_id_);
-    add(u"Gate", DR_OUT, DT_FLOAT, &gate_);
-}
-
 void ug_patch_param_setter::Open()
 {
     for (int pin : {PN_VOICE_ACTIVE, PN_VOICE_ID, PN_GATE})

@@ -10,32 +10,6 @@ ug_patch_param_watcher::ug_patch_param_watcher()
     SetProcessFunction(&ug_base::TrySleep);
 }
 
-void ug_patch_param_watcher::ListPins(PinList& pins)
-{
-    PinDescription in;
-    in.name = u"MIDI In";
-    in.datatype = DT_MIDI;
-    in.default_text = u"0";
-    in.flags = IO_PRIVATE;
-    in.variable = &midi_in_;
-    pins.push_back(in);
-
-    PinDescription out;
-    out.name = u"MIDI Out";
-    out.direction = DR_OUT;
-    out.datatype = DT_MIDI;
-    out.flags = IO_PRIVATE;
-    out.variable = &midi_out_;
-    pins.push_back(out);
-
-    PinDescription voice_id;
-    voice_id.name = u"Voice/VirtualVoiceId";
-    voice_id.datatype = DT_INT;
-    voice_id.flags = IO_HOST_CONNECT | IO_POLYPHONIC;
-    voice_id.variable = &virtual_voice_id_;
-    pins.push_back(voice_id);
-}
-
 void ug_patch_param_watcher::AddWatchedParameter(dsp_patch_parameter_base* parameter)
 {
     UPlug* source = parameter ? parameter->own_pin : nullptr;

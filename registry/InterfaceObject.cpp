@@ -3,7 +3,7 @@
 #include "registry/IPlug.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CObList.h"
-#include "registry/RegistrationRecords.h"
+#include "engine/PinDescription.h"
 
 IMPLEMENT_SERIAL(InterfaceObject, CObject, 1)
 
@@ -29,20 +29,16 @@ InterfaceObject::InterfaceObject(void* valueLocation, int, const CString& name, 
     if (flags_ & IO_HOST_CONNECT) hostControlName_ = name_;
 }
 
-InterfaceObject::InterfaceObject(int pinIndex, const PinDescriptionRecord& record)
+InterfaceObject::InterfaceObject(int pinIndex, const PinDescription& record)
     : direction_(record.direction),
       name_(TextOf(record.name)),
-      default_(TextOf(record.defaultText)),
-      metadata_(TextOf(record.metadata)),
+      default_(TextOf(record.default_text)),
+      metadata_(TextOf(record.enum_list)),
       flags_(record.flags),
       datatype_(record.datatype),
-      pinId_(pinIndex) {
+      pinId_(pinIndex),
+      parameterField_(record.parameter_field) {
     ApplyAudioInputRule();
-    const CString tag = TextOf(record.parameterFieldTag);
-    if (tag == u"{FT_SHORT_NAME}")
-        parameterField_ = FT_SHORT_NAME;
-    else if (tag == u"{FT_ENUM_LIST}")
-        parameterField_ = FT_ENUM_LIST;
 }
 
 void InterfaceObject::ApplyAudioInputRule() {

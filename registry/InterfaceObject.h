@@ -12,7 +12,7 @@
 
 class CArchive;
 class CObList;
-struct PinDescriptionRecord;
+struct PinDescription;
 
 class InterfaceObject : public IPlugDescriptionDecorator, public CObject {
     DECLARE_SERIAL(InterfaceObject)
@@ -23,8 +23,9 @@ public:
     InterfaceObject(void* valueLocation, int valueType, const CString& name, int direction, int datatype,
                     const CString& defaultText, const CString& metadata, uint32_t flags, const CString& notes,
                     void* bufferLocation = nullptr);
-    // A static registration record and its pin index.
-    InterfaceObject(int pinIndex, const PinDescriptionRecord& record);
+    // A static registration record and its pin index: no locations, no
+    // notes, the record's parameter field.
+    InterfaceObject(int pinIndex, const PinDescription& record);
     InterfaceObject(const InterfaceObject&) = delete;
     InterfaceObject& operator=(const InterfaceObject&) = delete;
     ~InterfaceObject() override = default;

@@ -209,7 +209,7 @@ void Module_Info::InitFromGuiModule(const GuiModuleDescription& description, Gui
     }
     documentFactory_ = GetDefaultDocumentFactories().gui_module;
     for (int i = 0; pinCallback; ++i) {
-        PinDescriptionRecord record;
+        PinDescription record;
         if (!pinCallback(i, &record)) break;
         auto pin = std::make_unique<InterfaceObject>(i, record);
         pin->AddFlags(IO_UI_COMMUNICATION);

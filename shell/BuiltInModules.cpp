@@ -1,27 +1,18 @@
-// The built-in module table: every registration in table order, made once by
-// ModuleRegistry::Instance() on first use. Module families that are not
-// built yet join at their place in the table when they land.
+// The built-in module table: every registration in the table's order, made
+// once by the start-up. Module families that are not built yet join at their
+// place in the table when they land.
+#include "shell/BuiltInModules.h"
+
+#include <iterator>
+
 #include "document/CContainer.h"
-#include "document/CUG.h"
 #include "engine/ug_container.h"
-#include "engine/ug_midi_to_cv.h"
-#include "engine/ug_io_mod.h"
-#include "engine/ug_soundcard.h"
-#include "engine/ug_vst_in.h"
-#include "engine/ug_vst_out.h"
 #include "modules/utility/ug_combobox.h"
 #include "modules/utility/ug_fixed_values.h"
 #include "modules/utility/ug_multiplier.h"
 #include "modules/utility/ug_obsolete.h"
 #include "modules/utility/ug_slider.h"
-#include "registry/ModuleRegistry.h"
-#include "shell/BuiltInModules.h"
-#include "registry/Module_Info.h"
-#include "engine/ug_adder2.h"
-#include "engine/ug_adder_midi.h"
 #include "modules/utility/ug_voice_combiner.h"
-#include "engine/ug_voice_monitor.h"
-#include "engine/ug_voice_mute.h"
 #include "modules/utility/ug_voice_splitter.h"
 #include "parameters/CMidiAutomator.h"
 #include "parameters/ug_midi_automator.h"
@@ -29,101 +20,117 @@
 #include "parameters/ug_patch_automator_out.h"
 #include "parameters/ug_patch_param_setter.h"
 #include "parameters/ug_patch_param_watcher.h"
+#include "platform/text/CString.h"
+#include "platform/win/StringResources.h"
+#include "registry/EngineModuleTypes.h"
+#include "registry/ModuleRegistry.h"
+#include "registry/Module_Info.h"
 
 namespace {
 
-// "Container", GUI side: the pins of the container's panel group.
-GuiModuleDescription* ContainerGuiInfo(GuiModuleDescription* out) {
+// "Container", panel side: the pins of the container's panel group.
+GuiModuleDescription* ContainerGuiInfo(GuiModuleDescription* out)
+{
     out->id = "Container";
     out->menuPath = u"Container";
     out->flags = MI_PANEL_GUI | MI_STRUCTURE_VIEW;
     return out;
 }
 
-bool ContainerGuiPin(int index, PinDescriptionRecord* out) {
-    static const PinDescriptionRecord kPins[] = {
-        {u"Controls on Parent", DR_OUT, DT_BOOL, u"", u"", 0x41000, u""},
-        {u"Controls on Module", DR_IN, DT_BOOL, u"", u"", 0x2000, u""},
-        {u"Controls on Parent", DR_IN, DT_BOOL, u"", u"", 0x1000, u""},
-        {u"Ignore Program Change", DR_IN, DT_BOOL, u"", u"", 0x2000, u""},
+bool ContainerGuiPin(int index, PinDescription* out)
+{
+    static constexpr PinDescription kPins[] = {
+        {.name = u"Controls on Parent", .direction = DR_OUT, .datatype = DT_BOOL,
+         .flags = IO_MINIMISED | IO_HIDE_WITH_SPARE},
+        {.name = u"Controls on Module", .datatype = DT_BOOL, .flags = IO_NO_AUTOMATION},
+        {.name = u"Controls on Parent", .datatype = DT_BOOL, .flags = IO_HIDE_WITH_SPARE},
+        {.name = u"Ignore Program Change", .datatype = DT_BOOL, .flags = IO_NO_AUTOMATION},
     };
     if (index < 0 || index >= static_cast<int>(std::size(kPins))) return false;
     *out = kPins[index];
     return true;
 }
 
-const PinDescriptionRecord kContainerPins[] = {
-    {u"Spare", DR_IN, DT_FSAMPLE, u"0", u"", 0x8004C, u"Connection to a module inside"},
-    {u"Polyphony", DR_IN, DT_ENUM, u"6", u"range 1,128", 0x40100, u""},
-    {u"MIDI Automation", DR_IN, DT_BOOL, u"", u"", 0x40100, u""},
-    {u"Show Controls", DR_IN, DT_ENUM, u"0", u"Off,On Panel,On Module", 0x40100, u""},
+// "Container", processing side.
+constexpr PinDescription kContainerPins[] = {
+    {.name = u"Spare", .datatype = DT_FSAMPLE, .default_text = u"0",
+     .flags = IO_AUTO_RENAME | IO_AUTO_DUPLICATE | IO_VARIABLE_PIN | IO_CONTAINER_IO},
+    {.name = u"Polyphony", .datatype = DT_ENUM, .default_text = u"6", .enum_list = u"range 1,128",
+     .flags = IO_PRIVATE | IO_MINIMISED},
+    {.name = u"MIDI Automation", .datatype = DT_BOOL, .flags = IO_PRIVATE | IO_MINIMISED},
+    {.name = u"Show Controls", .datatype = DT_ENUM, .default_text = u"0", .enum_list = u"Off,On Panel,On Module",
+     .flags = IO_PRIVATE | IO_MINIMISED},
 };
 
 const ModuleRegistration kContainerRecord = {
-    0,    "Container", 403, 0, &CContainer::CreateInstance, &ug_container::CreateInstance, 0x103,
-    kContainerPins, static_cast<int32_t>(std::size(kContainerPins)),
+    .id = "Container",
+    .nameResourceId = NAME_CONTAINER,
+    .groupResourceId = GROUP_NONE,
+    .documentFactory = &CContainer::CreateInstance,
+    .processingFactory = &ug_container::CreateInstance,
+    .flags = MI_CONTAINER_BIT0 | MI_CONTAINER_BIT1 | MI_STRUCTURE_VIEW,
+    .pins = kContainerPins,
+    .pinCount = static_cast<int32_t>(std::size(kContainerPins)),
+};
+
+// One row of the table: a module class's record with its document class
+// (none: the plain document module), a static record, or a panel-side
+// registration.
+struct BuiltInRow {
+    const ModuleTypeRecord* module = nullptr;
+    DocFactory document = nullptr;
+    const ModuleRegistration* record = nullptr;
+    GuiModuleInfoCallback gui_info = nullptr;
+    GuiPinCallback gui_pins = nullptr;
+};
+
+// "List Entry" and "Slider" get their panel controls as document classes
+// once the panel layer exists; until then plain module documents.
+const BuiltInRow kBuiltInTable[] = {
+    {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
+    {.module = &kFloatAdderType},
+    {.module = &kMidiAdderType},
+    {.module = &ug_combobox::kType},
+    {.record = &kContainerRecord},
+    {.module = &kControlPlugsType},
+    {.module = &ug_fixed_values::kType},
+    {.module = &kIoModType},
+    {.module = &ug_midi_automator::kType, .document = &CMidiAutomator::CreateInstance},
+    {.module = &ug_patch_automator_out::kType},
+    {.module = &kMidiToCvType},
+    {.module = &ug_multiplier::kRingModulatorType},
+    {.module = &ug_multiplier::kLevelAdjType},
+    {.module = &ug_obs_UPushButton::kType},
+    {.module = &ug_obs_USwitch_v1::kType},
+    {.module = &ug_obs_USwitch2_v1::kType},
+    {.module = &ug_patch_automator::kType},
+    {.module = &ug_patch_param_setter::kType},
+    {.module = &ug_patch_param_watcher::kType},
+    {.module = &ug_slider::kType},
+    {.module = &kSoundInType},
+    {.module = &kSoundOutType},
+    {.module = &ug_voice_combiner::kType},
+    {.module = &kVoiceMonitorType},
+    {.module = &ug_voice_splitter::kType},
+    {.module = &kVoiceMuteType},
+    {.module = &kVstInputType},
+    {.module = &kVstOutputType},
 };
 
 }  // namespace
 
-void RegisterBuiltInModules(ModuleRegistry& registry) {
-    registry.RegisterGuiModule(&ContainerGuiInfo, &ContainerGuiPin, nullptr);
-    registry.RegisterModule(
-        new Module_Info(CString(u"Float Adder2"), 474, 32829, nullptr, &ug_adder2::CreateInstance, 0x8));
-    registry.RegisterModule(
-        new Module_Info(CString(u"MIDI Adder2"), 474, 32829, nullptr, &ug_adder_midi::CreateInstance, 0x8));
-    // The panel control becomes the document factory once the panel layer
-    // exists; until then a plain module document.
-    registry.RegisterModule(
-        new Module_Info(CString(u"List Entry"), 407, 32828, nullptr, &ug_combobox::CreateInstance, 0x180));
-    registry.RegisterModuleRecord(kContainerRecord);
-    registry.RegisterModule(
-        new Module_Info(CString(u"Fixed Values"), 462, 32828, nullptr, &ug_fixed_values::CreateInstance, 0x100));
-    registry.RegisterModule(
-        new Module_Info(CString(u"IO Mod"), 404, 0, nullptr, &ug_io_mod::CreateInstance, 0x106));
-    registry.RegisterModule(
-        new Module_Info(CString(u"Ring Modulator"), 461, 317, nullptr, &ug_multiplier::CreateInstance, 0x100));
-    registry.RegisterModule(
-        new Module_Info(CString(u"Level Adj"), 411, 303, nullptr, &ug_multiplier::CreateInstance, 0x100));
-    // Obsolete types: old patches still load their pins and wires.
-    registry.RegisterModule(
-        new Module_Info(CString(u"Button"), 0, 32829, nullptr, &ug_obs_UPushButton::CreateInstance, 0x108));
-    registry.RegisterModule(
-        new Module_Info(CString(u"Switch_obs"), 0, 32829, nullptr, &ug_obs_USwitch_v1::CreateInstance, 0x108));
-    registry.RegisterModule(
-        new Module_Info(CString(u"Switch2_obs"), 0, 32829, nullptr, &ug_obs_USwitch2_v1::CreateInstance, 0x108));
-    // As for "List Entry", the panel control becomes the document factory.
-    registry.RegisterModule(
-        new Module_Info(CString(u"Slider"), 405, 32828, nullptr, &ug_slider::CreateInstance, 0x180));
-    registry.RegisterModule(
-        new Module_Info(CString(u"Sound In"), 516, 323, nullptr, &ug_soundcard_in::CreateInstance, 0x100));
-    registry.RegisterModule(
-        new Module_Info(CString(u"Sound Out"), 515, 323, nullptr, &ug_soundcard_out::CreateInstance, 0x100));
-    registry.RegisterModule(
-        new Module_Info(CString(u"Midi to CV"), 409, 292, nullptr, &ug_midi_to_cv::CreateInstance, 0x160));
-    registry.RegisterModule(
-        new Module_Info(CString(u"Voice Combiner"), 518, 324, nullptr, &ug_voice_combiner::CreateInstance, 0x100));
-    registry.RegisterModule(
-        new Module_Info(CString(u"VoiceMonitor"), 0, 32829, nullptr, &ug_voice_monitor::CreateInstance, 0x8));
-    registry.RegisterModule(
-        new Module_Info(CString(u"VoiceSplitter"), 152, 324, nullptr, &ug_voice_splitter::CreateInstance, 0x100));
-    // Engine-internal: put between per-voice outputs and the shared modules
-    // they feed while voices are built; never shown in a menu.
-    registry.RegisterModule(
-        new Module_Info(CString(u"VN Voice Mute"), 0, 32829, nullptr, &ug_voice_mute::CreateInstance, 0x8));
-    registry.RegisterModule(
-        new Module_Info(CString(u"VST Input"), 494, 32829, nullptr, &ug_vst_in::CreateInstance, 0x8));
-    registry.RegisterModule(
-        new Module_Info(CString(u"VST Output"), 495, 32829, nullptr, &ug_vst_out::CreateInstance, 0x8));
-    registry.RegisterModule(
-        new Module_Info(CString(u"MIDI Automator"), 0, 0, &CMidiAutomator::CreateInstance,
-                        &ug_midi_automator::CreateInstance, 0x140));
-    registry.RegisterModule(new Module_Info(CString(u"MIDI Automator Output"), 0, 0, nullptr,
-                                            &ug_patch_automator_out::CreateInstance, 0x8));
-    registry.RegisterModule(
-        new Module_Info(CString(u"VN Patch Automator"), 0, 0, nullptr, &ug_patch_automator::CreateInstance, 0x140));
-    registry.RegisterModule(new Module_Info(CString(u"VN Patch Parameter Setter"), 0, 0, nullptr,
-                                            &ug_patch_param_setter::CreateInstance, 0x100));
-    registry.RegisterModule(new Module_Info(CString(u"VN Patch Parameter Watcher"), 0, 0, nullptr,
-                                            &ug_patch_param_watcher::CreateInstance, 0x100));
+void RegisterBuiltInModules(ModuleRegistry& registry)
+{
+    for (const ModuleStringEntry& entry : kModuleStringTable)
+        vn::win::RegisterStringResource(static_cast<uint32_t>(entry.id), entry.text);
+    for (const BuiltInRow& row : kBuiltInTable) {
+        if (row.module) {
+            const ModuleTypeRecord& m = *row.module;
+            registry.RegisterModule(new Module_Info(CString(m.id), m.name, m.group, row.document, m.processing, m.flags));
+        } else if (row.record) {
+            registry.RegisterModuleRecord(*row.record);
+        } else if (row.gui_info) {
+            registry.RegisterGuiModule(row.gui_info, row.gui_pins, nullptr);
+        }
+    }
 }

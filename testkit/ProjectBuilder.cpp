@@ -21,37 +21,37 @@
 namespace vn::testkit {
 
 namespace {
-const PinDescriptionRecord kOscPins[] = {
+const PinDescription kOscPins[] = {
     {u"Out", DR_OUT, DT_FSAMPLE, u"", u"", 0, u""},
     {u"Mode", DR_IN, DT_ENUM, u"0", u"Sine,Saw,Square", 0, u""},
     {u"Level", DR_IN, DT_FLOAT, u"5", u"", 0, u""},
     {u"Choice Out", DR_OUT, DT_ENUM, u"", u"A,B,C", 0, u""},
 };
-const PinDescriptionRecord kMixerPins[] = {
+const PinDescription kMixerPins[] = {
     {u"Out", DR_OUT, DT_FSAMPLE, u"", u"", 0, u""},
     {u"Spare", DR_IN, DT_FSAMPLE, u"0", u"", IO_AUTO_RENAME | IO_AUTO_DUPLICATE, u""},
 };
-const PinDescriptionRecord kEnumInPins[] = {
+const PinDescription kEnumInPins[] = {
     {u"Choice", DR_IN, DT_ENUM, u"1", u"X,Y", 0, u""},
 };
-const PinDescriptionRecord kValueOutPins[] = {
+const PinDescription kValueOutPins[] = {
     {u"Value", DR_OUT, DT_FLOAT, u"", u"", IO_VALUE_OUTPUT, u""},
 };
-const PinDescriptionRecord kGuiEnumInPins[] = {
+const PinDescription kGuiEnumInPins[] = {
     {u"Gui Choice", DR_IN, DT_ENUM, u"", u"", IO_UI_COMMUNICATION, u""},
 };
-const PinDescriptionRecord kGuiFloatOutPins[] = {
+const PinDescription kGuiFloatOutPins[] = {
     {u"Gui Value", DR_OUT, DT_FLOAT, u"1", u"", IO_UI_COMMUNICATION, u""},
 };
-const PinDescriptionRecord kGuiFloatInPins[] = {
+const PinDescription kGuiFloatInPins[] = {
     {u"Gui In", DR_IN, DT_FLOAT, u"", u"", IO_UI_COMMUNICATION, u""},
 };
-const PinDescriptionRecord kStoredFloatPins[] = {
+const PinDescription kStoredFloatPins[] = {
     {u"Level", DR_IN, DT_FLOAT, u"2", u"", IO_PATCH_STORE, u""},
 };
 
 template <size_t N>
-ModuleRegistration Record(const char* id, const PinDescriptionRecord (&pins)[N]) {
+ModuleRegistration Record(const char* id, const PinDescription (&pins)[N]) {
     return {0, id, 0, 0, &CUG::CreateInstance, nullptr, MI_STRUCTURE_VIEW, pins, static_cast<int32_t>(N)};
 }
 

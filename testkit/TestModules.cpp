@@ -13,31 +13,6 @@ void ug_test_gain::SubProcess(int offset, int count)
     for (int i = 0; i < count; ++i) out[i] = in[i] * gain_;
 }
 
-void ug_test_probe::ListPins(PinList& pins)
-{
-    PinDescription in;
-    in.name = u"In";
-    in.datatype = DT_FSAMPLE;
-    in.buffer_slot = &in_buffer;
-    pins.push_back(in);
-    PinDescription v;
-    v.name = u"Value";
-    v.datatype = DT_FLOAT;
-    v.variable = &value;
-    pins.push_back(v);
-    PinDescription v2;
-    v2.name = u"Value2";
-    v2.datatype = DT_FLOAT;
-    v2.variable = &value2;
-    pins.push_back(v2);
-    PinDescription out;
-    out.name = u"Out";
-    out.direction = DR_OUT;
-    out.datatype = DT_FSAMPLE;
-    out.buffer_slot = &out_buffer;
-    pins.push_back(out);
-}
-
 void ug_test_probe::OnPlugStateChange(uint32_t, Connector* from, int state)
 {
     log.push_back({'s', from->to->index, state, sample_clock});
@@ -61,12 +36,3 @@ void ug_test_probe::Record(int offset, int count)
     log.push_back({'p', offset, count, sample_clock});
 }
 
-void ug_test_float_source::ListPins(PinList& pins)
-{
-    PinDescription out;
-    out.name = u"Value";
-    out.direction = DR_OUT;
-    out.datatype = DT_FLOAT;
-    out.variable = &value;
-    pins.push_back(out);
-}

@@ -1,13 +1,16 @@
 #pragma once
 #include "engine/ug_generic_1_1.h"
+#include "engine/ug_module.h"
 
 // A fixed gain: output = input x gain. A generic one-in-one-out module, so it
 // follows its input's stream state and sleeps when the input is static.
-class ug_test_gain : public ug_generic_1_1 {
+class ug_test_gain : public ug_module<ug_test_gain, ug_generic_1_1> {
 public:
+    static constexpr const char* kClassName = "ug_test_gain";
+    static constexpr auto Pins() { return BasePins<ug_test_gain>(); }
+
     explicit ug_test_gain(float gain = 1.0f) : gain_(gain) {}
     ug_base* Create() override { return new ug_test_gain(gain_); }
-    const char* GetClassName() const override { return "ug_test_gain"; }
     void SubProcess(int offset, int count) override;
     float Gain() const { return gain_; }
 
@@ -20,9 +23,20 @@ private:
 
 // A module that records what the engine does to it: process calls (offset,
 // count, clock), pin state changes and panel notifications, in order.
-class ug_test_probe : public ug_base {
+class ug_test_probe : public ug_module<ug_test_probe> {
 public:
-    enum Pin { PN_IN = 0, PN_VALUE = 1, PN_VALUE2 = 2, PN_OUT = 3 };
+    enum Pin { PN_IN, PN_VALUE, PN_VALUE2, PN_OUT, PN_COUNT };
+    static constexpr const char* kClassName = "ug_test_probe";
+    static constexpr auto Pins()
+    {
+        using M = ug_test_probe;
+        return std::array{
+            ModulePin<M>{PN_IN, {.name = u"In", .datatype = DT_FSAMPLE}, &M::in_buffer},
+            ModulePin<M>{PN_VALUE, {.name = u"Value", .datatype = DT_FLOAT}, &M::value},
+            ModulePin<M>{PN_VALUE2, {.name = u"Value2", .datatype = DT_FLOAT}, &M::value2},
+            ModulePin<M>{PN_OUT, {.name = u"Out", .direction = DR_OUT, .datatype = DT_FSAMPLE}, &M::out_buffer},
+        };
+    }
     struct Entry {
         char kind;    // 'p' process, 's' state change, 'n' notify, 'e' other event
         int a;        // offset / pin / code / type
@@ -32,9 +46,6 @@ public:
     };
 
     ug_test_probe() { SetProcessFunction(&ug_test_probe::Record); }
-    ug_base* Create() override { return new ug_test_probe(); }
-    const char* GetClassName() const override { return "ug_test_probe"; }
-    void ListPins(PinList& pins) override;
     void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
     void HandleUiNotify(int code, int value) override;
     void HandleEvent(VarnolaEvent* e) override;
@@ -52,11 +63,18 @@ public:
 
 // A module with one float output, "Value", whose value a test (or the GUI
 // side, through its patch parameter) sets.
-class ug_test_float_source : public ug_base {
+class ug_test_float_source : public ug_module<ug_test_float_source> {
 public:
-    ug_base* Create() override { return new ug_test_float_source(); }
-    const char* GetClassName() const override { return "ug_test_float_source"; }
-    void ListPins(PinList& pins) override;
+    enum Pin { PN_VALUE, PN_COUNT };
+    static constexpr const char* kClassName = "ug_test_float_source";
+    static constexpr auto Pins()
+    {
+        return std::array{ModulePin<ug_test_float_source>{
+            PN_VALUE, {.name = u"Value", .direction = DR_OUT, .datatype = DT_FLOAT}, &ug_test_float_source::value}};
+    }
 
     float value = 0.0f;
 };
+
+static_assert(PinTableIsValid(ug_test_probe::Pins(), ug_test_probe::PN_COUNT));
+static_assert(PinTableIsValid(ug_test_float_source::Pins(), ug_test_float_source::PN_COUNT));

@@ -4,26 +4,6 @@
 
 #include "engine/static_countdown.h"
 
-void ug_test_vca::ListPins(PinList& pins)
-{
-    PinDescription signal;
-    signal.name = u"Signal";
-    signal.datatype = DT_FSAMPLE;
-    signal.buffer_slot = &signal_;
-    pins.push_back(signal);
-    PinDescription gain;
-    gain.name = u"Gain";
-    gain.datatype = DT_FSAMPLE;
-    gain.buffer_slot = &gain_;
-    pins.push_back(gain);
-    PinDescription out;
-    out.name = u"Out";
-    out.direction = DR_OUT;
-    out.datatype = DT_FSAMPLE;
-    out.buffer_slot = &out_;
-    pins.push_back(out);
-}
-
 void ug_test_vca::Open()
 {
     SetProcessFunction(&ug_test_vca::MultiplyThenSleep);

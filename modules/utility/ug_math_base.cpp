@@ -5,34 +5,6 @@
 #include "engine/UPlug.h"
 #include "engine/static_countdown.h"
 
-void ug_math_base::ListMathPins(PinList& pins, int in1_flags, int in2_flags, const char16_t* hint)
-{
-    PinDescription in1;
-    in1.name = u"Input 1";
-    in1.direction = DR_IN;
-    in1.datatype = DT_FSAMPLE;
-    in1.default_text = u"8";
-    in1.flags = in1_flags;
-    in1.notes = hint;
-    in1.buffer_slot = &in1_;
-    pins.push_back(in1);
-
-    PinDescription in2 = in1;
-    in2.name = u"Input 2";
-    in2.flags = in2_flags;
-    in2.notes.clear();
-    in2.buffer_slot = &in2_;
-    pins.push_back(in2);
-
-    PinDescription out;
-    out.name = u"Output";
-    out.direction = DR_OUT;
-    out.datatype = DT_FSAMPLE;
-    out.default_text = u"0";
-    out.buffer_slot = &out_;
-    pins.push_back(out);
-}
-
 void ug_math_base::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*state*/)
 {
     UPlug* a = GetPlug(PN_IN1);

@@ -1,11 +1,5 @@
 #include "modules/utility/ug_multiplier.h"
 
-void ug_multiplier::ListPins(PinList& pins)
-{
-    ListMathPins(pins, IO_LINEAR_INPUT, IO_LINEAR_INPUT,
-                 u"The 2 inputs are Multiplied. Then 'normalised' eg 5V multiplied by 2 V = 1V, (5 * 2 ) / 10 ");
-}
-
 void ug_multiplier::ProcessBothStreaming(int offset, int count)
 {
     const float* a = in1_ + offset;

@@ -8,25 +8,6 @@ ug_slider::ug_slider()
     flags |= UGF_NEVER_SUSPEND;
 }
 
-void ug_slider::ListPins(PinList& pins)
-{
-    ug_control::ListPins(pins);
-    pins.push_back({u"Signal Out", DR_OUT, DT_FSAMPLE, u"", u"", IO_AUTO_CONFIGURE_PARAMETER, u"", nullptr});
-    pins.push_back({u"Lo Value", DR_IN, DT_FLOAT, u"0", u"", IO_PRIVATE, u"", &low_value_});
-    pins.push_back({u"Hi Value", DR_IN, DT_FLOAT, u"10", u"", IO_PRIVATE, u"", &high_value_});
-    pins.push_back({u"Appearance", DR_IN, DT_ENUM, u"1",
-                    u"None=-1,Plain Slider, Vert Slider, Horiz Slider, Knob, Button, Button (toggle),Plain Button, "
-                    u"Small Knob, Small Button, Small Button (Toggle)",
-                    IO_MINIMISED, u"Sets the appearance of the control", &appearance_});
-    pins.push_back({u"Show Readout", DR_IN, DT_BOOL, u"1", u"", IO_MINIMISED, u"Adds text readout of value", nullptr});
-    pins.push_back({u"Show Title On Panel", DR_IN, DT_BOOL, u"1", u"", IO_MINIMISED,
-                    u"Leaves control's title blank on Control Panel", nullptr});
-    pins.push_back({u"patchValue", DR_IN, DT_FLOAT, u"0", u"", IO_PATCH_STORE | IO_PRIVATE, u"", &patch_value_});
-    pins.push_back({u"patchValue", DR_OUT, DT_FLOAT, u"", u"", IO_PATCH_STORE | IO_PRIVATE | IO_UI_COMMUNICATION, u"",
-                    nullptr});
-    pins.push_back({u"Hint", DR_OUT, DT_TEXT, u"", u"", IO_MINIMISED | IO_UI_COMMUNICATION, u"", nullptr});
-}
-
 void ug_slider::Open()
 {
     ug_base::Open();

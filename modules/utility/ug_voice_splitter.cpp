@@ -4,24 +4,6 @@
 
 #include "engine/static_countdown.h"
 
-void ug_voice_splitter::ListPins(PinList& pins)
-{
-    PinDescription in;
-    in.name = u"Input";
-    in.datatype = DT_FSAMPLE;
-    in.default_text = u"0";
-    in.flags = 0x1;
-    in.buffer_slot = &input_;
-    pins.push_back(in);
-
-    PinDescription out;
-    out.name = u"Output";
-    out.direction = DR_OUT;
-    out.datatype = DT_FSAMPLE;
-    out.flags = IO_AUTO_DUPLICATE | 0x40;
-    pins.push_back(out);
-}
-
 void ug_voice_splitter::Open()
 {
     ug_base::Open();

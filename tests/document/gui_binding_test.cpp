@@ -44,7 +44,7 @@ TEST(GuiBinding, ModuleNameIsItsShortNameProperty) {
     ASSERT_TRUE(osc->GetFeature(0, info));
     EXPECT_FALSE(osc->GetFeature(1, info));
     ASSERT_TRUE(osc->GetFeature(0, info));
-    EXPECT_EQ(info.name, u"Short Name");
+    EXPECT_EQ(std::u16string_view(info.name), u"Short Name");
     EXPECT_EQ(info.flags, 256);
     auto* name = dynamic_cast<variable_base<CString, MetaData_none>*>(info.feature);
     ASSERT_NE(name, nullptr);

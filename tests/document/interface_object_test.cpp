@@ -35,14 +35,13 @@ TEST(InterfaceObject, ConstructionRules) {
     InterfaceObject host(nullptr, 0, u"Voice/Active", DR_IN, DT_FLOAT, u"", u"", IO_HOST_CONNECT, u"");
     EXPECT_EQ(host.HostControlName(), u"Voice/Active");
 
-    struct TagCase {
-        const char16_t* tag;
-        int field;
-    };
-    const TagCase tags[] = {{u"{FT_ENUM_LIST}", 7}, {u"{FT_SHORT_NAME}", 1}, {u"{ft_enum_list}", 0}, {nullptr, 0}};
-    for (const TagCase& t : tags) {
-        const PinDescriptionRecord record{u"P", DR_IN, DT_ENUM, u"", u"", 0, t.tag};
-        EXPECT_EQ(InterfaceObject(3, record).ParameterField(), t.field);
+    // A record names the parameter field its pin addresses; its notes are
+    // not taken.
+    for (ParameterField field : {FT_ENUM_LIST, FT_SHORT_NAME, FT_VALUE}) {
+        const PinDescription record{.name = u"P", .datatype = DT_ENUM, .notes = u"hint", .parameter_field = field};
+        const InterfaceObject pin(3, record);
+        EXPECT_EQ(pin.ParameterField(), field);
+        EXPECT_TRUE(pin.Notes().IsEmpty());
     }
 }
 

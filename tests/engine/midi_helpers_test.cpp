@@ -81,8 +81,6 @@ TEST(MidiHelpers, ReadBigEndian32InPlace)
 
 TEST(ControllerNameList, EntriesFromTheBuiltInList)
 {
-    InitControllerNames();
-    InitControllerNames();
     struct Case {
         int controller;
         const char16_t* name;

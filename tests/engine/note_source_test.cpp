@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/ug_module.h"
 #include "engine/ug_vst_in.h"
 #include "testkit/VoiceRig.h"
 
@@ -70,9 +71,10 @@ TEST(NoteSource, RegisteredParameterZeroSetsTheChannelsBendRange)
 }
 
 // A note source that records its hooks.
-class RecordingSource : public ug_notesource {
+class RecordingSource : public ug_module<RecordingSource, ug_notesource> {
 public:
-    ug_base* Create() override { return new RecordingSource(); }
+    static constexpr const char* kClassName = "RecordingSource";
+    static constexpr auto Pins() { return BasePins<RecordingSource>(); }
     void BankSelect(int channel, int bank) override { banks.push_back({channel, bank}); }
     void MidiProgramChange(int channel, int program) override { programs.push_back({channel, program}); }
     void OnMidiChannelChange() override { ++channel_changes; }

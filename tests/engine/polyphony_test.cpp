@@ -20,7 +20,10 @@ int DefaultOf(ug_base& m, std::u16string_view name)
     PinList pins;
     m.ListPins(pins);
     for (const PinDescription& d : pins)
-        if (d.name == name) return std::stoi(std::string(d.default_text.begin(), d.default_text.end()));
+        if (std::u16string_view(d.name) == name) {
+            const std::u16string_view text(d.default_text);
+            return std::stoi(std::string(text.begin(), text.end()));
+        }
     return -1;
 }
 

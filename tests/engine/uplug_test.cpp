@@ -54,7 +54,7 @@ TEST(UPlug, DescriptionFlagsAndDirection)
     };
     for (const Case& c : cases) {
         PinDescription d;
-        d.direction = c.direction;
+        d.direction = static_cast<PinDirection>(c.direction);
         d.flags = c.flags;
         UPlug p(m, d);
         EXPECT_EQ(p.direction, c.plug_direction) << c.flags;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testkit/VoiceTestModules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -169,7 +171,7 @@ TEST(VoiceLifecycle, WaitingNotesAreNeverPostedBeforeTheReceiversClock)
     VoiceList list;
     list.SetPolyphony(1);
     list.SetPolyphonyReserve(0);
-    auto* source = new ug_notesource();
+    auto* source = new ug_test_notesource();
     list.AddModuleToLastVoice(source);
     ASSERT_EQ(list.GetVoice(0)->note_source, source);
     ASSERT_NE(list.NoteOn(100, 60, 90, VA_HARD_STEAL, -1), nullptr);

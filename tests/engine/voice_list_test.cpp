@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/ug_module.h"
 #include "engine/VoiceList.h"
 #include "engine/ug_notesource.h"
 #include "testkit/EngineHarness.h"
@@ -37,7 +38,7 @@ TEST(VoiceList, MonoKeyUpKeepsTheLastKeySoLaterNotesAreLegato)
 TEST(VoiceList, ReleaseKeyInMonoModeRestartsTheHeldKeyWithoutANoteEvent)
 {
     VoiceList list;
-    auto* source = new ug_notesource();
+    auto* source = new ug_test_notesource();
     list.AddModuleToLastVoice(source);
     VoiceValueRecorder rec;
     list.SetObserver(&rec);
@@ -94,9 +95,10 @@ TEST(VoiceList, HardStealOfANoteStartedThisSamplePublishesOneSampleLater)
 }
 
 // A drum trigger that puts the probes into trigger groups 1 and 3.
-class GroupingTrigger : public ug_notesource {
+class GroupingTrigger : public ug_module<GroupingTrigger, ug_notesource> {
 public:
-    ug_base* Create() override { return new GroupingTrigger(); }
+    static constexpr const char* kClassName = "GroupingTrigger";
+    static constexpr auto Pins() { return BasePins<GroupingTrigger>(); }
     bool IsDrumTrigger() const override { return true; }
     void AssignTriggerGroups() override
     {

@@ -16,7 +16,7 @@ using vn::testkit::ProjectBuilder;
 using vn::testkit::RegisterTestModuleTypes;
 
 namespace {
-const PinDescriptionRecord kNoteSourcePins[] = {
+const PinDescription kNoteSourcePins[] = {
     {u"Polyphony", DR_IN, DT_ENUM, u"12", u"range 1,128", 0, u""},
     {u"Polyphony Reserve", DR_IN, DT_ENUM, u"lots", u"range 0,32", 0, u""},
 };

@@ -43,7 +43,7 @@ TEST(ContainerPatchServices, ManagerUsesTheDocumentAndTheModuleTree)
 
 namespace {
 
-const PinDescriptionRecord kKnobPins[] = {
+const PinDescription kKnobPins[] = {
     {u"Out", DR_OUT, DT_FSAMPLE, u"", u"", 0, u""},
     {u"Knob", DR_IN, DT_FLOAT, u"2.5", u"", IO_PATCH_STORE, u""},
 };

@@ -6,6 +6,7 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
+#include "engine/ug_module.h"
 #include "engine/FourCharCode.h"
 #include "engine/interThreadQue.h"
 #include "engine/ug_vst_in.h"
@@ -27,13 +28,14 @@ namespace {
 using vn::testkit::ProjectBuilder;
 
 // A module with one patch-stored float input; records each value it gets.
-class ug_stored_level : public ug_base {
+class ug_stored_level : public ug_module<ug_stored_level> {
 public:
-    static ug_base* CreateInstance() { return new ug_stored_level(); }
-    ug_base* Create() override { return new ug_stored_level(); }
-    void ListPins(PinList& pins) override
+    static constexpr const char* kClassName = "ug_stored_level";
+    static constexpr auto Pins()
     {
-        pins.push_back({u"Level", DR_IN, DT_FLOAT, u"2", u"", IO_PATCH_STORE, u"", &value});
+        return std::array{ModulePin<ug_stored_level>{
+            0, {.name = u"Level", .datatype = DT_FLOAT, .default_text = u"2", .flags = IO_PATCH_STORE},
+            &ug_stored_level::value}};
     }
     void OnPlugStateChange(uint32_t time, Connector*, int) override { got.push_back({time, value}); }
     float value = 0.0f;

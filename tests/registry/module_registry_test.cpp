@@ -65,9 +65,9 @@ TEST(ModuleRegistry, BuiltInContainerMergesItsGuiAndRecordRegistrations) {
 }
 
 namespace {
-const PinDescriptionRecord kMergePins[] = {
+const PinDescription kMergePins[] = {
     {u"Value", DR_IN, DT_FLOAT, u"1", u"", IO_PATCH_STORE, u""},
-    {u"Label", DR_IN, DT_STRING, u"", u"", IO_PATCH_STORE, u"{FT_SHORT_NAME}"},
+    {.name = u"Label", .datatype = DT_STRING, .flags = IO_PATCH_STORE, .parameter_field = FT_SHORT_NAME},
     {u"Gui", DR_OUT, DT_BOOL, u"", u"", IO_UI_COMMUNICATION, u""},
 };
 GuiModuleDescription* MergeInfo(GuiModuleDescription* out) {
@@ -76,7 +76,7 @@ GuiModuleDescription* MergeInfo(GuiModuleDescription* out) {
     out->flags = 0x80;
     return out;
 }
-bool OnePin(int index, PinDescriptionRecord* out) {
+bool OnePin(int index, PinDescription* out) {
     if (index > 0) return false;
     *out = {u"Panel Pin", DR_OUT, DT_BOOL, u"", u"", 0, u""};
     return true;
@@ -186,7 +186,7 @@ TEST(ModuleRegistry, ArchivedRecordsBecomeEntriesOrSurplusCopies) {
     RegisterTestModuleTypes();
     // A type only the project knows, and a registered one.
     auto archivedOnly = std::make_unique<Module_Info>(CString(u"Archive Only Type"));
-    const PinDescriptionRecord pins[] = {{u"In", DR_IN, DT_FLOAT, u"2", u"", 0, u""}};
+    const PinDescription pins[] = {{u"In", DR_IN, DT_FLOAT, u"2", u"", 0, u""}};
     archivedOnly->InitFromRecord({0, "Archive Only Type", 0, 0, &CUG::CreateInstance, nullptr, 0x100, pins, 1});
     archivedOnly->SetRegistered(false);
 

@@ -13,6 +13,7 @@
 #include "document/CUG.h"
 #include "document/DocumentRecord.h"
 #include "registry/IPlug.h"
+#include "engine/ug_module.h"
 #include "engine/ug_generic_1_1.h"
 #include "parameters/AutomationId.h"
 #include "parameters/CPatchManager.h"
@@ -229,14 +230,17 @@ TEST(DocumentProjects, ProgramChunkAndNameCallsAreSafeWithoutAPatchManager)
 namespace {
 
 // Output = input x "Gain", a patch-stored input (range 0..10, default 0.5).
-class ug_stored_gain : public ug_generic_1_1 {
+class ug_stored_gain : public ug_module<ug_stored_gain, ug_generic_1_1> {
 public:
-    static ug_base* CreateInstance() { return new ug_stored_gain(); }
-    ug_base* Create() override { return new ug_stored_gain(); }
-    void ListPins(PinList& pins) override
+    enum Pin { PN_GAIN = ug_generic_1_1::PN_COUNT, PN_COUNT };
+    static constexpr const char* kClassName = "ug_stored_gain";
+    static constexpr auto Pins()
     {
-        ug_generic_1_1::ListPins(pins);
-        pins.push_back({u"Gain", DR_IN, DT_FLOAT, u"0.5", u"", IO_PATCH_STORE, u"", &gain_});
+        return JoinPins(BasePins<ug_stored_gain>(),
+                        std::array{ModulePin<ug_stored_gain>{PN_GAIN,
+                                                             {.name = u"Gain", .datatype = DT_FLOAT,
+                                                              .default_text = u"0.5", .flags = IO_PATCH_STORE},
+                                                             &ug_stored_gain::gain_}});
     }
     void SubProcess(int offset, int count) override
     {

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/ug_module.h"
 #include "engine/UPlug.h"
 #include "modules/utility/ug_combobox.h"
 #include "registry/ModuleRegistry.h"
@@ -18,10 +19,14 @@ namespace {
 constexpr int kHostBlock = 64;
 
 // An enumeration input that logs each value it receives with its time.
-class ug_choice_listener : public ug_base {
+class ug_choice_listener : public ug_module<ug_choice_listener> {
 public:
-    ug_base* Create() override { return new ug_choice_listener(); }
-    void ListPins(PinList& pins) override { pins.push_back({u"Choice", DR_IN, DT_ENUM, u"0", u"", 0, u"", &choice}); }
+    static constexpr const char* kClassName = "ug_choice_listener";
+    static constexpr auto Pins()
+    {
+        return std::array{ModulePin<ug_choice_listener>{
+            0, {.name = u"Choice", .datatype = DT_ENUM, .default_text = u"0"}, &ug_choice_listener::choice}};
+    }
     void OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/) override
     {
         // Only values that come over the wire count (not the engine's first feed).
@@ -102,9 +107,9 @@ TEST(ListEntry, RegisteredWithItsPins)
         {u"Hint", DR_OUT, DT_TEXT, u"", IO_MINIMISED | IO_UI_COMMUNICATION},
     };
     utility_test::ExpectPins(pins, 6, expected);
-    EXPECT_EQ(pins[7].enum_list, u"Combo Box=0, LED Stack, Labeled LED Stack, Selector, Button Stack, Rotary Switch, "
+    EXPECT_EQ(std::u16string_view(pins[7].enum_list), u"Combo Box=0, LED Stack, Labeled LED Stack, Selector, Button Stack, Rotary Switch, "
                                  u"Rotary (No Text), Up/Down Select");
-    EXPECT_EQ(pins[6].notes, u"Connect this to any input needing a list of values");
+    EXPECT_EQ(std::u16string_view(pins[6].notes), u"Connect this to any input needing a list of values");
 }
 
 }  // namespace

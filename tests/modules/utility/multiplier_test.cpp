@@ -88,10 +88,10 @@ TEST(Multiplier, RegisteredAsRingModulatorAndLevelAdj)
         PinList pins;
         ug_multiplier().ListPins(pins);
         ASSERT_EQ(pins.size(), 3u);
-        EXPECT_EQ(pins[0].name, u"Input 1");
-        EXPECT_EQ(pins[1].name, u"Input 2");
-        EXPECT_EQ(pins[2].name, u"Output");
-        EXPECT_EQ(pins[0].default_text, u"8");
+        EXPECT_EQ(std::u16string_view(pins[0].name), u"Input 1");
+        EXPECT_EQ(std::u16string_view(pins[1].name), u"Input 2");
+        EXPECT_EQ(std::u16string_view(pins[2].name), u"Output");
+        EXPECT_EQ(std::u16string_view(pins[0].default_text), u"8");
         EXPECT_EQ(pins[2].direction, DR_OUT);
     }
 }

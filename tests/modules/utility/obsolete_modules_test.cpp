@@ -77,12 +77,12 @@ TEST(ObsoleteModule, SwitchChoiceAndButtonListsAreTheOldOnes)
     PinList sw, button;
     ug_obs_USwitch_v1().ListPins(sw);
     ug_obs_UPushButton().ListPins(button);
-    EXPECT_EQ(sw[0].enum_list, u"1,2,3,4");
-    EXPECT_EQ(button[0].enum_list, u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16");
-    EXPECT_EQ(button[0].notes, u"MIDI Channel");
-    EXPECT_EQ(button[5].enum_list, u"range 0,16255");
-    EXPECT_NE(button[3].enum_list.find(u"11 - Expression=11"), std::u16string::npos);
-    EXPECT_EQ(button[10].notes, u"One click for ON one for OFF");
+    EXPECT_EQ(std::u16string_view(sw[0].enum_list), u"1,2,3,4");
+    EXPECT_EQ(std::u16string_view(button[0].enum_list), u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16");
+    EXPECT_EQ(std::u16string_view(button[0].notes), u"MIDI Channel");
+    EXPECT_EQ(std::u16string_view(button[5].enum_list), u"range 0,16255");
+    EXPECT_NE(std::u16string_view(button[3].enum_list).find(u"11 - Expression=11"), std::u16string_view::npos);
+    EXPECT_EQ(std::u16string_view(button[10].notes), u"One click for ON one for OFF");
 }
 
 }  // namespace
