@@ -8,7 +8,7 @@ EventProcessor::~EventProcessor()
     ClearEvents();
 }
 
-void EventProcessor::Wake()
+void EventProcessor::Wake() noexcept
 {
     if (!idle || !audio_master)
         return;
@@ -16,7 +16,12 @@ void EventProcessor::Wake()
     idle = 0;
 }
 
-void EventProcessor::AddEvent(VarnolaEvent* event)
+VarnolaEvent* EventProcessor::NewEvent(uint32_t time, int32_t type, int32_t p1, int32_t p2, intptr_t p3) noexcept
+{
+    return VarnolaEvent::Make(audio_master ? audio_master->GetEventPool() : nullptr, time, type, p1, p2, p3);
+}
+
+void EventProcessor::AddEvent(VarnolaEvent* event) noexcept
 {
     if (!event)
         return;
@@ -144,5 +149,5 @@ void EventProcessor::Unlink(VarnolaEvent* event) noexcept
 
 void EventProcessor::Destroy(VarnolaEvent* event) noexcept
 {
-    delete event;
+    VarnolaEvent::Release(event);
 }

@@ -19,19 +19,23 @@ public:
     explicit EventProcessor(AudioMasterBase* master = nullptr) noexcept : audio_master(master) {}
     ~EventProcessor() override;
 
+    // A new event from the audio master's pool (the heap without a master);
+    // null when the pool is full, which AddEvent ignores.
+    VarnolaEvent* NewEvent(uint32_t time, int32_t type, int32_t p1 = 0, int32_t p2 = 0, intptr_t p3 = 0) noexcept;
+
     // Joins the run list when idle; otherwise nothing.
-    virtual void Wake();
+    virtual void Wake() noexcept;
     // Runs the object for count samples at the given sub-block buffer offset.
-    virtual void Process(int /*buffer_offset*/, int /*sample_count*/) {}
-    virtual void HandleUiNotify(int /*code*/, int /*value*/) {}
-    virtual void HandleEvent(VarnolaEvent* /*event*/) {}
+    virtual void Process(int /*buffer_offset*/, int /*sample_count*/) noexcept {}
+    virtual void HandleUiNotify(int /*code*/, int /*value*/) noexcept {}
+    virtual void HandleEvent(VarnolaEvent* /*event*/) noexcept {}
 
     // Takes ownership of the event (and its extra block) and inserts it in time
     // order: at one time stamp, pin events (types 100..102) come first in
     // ascending pin order with at most one per pin (the latest replaces an
     // older one); other events keep their posting order. Wakes an idle object
     // that is not suspended first. A null event is ignored.
-    void AddEvent(VarnolaEvent* event);
+    void AddEvent(VarnolaEvent* event) noexcept;
 
     // Redates every queued event earlier than time to time, then sets the clock.
     void SetClock(uint32_t time) noexcept;

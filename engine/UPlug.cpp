@@ -185,7 +185,7 @@ void UPlug::TransmitState(uint32_t time, int state)
     for (Connector* c : connectors) {
         ug_base* receiver = c->to->owner;
         if (receiver->flags & UGF_SUSPENDED) receiver->DropStalePinEvents(c->to->index);
-        receiver->AddEvent(new VarnolaEvent(time, type, c->to->index));
+        receiver->AddEvent(receiver->NewEvent(time, type, c->to->index));
     }
     if (state == ST_STATIC) {
         static_time = time;

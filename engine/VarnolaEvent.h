@@ -28,6 +28,7 @@ enum VarnolaEventType : int32_t {
 };
 
 struct VarnolaEvent;
+class EventPool;
 
 // Bytes of pin or MIDI data that travel inline in parm3.
 inline constexpr int kEventInlineBytes = 4;
@@ -45,11 +46,12 @@ struct EventListLink {
 // One timed engine event. The leading fields are the record handed to module
 // plug-ins (LP64 layout: pointer-carrying fields are pointer-sized).
 //
-// Ownership: the poster creates the event with new (and its extra block with
+// Ownership: the poster makes the event with Make (and its extra block with
 // AllocateExtra) and gives it to EventProcessor::AddEvent, which owns both from
-// then on. Deleting an event frees its extra block. Events are recycled through
-// a per-thread free list, so posting in the steady state does not reach the
-// heap.
+// then on; Release gives both back. An event made from a pool takes its data
+// from the same pool, so the audio thread never reaches the heap; one made
+// without a pool (tests, the GUI side) lives on the heap, and one made with
+// plain new is released like it.
 struct VarnolaEvent {
     uint32_t time_stamp = 0;   // absolute sample clock at which the event is due
     int32_t event_type = 0;
@@ -61,22 +63,32 @@ struct VarnolaEvent {
     VarnolaEvent* next = nullptr;  // always null inside the engine's lists
 
     EventListLink list;        // used only by EventProcessor
+    EventPool* pool = nullptr; // where the cell and its data come from; null: the heap
 
     VarnolaEvent() = default;
     VarnolaEvent(uint32_t time, int32_t type, int32_t p1 = 0, int32_t p2 = 0, intptr_t p3 = 0) noexcept
         : time_stamp(time), event_type(type), parm1(p1), parm2(p2), parm3(p3) {}
-    ~VarnolaEvent() { delete[] extra; }
+    ~VarnolaEvent() { FreeExtra(); }
+
+    // A new event from the pool, or from the heap when pool is null; null
+    // when the pool is full.
+    static VarnolaEvent* Make(EventPool* pool, uint32_t time, int32_t type, int32_t p1 = 0, int32_t p2 = 0,
+                              intptr_t p3 = 0) noexcept;
+    // Destroys the event and gives its cell and data back (null: nothing).
+    static void Release(VarnolaEvent* event) noexcept;
 
     // Copying shares no block; use CopyFrom.
     VarnolaEvent(const VarnolaEvent&) = delete;
     VarnolaEvent& operator=(const VarnolaEvent&) = delete;
 
     // Copies every field; next becomes null; an extra block of parm2 bytes is
-    // duplicated (the old block of this event is freed first).
-    void CopyFrom(const VarnolaEvent& other);
+    // duplicated into this event's own storage (the old block of this event is
+    // freed first). False, with no data, when no block is free.
+    bool CopyFrom(const VarnolaEvent& other) noexcept;
 
-    // Replaces the extra block by a new one of n bytes (n > 0) and returns it.
-    uint8_t* AllocateExtra(int n);
+    // Replaces the extra block by a new one of n bytes (n > 0) and returns it;
+    // null when none is free.
+    uint8_t* AllocateExtra(int n) noexcept;
 
     bool IsPinEvent() const noexcept { return IsPinEventType(event_type); }
     static constexpr bool IsPinEventType(int32_t type) noexcept
@@ -91,8 +103,8 @@ struct VarnolaEvent {
     // Stores up to 4 bytes inline in parm3 (zero-filled) and sets parm2.
     void SetInlineData(const void* bytes, int count) noexcept;
 
-    static void* operator new(std::size_t size);
-    static void operator delete(void* p, std::size_t size) noexcept;
+private:
+    void FreeExtra() noexcept;
 };
 
 // The record module plug-ins see, in its LP64 form (32 bytes in the 32-bit

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/DenormalGuard.h"
 #include "engine/EngineHost.h"
 #include "engine/HostParameterEntry.h"
 #include "engine/SampleClock.h"
@@ -79,8 +80,9 @@ void VnAudioMaster::AttachTopContainer(ug_container* top)
     top->Open();
 }
 
-void VnAudioMaster::Process(int frames)
+void VnAudioMaster::Process(int frames) noexcept
 {
+    const DenormalGuard denormals;
     // Drained every block: entries queued while the run flag was clear must
     // not wait for a later change.
     ApplyHostParameters();
@@ -247,7 +249,7 @@ void VnAudioMaster::OnUiNotify(ug_base* module, my_input_stream& stream)
     if (!GetRunFlag())
         module->HandleUiNotify(code, value);
     else
-        module->AddEvent(new VarnolaEvent(run_end_, UET_UI_NOTIFY, code, value));
+        module->AddEvent(module->NewEvent(run_end_, UET_UI_NOTIFY, code, value));
 }
 
 void VnAudioMaster::SendMessageBox(std::u16string_view text, int type)

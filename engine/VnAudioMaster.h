@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/AudioMasterBase.h"
+#include "engine/EventPool.h"
 #include "engine/EventProcessor.h"
 #include "engine/interThreadQue.h"
 #include "engine/interThreadQueUser.h"
@@ -45,7 +46,7 @@ public:
     void AttachTopContainer(ug_container* top);
 
     // One host block of `frames` samples (audio thread).
-    void Process(int frames);
+    void Process(int frames) noexcept;
     void InsertInRunList(EventProcessor* p) noexcept override;
     void RemoveFromRunList(EventProcessor* p) noexcept;
 
@@ -95,6 +96,7 @@ public:
 
     uint32_t Position() const noexcept { return position_; }
     uint32_t SubBlockStart() const noexcept override { return sub_block_start_; }
+    EventPool* GetEventPool() noexcept override { return &events_; }
     uint32_t RunEnd() const noexcept { return run_end_; }
     uint32_t HostBlockStart() const noexcept { return host_block_start_; }
     float GetSampleRate() const noexcept { return sample_rate_; }
@@ -116,6 +118,9 @@ private:
     std::atomic<int> ring_write_{0};
     std::atomic<int> ring_used_{0};
 
+    // Declared first of the engine's storage: the events of every object the
+    // master runs come from it and go back to it.
+    EventPool events_;
     interThreadQue gui_to_dsp_{kGuiToDspQueueSize};
     que_automation_to_dsp automation_{nullptr};
     VstTimeInfo time_info_{};

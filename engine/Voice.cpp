@@ -199,7 +199,7 @@ void Voice::Start(uint32_t time, int new_key)
     state = VOICE_ACTIVE;
 }
 
-void Voice::Suspend(uint32_t time)
+void Voice::Suspend(uint32_t time) noexcept
 {
     if (IsHeld() || state == VOICE_SUSPENDED) return;
     for (ug_base* m : modules)
@@ -211,7 +211,7 @@ void Voice::Suspend(uint32_t time)
         if (ug_container* c = note_source->GetParentContainer()) c->PostPendingNotes(time);
 }
 
-void Voice::NoteOff(uint32_t time, int off_key)
+void Voice::NoteOff(uint32_t time, int off_key) noexcept
 {
     MarkReleased(time);
     sustained = false;
@@ -230,7 +230,7 @@ bool Voice::SoundingAt(uint32_t time, int grace) const noexcept
     return IsReleased() && ClockDistance(release_time, time) >= -grace;
 }
 
-void Voice::Aftertouch(uint32_t time, int at_key, int pressure)
+void Voice::Aftertouch(uint32_t time, int at_key, int pressure) noexcept
 {
     PostToNoteSource(time, UET_AFTERTOUCH, pressure, at_key);
 }
@@ -239,7 +239,7 @@ void Voice::PostToNoteSource(uint32_t time, int type, int32_t p1, int32_t p2, in
 {
     if (!note_source) return;
     if (ClockBefore(time, note_source->sample_clock)) time = note_source->sample_clock;
-    note_source->AddEvent(new VarnolaEvent(time, type, p1, p2, p3));
+    note_source->AddEvent(note_source->NewEvent(time, type, p1, p2, p3));
 }
 
 void Voice::QueuePinEvent(uint32_t time, int32_t module_handle, int pin, int size, const void* bytes)

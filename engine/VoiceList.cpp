@@ -450,7 +450,7 @@ void VoiceList::PostPendingNotes(uint32_t time)
     // Never dated before the receiver's clock: it may have run further than
     // the time of the suspension that freed the voice.
     if (ClockBefore(time, target->sample_clock)) time = target->sample_clock;
-    target->AddEvent(new VarnolaEvent(time, UET_DEFERRED_ACTION));
+    target->AddEvent(target->NewEvent(time, UET_DEFERRED_ACTION));
 }
 
 void VoiceList::StartPendingNotes(uint32_t time)

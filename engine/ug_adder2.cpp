@@ -23,7 +23,7 @@ void ug_adder2::Open()
     streaming_.assign(static_cast<size_t>(std::max(GetPlugCount() - PN_IN, 0)), nullptr);
 }
 
-void ug_adder2::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*state*/)
+void ug_adder2::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*state*/) noexcept
 {
     last_streaming_ = -1;
     constant_sum_ = 0.0f;
@@ -51,13 +51,13 @@ void ug_adder2::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*stat
     if (UPlug* out = PlugAt(PN_OUT)) out->TransmitState(time, state);
 }
 
-void ug_adder2::Hold(int offset, int count)
+void ug_adder2::Hold(int offset, int count) noexcept
 {
     std::fill_n(output_ + offset, count, constant_sum_);
     CountDownToSleep(*this, count);
 }
 
-void ug_adder2::PlainSum(int offset, int count)
+void ug_adder2::PlainSum(int offset, int count) noexcept
 {
     float* out = output_ + offset;
     const float* first = streaming_[0] + offset;
@@ -68,7 +68,7 @@ void ug_adder2::PlainSum(int offset, int count)
     }
 }
 
-void ug_adder2::SumWithConstant(int offset, int count)
+void ug_adder2::SumWithConstant(int offset, int count) noexcept
 {
     float* out = output_ + offset;
     const float* first = streaming_[0] + offset;

@@ -21,7 +21,7 @@ public:
     }
     static constexpr auto Pins() { return BasePins<ug_adder2>(); }
 
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
     void Open() override;
 
     // GUI thread, while the graph is built: a further source of "In".
@@ -30,9 +30,9 @@ public:
     float ConstantSum() const noexcept { return constant_sum_; }
 
 protected:
-    void Hold(int offset, int count);
-    void PlainSum(int offset, int count);
-    void SumWithConstant(int offset, int count);
+    void Hold(int offset, int count) noexcept;
+    void PlainSum(int offset, int count) noexcept;
+    void SumWithConstant(int offset, int count) noexcept;
 
     float constant_sum_ = 0.0f;
     std::vector<float*> streaming_;   // sized at open to the input count

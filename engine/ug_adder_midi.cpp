@@ -1,6 +1,6 @@
 #include "engine/ug_adder_midi.h"
 
-void ug_adder_midi::OnMidiData(int count, const uint8_t* bytes)
+void ug_adder_midi::OnMidiData(int count, const uint8_t* bytes) noexcept
 {
     midi_out_.Send(sample_clock, bytes, count);
 }

@@ -18,7 +18,7 @@ public:
         };
     }
 
-    void OnMidiData(int count, const uint8_t* bytes) override;
+    void OnMidiData(int count, const uint8_t* bytes) noexcept override;
     // MIDI inputs take any number of wires: a further source joins "In".
     void AddInput(UPlug* source) override;
 };

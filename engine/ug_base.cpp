@@ -97,7 +97,7 @@ void ug_base::BuildFromPinList()
 
 // ---------------------------------------------------------------- processing loop
 
-void ug_base::Process(int offset, int count)
+void ug_base::Process(int offset, int count) noexcept
 {
     const uint32_t end = sample_clock + static_cast<uint32_t>(count);
     int remaining = count;
@@ -118,14 +118,14 @@ void ug_base::Process(int offset, int count)
         while ((head = HeadEvent()) && ClockAtOrBefore(head->time_stamp, sample_clock)) {
             RemoveHead();
             HandleEvent(head);
-            delete head;
+            VarnolaEvent::Release(head);
         }
     }
     if (remaining > 0) CallProcess(offset, remaining);
     sample_clock = end;
 }
 
-void ug_base::HandleEvent(VarnolaEvent* e)
+void ug_base::HandleEvent(VarnolaEvent* e) noexcept
 {
     switch (e->event_type) {
     case UET_UI_NOTIFY:
@@ -153,7 +153,7 @@ void ug_base::HandleEvent(VarnolaEvent* e)
     }
 }
 
-void ug_base::HandleUiNotify(int code, int /*value*/)
+void ug_base::HandleUiNotify(int code, int /*value*/) noexcept
 {
     if (code == 1) SendPendingOutputs();
 }
@@ -178,7 +178,7 @@ void ug_base::Open()
     for (auto it = plugs.rbegin(); it != plugs.rend(); ++it)
         if ((*it)->buffer_slot) *(*it)->buffer_slot = (*it)->GetSamplePointer();
     flags |= UGF_OPEN;
-    AddEvent(new VarnolaEvent(0, UET_OPEN_MARKER));
+    AddEvent(NewEvent(0, UET_OPEN_MARKER));
 }
 
 void ug_base::Close()
@@ -186,14 +186,14 @@ void ug_base::Close()
     flags &= ~static_cast<uint32_t>(UGF_OPEN);
 }
 
-void ug_base::Suspend()
+void ug_base::Suspend() noexcept
 {
     if (flags & UGF_NEVER_SUSPEND) return;
     AudioMaster()->RemoveFromRunList(this);
     flags |= UGF_SUSPENDED;
 }
 
-void ug_base::Resume()
+void ug_base::Resume() noexcept
 {
     if (!(flags & UGF_SUSPENDED)) return;
     flags &= ~static_cast<uint32_t>(UGF_SUSPENDED);
@@ -207,33 +207,43 @@ void ug_base::Resume()
 // ---------------------------------------------------------------- values and events
 
 void ug_base::QueuePinEvent(uint32_t time, int pin, int datatype, const void* bytes1, int size1,
-                            const void* bytes2, int size2)
+                            const void* bytes2, int size2) noexcept
 {
     if ((flags & UGF_SUSPENDED) && datatype != DT_MIDI) DropStalePinEvents(pin);
     size1 = bytes1 ? std::max(size1, 0) : 0;
     size2 = bytes2 ? std::max(size2, 0) : 0;
     const int total = size1 + size2;
-    auto* e = new VarnolaEvent(time, datatype == DT_MIDI ? UET_EVENT_MIDI : UET_EVENT_SETPIN, pin, total);
+    VarnolaEvent* e = NewEvent(time, datatype == DT_MIDI ? UET_EVENT_MIDI : UET_EVENT_SETPIN, pin, total);
+    if (!e) return;   // the pool is full: refused and counted there
     uint8_t* dest;
-    if (total <= 4) {
+    if (total <= kEventInlineBytes) {
         dest = reinterpret_cast<uint8_t*>(&e->parm3);
     } else {
         dest = e->AllocateExtra(total);
+        if (!dest) {
+            VarnolaEvent::Release(e);
+            return;
+        }
     }
     if (size1) std::memcpy(dest, bytes1, static_cast<size_t>(size1));
     if (size2) std::memcpy(dest + size1, bytes2, static_cast<size_t>(size2));
     AddEvent(e);
 }
 
-void ug_base::SendPinData(uint32_t time, UPlug* output, int size, const void* bytes)
+void ug_base::SendPinData(uint32_t time, UPlug* output, int size, const void* bytes) noexcept
 {
     for (Connector* c : output->connectors)
         c->to->owner->QueuePinEvent(time, c->to->index, c->to->datatype, bytes, size);
 }
 
-void ug_base::SendPlugValue(uint32_t time, UPlug* output)
+void ug_base::TransmitPinState(int pin, uint32_t time, int state) noexcept
 {
-    if (!output->value_ptr) return;
+    if (UPlug* plug = PlugAt(pin)) plug->TransmitState(time, state);
+}
+
+void ug_base::SendPlugValue(uint32_t time, UPlug* output) noexcept
+{
+    if (!output || !output->value_ptr) return;
     switch (output->datatype) {
     case DT_ENUM: {
         const int32_t v = *output->ValueAs<int16_t>();
@@ -281,7 +291,7 @@ void ug_base::SendPendingOutputs()
 
 void ug_base::ScheduleCall(uint32_t time, ScheduledCall function)
 {
-    AddEvent(new VarnolaEvent(time, UET_RUN_FUNCTION, 0, 0, reinterpret_cast<intptr_t>(function)));
+    AddEvent(NewEvent(time, UET_RUN_FUNCTION, 0, 0, reinterpret_cast<intptr_t>(function)));
 }
 
 void ug_base::SetPinValueFromEvent(const VarnolaEvent* e)
@@ -343,11 +353,11 @@ void ug_base::PostUiNotify(int code, int value)
 
 // ---------------------------------------------------------------- process functions
 
-void ug_base::ProcessNothing(int /*offset*/, int /*count*/)
+void ug_base::ProcessNothing(int /*offset*/, int /*count*/) noexcept
 {
 }
 
-void ug_base::TrySleep(int /*offset*/, int /*count*/)
+void ug_base::TrySleep(int /*offset*/, int /*count*/) noexcept
 {
     if (CanSleep() && !HasEvents() && !idle) {
         AudioMaster()->RemoveFromRunList(this);
@@ -355,7 +365,7 @@ void ug_base::TrySleep(int /*offset*/, int /*count*/)
     }
 }
 
-void ug_base::SleepIfNoEvents(int /*offset*/, int /*count*/)
+void ug_base::SleepIfNoEvents(int /*offset*/, int /*count*/) noexcept
 {
     if (!HasEvents() && !idle) {
         AudioMaster()->RemoveFromRunList(this);

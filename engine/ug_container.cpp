@@ -117,7 +117,7 @@ void ug_container::Close()
     ug_base::Close();
 }
 
-void ug_container::HandleEvent(VarnolaEvent* e)
+void ug_container::HandleEvent(VarnolaEvent* e) noexcept
 {
     if (e->event_type == UET_PROG_CHANGE) {
         SendPatchChange(this, e->time_stamp, e->parm1);

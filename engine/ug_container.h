@@ -38,7 +38,7 @@ public:
 
     void Open() override;
     void Close() override;
-    void HandleEvent(VarnolaEvent* e) override;
+    void HandleEvent(VarnolaEvent* e) noexcept override;
     // "setp", "setc" and "mono" go to the patch manager.
     void HandleMessage(int id, my_input_stream& stream) override;
 

@@ -29,7 +29,7 @@ public:
 
     void SetupPlugs() override;
     void Open() override;
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
 
     // Read by the panel side when it handles "refr" (GUI thread).
     const std::vector<Meter>& Meters() const noexcept { return meters_; }
@@ -38,7 +38,7 @@ public:
 private:
     static constexpr int kChecksPerSecond = 10;
 
-    void Average(int offset, int count);
+    void Average(int offset, int count) noexcept;
     static void CheckLevels(ug_base* module);
     void ScheduleCheck(uint32_t time);
 

@@ -18,14 +18,14 @@ public:
     }
 
     void Open() override;
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
 
     // The per-block routine of each module of the family (audio thread).
-    virtual void SubProcess(int offset, int count) = 0;
+    virtual void SubProcess(int offset, int count) noexcept = 0;
 
 protected:
-    void CallSubProcess(int offset, int count) { SubProcess(offset, count); }
-    void SubProcessThenSleep(int offset, int count);
+    void CallSubProcess(int offset, int count) noexcept { SubProcess(offset, count); }
+    void SubProcessThenSleep(int offset, int count) noexcept;
 
     float* input_ = nullptr;
     float* output_ = nullptr;

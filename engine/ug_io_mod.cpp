@@ -9,5 +9,5 @@ void ug_io_mod::Open()
 {
     ug_base::Open();
     SetProcessFunction(&ug_base::TrySleep);
-    AddEvent(new VarnolaEvent(sample_clock, UET_UI_NOTIFY, 1, 0));
+    AddEvent(NewEvent(sample_clock, UET_UI_NOTIFY, 1, 0));
 }

@@ -7,7 +7,7 @@ bool ug_midi_device::PassesChannel(int16_t channel, int count, const uint8_t* by
     return PassesMidiChannel(channel, count, bytes);
 }
 
-void ug_midi_device::HandleEvent(VarnolaEvent* e)
+void ug_midi_device::HandleEvent(VarnolaEvent* e) noexcept
 {
     if (e->event_type != UET_EVENT_MIDI) {
         ug_base::HandleEvent(e);
@@ -17,7 +17,7 @@ void ug_midi_device::HandleEvent(VarnolaEvent* e)
     if (PassesChannel(channel_, e->parm2, bytes)) OnMidiData(e->parm2, bytes);
 }
 
-void ug_midi_device::OnMidiData(int /*count*/, const uint8_t* /*bytes*/)
+void ug_midi_device::OnMidiData(int /*count*/, const uint8_t* /*bytes*/) noexcept
 {
 }
 

@@ -18,11 +18,11 @@ public:
         };
     }
 
-    void HandleEvent(VarnolaEvent* e) override;
+    void HandleEvent(VarnolaEvent* e) noexcept override;
     void Open() override;
 
     // One message that passed the channel filter, at the module's clock.
-    virtual void OnMidiData(int count, const uint8_t* bytes);
+    virtual void OnMidiData(int count, const uint8_t* bytes) noexcept;
 
     // True when a message of this many bytes passes the channel selection.
     static bool PassesChannel(int16_t channel, int count, const uint8_t* bytes) noexcept;

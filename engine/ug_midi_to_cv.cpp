@@ -31,13 +31,13 @@ void ug_midi_to_cv::Open()
 {
     ug_notesource::Open();
     pitch_out_ = GetPlug(PN_PITCH)->GetSamplePointer();
-    GetPlug(PN_PITCH)->TransmitState(sample_clock, ST_STATIC);
+    TransmitPinState(PN_PITCH, sample_clock, ST_STATIC);
     velocity_.Bind(GetPlug(PN_VELOCITY));
     aftertouch_.Bind(GetPlug(PN_AFTERTOUCH));
     gate_.Bind(GetPlug(PN_GATE));
 }
 
-void ug_midi_to_cv::Resume()
+void ug_midi_to_cv::Resume() noexcept
 {
     ug_notesource::Resume();
     gate_.ResetStaticCount();
@@ -51,7 +51,7 @@ void ug_midi_to_cv::Reinstate()
     SetProcessFunction(&ug_midi_to_cv::CallSubProcess);
 }
 
-void ug_midi_to_cv::HandleEvent(VarnolaEvent* e)
+void ug_midi_to_cv::HandleEvent(VarnolaEvent* e) noexcept
 {
     if (e->event_type == UET_DEFERRED_ACTION) {
         if (ug_container* c = GetParentContainer()) c->StartPendingNotes(e->time_stamp);
@@ -60,13 +60,13 @@ void ug_midi_to_cv::HandleEvent(VarnolaEvent* e)
     ug_notesource::HandleEvent(e);
 }
 
-void ug_midi_to_cv::OnPlugStateChange(uint32_t time, Connector* from, int state)
+void ug_midi_to_cv::OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept
 {
     ug_notesource::OnPlugStateChange(time, from, state);
     if (from && from->to && from->to->index == PN_VOICE_ACTIVE) velocity_jump_ = true;
 }
 
-void ug_midi_to_cv::OnMidiMessage(int length, const uint8_t* bytes)
+void ug_midi_to_cv::OnMidiMessage(int length, const uint8_t* bytes) noexcept
 {
     if (length >= 1) {
         const uint8_t status = bytes[0];
@@ -98,7 +98,7 @@ double ug_midi_to_cv::GlideSamples(float x, float sample_rate) noexcept
     return samples >= 1.0 && std::isfinite(samples) ? samples : 0.0;
 }
 
-void ug_midi_to_cv::NoteOn(int key, int velocity, int32_t pitch)
+void ug_midi_to_cv::NoteOn(int key, int velocity, int32_t pitch) noexcept
 {
     const uint32_t now = sample_clock;
     current_key = static_cast<int16_t>(key);
@@ -134,11 +134,11 @@ void ug_midi_to_cv::NoteOn(int key, int velocity, int32_t pitch)
     slide_increment_ = glide > 0.0 ? static_cast<float>((target - slide_current_) / glide) : 0.0f;
     if (slide_increment_ == 0.0f) slide_current_ = target;
     const bool moving = slide_increment_ != 0.0f || bend_increment_ != 0.0f;
-    GetPlug(PN_PITCH)->TransmitState(now, moving ? ST_RUN : ST_STATIC);
+    TransmitPinState(PN_PITCH, now, moving ? ST_RUN : ST_STATIC);
     ResetStaticCount();
 }
 
-void ug_midi_to_cv::NoteOff(int /*key*/, int /*velocity*/)
+void ug_midi_to_cv::NoteOff(int /*key*/, int /*velocity*/) noexcept
 {
     Reinstate();
     ScheduleCall(sample_clock + kGateDelay, &ug_midi_to_cv::GateOff);
@@ -164,7 +164,7 @@ void ug_midi_to_cv::GateOff(ug_base* m)
     self->gate_.Set(self->sample_clock, 0.0f);
 }
 
-void ug_midi_to_cv::PitchBend(float bend)
+void ug_midi_to_cv::PitchBend(float bend) noexcept
 {
     Reinstate();
     bend_target_ = static_cast<float>(bend_range) * bend / 120.0f;
@@ -173,27 +173,27 @@ void ug_midi_to_cv::PitchBend(float bend)
     if (!std::isfinite(bend_increment_)) bend_increment_ = 0.0f;
     if (was == 0.0f && bend_increment_ != 0.0f) {
         ResetStaticCount();
-        GetPlug(PN_PITCH)->TransmitState(sample_clock, ST_RUN);
+        TransmitPinState(PN_PITCH, sample_clock, ST_RUN);
     }
 }
 
-void ug_midi_to_cv::Aftertouch(float pressure)
+void ug_midi_to_cv::Aftertouch(float pressure) noexcept
 {
     Reinstate();
     aftertouch_.Set(sample_clock, pressure);
 }
 
-void ug_midi_to_cv::Retune(float pitch)
+void ug_midi_to_cv::Retune(float pitch) noexcept
 {
     Reinstate();
     block_increment_ = 0.0f;
     slide_increment_ = 0.0f;
     slide_target_ = slide_current_ = pitch;
     ResetStaticCount();
-    GetPlug(PN_PITCH)->TransmitState(sample_clock, bend_increment_ != 0.0f ? ST_RUN : ST_STATIC);
+    TransmitPinState(PN_PITCH, sample_clock, bend_increment_ != 0.0f ? ST_RUN : ST_STATIC);
 }
 
-void ug_midi_to_cv::SubProcess(int offset, int count)
+void ug_midi_to_cv::SubProcess(int offset, int count) noexcept
 {
     bool may_sleep = true;
     if (block_increment_ != 0.0f) {
@@ -242,7 +242,7 @@ void ug_midi_to_cv::SubProcess(int offset, int count)
                     ended = true;
                 }
                 if (ended && slide_increment_ == 0.0f && bend_increment_ == 0.0f) {
-                    GetPlug(PN_PITCH)->TransmitState(sample_clock + static_cast<uint32_t>(written), ST_STATIC);
+                    TransmitPinState(PN_PITCH, sample_clock + static_cast<uint32_t>(written), ST_STATIC);
                     ResetStaticCount();
                 }
             }

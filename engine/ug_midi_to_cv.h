@@ -62,16 +62,16 @@ public:
 
     ug_midi_to_cv();
     void Open() override;
-    void Resume() override;
-    void HandleEvent(VarnolaEvent* e) override;
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
-    void OnMidiMessage(int length, const uint8_t* bytes) override;
-    void NoteOn(int key, int velocity, int32_t pitch) override;
-    void NoteOff(int key, int velocity) override;
-    void PitchBend(float bend) override;
-    void Aftertouch(float pressure) override;
-    void Retune(float pitch) override;
-    void SubProcess(int offset, int count) override;
+    void Resume() noexcept override;
+    void HandleEvent(VarnolaEvent* e) noexcept override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
+    void OnMidiMessage(int length, const uint8_t* bytes) noexcept override;
+    void NoteOn(int key, int velocity, int32_t pitch) noexcept override;
+    void NoteOff(int key, int velocity) noexcept override;
+    void PitchBend(float bend) noexcept override;
+    void Aftertouch(float pressure) noexcept override;
+    void Retune(float pitch) noexcept override;
+    void SubProcess(int offset, int count) noexcept override;
 
     // Glide length in samples for a "Portamento Time" value x (10 V units):
     // 2^(10x - 26/3) seconds; 0 when that is shorter than one sample.

@@ -44,7 +44,7 @@ void ug_notesource::Close()
     bends_ = nullptr;
 }
 
-void ug_notesource::OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/)
+void ug_notesource::OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/) noexcept
 {
     if (!IsFirstInstance() || !from || !from->to || from->to->index != PN_CHANNEL) return;
     if (midi_channel == last_channel) return;
@@ -57,11 +57,11 @@ void ug_notesource::PostToAllCopies(uint32_t time, int type, int32_t p1)
 {
     for (ug_base* m = this; m; m = m->next_clone) {
         const uint32_t t = ClockBefore(time, m->sample_clock) ? m->sample_clock : time;
-        m->AddEvent(new VarnolaEvent(t, type, p1));
+        m->AddEvent(m->NewEvent(t, type, p1));
     }
 }
 
-void ug_notesource::HandleEvent(VarnolaEvent* e)
+void ug_notesource::HandleEvent(VarnolaEvent* e) noexcept
 {
     switch (e->event_type) {
     case UET_NOTE_ON:
@@ -97,7 +97,7 @@ void ug_notesource::HandleEvent(VarnolaEvent* e)
     }
 }
 
-void ug_notesource::OnMidiMessage(int length, const uint8_t* bytes)
+void ug_notesource::OnMidiMessage(int length, const uint8_t* bytes) noexcept
 {
     ug_container* list = GetParentContainer();
     if (!list || length < 1) return;

@@ -32,22 +32,22 @@ public:
 
     ug_notesource();
 
-    void HandleEvent(VarnolaEvent* e) override;
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void HandleEvent(VarnolaEvent* e) noexcept override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
     void Open() override;
     void Close() override;
 
-    virtual void SubProcess(int /*offset*/, int /*count*/) {}
-    virtual void OnMidiChannelChange() {}
-    virtual void BankSelect(int /*channel*/, int /*bank*/) {}
-    virtual void NoteOff(int /*key*/, int /*velocity*/) {}
-    virtual void NoteOn(int /*key*/, int /*velocity*/, int32_t /*pitch*/) {}
+    virtual void SubProcess(int /*offset*/, int /*count*/) noexcept {}
+    virtual void OnMidiChannelChange() noexcept {}
+    virtual void BankSelect(int /*channel*/, int /*bank*/) noexcept {}
+    virtual void NoteOff(int /*key*/, int /*velocity*/) noexcept {}
+    virtual void NoteOn(int /*key*/, int /*velocity*/, int32_t /*pitch*/) noexcept {}
     // One MIDI message from the input (first instance only). Short messages
     // carry up to 4 bytes; data bytes are masked to 7 bits here.
-    virtual void OnMidiMessage(int length, const uint8_t* bytes);
-    virtual void Aftertouch(float /*pressure*/) {}
-    virtual void Retune(float /*pitch*/) {}
-    virtual void PitchBend(float /*bend*/) {}
+    virtual void OnMidiMessage(int length, const uint8_t* bytes) noexcept;
+    virtual void Aftertouch(float /*pressure*/) noexcept {}
+    virtual void Retune(float /*pitch*/) noexcept {}
+    virtual void PitchBend(float /*bend*/) noexcept {}
     // Drum triggers: gives the modules of each trigger group its id.
     virtual void AssignTriggerGroups() {}
     // True for drum triggers, whose voices come from trigger groups.
@@ -68,7 +68,7 @@ public:
     int32_t last_channel = -1;
 
 protected:
-    void CallSubProcess(int offset, int count) { SubProcess(offset, count); }
+    void CallSubProcess(int offset, int count) noexcept { SubProcess(offset, count); }
     // Posts the event to this module and every voice copy of it.
     void PostToAllCopies(uint32_t time, int type, int32_t p1);
     uint8_t midi_in_ = 0;

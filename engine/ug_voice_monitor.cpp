@@ -21,7 +21,7 @@ void ug_voice_monitor::Open()
     deactivated_ = false;
 }
 
-void ug_voice_monitor::HandleEvent(VarnolaEvent* e)
+void ug_voice_monitor::HandleEvent(VarnolaEvent* e) noexcept
 {
     if (e->event_type != UET_EVENT_STREAMING_START && e->event_type != UET_EVENT_STREAMING_STOP) {
         ug_base::HandleEvent(e);
@@ -36,7 +36,7 @@ void ug_voice_monitor::HandleEvent(VarnolaEvent* e)
         if (plugs[static_cast<size_t>(i)]->stream_state == ST_RUN) inputs_streaming_ = 2;
 }
 
-void ug_voice_monitor::Process(int offset, int count)
+void ug_voice_monitor::Process(int offset, int count) noexcept
 {
     ug_base::Process(offset, count);
     if (inputs_streaming_ != 0 || offset + count != GetBlockSize() || !voice_) return;

@@ -18,8 +18,8 @@ public:
     ug_base* Clone() override;
 
     void Open() override;
-    void Process(int offset, int count) override;
-    void HandleEvent(VarnolaEvent* e) override;
+    void Process(int offset, int count) noexcept override;
+    void HandleEvent(VarnolaEvent* e) noexcept override;
 
     void SetVoice(Voice* v) noexcept { voice_ = v; }
     Voice* GetVoice() const noexcept { return voice_; }

@@ -12,29 +12,30 @@ void ug_voice_mute::Open()
 
 void ug_voice_mute::Follow(uint32_t time, int state)
 {
-    GetPlug(PN_OUT)->TransmitState(time, state == ST_RUN ? ST_RUN : ST_STATIC);
+    TransmitPinState(PN_OUT, time, state == ST_RUN ? ST_RUN : ST_STATIC);
     FollowStreamState(*this, state, &ug_voice_mute::Pass, &ug_voice_mute::PassThenSleep);
 }
 
-void ug_voice_mute::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state)
+void ug_voice_mute::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state) noexcept
 {
     Follow(time, state);
 }
 
-void ug_voice_mute::Suspend()
+void ug_voice_mute::Suspend() noexcept
 {
     if (output_) std::fill_n(output_, GetBlockSize(), 0.0f);
-    GetPlug(PN_OUT)->TransmitState(sample_clock, ST_STATIC);
+    TransmitPinState(PN_OUT, sample_clock, ST_STATIC);
     ug_base::Suspend();
 }
 
-void ug_voice_mute::Resume()
+void ug_voice_mute::Resume() noexcept
 {
     ug_base::Resume();
-    Follow(sample_clock, GetPlug(PN_IN)->stream_state);
+    const UPlug* in = PlugAt(PN_IN);
+    Follow(sample_clock, in ? in->stream_state : ST_STOP);
 }
 
-void ug_voice_mute::Pass(int offset, int count)
+void ug_voice_mute::Pass(int offset, int count) noexcept
 {
     float* out = output_ + offset;
     if (!input_) {
@@ -48,7 +49,7 @@ void ug_voice_mute::Pass(int offset, int count)
         for (int i = 0; i < count; ++i) out[i] = in[i] * level_;
 }
 
-void ug_voice_mute::PassThenSleep(int offset, int count)
+void ug_voice_mute::PassThenSleep(int offset, int count) noexcept
 {
     Pass(offset, count);
     CountDownToSleep(*this, count);

@@ -26,15 +26,15 @@ public:
     }
 
     void Open() override;
-    void Suspend() override;
-    void Resume() override;
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void Suspend() noexcept override;
+    void Resume() noexcept override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
 
     bool DrumVoice() const noexcept { return drum_voice_ != 0; }
 
 private:
-    void Pass(int offset, int count);
-    void PassThenSleep(int offset, int count);
+    void Pass(int offset, int count) noexcept;
+    void PassThenSleep(int offset, int count) noexcept;
     void Follow(uint32_t time, int state);
 
     float* input_ = nullptr;

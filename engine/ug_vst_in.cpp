@@ -35,7 +35,7 @@ void ug_vst_in::SetHostBuffers(float* const* buffers, int count) noexcept
     AssignHostBuffers(host_, buffers, count);
 }
 
-void ug_vst_in::Copy(int offset, int count)
+void ug_vst_in::Copy(int offset, int count) noexcept
 {
     for (size_t i = 0; i < host_.size(); ++i) {
         float* out = outputs_[i];

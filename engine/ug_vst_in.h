@@ -34,7 +34,7 @@ public:
     int AudioPinCount() const noexcept { return GetPlugCount() - PN_FIRST_AUDIO; }
 
 private:
-    void Copy(int offset, int count);
+    void Copy(int offset, int count) noexcept;
 
     midi_output midi_out_;
     std::vector<const float*> host_;   // read position per audio pin

@@ -54,10 +54,10 @@ void ug_vst_out::StartQueueService()
 void ug_vst_out::ServiceQueuesAndRepost()
 {
     AudioMaster()->ServiceQueues();
-    AddEvent(new VarnolaEvent(sample_clock + static_cast<uint32_t>(service_period_), UET_SERVICE_QUEUES));
+    AddEvent(NewEvent(sample_clock + static_cast<uint32_t>(service_period_), UET_SERVICE_QUEUES));
 }
 
-void ug_vst_out::HandleEvent(VarnolaEvent* e)
+void ug_vst_out::HandleEvent(VarnolaEvent* e) noexcept
 {
     if (e->event_type == UET_SERVICE_QUEUES) {
         ServiceQueuesAndRepost();
@@ -76,7 +76,7 @@ void ug_vst_out::SetHostBuffers(float* const* buffers, int count) noexcept
     AssignHostBuffers(host_, buffers, count);
 }
 
-void ug_vst_out::Choose(int offset, int count)
+void ug_vst_out::Choose(int offset, int count) noexcept
 {
     EngineHost* host = AudioMaster()->GetHost();
     if (!host || host->IsReplacing()) {
@@ -88,7 +88,7 @@ void ug_vst_out::Choose(int offset, int count)
     }
 }
 
-void ug_vst_out::Copy(int offset, int count)
+void ug_vst_out::Copy(int offset, int count) noexcept
 {
     for (size_t i = 0; i < host_.size(); ++i) {
         float* out = host_[i];
@@ -101,7 +101,7 @@ void ug_vst_out::Copy(int offset, int count)
     }
 }
 
-void ug_vst_out::Add(int offset, int count)
+void ug_vst_out::Add(int offset, int count) noexcept
 {
     for (size_t i = 0; i < host_.size(); ++i) {
         float* out = host_[i];

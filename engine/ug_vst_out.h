@@ -26,7 +26,7 @@ public:
     ug_vst_out();
     void Open() override;
     void Close() override;
-    void HandleEvent(VarnolaEvent* e) override;
+    void HandleEvent(VarnolaEvent* e) noexcept override;
 
     // Audio thread, before each host block: the host's output buffers and
     // their count. Pins beyond the count write into buffer 0; buffers beyond
@@ -41,9 +41,9 @@ public:
 private:
     void StartQueueService();
     void ServiceQueuesAndRepost();
-    void Choose(int offset, int count);
-    void Copy(int offset, int count);
-    void Add(int offset, int count);
+    void Choose(int offset, int count) noexcept;
+    void Copy(int offset, int count) noexcept;
+    void Add(int offset, int count) noexcept;
 
     MidiByteFifo fifo_;
     int service_period_ = 0;

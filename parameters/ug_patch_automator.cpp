@@ -58,7 +58,7 @@ void ug_patch_automator::DeliverHost(int32_t automation_id, float value) noexcep
     if (patch_manager) patch_manager->SetHostControlValue(Now(), automation_id, &value, 4);
 }
 
-void ug_patch_automator::OnMidiData(int count, const uint8_t* bytes)
+void ug_patch_automator::OnMidiData(int count, const uint8_t* bytes) noexcept
 {
     if (count <= 0 || !bytes) return;
     const int status = bytes[0];
@@ -237,7 +237,7 @@ void ug_patch_automator::UpdateTransport(const VstTimeInfo& info) noexcept
         DeliverHost(MakeAutomationId(AT_TIME_SONG_POSITION), sixteenths_ * 0.25f);
 }
 
-void ug_patch_automator::TickSongPosition(int /*offset*/, int count)
+void ug_patch_automator::TickSongPosition(int /*offset*/, int count) noexcept
 {
     // No usable tempo seen yet: nothing to count with.
     if (sixteenth_length_ < 1.0f) return;

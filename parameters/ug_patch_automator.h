@@ -42,14 +42,14 @@ public:
     void BindPlugVariable(int pin_id, UPlug* plug) override;
     void Open() override;
 
-    void OnMidiData(int count, const uint8_t* bytes) override;
+    void OnMidiData(int count, const uint8_t* bytes) noexcept override;
     void OnTuningChange(uint32_t time, int key, int32_t value) override;
 
     void SetMidiChannel(int16_t channel) noexcept { channel_ = channel; }
     void RegisterTimeListener();
     // Once per host block, before the engine processes it.
     void UpdateTransport(const VstTimeInfo& info) noexcept;
-    void TickSongPosition(int offset, int count);
+    void TickSongPosition(int offset, int count) noexcept;
 
     bool SendAllOnPatchChange() const noexcept { return send_all_ != 0; }
     void SetSendAllOnPatchChange(bool on) noexcept { send_all_ = on ? 1 : 0; }

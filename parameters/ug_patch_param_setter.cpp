@@ -20,7 +20,7 @@ void ug_patch_param_setter::Open()
     SendPendingOutputs();
 }
 
-void ug_patch_param_setter::HandleEvent(VarnolaEvent* e)
+void ug_patch_param_setter::HandleEvent(VarnolaEvent* e) noexcept
 {
     if (e->event_type == UET_DEFERRED_ACTION) {
         if (ug_container* container = GetParentContainer()) container->StartPendingNotes(e->time_stamp);

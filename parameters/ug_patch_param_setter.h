@@ -34,7 +34,7 @@ public:
     ug_patch_param_setter();
     void Open() override;
     // A deferred voice action starts the notes that waited for a free voice.
-    void HandleEvent(VarnolaEvent* e) override;
+    void HandleEvent(VarnolaEvent* e) noexcept override;
 
     void SetVoiceActive(uint32_t time, int voice, float value) noexcept;
     void SetVoiceId(uint32_t time, int voice, int32_t id) noexcept;

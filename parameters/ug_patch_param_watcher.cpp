@@ -41,7 +41,7 @@ void ug_patch_param_watcher::Open()
     ug_base::Open();
 }
 
-void ug_patch_param_watcher::OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/)
+void ug_patch_param_watcher::OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/) noexcept
 {
     if (!from || !from->to) return;
     const int i = from->to->index - PN_FIRST_WATCHED;

@@ -35,7 +35,7 @@ public:
     ug_patch_param_watcher();
     void SetupPlugs() override;
     void Open() override;
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
 
     // The parameter's own pin (an output) feeds a new input of this module.
     void AddWatchedParameter(dsp_patch_parameter_base* parameter);

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-void ug_test_gain::SubProcess(int offset, int count)
+void ug_test_gain::SubProcess(int offset, int count) noexcept
 {
     float* out = output_ + offset;
     if (!input_) {
@@ -13,25 +13,25 @@ void ug_test_gain::SubProcess(int offset, int count)
     for (int i = 0; i < count; ++i) out[i] = in[i] * gain_;
 }
 
-void ug_test_probe::OnPlugStateChange(uint32_t, Connector* from, int state)
+void ug_test_probe::OnPlugStateChange(uint32_t, Connector* from, int state) noexcept
 {
     log.push_back({'s', from->to->index, state, sample_clock});
 }
 
-void ug_test_probe::HandleUiNotify(int code, int v)
+void ug_test_probe::HandleUiNotify(int code, int v) noexcept
 {
     value_at_notify = value2;
     log.push_back({'n', code, v, sample_clock});
 }
 
-void ug_test_probe::HandleEvent(VarnolaEvent* e)
+void ug_test_probe::HandleEvent(VarnolaEvent* e) noexcept
 {
     if (e->event_type != UET_OPEN_MARKER && e->event_type != UET_UI_NOTIFY && !e->IsPinEvent())
         log.push_back({'e', e->event_type, 0, sample_clock});
     ug_base::HandleEvent(e);
 }
 
-void ug_test_probe::Record(int offset, int count)
+void ug_test_probe::Record(int offset, int count) noexcept
 {
     log.push_back({'p', offset, count, sample_clock});
 }

@@ -11,7 +11,7 @@ public:
 
     explicit ug_test_gain(float gain = 1.0f) : gain_(gain) {}
     ug_base* Create() override { return new ug_test_gain(gain_); }
-    void SubProcess(int offset, int count) override;
+    void SubProcess(int offset, int count) noexcept override;
     float Gain() const { return gain_; }
 
 private:
@@ -46,10 +46,10 @@ public:
     };
 
     ug_test_probe() { SetProcessFunction(&ug_test_probe::Record); }
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
-    void HandleUiNotify(int code, int value) override;
-    void HandleEvent(VarnolaEvent* e) override;
-    void Record(int offset, int count);
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
+    void HandleUiNotify(int code, int value) noexcept override;
+    void HandleEvent(VarnolaEvent* e) noexcept override;
+    void Record(int offset, int count) noexcept;
     // Leaves the run list on its next call (tests of the run-list walk).
     void SleepNow() { SetProcessFunction(&ug_base::SleepIfNoEvents); }
 

@@ -23,11 +23,11 @@ public:
     }
 
     void Open() override;
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
 
 private:
-    void Multiply(int offset, int count);
-    void MultiplyThenSleep(int offset, int count);
+    void Multiply(int offset, int count) noexcept;
+    void MultiplyThenSleep(int offset, int count) noexcept;
 
     float* signal_ = nullptr;
     float* gain_ = nullptr;

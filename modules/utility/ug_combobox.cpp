@@ -13,10 +13,10 @@ void ug_combobox::Open()
     SetProcessFunction(&ug_base::TrySleep);
 }
 
-void ug_combobox::OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/)
+void ug_combobox::OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/) noexcept
 {
     if (!from || from->to != PlugAt(PN_PATCH_VALUE)) return;
     // Sent on every arrival, the same choice again included.
     choice_ = patch_value_;
-    SendPlugValue(sample_clock, GetPlug(PN_CHOICE));
+    SendPlugValue(sample_clock, PlugAt(PN_CHOICE));
 }

@@ -49,7 +49,7 @@ public:
 
     ug_combobox();
 
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
     void Open() override;
 
 private:

@@ -5,10 +5,11 @@
 #include "engine/UPlug.h"
 #include "engine/static_countdown.h"
 
-void ug_math_base::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*state*/)
+void ug_math_base::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*state*/) noexcept
 {
-    UPlug* a = GetPlug(PN_IN1);
-    UPlug* b = GetPlug(PN_IN2);
+    const UPlug* a = PlugAt(PN_IN1);
+    const UPlug* b = PlugAt(PN_IN2);
+    if (!a || !b) return;
     const int s1 = a->stream_state;
     const int s2 = b->stream_state;
     int s = std::max(s1, s2);
@@ -17,7 +18,7 @@ void ug_math_base::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*s
         if (s2 < ST_RUN && b->GetSampleValue() == 0.0f) {
             ResetStaticCount();
             SetProcessFunction(&ug_math_base::ProcessStatic);
-            GetPlug(PN_OUT)->TransmitState(time, ST_STATIC);
+            TransmitPinState(PN_OUT, time, ST_STATIC);
             return;
         }
     }
@@ -32,10 +33,10 @@ void ug_math_base::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*s
         ResetStaticCount();
         SetProcessFunction(&ug_math_base::ProcessStatic);
     }
-    GetPlug(PN_OUT)->TransmitState(time, s);
+    TransmitPinState(PN_OUT, time, s);
 }
 
-void ug_math_base::ProcessStatic(int offset, int count)
+void ug_math_base::ProcessStatic(int offset, int count) noexcept
 {
     ProcessSecondStatic(offset, 1);
     held_ = out_[offset];
@@ -46,7 +47,7 @@ void ug_math_base::ProcessStatic(int offset, int count)
     }
 }
 
-void ug_math_base::ProcessHold(int offset, int count)
+void ug_math_base::ProcessHold(int offset, int count) noexcept
 {
     std::fill_n(out_ + offset, count, held_);
     CountDownToSleep(*this, count);

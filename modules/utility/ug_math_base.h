@@ -21,17 +21,17 @@ public:
         };
     }
 
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
     bool RequiresPolyphony() const override;
 
     // Routines over (buffer offset, count); audio thread.
-    virtual void ProcessBothStreaming(int offset, int count) = 0;
-    virtual void ProcessSecondStatic(int offset, int count) = 0;
-    virtual void ProcessFirstStatic(int offset, int count) = 0;
+    virtual void ProcessBothStreaming(int offset, int count) noexcept = 0;
+    virtual void ProcessSecondStatic(int offset, int count) noexcept = 0;
+    virtual void ProcessFirstStatic(int offset, int count) noexcept = 0;
 
 protected:
-    void ProcessStatic(int offset, int count);
-    void ProcessHold(int offset, int count);
+    void ProcessStatic(int offset, int count) noexcept;
+    void ProcessHold(int offset, int count) noexcept;
 
     float* in1_ = nullptr;
     float* in2_ = nullptr;

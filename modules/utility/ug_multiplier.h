@@ -20,9 +20,9 @@ public:
                                                     &CreateInstance};
 
     ug_multiplier() { zero_rule_ = true; }
-    void ProcessBothStreaming(int offset, int count) override;
-    void ProcessSecondStatic(int offset, int count) override;
-    void ProcessFirstStatic(int offset, int count) override;
+    void ProcessBothStreaming(int offset, int count) noexcept override;
+    void ProcessSecondStatic(int offset, int count) noexcept override;
+    void ProcessFirstStatic(int offset, int count) noexcept override;
 };
 
 static_assert(PinTableIsValid(ug_multiplier::Pins(), ug_multiplier::PN_COUNT));

@@ -16,7 +16,7 @@ void ug_slider::Open()
     SetProcessFunction(&ug_slider::Ramp);
 }
 
-void ug_slider::Resume()
+void ug_slider::Resume() noexcept
 {
     ug_base::Resume();
     output_.ResetStaticCount();
@@ -35,7 +35,7 @@ int ug_slider::GlideLength(int appearance, float sample_rate) noexcept
     }
 }
 
-void ug_slider::OnPlugStateChange(uint32_t time, Connector* from, int /*state*/)
+void ug_slider::OnPlugStateChange(uint32_t time, Connector* from, int /*state*/) noexcept
 {
     if (!from || from->to != PlugAt(PN_PATCH_VALUE)) return;
     target_ = patch_value_ * 0.1f;
@@ -45,7 +45,7 @@ void ug_slider::OnPlugStateChange(uint32_t time, Connector* from, int /*state*/)
     SetProcessFunction(&ug_slider::Ramp);
 }
 
-void ug_slider::Ramp(int offset, int count)
+void ug_slider::Ramp(int offset, int count) noexcept
 {
     bool may_sleep = true;
     output_.Process(offset, count, may_sleep);

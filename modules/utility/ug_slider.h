@@ -76,8 +76,8 @@ public:
 
     ug_slider();
 
-    void Resume() override;
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void Resume() noexcept override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
     void Open() override;
 
     // Samples over which a change glides for an appearance: short for the
@@ -85,7 +85,7 @@ public:
     static int GlideLength(int appearance, float sample_rate) noexcept;
 
 private:
-    void Ramp(int offset, int count);
+    void Ramp(int offset, int count) noexcept;
 
     float patch_value_ = 0.0f;   // volts
     float target_ = 0.0f;        // units of 10 V

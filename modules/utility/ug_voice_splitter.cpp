@@ -20,14 +20,14 @@ void ug_voice_splitter::Open()
     }
 }
 
-void ug_voice_splitter::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state)
+void ug_voice_splitter::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state) noexcept
 {
     if (!own_output_) return;
     own_output_->TransmitState(time, state);
     FollowStreamState(*this, state, &ug_voice_splitter::Copy, &ug_voice_splitter::CopyThenSleep);
 }
 
-void ug_voice_splitter::Copy(int offset, int count)
+void ug_voice_splitter::Copy(int offset, int count) noexcept
 {
     if (!own_buffer_) return;
     if (input_)
@@ -36,7 +36,7 @@ void ug_voice_splitter::Copy(int offset, int count)
         std::fill_n(own_buffer_ + offset, count, 0.0f);
 }
 
-void ug_voice_splitter::CopyThenSleep(int offset, int count)
+void ug_voice_splitter::CopyThenSleep(int offset, int count) noexcept
 {
     Copy(offset, count);
     CountDownToSleep(*this, count);

@@ -23,14 +23,14 @@ public:
                                             &CreateInstance};
 
     void Open() override;
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
 
     int Position() const noexcept { return position_; }
     int OwnOutputIndex() const noexcept { return own_index_; }
 
 private:
-    void Copy(int offset, int count);
-    void CopyThenSleep(int offset, int count);
+    void Copy(int offset, int count) noexcept;
+    void CopyThenSleep(int offset, int count) noexcept;
 
     UPlug* own_output_ = nullptr;
     float* input_ = nullptr;

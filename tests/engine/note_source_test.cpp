@@ -75,9 +75,9 @@ class RecordingSource : public ug_module<RecordingSource, ug_notesource> {
 public:
     static constexpr const char* kClassName = "RecordingSource";
     static constexpr auto Pins() { return BasePins<RecordingSource>(); }
-    void BankSelect(int channel, int bank) override { banks.push_back({channel, bank}); }
-    void MidiProgramChange(int channel, int program) override { programs.push_back({channel, program}); }
-    void OnMidiChannelChange() override { ++channel_changes; }
+    void BankSelect(int channel, int bank) noexcept override { banks.push_back({channel, bank}); }
+    void MidiProgramChange(int channel, int program) noexcept override { programs.push_back({channel, program}); }
+    void OnMidiChannelChange() noexcept override { ++channel_changes; }
     std::vector<std::pair<int, int>> banks, programs;
     int channel_changes = 0;
 };

@@ -24,7 +24,7 @@ public:
         ramp.Bind(GetPlug(0));
         SetProcessFunction(&ug_ramp_source::Run);
     }
-    void Run(int offset, int count)
+    void Run(int offset, int count) noexcept
     {
         bool may_sleep = true;
         ramp.Process(offset, count, may_sleep);

@@ -37,7 +37,7 @@ public:
             0, {.name = u"Level", .datatype = DT_FLOAT, .default_text = u"2", .flags = IO_PATCH_STORE},
             &ug_stored_level::value}};
     }
-    void OnPlugStateChange(uint32_t time, Connector*, int) override { got.push_back({time, value}); }
+    void OnPlugStateChange(uint32_t time, Connector*, int) noexcept override { got.push_back({time, value}); }
     float value = 0.0f;
     std::vector<std::pair<uint32_t, float>> got;
 };

@@ -124,7 +124,7 @@ void Plugin::Start(float rate, int32_t block)
 }
 
 void Plugin::Process(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int32_t frames,
-                     bool replacing)
+                     bool replacing) noexcept
 {
     std::vector<float*> ip, op;
     for (auto& c : in) ip.push_back(c.data());

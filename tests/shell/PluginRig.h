@@ -78,7 +78,7 @@ public:
     void Start(float rate = 44100.0f, int32_t block = 512);
     // Runs one block; inputs and outputs one vector per channel.
     void Process(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int32_t frames,
-                 bool replacing = true);
+                 bool replacing = true) noexcept;
     std::string Text(int32_t opcode, int32_t index = 0);
     void SetParameter(int32_t index, float value) { e->setParameter(e, index, value); }
     float GetParameter(int32_t index) { return e->getParameter(e, index); }

@@ -242,7 +242,7 @@ public:
                                                               .default_text = u"0.5", .flags = IO_PATCH_STORE},
                                                              &ug_stored_gain::gain_}});
     }
-    void SubProcess(int offset, int count) override
+    void SubProcess(int offset, int count) noexcept override
     {
         for (int i = 0; i < count; ++i) output_[offset + i] = (input_ ? input_[offset + i] : 0.0f) * gain_;
     }

@@ -27,7 +27,7 @@ public:
         return std::array{ModulePin<ug_choice_listener>{
             0, {.name = u"Choice", .datatype = DT_ENUM, .default_text = u"0"}, &ug_choice_listener::choice}};
     }
-    void OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/) override
+    void OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/) noexcept override
     {
         // Only values that come over the wire count (not the engine's first feed).
         if (from && from->from) received.emplace_back(choice, sample_clock);
