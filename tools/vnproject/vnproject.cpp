@@ -62,7 +62,7 @@ int main(int argc, char** argv)
         const std::string_view option = argv[i];
         const bool hasValue = i + 1 < argc;
         if (option == "--synth") {
-            settings.pluginFlags |= 0x1;
+            settings.pluginFlags |= PROJECT_IS_SYNTH;
         } else if (!hasValue) {
             return Usage();
         } else if (option == "--name") {
