@@ -265,8 +265,10 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
         if (VstEvents* ev = pending_events_) {
             const uint32_t start = vst_out_->sample_clock;
             const midi_output& midi = vst_in_->GetMidiOutput();
+            // The host's list runs on past the two slots the header declares.
+            VstEvent* const* slots = ev->events;
             for (int32_t i = 0; i < ev->numEvents; ++i) {
-                VstEvent* e = ev->events[i];
+                VstEvent* e = slots[i];
                 if (e == nullptr) continue;
                 if (e->deltaFrames < 0) e->deltaFrames = 0;
                 const uint32_t t = start + static_cast<uint32_t>(e->deltaFrames);
