@@ -7,6 +7,7 @@
 #include "registry/ModuleRegistry.h"
 #include "shell/CVarnolaAppBase.h"
 #include "shell/ProjectGraphCheck.h"
+#include "shell/ProjectLinkCheck.h"
 #include "shell/ProjectReadGuard.h"
 #include "document/DocumentClasses.h"
 
@@ -119,6 +120,10 @@ bool CVarnolaDocBase::Serialize(CArchive& ar, CContainer*& root, bool importing)
             root->RegisterHandle(importing);
             root->Attach(true);
         }
+        // Checked while the surplus records still exist: a link into one
+        // refuses the project rather than dangling.
+        if (!AreProjectLinksSound(root))
+            AfxThrowArchiveException(CArchiveException::genericException);
         ModuleRegistry::Instance().DeleteSurplusModuleInfos();
     } catch (...) {
         for (POSITION pos = embedded.files.GetHeadPosition(); pos;)

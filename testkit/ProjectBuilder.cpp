@@ -16,6 +16,7 @@
 #include "registry/Module_Info.h"
 #include "shell/CVarnolaDocBase.h"
 #include "shell/ProjectGraphCheck.h"
+#include "shell/ProjectLinkCheck.h"
 #include "shell/ProjectReadGuard.h"
 
 namespace vn::testkit {
@@ -181,6 +182,7 @@ std::unique_ptr<Project> LoadProject(const std::vector<uint8_t>& bytes, int32_t 
         root->RelinkModuleInfo(version > 110000);
         root->RegisterHandle(false);
         root->Attach(true);
+        if (!AreProjectLinksSound(root)) AfxThrowArchiveException(CArchiveException::genericException);
         ModuleRegistry::Instance().DeleteSurplusModuleInfos();
     } catch (...) {
         guard.DiscardFailedRead(root);
