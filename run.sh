@@ -80,6 +80,8 @@ case "$cmd" in
     configure_build build/asan Debug "address,undefined"
     configure_build build/tsan RelWithDebInfo "thread"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    # Another maker's plug-in that a test hosts may leak; that is not ours.
+    export LSAN_OPTIONS=suppressions=$ROOT/tests/tools/lsan_foreign_plugins.supp
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     run_tests build/release

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,20 @@ constexpr const char* kDpf = "/usr/lib/vst/";
 constexpr int kRate = 44100;
 
 std::string Dpf(const std::string& name) { return std::string(kDpf) + name + "-vst.so"; }
+
+// The VST 2 plug-ins of the package the project installs, as dpkg lists
+// them: other makers' plug-ins in the same folder are none of our tests'.
+std::vector<std::string> DpfPlugins() {
+  const ProcessResult listing = tooltest::Run("/usr/bin/dpkg", {"-L", "dpf-plugins-vst"});
+  std::vector<std::string> plugins;
+  std::istringstream lines(listing.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::filesystem::path path(line);
+    if (line.rfind(kDpf, 0) == 0 && path.extension() == ".so" && std::filesystem::is_regular_file(path))
+      plugins.push_back(line);
+  }
+  return plugins;
+}
 
 bool HaveDpf() { return std::filesystem::exists(Dpf("Kars")) && std::filesystem::exists(Dpf("3BandEQ")); }
 
@@ -197,12 +212,18 @@ TEST_F(VnhostTest, ChunkIsSavedAndRestored) {
     const Wav out = Render(TestPlugin("vn_test_gain"), load);
     for (size_t i = 0; i < in.samples.size(); ++i) ASSERT_EQ(out.samples[i], in.samples[i] * 0.25f) << i;
   }
-  // A damaged chunk is refused by the plug-in and changes nothing.
+  // A damaged chunk is refused by the plug-in: vnhost fails and renders
+  // nothing with the program the chunk did not replace.
   std::vector<uint8_t> bytes = tooltest::ReadBytes(dir / "bank.chunk");
   bytes.resize(bytes.size() - 3);
   tooltest::WriteBytes(dir / "cut.chunk", bytes);
-  const Wav out = Render(TestPlugin("vn_test_gain"), {"--in", input, "--load-chunk", dir / "cut.chunk"});
-  for (size_t i = 0; i < in.samples.size(); ++i) ASSERT_EQ(out.samples[i], in.samples[i]) << i;
+  const std::string refused = dir / "refused.wav";
+  const ProcessResult r = Host({"render", TestPlugin("vn_test_gain"), "--out", refused, "--in", input, "--load-chunk",
+                                dir / "cut.chunk"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("the plug-in refused the chunk from " + std::string(dir / "cut.chunk")), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
 TEST_F(VnhostTest, ErrorsAreClearAndFail) {
@@ -294,9 +315,9 @@ TEST_F(VnhostTest, FloatWavFilesReadWithoutWarnings) {
 
 TEST_F(VnhostTest, InfoOfThirdPartyPlugins) {
   if (!HaveDpf()) GTEST_SKIP() << "dpf-plugins-vst is not installed";
-  for (const auto& entry : std::filesystem::directory_iterator(kDpf)) {
-    const std::string path = entry.path().string();
-    if (entry.path().extension() != ".so") continue;
+  const std::vector<std::string> plugins = DpfPlugins();
+  EXPECT_FALSE(plugins.empty());
+  for (const std::string& path : plugins) {
     SCOPED_TRACE(path);
     const ProcessResult r = Host({"info", path});
     EXPECT_EQ(r.exitCode, 0) << r.err;
