@@ -99,7 +99,7 @@ bool CVarnolaDocBase::Serialize(CArchive& ar, CContainer*& root, bool importing)
             m_app->AddEmbeddedFiles(embedded.files);
 
         root = ReadArchivedObject<CContainer>(ar, RUNTIME_CLASS(CContainer));
-        if (!IsProjectGraphSound(root))
+        if (!IsProjectGraphSound(root) || !AreProjectLinksSound(root, LinkCheck::Structure))
             AfxThrowArchiveException(CArchiveException::genericException);
         if (root)
             root->SetDocument(this);
@@ -120,9 +120,10 @@ bool CVarnolaDocBase::Serialize(CArchive& ar, CContainer*& root, bool importing)
             root->RegisterHandle(importing);
             root->Attach(true);
         }
-        // Checked while the surplus records still exist: a link into one
-        // refuses the project rather than dangling.
-        if (!AreProjectLinksSound(root))
+        // Pins that were not relinked may still use a surplus record's
+        // descriptions: checked while those exist, refused rather than left
+        // dangling.
+        if (!withModuleInfos && !AreProjectLinksSound(root, LinkCheck::Descriptions))
             AfxThrowArchiveException(CArchiveException::genericException);
         ModuleRegistry::Instance().DeleteSurplusModuleInfos();
     } catch (...) {

@@ -56,7 +56,12 @@ std::vector<const InterfaceObject*> FixedProcessingPins(const Module_Info& type)
 // variable ones.
 bool ProcessingPinsMatchType(CUG* module)
 {
+    // Before the relink a module may still hold an archived copy of its
+    // type: the engine builds from the registered one.
     Module_Info* type = module->GetType();
+    if (type)
+        if (Module_Info* registered = LookupModuleInfo(type->GetId()))
+            type = registered;
     if (!type || (type->GetFlags() & MI_IO_MODULE) || dynamic_cast<CContainer*>(module))
         return true;
     const std::vector<const InterfaceObject*> fixed = FixedProcessingPins(*type);
@@ -81,7 +86,7 @@ bool ProcessingPinsMatchType(CUG* module)
 
 }  // namespace
 
-bool AreProjectLinksSound(CContainer* root)
+bool AreProjectLinksSound(CContainer* root, LinkCheck check)
 {
     if (!root)
         return true;
@@ -94,9 +99,12 @@ bool AreProjectLinksSound(CContainer* root)
     const std::unordered_set<const CUG*> tree(modules.begin(), modules.end());
 
     for (CUG* module : modules) {
-        for (IPlug* pin : module->Plugs())
-            if (!DescriptionIsKept(pin, registry))
-                return false;
+        if (check == LinkCheck::Descriptions) {
+            for (IPlug* pin : module->Plugs())
+                if (!DescriptionIsKept(pin, registry))
+                    return false;
+            continue;
+        }
         if (!ProcessingPinsMatchType(module))
             return false;
         auto* container = dynamic_cast<CContainer*>(module);
