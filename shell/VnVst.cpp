@@ -252,7 +252,15 @@ void VnVst::process(float** inputs, float** outputs, int32_t frames)
 
 void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
-    busy_.store(true);
+    // Cleared however the block ends: an exception that the entry catches
+    // must not leave suspend waiting for a block that is over.
+    struct BusyScope {
+        std::atomic<bool>& busy;
+        explicit BusyScope(std::atomic<bool>& flag) : busy(flag) { busy.store(true); }
+        ~BusyScope() { busy.store(false); }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    } busy_scope(busy_);
     VnAudioMaster* master = app_.GetAudioMaster();
     if (running_.load() && master && vst_in_ && vst_out_ && frames > 0) {
         vst_out_->SetHostBuffers(outputs, output_arrangement_ ? output_arrangement_->numChannels : 0);
@@ -266,8 +274,10 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
         if (VstEvents* ev = pending_events_) {
             const uint32_t start = vst_out_->sample_clock;
             const midi_output& midi = vst_in_->GetMidiOutput();
+            // The host's list runs on past the two slots the header declares.
+            VstEvent* const* slots = ev->events;
             for (int32_t i = 0; i < ev->numEvents; ++i) {
-                VstEvent* e = ev->events[i];
+                VstEvent* e = slots[i];
                 if (e == nullptr) continue;
                 if (e->deltaFrames < 0) e->deltaFrames = 0;
                 const uint32_t t = start + static_cast<uint32_t>(e->deltaFrames);
@@ -291,7 +301,6 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
             if (midi_out_.Count() > 0) sendVstEventsToHost(midi_out_.Events());
         }
     }
-    busy_.store(false);
 }
 
 void VnVst::BuildMidiOutput(int32_t frames)

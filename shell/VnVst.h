@@ -39,7 +39,7 @@ public:
     intptr_t CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt);
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
-    // Processing (1.102).
+    // Processing.
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
     void resume() override;
