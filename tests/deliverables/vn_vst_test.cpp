@@ -11,8 +11,8 @@
 
 #include "platform/vst2/AEffect.h"
 #include "platform/vst2/Opcodes.h"
-#include "tests/tools/tool_process.h"
-#include "tests/tools/wav_file.h"
+#include "testkit/ToolProcess.h"
+#include "testkit/WavFile.h"
 
 using namespace tooltest;
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/tool_process.h"
-#include "tests/tools/wav_file.h"
+#include "testkit/ToolProcess.h"
+#include "testkit/WavFile.h"
 #include "testkit/DspMeasure.h"
 
 namespace {
