@@ -95,6 +95,15 @@ void ModuleRig::SetSignal(Signal signal, bool streaming)
         sources_[i]->Set(&ModuleRig::SignalThunk, this, static_cast<int>(i), streaming);
 }
 
+void ModuleRig::SetPeriodicSignal(std::vector<float> table)
+{
+    table_ = std::move(table);
+    for (size_t i = 0; i < sources_.size(); ++i) {
+        sources_[i]->Set(nullptr, nullptr, static_cast<int>(i), true);
+        sources_[i]->SetTable(table_.data(), table_.size());
+    }
+}
+
 void ModuleRig::Start(size_t frames)
 {
     for (ug_signal_recorder* r : recorders_) r->Reserve(frames);

@@ -50,6 +50,9 @@ public:
     // Before Start.
     void SetValueInputs(std::u16string_view text);
     void SetSignal(Signal signal, bool streaming);
+    // Every audio input plays the table over and over (streaming); cheaper
+    // than a signal function, for timing.
+    void SetPeriodicSignal(std::vector<float> table);
     // Opens the graph; the recorders keep up to `frames` samples each.
     void Start(size_t frames);
 
@@ -75,6 +78,7 @@ private:
     std::vector<UPlug*> value_inputs_;
     int midi_inputs_ = 0;
     Signal signal_;
+    std::vector<float> table_;
     std::vector<float> host_out_;
 };
 

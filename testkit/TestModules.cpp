@@ -46,6 +46,10 @@ void ug_signal_source::Open()
 void ug_signal_source::Generate(int offset, int count) noexcept
 {
     if (!out_) return;
+    if (table_ && table_length_ > 0) {
+        for (int i = 0; i < count; ++i) out_[offset + i] = table_[(sample_clock + static_cast<uint32_t>(i)) % table_length_];
+        return;
+    }
     for (int i = 0; i < count; ++i)
         out_[offset + i] = signal_ ? signal_(context_, input_, sample_clock + static_cast<uint32_t>(i)) : 0.0f;
 }

@@ -101,6 +101,12 @@ public:
         input_ = input;
         streaming_ = streaming;
     }
+    // Plays a table over and over instead (not owned; outlives the run).
+    void SetTable(const float* table, size_t length) noexcept
+    {
+        table_ = table;
+        table_length_ = length;
+    }
     void Open() override;
     void Generate(int offset, int count) noexcept;
 
@@ -110,6 +116,8 @@ private:
     const void* context_ = nullptr;
     int input_ = 0;
     bool streaming_ = true;
+    const float* table_ = nullptr;
+    size_t table_length_ = 0;
 };
 
 // Records every sample of its audio input, up to the capacity reserved
