@@ -97,6 +97,7 @@ bool CVarnolaAppVST::StartEngine()
             StopEngine();
             return false;
         }
+        if (plugin_) plugin_->BindEngine(master_.get());
         return true;
     } catch (const VnException& e) {
         if (e.GetKind() == VnException::FEEDBACK) vn::win::ShowMessageBox(FeedbackMessage(e), {}, vn::win::MB_OK);
@@ -180,6 +181,7 @@ void CVarnolaAppVST::PauseEngine()
 void CVarnolaAppVST::StopEngine()
 {
     if (!master_) return;
+    if (plugin_) plugin_->BindEngine(nullptr);
     dsp_to_gui_.Reset();
     if (project_) project_->DeleteDspGraph();
     graph_ = nullptr;

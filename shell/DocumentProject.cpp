@@ -24,6 +24,13 @@ public:
     CString GetDisplayText() const override { return p_->GetDisplayText(); }
     float GetNormalized() const override { return p_->GetNormalized(); }
     void SetNormalized(float value) override { p_->SetNormalized(value); }
+    void SetNormalizedFromHost(float value) override
+    {
+        if (CPatchManager* manager = p_->GetManager())
+            manager->SetNormalizedFromHost(p_, value);
+        else
+            p_->SetNormalized(value);
+    }
     bool IsPersistent() const override { return p_->IsStored(); }
     bool IsPrivate() const override { return p_->IsPrivate(); }
     bool IsQuietToHost() const override { return p_->IsQuietToHost(); }

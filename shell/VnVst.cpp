@@ -269,8 +269,6 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
             if (const VstTimeInfo* info = getTimeInfo(kTimeInfoRequest))
                 for (ug_patch_automator* listener : time_listeners_) listener->UpdateTransport(*info);
         }
-        // Messages the GUI thread sent since the last block apply from this one.
-        master->ServiceQueues();
         if (VstEvents* ev = pending_events_) {
             const uint32_t start = vst_out_->sample_clock;
             const midi_output& midi = vst_in_->GetMidiOutput();
@@ -399,8 +397,9 @@ void VnVst::setParameter(int32_t index, float value)
     if (value == p->GetValue()) return;
     if (app_.IsGuiThread()) {
         p->SetFromHost(value);
-    } else if (VnAudioMaster* master = app_.GetAudioMaster()) {
-        p->QueueForAudioThread(value, *master);
+    } else {
+        // Queued for the next block; the queue outlives any engine rebuild.
+        p->QueueForAudioThread(value, app_.HostParameters());
     }
 }
 
@@ -434,10 +433,15 @@ void VnVst::getParameterLabel(int32_t index, char* text)
     CopyText(p ? p->GetLabel() : CString(), 31, text, kNameBytes);
 }
 
-void VnVst::OnPatchParameterChanged(int32_t hostIndex, float value)
+void VnVst::BindEngine(VnAudioMaster* master)
+{
+    for (auto& p : parameters_) p->BindEngine(master);
+}
+
+void VnVst::OnPatchParameterChanged(int32_t hostIndex, float value, ParameterChangeOrigin origin)
 {
     if (hostIndex < 0 || hostIndex >= ParameterCount()) return;
-    parameters_[static_cast<size_t>(hostIndex)]->OnPatchParameterChanged(value);
+    parameters_[static_cast<size_t>(hostIndex)]->OnPatchParameterChanged(value, origin);
 }
 
 void VnVst::AddTimeInfoListener(ug_patch_automator* listener)
@@ -460,12 +464,9 @@ void VnVst::setProgram(int32_t program)
     current_program_.store(program);
     if (app_.IsGuiThread()) {
         if (top_) top_->SetProgram(program);
-    } else if (VnAudioMaster* master = app_.GetAudioMaster()) {
-        program_parameter_.QueueProgram(program, *master);
-        // The GUI side follows on its next turn.
-        pending_gui_program_.store(program);
     } else {
-        // No engine: the patch itself changes on the GUI thread's next turn.
+        program_parameter_.QueueProgram(program, app_.HostParameters());
+        // The GUI side follows on its next turn.
         pending_gui_program_.store(program);
     }
 }

@@ -76,7 +76,7 @@ public:
     bool endSetProgram() override { return false; }
 
     // PluginProjectServices.
-    void OnPatchParameterChanged(int32_t hostIndex, float value) override;
+    void OnPatchParameterChanged(int32_t hostIndex, float value, ParameterChangeOrigin origin) override;
     void SetPluginCurrentProgram(int32_t program) override;
     void RequestHostRefresh() override { updateDisplay(); }
     dsp_patch_host* GetPatchHost() override { return this; }
@@ -89,6 +89,8 @@ public:
     size_t TimeInfoListenerCount() const { return time_listeners_.size(); }
 
     // Read by the engine.
+    // The engine was built (master) or is about to go (null); GUI thread.
+    void BindEngine(VnAudioMaster* master);
     void SetInputModule(ug_vst_in* module) { vst_in_ = module; }
     void SetOutputModule(ug_vst_out* module) { vst_out_ = module; }
     bool IsReplacing() const { return replacing_.load(); }

@@ -210,7 +210,7 @@ TEST(PluginProcessing, AccumulatingCallAddsAndStoppedPluginLeavesBuffersAlone)
     EXPECT_FLOAT_EQ(out[0][0], 0.5f);
 }
 
-TEST(PluginProcessing, ParameterChangesLandOnTheBlockAfterTheCall)
+TEST(PluginProcessing, GuiThreadParameterChangesLandWithTheNextQueueService)
 {
     RecordingHost host;
     ScopedProject project(TestProject());
@@ -222,17 +222,20 @@ TEST(PluginProcessing, ParameterChangesLandOnTheBlockAfterTheCall)
     float previous = 0.9f;
     for (float level : {0.1f, 0.7f, 0.05f}) {
         p->SetParameter(0, level);
-        // The glide starts at the first sample of the next block, moves
-        // steadily and settles on the level.
+        // The glide starts when the output module next reads the queue,
+        // moves steadily and settles on the level.
         std::vector<float> seen;
         for (int b = 0; b < kSettleFrames / 100 + 1; ++b) {
             const auto out = RunConstant(*p, 1.0f, 1.0f, 100);
             seen.insert(seen.end(), out[0].begin(), out[0].end());
         }
+        size_t start = 0;
+        while (start < seen.size() && std::fabs(seen[start] - previous) < 1e-6f) ++start;
+        ASSERT_LE(start, static_cast<size_t>(kQueueServiceFrames)) << level;
         const float direction = level > previous ? 1.0f : -1.0f;
-        EXPECT_GT((seen[0] - previous) * direction, 0.0f) << level;
-        for (size_t i = 1; i < seen.size(); ++i) ASSERT_GE((seen[i] - seen[i - 1]) * direction, 0.0f) << level << " at " << i;
-        EXPECT_FLOAT_EQ(seen[1377], level) << level;
+        for (size_t i = start + 1; i < seen.size(); ++i)
+            ASSERT_GE((seen[i] - seen[i - 1]) * direction, 0.0f) << level << " at " << i;
+        EXPECT_FLOAT_EQ(seen[start + 1377], level) << level;
         EXPECT_FLOAT_EQ(seen.back(), level) << level;
         previous = level;
     }
