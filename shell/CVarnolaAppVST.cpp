@@ -64,8 +64,8 @@ bool CVarnolaAppVST::InitInstance()
     std::u16string error;
     project_ = opener ? opener(error) : OpenEmbeddedProject(this, error);
     if (!project_) {
-        vn::win::ShowMessageBox(error.empty() ? std::u16string_view(u"The plug-in holds no project.") : error,
-                                u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONSTOP);
+        // The document has said why, unless there is a reason left here.
+        if (!error.empty()) vn::win::ShowMessageBox(error, u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONSTOP);
         return false;
     }
     return true;

@@ -55,11 +55,23 @@ void LinkPatchHosts(CContainer* container, dsp_patch_host* host)
 
 }  // namespace
 
-std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app)
+std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app,
+                                                       const std::string& library, bool& reported)
 {
     auto document = std::make_unique<CVarnolaDocVST>(app);
-    if (!document->ReadProject(bytes, "vn_vst") || document->GetTopContainer() == nullptr) return nullptr;
+    reported = false;
+    if (!document->ReadProject(bytes, library)) {
+        reported = true;
+        return nullptr;
+    }
+    if (document->GetTopContainer() == nullptr) return nullptr;
     return std::make_unique<DocumentProject>(std::move(document));
+}
+
+std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app)
+{
+    bool reported = false;
+    return Read(std::move(bytes), app, "vn_vst", reported);
 }
 
 DocumentProject::DocumentProject(std::unique_ptr<CVarnolaDocVST> document)
