@@ -55,6 +55,9 @@ void CVarnolaAppVST::SetProjectOpener(ProjectOpener opener)
 
 bool CVarnolaAppVST::InitInstance()
 {
+    // Instances are constructed one at a time (the construction flag), so the
+    // process-wide registry is not raced here.
+    ModuleRegistry::Instance().InitFileTypes(GetPluginFolder());
     gui_thread_ = vn::win::GetCurrentThreadId();
     ProjectOpener opener;
     {
@@ -63,6 +66,8 @@ bool CVarnolaAppVST::InitInstance()
     }
     std::u16string error;
     project_ = opener ? opener(error) : OpenEmbeddedProject(this, error);
+    // Later instances of the process write and register no embedded files.
+    ModuleRegistry::Instance().SetInitialised();
     if (!project_) {
         // The document has said why, unless there is a reason left here.
         if (!error.empty()) vn::win::ShowMessageBox(error, u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONSTOP);
