@@ -220,6 +220,7 @@ void CVarnolaAppVST::OnIdle()
         }
     }
     if (clients.empty()) clients.shrink_to_fit();
+    if (plugin_) plugin_->ReportLostEvents();
     in_idle_ = false;
 }
 

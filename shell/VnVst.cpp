@@ -220,7 +220,10 @@ void VnVst::resume()
         time_listeners_.clear();
     }
     app_.SetSampleRate(sampleRate);
-    if (idle) pending_events_ = nullptr;
+    if (idle) {
+        pending_events_ = nullptr;
+        midi_in_.Clear();   // a restart begins with All Notes Off, not old notes
+    }
     if (top_ && top_->HasMidiPlug(DR_IN)) wantEvents(1);
     if (!idle && !app_.GetAudioMaster()) return;
     app_.StartAndAttach();
@@ -269,29 +272,8 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
             if (const VstTimeInfo* info = getTimeInfo(kTimeInfoRequest))
                 for (ug_patch_automator* listener : time_listeners_) listener->UpdateTransport(*info);
         }
-        if (VstEvents* ev = pending_events_) {
-            const uint32_t start = vst_out_->sample_clock;
-            const midi_output& midi = vst_in_->GetMidiOutput();
-            // The host's list runs on past the two slots the header declares.
-            VstEvent* const* slots = ev->events;
-            for (int32_t i = 0; i < ev->numEvents; ++i) {
-                VstEvent* e = slots[i];
-                if (e == nullptr) continue;
-                if (e->deltaFrames < 0) e->deltaFrames = 0;
-                const uint32_t t = start + static_cast<uint32_t>(e->deltaFrames);
-                if (e->type == kVstMidiType) {
-                    const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
-                    const uint32_t packed = static_cast<uint8_t>(m->midiData[0]) |
-                                            static_cast<uint32_t>(static_cast<uint8_t>(m->midiData[1])) << 8 |
-                                            static_cast<uint32_t>(static_cast<uint8_t>(m->midiData[2])) << 16;
-                    midi.SendShortMsg(t, packed);
-                } else if (e->type == kVstSysExType) {
-                    const auto* s = reinterpret_cast<const VstMidiSysexEvent*>(e);
-                    if (s->sysexDump && s->dumpBytes > 0)
-                        midi.Send(t, reinterpret_cast<const uint8_t*>(s->sysexDump), s->dumpBytes);
-                }
-            }
-        }
+        if (pending_events_ || midi_in_.HasBacklog())
+            midi_in_.Deliver(pending_events_, vst_in_->GetMidiOutput(), vst_out_->sample_clock);
         master->Process(frames);
         pending_events_ = nullptr;
         if (!vst_out_->GetMidiFifo().IsEmpty()) {
@@ -306,7 +288,7 @@ void VnVst::BuildMidiOutput(int32_t frames)
     midi_out_.Clear();
     MidiByteFifo& fifo = vst_out_->GetMidiFifo();
     const uint32_t block_start = vst_out_->sample_clock - static_cast<uint32_t>(frames);
-    while (!fifo.IsEmpty()) {
+    while (!fifo.IsEmpty() && midi_out_.Count() < static_cast<size_t>(kMidiOutEvents)) {
         const int32_t offset = ClockDistance(fifo.PeekTime(), block_start);
         if (offset >= frames) break;
         MidiByteFifo::Record r;
@@ -431,6 +413,20 @@ void VnVst::getParameterLabel(int32_t index, char* text)
 {
     vst_parameter* p = GetParameterObject(index);
     CopyText(p ? p->GetLabel() : CString(), 31, text, kNameBytes);
+}
+
+void VnVst::ReportLostEvents()
+{
+    if (reported_lost_events_) return;
+    uint64_t lost = midi_in_.LostCount();
+    if (vst_out_) lost += vst_out_->LostMidiCount();
+    if (VnAudioMaster* master = app_.GetAudioMaster()) lost += master->GetEventPool()->RefusedCount();
+    if (lost == 0) return;
+    reported_lost_events_ = true;
+    CString text;
+    text.Format(u"More MIDI arrived in one block than the plug-in can hold: %d messages or events were lost.",
+                static_cast<int>(std::min<uint64_t>(lost, INT32_MAX)));
+    vn::win::ShowMessageBox(text.view(), u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONEXCLAMATION);
 }
 
 void VnVst::BindEngine(VnAudioMaster* master)
