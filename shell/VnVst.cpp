@@ -264,8 +264,11 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
         BusyScope(const BusyScope&) = delete;
         BusyScope& operator=(const BusyScope&) = delete;
     } busy_scope(busy_);
+    // The engine is looked at only once it is known to run: resume and
+    // suspend replace it only after they have seen this thread out.
+    if (!running_.load()) return;
     VnAudioMaster* master = app_.GetAudioMaster();
-    if (running_.load() && master && vst_in_ && vst_out_ && frames > 0) {
+    if (master && vst_in_ && vst_out_ && frames > 0) {
         vst_out_->SetHostBuffers(outputs, output_arrangement_ ? output_arrangement_->numChannels : 0);
         vst_in_->SetHostBuffers(inputs, input_arrangement_ ? input_arrangement_->numChannels : 0);
         if (want_time_info_.load()) {
