@@ -109,8 +109,12 @@ TEST(PluginInstancesThreads, HostCallsFromAnyThreadDuringResumeSuspendAndRateCha
     stop = true;
     audio.join();
     automation.join();
-    // Still whole: a value set now arrives.
-    p->Dispatch(effSetProgram, 0, 0);
+    // Still whole: once what the other threads queued has landed (a block
+    // for the audio side, an idle turn for the GUI side), a value set now
+    // arrives.
+    RunConstant(*p, 1.0f, 1.0f, 64, 2);
+    p->Dispatch(effIdle);
+    LiveInstanceList::Instance().TimerProc();
     p->SetParameter(0, 0.35f);
     EXPECT_FLOAT_EQ(RunConstant(*p, 1.0f, 1.0f, 64, kSettleFrames / 64 + 1)[0][63], 0.35f);
 }
