@@ -46,17 +46,28 @@ constexpr int32_t kOldProgramNamesEnd = 95270;
 constexpr int32_t kGroupPositionVersion = 110000;
 constexpr int32_t kContainerTypeVersion = 94811;  // below: type set by ID
 
-// Containers whose records are being read on this thread, innermost last: a
-// child that names one of them would make the tree a loop.
-std::vector<CContainer*>& LoadingContainers() {
-    thread_local std::vector<CContainer*> loading;
-    return loading;
-}
+// Containers whose records are being read on this thread, a chain of scopes
+// on the stack, innermost first: a child that names one of them would make
+// the tree a loop. (A plain pointer: a thread-local with a destructor would
+// keep the library from unloading.)
+struct LoadingScope;
+thread_local LoadingScope* t_innermostLoading = nullptr;
 
 struct LoadingScope {
-    explicit LoadingScope(CContainer* c) { LoadingContainers().push_back(c); }
-    ~LoadingScope() { LoadingContainers().pop_back(); }
+    explicit LoadingScope(CContainer* c) : container(c), outer(t_innermostLoading) { t_innermostLoading = this; }
+    ~LoadingScope() { t_innermostLoading = outer; }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+    CContainer* container;
+    LoadingScope* outer;
 };
+
+bool IsBeingLoaded(const CDocOb* object) {
+    for (const LoadingScope* s = t_innermostLoading; s; s = s->outer)
+        if (s->container == object) return true;
+    return false;
+}
 
 template <class T>
 void SerializeRaw(CArchive& ar, T& value) {
@@ -268,8 +279,7 @@ bool CContainer::AcceptLoadedChild(CDocOb* child) {
     // A child on the list was claimed when it was taken, so its parent is
     // set: that also refuses a second reference to it.
     if (!child || child == this || child->GetParent()) return false;
-    auto& loading = LoadingContainers();
-    return std::find(loading.begin(), loading.end(), child) == loading.end();
+    return !IsBeingLoaded(child);
 }
 
 void CContainer::Serialize(CArchive& ar) {

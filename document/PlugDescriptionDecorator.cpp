@@ -96,15 +96,16 @@ namespace {
 // into itself, is refused instead of being freed twice or walked forever.
 // Projects are read on the GUI thread; the lock keeps loads made on other
 // threads (tools, tests) from racing on the set.
-// Both live until process exit, after any static owner of pins is gone.
+// Made by the start-up (PrepareDescriptionClaims) before anything that
+// reads a project, so they are destroyed after it when the library unloads.
 std::mutex& ClaimsMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
+    static std::mutex mutex;
+    return mutex;
 }
 
 std::unordered_set<const IPlugDescriptionDecorator*>& ClaimedElements() {
-    static auto* claimed = new std::unordered_set<const IPlugDescriptionDecorator*>;
-    return *claimed;
+    static std::unordered_set<const IPlugDescriptionDecorator*> claimed;
+    return claimed;
 }
 
 bool Claim(const IPlugDescriptionDecorator* element) {
@@ -116,6 +117,11 @@ bool IsSharedRoot(IPlugDescriptionDecorator* element) { return dynamic_cast<Inte
 }  // namespace
 
 PlugDescriptionDecorator::~PlugDescriptionDecorator() { ForgetChainClaim(this); }
+
+void PrepareDescriptionClaims() {
+    (void)ClaimsMutex();
+    (void)ClaimedElements();
+}
 
 void ForgetChainClaim(const IPlugDescriptionDecorator* element) {
     std::lock_guard<std::mutex> lock(ClaimsMutex());

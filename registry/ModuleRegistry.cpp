@@ -13,9 +13,14 @@ std::string NarrowId(const CString& id) { return id.ToUtf8(); }
 
 ModuleRegistry& ModuleRegistry::Instance() {
     // Constructed empty on the first call (the start-up fills it with the
-    // built-in table); destroyed at library unload.
-    static ModuleRegistry instance;
-    return instance;
+    // built-in table); destroyed at library unload, before the tables its
+    // records use.
+    static ModuleRegistry* const instance = [] {
+        Module_Info::PrepareSharedTables();
+        static ModuleRegistry registry;
+        return &registry;
+    }();
+    return *instance;
 }
 
 ModuleRegistry::~ModuleRegistry() {

@@ -75,18 +75,24 @@ ParameterDescriptionRecord* Module_Info::GetParameterByPosition(int n) const { r
 
 namespace {
 // Which record owns each description. Records are made and read on the GUI
-// thread; the lock keeps loads on other threads (tools, tests) apart.
-// Both live until process exit, after the registry's records are gone.
+// thread; the lock keeps loads on other threads (tools, tests) apart. Made
+// before the registry (PrepareSharedTables), so they outlive its records
+// when the library unloads.
 std::mutex& OwnersMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
+    static std::mutex mutex;
+    return mutex;
 }
 
 std::unordered_map<const InterfaceObject*, Module_Info*>& DescriptionOwners() {
-    static auto* owners = new std::unordered_map<const InterfaceObject*, Module_Info*>;
-    return *owners;
+    static std::unordered_map<const InterfaceObject*, Module_Info*> owners;
+    return owners;
 }
 }  // namespace
+
+void Module_Info::PrepareSharedTables() {
+    (void)OwnersMutex();
+    (void)DescriptionOwners();
+}
 
 Module_Info* Module_Info::OwnerOf(const InterfaceObject* description) {
     std::lock_guard<std::mutex> lock(OwnersMutex());

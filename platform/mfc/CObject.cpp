@@ -41,13 +41,11 @@ bool CObject::IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass(
 
 CClassRegistry& CClassRegistry::Global()
 {
-    // Never destroyed: static objects of other files may still register or
-    // unregister while the library unloads. It lives in static storage, not
-    // on the heap, so an unloaded library leaves no allocation behind (the
-    // classes unregister themselves, which empties the map).
-    alignas(CClassRegistry) static unsigned char storage[sizeof(CClassRegistry)];
-    static CClassRegistry* const registry = new (storage) CClassRegistry;
-    return *registry;
+    // Made by the start-up before anything that registers classes, so it is
+    // destroyed after them when the library unloads (nothing registers from
+    // a static destructor).
+    static CClassRegistry registry;
+    return registry;
 }
 
 bool CClassRegistry::Register(const CRuntimeClass* cls)

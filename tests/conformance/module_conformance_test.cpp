@@ -128,6 +128,13 @@ void SendMidiScript(const midi_output& out, uint32_t start, int frames)
 
 class ModuleConformance : public testing::TestWithParam<CString> {};
 
+}  // namespace
+
+// Test lists show the module's id, not the string's bytes.
+void PrintTo(const CString& id, std::ostream* os) { *os << id.ToUtf8(); }
+
+namespace {
+
 TEST_P(ModuleConformance, RecoversFromExtremeInputs)
 {
     const CString id = GetParam();

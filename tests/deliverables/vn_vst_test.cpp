@@ -3,6 +3,11 @@
 // programs and the state block.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <thread>
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -183,4 +188,48 @@ TEST(VnVstLibrary, LoadsMakesAnInstanceAndUnloadsCleanly)
     EXPECT_EQ(threads(), before);
     EXPECT_EQ(dlclose(lib), 0);
     EXPECT_EQ(threads(), before);
+}
+
+// Hosts load and unload plug-ins over and over, often from threads that end:
+// each cycle must give back what it took.
+TEST(VnVstLibrary, LoadingAndUnloadingFromThreadsThatEndLeavesNoMemoryBehind)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers keep their own books on freed memory";
+#endif
+    const std::string path = Plugin();
+    std::atomic<int> instances{0};
+    auto cycle = [&path, &instances] {
+        std::thread t([&path, &instances] {
+            void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!lib) return;
+            using Entry = AEffect* (*)(audioMasterCallback);
+            auto entry = reinterpret_cast<Entry>(dlsym(lib, "VSTPluginMain"));
+            audioMasterCallback host = [](AEffect*, int32_t opcode, intptr_t, intptr_t, void*, float) -> intptr_t {
+                return opcode == audioMasterVersion ? 2400 : 0;
+            };
+            if (AEffect* effect = entry ? entry(host) : nullptr) {
+                ++instances;
+                effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+                effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+                float a[64] = {}, b[64] = {};
+                float* io[2] = {a, b};
+                effect->processReplacing(effect, io, io, 64);
+                effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+                effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+            }
+            dlclose(lib);
+        });
+        t.join();
+    };
+    // Every thread allocates from the one arena that mallinfo2 counts.
+    mallopt(M_ARENA_MAX, 1);
+    for (int i = 0; i < 20; ++i) cycle();   // the process's own first-use allocations
+    const size_t before = mallinfo2().uordblks;
+    constexpr int kCycles = 200;
+    for (int i = 0; i < kCycles; ++i) cycle();
+    const size_t after = mallinfo2().uordblks;
+    const long per_cycle = (static_cast<long>(after) - static_cast<long>(before)) / kCycles;
+    EXPECT_EQ(instances.load(), 20 + kCycles);
+    EXPECT_LT(per_cycle, 64) << "bytes kept per load and unload";
 }
