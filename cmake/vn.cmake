@@ -78,4 +78,8 @@ function(vn_add_benchmarks)
   endif()
   add_executable(vn_bench ${srcs})
   target_link_libraries(vn_bench PRIVATE vn_testkit vn_core benchmark::benchmark)
+  # Some benchmarks play the test projects.
+  if(TARGET vn_test_projects)
+    add_dependencies(vn_bench vn_test_projects)
+  endif()
 endfunction()

@@ -24,8 +24,8 @@
 #include "shell/PluginProject.h"
 #include "shell/VnVstEntry.h"
 #include "testkit/EngineHarness.h"
-#include "testkit/LevelProject.h"
 #include "testkit/TestModules.h"
+#include "testkit/TestProjects.h"
 #include "testkit/VoiceRig.h"
 #include "../../parameters/DspPatchRig.h"
 
@@ -235,10 +235,10 @@ TEST(RealtimeThreads, ThePlugInsHostCallsNeitherAllocateNorLock)
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "events are not pooled under the address sanitizer";
 #endif
-    // The default project through the entry points a host's audio thread
+    // The level project through the entry points a host's audio thread
     // calls: parameter changes (queued for the audio side), MIDI events and
     // processing with MIDI going back to the host.
-    static const std::vector<uint8_t> bytes = LevelProject{}.Store();
+    static const std::vector<uint8_t> bytes = vn::testkit::ReadTestProject("level");
     CVarnolaAppVST::SetProjectOpener(
         [](std::u16string& error) -> std::unique_ptr<PluginProject> { return OpenProjectBytes(bytes, nullptr, error); });
     AEffect* e = VnVstMain(&QuietHost);
