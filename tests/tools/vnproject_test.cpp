@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -243,6 +244,36 @@ TEST_F(VnprojectTest, FaultyDescriptionsNameTheirPlaceAndWriteNothing)
     WriteText(out, "older");
     EXPECT_EQ(Tool(Vnproject(), {dir / "bad.json", out}).exitCode, 1);
     EXPECT_EQ(tooltest::ReadText(out), "older");
+}
+
+TEST_F(VnprojectTest, DamagedDescriptionsFailCleanly)
+{
+    // Cut short anywhere, or with bytes changed, the description is
+    // refused with a message, or (when it still reads) built whole.
+    const std::string full = tooltest::ReadText(LevelDescription());
+    const std::string description = dir / "damaged.json";
+    const std::string out = dir / "damaged.vnproj";
+    auto check = [&](const std::string& text, const std::string& what) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(out);
+        WriteText(description, text);
+        const ProcessResult r = Tool(Vnproject(), {description, out});
+        ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << " " << r.err;
+        EXPECT_EQ(std::filesystem::exists(out), r.exitCode == 0);
+        if (r.exitCode == 1) {
+            EXPECT_EQ(r.err.rfind("vnproject: " + description + ":", 0), 0u) << r.err;
+        }
+    };
+    for (size_t size = 0; size < full.size(); size += 29) check(full.substr(0, size), "cut at " + std::to_string(size));
+    std::mt19937 random(20250117);
+    std::uniform_int_distribution<size_t> position(0, full.size() - 1);
+    const std::string bytes = "{}[],:\"0123456789.-eE tfn\\x\xC3";
+    std::uniform_int_distribution<size_t> pick(0, bytes.size() - 1);
+    for (int round = 0; round < 60; ++round) {
+        std::string text = full;
+        text[position(random)] = bytes[pick(random)];
+        check(text, "round " + std::to_string(round));
+    }
 }
 
 TEST_F(VnprojectTest, ModulesListsEveryRegisteredTypeWithItsPins)
