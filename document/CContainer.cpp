@@ -1,6 +1,7 @@
 #include "document/CContainer.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "document/CLine2.h"
@@ -110,19 +111,26 @@ void CContainer::InsertChild(CDocOb* child) {
 }
 
 void CContainer::RemoveChild(CDocOb* child) {
+    if (child == deletingChild_) return;
     POSITION pos = children_.Find(child);
     if (!pos) return;
     child->NotifyUntilEmpty(NOTIFY_GONE);
     // Listeners may have changed the list meanwhile.
-    if ((pos = children_.Find(child))) children_.RemoveAt(pos);
+    if ((pos = children_.Find(child))) {
+        children_.RemoveAt(pos);
+        ++childRemovals_;
+    }
 }
 
 void CContainer::DeleteChildren() {
     CVarnolaDocBase* doc = GetDocument();
     while (!children_.IsEmpty()) {
         auto* child = static_cast<CDocOb*>(children_.RemoveTail());
+        ++childRemovals_;
         const int handle = child->GetHandle();
+        CDocOb* const outer = std::exchange(deletingChild_, child);
         delete child;
+        deletingChild_ = outer;
         if (doc) doc->GetHandleMap().RemoveHandle(handle);
     }
 }
@@ -257,8 +265,9 @@ void CContainer::SetPatchManager(CPatchManager* manager) {
 }
 
 bool CContainer::AcceptLoadedChild(CDocOb* child) {
+    // A child on the list was claimed when it was taken, so its parent is
+    // set: that also refuses a second reference to it.
     if (!child || child == this || child->GetParent()) return false;
-    if (children_.Find(child)) return false;
     auto& loading = LoadingContainers();
     return std::find(loading.begin(), loading.end(), child) == loading.end();
 }
@@ -455,8 +464,9 @@ void CContainer::Attach(bool loaded) {
         std::vector<CDocOb*> snapshot;
         for (POSITION pos = children_.GetTailPosition(); pos;)
             snapshot.push_back(static_cast<CDocOb*>(children_.GetPrev(pos)));
+        const uint64_t removals = childRemovals_;
         for (CDocOb* child : snapshot)
-            if (children_.Find(child)) child->Attach(true);
+            if (childRemovals_ == removals || children_.Find(child)) child->Attach(true);
     } else if (parent_) {
         EnsureIOModule();
     }

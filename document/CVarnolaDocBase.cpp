@@ -7,6 +7,7 @@
 #include "registry/ModuleRegistry.h"
 #include "document/DocumentApp.h"
 #include "document/ProjectGraphCheck.h"
+#include "document/ProjectLinkCheck.h"
 #include "document/ProjectReadGuard.h"
 
 #include <memory>
@@ -96,7 +97,7 @@ bool CVarnolaDocBase::Serialize(CArchive& ar, CContainer*& root, bool importing)
             m_app->AddEmbeddedFiles(embedded.files);
 
         root = ReadArchivedObject<CContainer>(ar, RUNTIME_CLASS(CContainer));
-        if (!IsProjectGraphSound(root))
+        if (!IsProjectGraphSound(root) || !AreProjectLinksSound(root, LinkCheck::Structure))
             AfxThrowArchiveException(CArchiveException::genericException);
         if (root)
             root->SetDocument(this);
@@ -117,6 +118,11 @@ bool CVarnolaDocBase::Serialize(CArchive& ar, CContainer*& root, bool importing)
             root->RegisterHandle(importing);
             root->Attach(true);
         }
+        // Pins that were not relinked may still use a surplus record's
+        // descriptions: checked while those exist, refused rather than left
+        // dangling.
+        if (!withModuleInfos && !AreProjectLinksSound(root, LinkCheck::Descriptions))
+            AfxThrowArchiveException(CArchiveException::genericException);
         ModuleRegistry::Instance().DeleteSurplusModuleInfos();
     } catch (...) {
         for (POSITION pos = embedded.files.GetHeadPosition(); pos;)

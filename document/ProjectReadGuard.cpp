@@ -38,20 +38,35 @@ void ProjectReadGuard::OnObjectDestroyed(const CObject* object) noexcept
         previous_->OnObjectDestroyed(object);
 }
 
-void ProjectReadGuard::OnObjectRead(CObject* object) noexcept
+const ProjectReadGuard::PartOffsets& ProjectReadGuard::OffsetsOf(CObject* object)
 {
+    // A class places its interface parts at the same offsets in every
+    // object, so the casts run once per class, not once per object.
+    const std::type_index type(typeid(*object));
+    if (auto found = offsets_.find(type); found != offsets_.end())
+        return found->second;
+    const auto* base = static_cast<const char*>(dynamic_cast<const void*>(object));
     const void* parts[] = {object,
-                           dynamic_cast<const void*>(object),
                            dynamic_cast<const IPlug*>(object),
                            dynamic_cast<const IPlugDescriptionDecorator*>(object),
                            dynamic_cast<const InterfaceObject*>(object),
                            dynamic_cast<const CDocOb*>(object),
                            dynamic_cast<const CPatchManager*>(object),
                            dynamic_cast<const Module_Info*>(object)};
+    PartOffsets offsets;
+    for (const void* part : parts)
+        if (part)
+            offsets.push_back(static_cast<const char*>(part) - base);
+    return offsets_.emplace(type, std::move(offsets)).first->second;
+}
+
+void ProjectReadGuard::OnObjectRead(CObject* object) noexcept
+{
     try {
-        for (const void* part : parts)
-            if (part)
-                made_.insert(part);
+        const auto* base = static_cast<const char*>(dynamic_cast<const void*>(object));
+        made_.insert(base);
+        for (std::ptrdiff_t offset : OffsetsOf(object))
+            made_.insert(base + offset);
     } catch (...) {
     }
 }

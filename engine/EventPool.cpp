@@ -9,8 +9,9 @@ constexpr std::size_t kCellSize = (sizeof(VarnolaEvent) + alignof(VarnolaEvent) 
                                   alignof(VarnolaEvent);
 }  // namespace
 
-EventPool::EventPool()
-    : event_storage_(new (std::align_val_t(alignof(VarnolaEvent))) std::byte[kCellSize * kEventCapacity])
+static_assert(alignof(VarnolaEvent) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+
+EventPool::EventPool() : event_storage_(std::make_unique<std::byte[]>(kCellSize * kEventCapacity))
 {
     free_events_.reserve(kEventCapacity);
     for (int i = kEventCapacity - 1; i >= 0; --i) free_events_.push_back(event_storage_.get() + kCellSize * i);

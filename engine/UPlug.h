@@ -84,12 +84,14 @@ private:
     void FreeStorage() noexcept;
     UPlug* AttachPrivateSource();
 
+    // Empty braces would set only the first member of a union: the widest
+    // member carries the initializer, so no byte of a pointer is left unset.
     union {
+        void* owned = nullptr;
         int16_t enum_value;
         uint8_t bool_value;
         float float_value;
         int32_t int_value;
-        void* owned;
         USampBlock* source_block;   // audio input: the connected output's block
-    } storage_{};
+    } storage_;
 };

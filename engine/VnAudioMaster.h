@@ -31,7 +31,6 @@ enum : int32_t { ENGINE_HANDLE = -4, FIRST_ENGINE_ASSIGNED_HANDLE = -20 };
 class VnAudioMaster : public EventProcessor, public AudioMasterBase, public interThreadQueUser {
 public:
     static constexpr int kHostParameterSlots = 1024;
-    static constexpr int kGuiToDspQueueSize = 32768;
     static constexpr int kMaxBlockSize = 8192;   // samples per engine sub-block at most
 
     explicit VnAudioMaster(EngineHost* host);
@@ -121,7 +120,7 @@ private:
     // Declared first of the engine's storage: the events of every object the
     // master runs come from it and go back to it.
     EventPool events_;
-    interThreadQue gui_to_dsp_{kGuiToDspQueueSize};
+    interThreadQue gui_to_dsp_{kGuiToDspQueueBytes};
     que_automation_to_dsp automation_{nullptr};
     VstTimeInfo time_info_{};
     EventProcessor* run_head_ = nullptr;

@@ -436,6 +436,7 @@ void VoiceList::SuspendVoice(uint32_t time, Voice* v)
 
 void VoiceList::PostPendingNotes(uint32_t time)
 {
+    if (starting_pending_) return;
     if (std::none_of(pending_velocity.begin(), pending_velocity.end(), [](uint8_t p) { return p != 0; })) return;
     EventProcessor* target = nullptr;
     ug_base* source = voices[0]->note_source;
@@ -455,6 +456,12 @@ void VoiceList::PostPendingNotes(uint32_t time)
 
 void VoiceList::StartPendingNotes(uint32_t time)
 {
+    if (starting_pending_) return;
+    starting_pending_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{starting_pending_};
     for (int key = 0; key < kMidiKeyCount; ++key) {
         const size_t k = static_cast<size_t>(key);
         const uint8_t velocity = pending_velocity[k];

@@ -114,6 +114,9 @@ private:
     int32_t last_key = -1;
     std::array<uint8_t, kMidiKeyCount> key_down{};
     std::array<uint8_t, kMidiKeyCount> pending_velocity{};
+    // Set while waiting notes are started: a voice that the start steals
+    // would post the same start again at the same instant, without end.
+    bool starting_pending_ = false;
     std::array<int8_t, kKeyStackSize> key_stack;
     int32_t key_stack_index = -1;
     int32_t round_robin = 0;

@@ -57,6 +57,10 @@ void ug_base::ConnectPlugs(UPlug* from, UPlug* to)
 {
     while (to->redirect) to = to->redirect;
     while (from->redirect) from = from->redirect;
+    // A wire runs from an output to an input. A damaged project can name its
+    // ends the other way round; connecting them would write a sample block
+    // address over an output's own block.
+    if (!from->IsOutput() || to->IsOutput()) return;
 
     if (to->HasConnectors() && to->datatype != DT_MIDI) {
         if (to->flags & PF_GROWING) {

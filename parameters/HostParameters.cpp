@@ -1,5 +1,7 @@
 #include "parameters/HostParameters.h"
 
+#include "parameters/NormalizedValue.h"
+
 #include "engine/my_input_stream.h"
 #include "engine/my_output_stream.h"
 #include "parameters/CPatchManager.h"
@@ -290,10 +292,8 @@ void PatchParameter_host_Program::SetValue(const int32_t& value)
 
 void PatchParameter_host_Program::SetNormalized(float x)
 {
-    if (std::isnan(x))
-        x = 0.0f;
-    const double program = std::clamp(static_cast<double>(x) * 127.0, 0.0, 127.0);
-    SetValue(static_cast<int32_t>(program));
+    if (!ClampNormalized(x)) return;
+    SetValue(static_cast<int32_t>(static_cast<double>(x) * 127.0));
 }
 
 PatchParameter_host_ProgramName::PatchParameter_host_ProgramName()

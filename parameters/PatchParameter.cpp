@@ -5,6 +5,7 @@
 #include "document/NumberConversion.h"
 #include "engine/my_output_stream.h"
 #include "parameters/DspMessage.h"
+#include "parameters/NormalizedValue.h"
 #include "platform/mfc/CArchive.h"
 
 #include <algorithm>
@@ -14,17 +15,6 @@ namespace {
 
 template <typename M>
 constexpr bool kRanged = std::is_same_v<M, MetaData_ranged<int32_t>> || std::is_same_v<M, MetaData_ranged<float>>;
-
-
-template <typename R>
-float RangeToNormalized(R value, R minimum, R maximum)
-{
-    const double span = static_cast<double>(maximum) - static_cast<double>(minimum);
-    if (span == 0.0)
-        return 0.0f;
-    const double x = (static_cast<double>(value) - static_cast<double>(minimum)) / span;
-    return static_cast<float>(std::clamp(x, 0.0, 1.0));
-}
 
 }  // namespace
 
@@ -104,22 +94,16 @@ void PatchParameter<T, M>::SendMetaData()
 template <typename T, typename M>
 void PatchParameter<T, M>::SetNormalized(float x)
 {
-    // Normalised values come from hosts and module libraries: a NaN selects
-    // the bottom of the range rather than an undefined integer.
-    if (std::isnan(x) && !std::is_same_v<M, MetaData_ranged<float>>)
-        x = 0.0f;
+    // The rule for bad positions is the audio side's too (NormalizedValue.h).
     if constexpr (std::is_same_v<T, bool>) {
-        SetValue(x >= 0.5f);
-    } else if constexpr (std::is_same_v<M, MetaData_ranged<int32_t>>) {
-        const double v = m_meta.GetMinimum() +
-                         (static_cast<double>(m_meta.GetMaximum()) - m_meta.GetMinimum()) * static_cast<double>(x);
-        SetValue(static_cast<int32_t>(std::clamp(v, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX))));
-    } else if constexpr (std::is_same_v<M, MetaData_ranged<float>>) {
-        SetValue(m_meta.GetMinimum() + (m_meta.GetMaximum() - m_meta.GetMinimum()) * x);
+        bool value = false;
+        if (NormalizedToValue(x, value)) SetValue(value);
+    } else if constexpr (kRanged<M>) {
+        T value{};
+        if (NormalizedToValue(x, m_meta.GetMinimum(), m_meta.GetMaximum(), value)) SetValue(value);
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {
         int32_t value = 0;
-        m_meta.NormalizedToValue(x, value);
-        SetValue(value);
+        if (ClampNormalized(x) && m_meta.NormalizedToValue(x, value)) SetValue(value);
     }
     // Text and blob values have no normalised form. The Value write above
     // announces field 0 itself when it changed anything.
@@ -129,9 +113,9 @@ template <typename T, typename M>
 float PatchParameter<T, M>::GetNormalized() const
 {
     if constexpr (std::is_same_v<T, bool>) {
-        return GetValue() ? 1.0f : 0.0f;
+        return ValueToNormalized(GetValue());
     } else if constexpr (kRanged<M>) {
-        return RangeToNormalized(GetValue(), m_meta.GetMinimum(), m_meta.GetMaximum());
+        return ValueToNormalized(GetValue(), m_meta.GetMinimum(), m_meta.GetMaximum());
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {
         return m_meta.ValueToNormalized(GetValue());
     } else {

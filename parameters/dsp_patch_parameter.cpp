@@ -1,5 +1,7 @@
 #include "parameters/dsp_patch_parameter.h"
 
+#include "parameters/NormalizedValue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -25,13 +27,6 @@ RawView Raw(const float& v) { return {&v, 4}; }
 RawView Raw(const CString& v) { return {v.view().data(), static_cast<int32_t>(v.view().size() * 2)}; }
 RawView Raw(const MpBlob& v) { return {v.GetData(), v.GetSize()}; }
 
-template <typename T> float RangedNormal(T v, T lo, T hi)
-{
-    if (!(hi != lo)) return 0.0f;
-    const double n = (static_cast<double>(v) - lo) / (static_cast<double>(hi) - lo);
-    return static_cast<float>(std::clamp(n, 0.0, 1.0));
-}
-
 }  // namespace
 
 template <typename T, typename M>
@@ -41,20 +36,13 @@ bool dsp_patch_parameter<T, M>::FromNormalized(float x, T& value) const noexcept
         value = T{};
         return true;
     } else {
-        if (!std::isfinite(x)) return false;
-        x = std::clamp(x, 0.0f, 1.0f);
         if constexpr (std::is_same_v<T, bool>) {
-            value = x >= 0.5f;
+            return NormalizedToValue(x, value);
         } else if constexpr (kEnum) {
-            return this->NormalizedToValue(x, value);
-        } else if constexpr (std::is_same_v<T, int32_t>) {
-            const double lo = this->GetMinimum(), hi = this->GetMaximum();
-            value = static_cast<int32_t>(std::clamp(lo + (hi - lo) * x, -2147483648.0, 2147483647.0));
+            return ClampNormalized(x) && this->NormalizedToValue(x, value);
         } else {
-            value = this->GetMinimum() + (this->GetMaximum() - this->GetMinimum()) * x;
-            if (!std::isfinite(value)) return false;
+            return NormalizedToValue(x, this->GetMinimum(), this->GetMaximum(), value);
         }
-        return true;
     }
 }
 
@@ -77,11 +65,11 @@ template <typename T, typename M> float dsp_patch_parameter<T, M>::GetNormalized
         T value{};
         FromRawValue(data, size, value);
         if constexpr (std::is_same_v<T, bool>)
-            return value ? 1.0f : 0.0f;
+            return ValueToNormalized(value);
         else if constexpr (kEnum)
             return this->ValueToNormalized(value);
         else
-            return RangedNormal<T>(value, this->GetMinimum(), this->GetMaximum());
+            return ValueToNormalized(value, this->GetMinimum(), this->GetMaximum());
     }
 }
 

@@ -109,6 +109,10 @@ bool ModuleRegistry::Holds(const Module_Info* record) const {
     return false;
 }
 
+bool ModuleRegistry::IsSurplus(const Module_Info* record) const {
+    return std::find(surplus_.begin(), surplus_.end(), record) != surplus_.end();
+}
+
 void ModuleRegistry::DeleteSurplusModuleInfos() {
     for (Module_Info* record : surplus_) delete record;
     surplus_.clear();

@@ -51,6 +51,9 @@ public:
     void DeleteSurplusModuleInfos();
     // Whether the record is an entry or waits in the surplus list.
     bool Holds(const Module_Info* record) const;
+    // A record read from a project for a type already registered: deleted
+    // at the end of the read.
+    bool IsSurplus(const Module_Info* record) const;
     size_t SurplusCount() const { return surplus_.size(); }
 
     bool IsInitialised() const { return initialised_; }

@@ -12,6 +12,9 @@
 #include "document/CUG.h"
 #include "document/IdleClient.h"
 #include "engine/ug_base.h"
+#include "engine/Voice.h"
+#include "parameters/ug_patch_automator.h"
+#include "parameters/ug_patch_param_setter.h"
 #include "platform/mfc/CFile.h"
 #include "platform/win/MessageBox.h"
 #include "registry/ModuleRegistry.h"
@@ -109,10 +112,26 @@ bool CVarnolaAppVST::StartEngine()
 
 namespace {
 
-// The document module behind a processing object: its own, else that of the
-// first module downstream, up to four steps.
+// The patch automator's document module for a parameter setter, which has
+// none of its own: the last automator among its container's first voice.
+CUG* AutomatorModuleOf(ug_base* setter)
+{
+    ug_container* container = setter->GetParentContainer();
+    if (container == nullptr || container->VoiceCount() == 0) return nullptr;
+    const std::vector<ug_base*>& modules = container->GetVoice(0)->modules;
+    for (auto it = modules.rbegin(); it != modules.rend(); ++it)
+        if (dynamic_cast<ug_patch_automator*>(*it)) return static_cast<CUG*>((*it)->document_object);
+    return nullptr;
+}
+
+// The document module behind a processing object: its own; for a parameter
+// setter its automator's; else that of the first module downstream, up to
+// four steps.
 CUG* DocumentModuleOf(ug_base* m)
 {
+    if (m == nullptr) return nullptr;
+    if (m->document_object) return static_cast<CUG*>(m->document_object);
+    if (dynamic_cast<ug_patch_param_setter*>(m)) return AutomatorModuleOf(m);
     for (int step = 0; m != nullptr && step <= 4; ++step) {
         if (m->document_object) return static_cast<CUG*>(m->document_object);
         m = m->GetFirstDownstreamModule();
@@ -140,7 +159,7 @@ std::u16string CVarnolaAppVST::FeedbackMessage(const VnException& e)
     text += u", Please remove.\n ";
     text += ContainerTitle(first).str() + u"." + first->GetTitle().str() + u" -> " + ContainerTitle(second).str() + u"." +
             second->GetTitle().str();
-    text += u".\nSee 'Tutorials - Tricks and Traps' in the Help File.";
+    text += u"\nSee 'Tutorials - Tricks and Traps' in the Help File.";
     return text;
 }
 

@@ -33,7 +33,6 @@ using ProjectOpener = std::function<std::unique_ptr<PluginProject>(std::u16strin
 
 class CVarnolaAppVST final : public CVarnolaAppBase, public EngineHost, public interThreadQueUser {
 public:
-    static constexpr int kDspToGuiQueueSize = 0x10000;
     static constexpr int kPendingIdleSlots = 64;
 
     CVarnolaAppVST();
@@ -111,7 +110,7 @@ private:
     std::unique_ptr<PluginProject> project_;
     std::unique_ptr<VnAudioMaster> master_;
     ug_container* graph_ = nullptr;  // owned by the project
-    interThreadQue dsp_to_gui_{kDspToGuiQueueSize};
+    interThreadQue dsp_to_gui_{kDspToGuiQueueBytes};
     LookupTableRegistry tables_;
     std::array<std::atomic<IdleClient*>, kPendingIdleSlots> pending_idle_{};
     EmbeddedFiles embedded_{GetPluginDataFolder()};

@@ -21,13 +21,31 @@ std::unique_ptr<PluginProject> OpenProjectBytes(const std::vector<uint8_t>& byte
     return nullptr;
 }
 
+const EmbeddedArchive& OwnEmbeddedArchive()
+{
+    // Read and unscrambled once per process; every instance then reads the
+    // same immutable bytes (a static's first use is thread-safe).
+    static const EmbeddedArchive archive = [] {
+        EmbeddedArchive a;
+        ProjectResource resource = FindProjectResource();
+        a.found = resource.status == ProjectResourceStatus::Found;
+        if (!a.found) {
+            a.error = u"The plug-in holds no project: " + CString::FromUtf8(resource.error).str();
+            return a;
+        }
+        UnscrambleProject(resource.bytes.data(), resource.bytes.size());
+        a.bytes = std::move(resource.bytes);
+        return a;
+    }();
+    return archive;
+}
+
 std::unique_ptr<PluginProject> OpenEmbeddedProject(CVarnolaAppBase* app, std::u16string& error)
 {
-    ProjectResource resource = FindProjectResource();
-    if (resource.status != ProjectResourceStatus::Found) {
-        error = u"The plug-in holds no project: " + CString::FromUtf8(resource.error).str();
+    const EmbeddedArchive& archive = OwnEmbeddedArchive();
+    if (!archive.found) {
+        error = archive.error;
         return nullptr;
     }
-    UnscrambleProject(resource.bytes.data(), resource.bytes.size());
-    return OpenProjectBytes(resource.bytes, app, error);
+    return OpenProjectBytes(archive.bytes, app, error);
 }

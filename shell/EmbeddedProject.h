@@ -8,6 +8,15 @@
 class CVarnolaAppBase;
 class PluginProject;
 
+// The unscrambled archive of the library that holds this code, read from its
+// file on first use and shared, unchanged, by every instance of the process.
+struct EmbeddedArchive {
+    bool found = false;
+    std::u16string error;        // why there is none
+    std::vector<uint8_t> bytes;  // the archive (not scrambled)
+};
+const EmbeddedArchive& OwnEmbeddedArchive();
+
 // The project of the library that holds this code; null with the reason
 // when it has none or it cannot be read. app (not owned) receives the
 // project's embedded files.

@@ -1,3 +1,4 @@
+#include "document/DocumentRecord.h"
 #include "shell/VnVst.h"
 
 #include <algorithm>
@@ -113,12 +114,12 @@ void VnVst::Construct(bool& failed)
     canProcessReplacing(true);
     hasVu(false);
     hasClip(false);
-    isSynth((top_->GetPluginFlags() & 1) != 0);
+    isSynth((top_->GetPluginFlags() & PROJECT_IS_SYNTH) != 0);
 
     allocateArrangement(&input_arrangement_, cEffect.numInputs);
     allocateArrangement(&output_arrangement_, cEffect.numOutputs);
-    if (input_arrangement_) input_arrangement_->type = ArrangementTypeFor(cEffect.numInputs);
-    if (output_arrangement_) output_arrangement_->type = ArrangementTypeFor(cEffect.numOutputs);
+    if (input_arrangement_) input_arrangement_->type = SpeakerArrangementTypeForChannels(cEffect.numInputs);
+    if (output_arrangement_) output_arrangement_->type = SpeakerArrangementTypeForChannels(cEffect.numOutputs);
 
     // No editor on this platform until the panel layer exists.
     setFlag(effFlagsHasEditor, false);
@@ -224,7 +225,7 @@ void VnVst::resume()
     if (!idle && !app_.GetAudioMaster()) return;
     app_.StartAndAttach();
     if (idle && app_.GetAudioMaster() && vst_in_ && vst_out_)
-        vst_in_->GetMidiOutput().SendShortMsg(vst_out_->sample_clock, 0x7BB0u);
+        vst_in_->GetMidiOutput().SendShortMsg(vst_out_->sample_clock, kAllNotesOffMessage);
     replacing_.store(true);
     if (app_.GetAudioMaster()) running_.store(true);
 }
@@ -251,7 +252,15 @@ void VnVst::process(float** inputs, float** outputs, int32_t frames)
 
 void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
-    busy_.store(true);
+    // Cleared however the block ends: an exception that the entry catches
+    // must not leave suspend waiting for a block that is over.
+    struct BusyScope {
+        std::atomic<bool>& busy;
+        explicit BusyScope(std::atomic<bool>& flag) : busy(flag) { busy.store(true); }
+        ~BusyScope() { busy.store(false); }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    } busy_scope(busy_);
     VnAudioMaster* master = app_.GetAudioMaster();
     if (running_.load() && master && vst_in_ && vst_out_ && frames > 0) {
         vst_out_->SetHostBuffers(outputs, output_arrangement_ ? output_arrangement_->numChannels : 0);
@@ -265,8 +274,10 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
         if (VstEvents* ev = pending_events_) {
             const uint32_t start = vst_out_->sample_clock;
             const midi_output& midi = vst_in_->GetMidiOutput();
+            // The host's list runs on past the two slots the header declares.
+            VstEvent* const* slots = ev->events;
             for (int32_t i = 0; i < ev->numEvents; ++i) {
-                VstEvent* e = ev->events[i];
+                VstEvent* e = slots[i];
                 if (e == nullptr) continue;
                 if (e->deltaFrames < 0) e->deltaFrames = 0;
                 const uint32_t t = start + static_cast<uint32_t>(e->deltaFrames);
@@ -290,7 +301,6 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
             if (midi_out_.Count() > 0) sendVstEventsToHost(midi_out_.Events());
         }
     }
-    busy_.store(false);
 }
 
 void VnVst::BuildMidiOutput(int32_t frames)
@@ -327,16 +337,9 @@ void VnVst::BuildMidiOutput(int32_t frames)
 
 int32_t VnVst::getPlugCategory()
 {
-    if (top_ && (top_->GetPluginFlags() & 1) != 0) return kPlugCategSynth;
+    if (top_ && (top_->GetPluginFlags() & PROJECT_IS_SYNTH) != 0) return kPlugCategSynth;
     if (cEffect.numOutputs > 2 || cEffect.numInputs > 2) return kPlugSurroundFx;
     return kPlugCategEffect;
-}
-
-int32_t VnVst::ArrangementTypeFor(int32_t channels) noexcept
-{
-    static constexpr int32_t kTypes[] = {-1, 0, 1, 7, 9, 13, 15, 19, 22, 27, 28};
-    if (channels < 0 || channels >= static_cast<int32_t>(std::size(kTypes))) return kSpeakerArrUserDefined;
-    return kTypes[channels];
 }
 
 bool VnVst::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)
@@ -349,7 +352,7 @@ bool VnVst::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrang
             if (matchArrangement(&stored, offered)) return;
         }
         allocateArrangement(&stored, count);
-        if (stored) stored->type = ArrangementTypeFor(count);
+        if (stored) stored->type = SpeakerArrangementTypeForChannels(count);
         refused = true;
     };
     side(input_arrangement_, input, cEffect.numInputs);
@@ -371,7 +374,7 @@ bool VnVst::getOutputProperties(int32_t index, VstPinProperties* properties)
     CString name;
     if (!top_ || !top_->GetAudioPlugName(DR_OUT, index, name)) return false;
     const int32_t outs = cEffect.numOutputs;
-    const bool stereo = outs >= 2 && outs % 2 == 0 && (top_->GetPluginFlags() & 2) != 0;
+    const bool stereo = outs >= 2 && outs % 2 == 0 && (top_->GetPluginFlags() & PROJECT_STEREO_OUTPUTS) != 0;
     properties->flags = stereo ? (kVstPinIsActive | kVstPinIsStereo) : kVstPinIsActive;
     CopyText(name, 63, properties->label, static_cast<int>(sizeof properties->label));
     CopyText(name, 7, properties->shortLabel, static_cast<int>(sizeof properties->shortLabel));
@@ -540,6 +543,6 @@ int32_t VnVst::canDo(char* text)
     const std::string_view t(text, strnlen(text, 256));
     if (t == "receiveVstMidiEvent") return top_ && top_->HasMidiPlug(DR_IN) ? 1 : -1;
     if (t == "sendVstMidiEvent") return top_ && top_->HasMidiPlug(DR_OUT) ? 1 : -1;
-    if (t == "sendVstTimeInfo") return top_ && (top_->GetPluginFlags() & 8) != 0 ? 1 : -1;
+    if (t == "sendVstTimeInfo") return top_ && (top_->GetPluginFlags() & PROJECT_SENDS_TIME_INFO) != 0 ? 1 : -1;
     return 0;
 }

@@ -23,7 +23,13 @@ public:
     static constexpr int kBusyWaits = 400;
     static constexpr int kMidiScratchBytes = 64;
     static constexpr int kMidiOutEvents = 1024;
-    static constexpr int32_t kTimeInfoRequest = 0x603;
+    // Time information the automators follow: tempo, musical position and
+    // the transport state.
+    static constexpr int32_t kTimeInfoRequest =
+        kVstTempoValid | kVstPpqPosValid | kVstTransportPlaying | kVstTransportChanged;
+    static_assert(kTimeInfoRequest == 0x603);
+    // Control change 123 on channel 1, sent on every resume.
+    static constexpr uint32_t kAllNotesOffMessage = 0xB0u | (123u << 8);
     static constexpr float kMaxSampleRate = 10e6f;
     static constexpr size_t kMaxTimeInfoListeners = 256;
 
@@ -33,7 +39,7 @@ public:
     intptr_t CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt);
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
-    // Processing (1.102).
+    // Processing.
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
     void resume() override;
@@ -95,8 +101,6 @@ public:
     int32_t ParameterCount() const { return static_cast<int32_t>(parameters_.size()); }
     vst_parameter* GetParameterObject(int32_t index) const;
 
-    // The speaker arrangement type for a channel count.
-    static int32_t ArrangementTypeFor(int32_t channels) noexcept;
     // The exported parameters sorted for the host: persistent first, then
     // unlocked before locked, then by name (UTF-16 code units); stable.
     static std::vector<param_info_new*> SortForHost(const std::vector<param_info_new*>& list);

@@ -31,12 +31,17 @@ EngineHarness::~EngineHarness()
     master_.reset();
 }
 
-void EngineHarness::AddModule(ug_base* m, int extra_audio, int extra_direction)
+void EngineHarness::Adopt(ug_base* m)
 {
     m->audio_master = master_.get();
     m->patch_parameter_container = top_.get();
     top_->AddModule(m);
     master_->AssignHandle(m);
+}
+
+void EngineHarness::AddModule(ug_base* m, int extra_audio, int extra_direction)
+{
+    Adopt(m);
     m->CreatePlugsFromPinList();
     for (int i = 0; i < extra_audio; ++i) m->AddPlug(new UPlug(m, extra_direction, DT_FSAMPLE));
     m->SetupPlugs();

@@ -52,6 +52,9 @@ public:
         AddModule(module, extra_audio, extra_direction);
         return module;
     }
+    // Puts a module into the top container without making its plugs; the
+    // caller adds them and calls SetupPlugs.
+    void Adopt(ug_base* module);
     ug_vst_in* AddVstIn(int audio_pins);
     ug_vst_out* AddVstOut(int audio_pins);
     void Connect(ug_base* from, int out_pin, ug_base* to, int in_pin);

@@ -13,7 +13,6 @@
 // records of the plug-in's IO modules and the host's process entry kind.
 class HeadlessHost : public EngineHost {
 public:
-    static constexpr int kDspToGuiQueueSize = 10000;
 
     explicit HeadlessHost(float sample_rate = 44100.0f) : sample_rate_(sample_rate) {}
 
@@ -56,7 +55,7 @@ public:
 private:
     float sample_rate_;
     bool replacing_ = true;
-    interThreadQue dsp_to_gui_{kDspToGuiQueueSize};
+    interThreadQue dsp_to_gui_{kDspToGuiQueueBytes};
     LookupTableRegistry tables_;
     ug_vst_in* input_module_ = nullptr;
     ug_vst_out* output_module_ = nullptr;

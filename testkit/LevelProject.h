@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/DocumentRecord.h"
 #include "platform/text/CString.h"
 
 struct LevelProgram {
@@ -22,7 +23,7 @@ struct LevelProject {
     CString vendor;
     CString product = CString(u"vn_vst");
     CString parameterName = CString(u"Level");
-    int32_t pluginFlags = 0x2;  // stereo outputs
+    int32_t pluginFlags = PROJECT_STEREO_OUTPUTS;
     bool canMono = false;
     int32_t channels = 2;
     bool midiThrough = true;  // needs patchAutomator (MIDI comes in on its pin)

@@ -16,6 +16,7 @@
 #include "registry/Module_Info.h"
 #include "document/CVarnolaDocBase.h"
 #include "document/ProjectGraphCheck.h"
+#include "document/ProjectLinkCheck.h"
 #include "document/ProjectReadGuard.h"
 
 namespace vn::testkit {
@@ -172,7 +173,8 @@ std::unique_ptr<Project> LoadProject(const std::vector<uint8_t>& bytes, int32_t 
     CContainer* root = nullptr;
     try {
         root = static_cast<CContainer*>(ar.ReadObject(RUNTIME_CLASS(CContainer)));
-        if (!IsProjectGraphSound(root)) AfxThrowArchiveException(CArchiveException::genericException);
+        if (!IsProjectGraphSound(root) || !AreProjectLinksSound(root, LinkCheck::Structure))
+            AfxThrowArchiveException(CArchiveException::genericException);
         if (!root) return project;
         root->SetDocument(project->document.get());
         root->LinkToContainer(nullptr);
@@ -181,6 +183,8 @@ std::unique_ptr<Project> LoadProject(const std::vector<uint8_t>& bytes, int32_t 
         root->RelinkModuleInfo(version > 110000);
         root->RegisterHandle(false);
         root->Attach(true);
+        if (version <= 110000 && !AreProjectLinksSound(root, LinkCheck::Descriptions))
+            AfxThrowArchiveException(CArchiveException::genericException);
         ModuleRegistry::Instance().DeleteSurplusModuleInfos();
     } catch (...) {
         guard.DiscardFailedRead(root);

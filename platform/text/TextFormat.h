@@ -23,7 +23,7 @@ public:
         requires(std::is_integral_v<T> || std::is_enum_v<T>)
     FormatArg(T v)
     {
-        using U = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+        using U = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
         if constexpr (std::is_same_v<U, bool>) {
             kind_ = Kind::Signed;
             int_ = v ? 1 : 0;

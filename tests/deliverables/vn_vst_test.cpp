@@ -11,8 +11,8 @@
 
 #include "platform/vst2/AEffect.h"
 #include "platform/vst2/Opcodes.h"
-#include "tests/tools/tool_process.h"
-#include "tests/tools/wav_file.h"
+#include "testkit/ToolProcess.h"
+#include "testkit/WavFile.h"
 
 using namespace tooltest;
 
@@ -140,11 +140,16 @@ TEST_F(VnVstHost, ChunkRoundTripAndDamagedChunk)
     std::vector<uint8_t> bytes = ReadBytes(dir / "state.bin");
     bytes.resize(bytes.size() / 2);
     WriteBytes(dir / "damaged.bin", bytes);
-    const Wav out = Render(in, {"--preset-chunk", "--load-chunk", dir / "damaged.bin"});
-    ExpectLevels(in, out, 0, 0.5f, 0.5f, "damaged chunk");
+    // vnhost stops with the plug-in's reason and renders nothing.
+    WriteFloatWav(dir / "in.wav", in);
+    std::filesystem::remove(dir / "out.wav");
+    last = Host({"render", Plugin(), "--in", dir / "in.wav", "--out", dir / "out.wav", "--preset-chunk", "--load-chunk",
+                 dir / "damaged.bin"});
+    EXPECT_EQ(last.exitCode, 1);
     EXPECT_NE(last.err.find("The patch data is damaged or incomplete. Nothing of it was loaded."), std::string::npos)
         << last.err;
-    EXPECT_NE(last.err.find("answered 0"), std::string::npos) << last.err;
+    EXPECT_NE(last.err.find("the plug-in refused the chunk from"), std::string::npos) << last.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
 }
 
 TEST(VnVstLibrary, LoadsMakesAnInstanceAndUnloadsCleanly)

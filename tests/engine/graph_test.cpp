@@ -149,6 +149,22 @@ TEST(Graph, ConnectingCopiesTheCurrentValue)
     EXPECT_EQ(dest->value, 0.25f);
 }
 
+TEST(Graph, AWireBetweenTwoOutputsOrTwoInputsIsNotMade)
+{
+    // What a damaged project can ask for: both ends outputs (an output's
+    // own block would be overwritten), or both inputs.
+    EngineHarness h;
+    auto* a = h.Add(new P());
+    auto* b = h.Add(new P());
+    ug_base::ConnectPlugs(a->GetPlug(P::PN_OUT), b->GetPlug(P::PN_OUT));
+    ug_base::ConnectPlugs(a->GetPlug(P::PN_IN), b->GetPlug(P::PN_IN));
+    ug_base::ConnectPlugs(b->GetPlug(P::PN_IN), a->GetPlug(P::PN_OUT));
+    for (ug_base* m : {static_cast<ug_base*>(a), static_cast<ug_base*>(b)})
+        for (UPlug* plug : m->plugs) EXPECT_FALSE(plug->HasConnectors());
+    ASSERT_NE(a->GetPlug(P::PN_OUT)->GetSampleBlock(), nullptr);
+    EXPECT_NE(a->GetPlug(P::PN_OUT)->GetSamplePointer(), nullptr);
+}
+
 TEST(Graph, InputFedOnlyByIoModuleIsNotConnected)
 {
     EngineHarness h;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <new>
+
 #include "engine/USampBlock.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
@@ -120,3 +124,23 @@ TEST(USampBlock, SizedAlignedAndClipped)
 }
 
 }  // namespace
+
+// Memory a plug is built in may hold anything: an unwired audio input (also a
+// voice copy's) has no source block until a wire gives it one.
+TEST(UPlug, AnUnwiredAudioInputHasNoBlockWhateverItsMemoryHeld)
+{
+    EngineHarness h;
+    auto* owner = h.Add(new P());
+    UPlug* original = owner->GetPlug(P::PN_IN);
+    alignas(UPlug) unsigned char memory[3][sizeof(UPlug)];
+    for (auto& m : memory) std::fill(std::begin(m), std::end(m), static_cast<unsigned char>(0xA5));
+    UPlug* plugs[] = {new (memory[0]) UPlug(owner, DR_IN, DT_FSAMPLE),
+                      new (memory[1]) UPlug(owner, *original),
+                      new (memory[2]) UPlug(owner, PinDescription{u"In", DR_IN, DT_FSAMPLE})};
+    for (UPlug* plug : plugs) {
+        plug->CreateBuffer();
+        EXPECT_EQ(plug->GetSampleBlock(), nullptr);
+        EXPECT_EQ(plug->GetSamplePointer(), nullptr);
+        plug->~UPlug();
+    }
+}

@@ -4,7 +4,7 @@
 #include <memory>
 #include <vector>
 
-#include "DspPatchRig.h"
+#include "testkit/DspPatchRig.h"
 #include "PatchTestHost.h"
 #include "parameters/ug_patch_param_watcher.h"
 #include "parameters/PatchParameter.h"

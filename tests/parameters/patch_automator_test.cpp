@@ -5,7 +5,7 @@
 #include <map>
 #include <vector>
 
-#include "DspPatchRig.h"
+#include "testkit/DspPatchRig.h"
 #include "platform/vst2/VstTimeInfo.h"
 
 namespace {

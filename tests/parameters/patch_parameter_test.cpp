@@ -338,16 +338,23 @@ TEST(PatchParameterFields, CopyPatchSendsEachProgram)
 
 namespace {
 
-TEST(PatchParameterFields, NaNNormalizedIsBottomOfIntegerRanges)
+TEST(PatchParameterFields, NaNNormalizedChangesNothingAndOutOfRangeIsClamped)
 {
+    // The audio side follows the same rule (NormalizedValue.h).
     Fixture f;
     auto* i = static_cast<PatchParameter_int*>(f.Make(DT_INT, 0x1000000, 0));
     auto* e = static_cast<PatchParameter_enum*>(f.Make(DT_ENUM, 0x1000000, 1, u"a=4,b=5"));
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float above = 7.0f;
+    i->SetField(FT_NORMALIZED, &above, 4, 0, -1);
+    e->SetField(FT_NORMALIZED, &above, 4, 0, -1);
+    const int32_t top = i->GetValue();
+    EXPECT_EQ(i->GetNormalized(), 1.0f);
+    EXPECT_EQ(e->GetValue(), 5);
     i->SetField(FT_NORMALIZED, &nan, 4, 0, -1);
     e->SetField(FT_NORMALIZED, &nan, 4, 0, -1);
-    EXPECT_EQ(i->GetValue(), 0);
-    EXPECT_EQ(e->GetValue(), 4);
+    EXPECT_EQ(i->GetValue(), top);
+    EXPECT_EQ(e->GetValue(), 5);
     auto* program = f.manager.GetHostParameter(CString(u"Program"), true);
     program->SetNormalized(nan);
     EXPECT_EQ(f.manager.GetCurrentPatch(), 0);

@@ -14,7 +14,11 @@
 #include "document/DocumentRecord.h"
 #include "registry/IPlug.h"
 #include "engine/ug_module.h"
+#include "engine/Voice.h"
+#include "engine/VnException.h"
+#include "engine/ug_container.h"
 #include "engine/ug_generic_1_1.h"
+#include "parameters/ug_patch_param_setter.h"
 #include "parameters/AutomationId.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
@@ -188,15 +192,56 @@ TEST(DocumentProjects, FeedbackLoopIsReportedWithItsModulesAndThePluginStaysSile
     vn::testkit::MessageCapture boxes;
     p->Start(44100.0f, 64);
     ASSERT_EQ(boxes.Count(), 1u);
-    const std::u16string text = boxes.Last().text;
-    EXPECT_EQ(text.rfind(u"This patch contains a FEEDBACK path", 0), 0u);
-    EXPECT_NE(text.find(u"Patch.Alpha"), std::u16string::npos);
-    EXPECT_NE(text.find(u"Patch.Beta"), std::u16string::npos);
-    EXPECT_NE(text.find(u"See 'Tutorials - Tricks and Traps' in the Help File."), std::u16string::npos);
+    EXPECT_EQ(boxes.Last().text,
+              u"This patch contains a FEEDBACK path (highlighed in red), Please remove.\n Patch.Beta -> Patch.Alpha\n"
+              u"See 'Tutorials - Tricks and Traps' in the Help File.");
     EXPECT_EQ(p->Object().GetApp().GetAudioMaster(), nullptr);
     std::vector<std::vector<float>> in{std::vector<float>(64, 1.0f)}, out{std::vector<float>(64, 3.0f)};
     p->Process(in, out, 64);
     EXPECT_EQ(out[0][0], 3.0f);
+}
+
+namespace {
+
+// The first processing module of the graph that passes the test, depth first.
+template <class Test>
+ug_base* FindModule(ug_container* container, const Test& test)
+{
+    for (ug_base* m : container->GetVoice(0)->modules) {
+        if (test(m)) return m;
+        if (auto* inner = dynamic_cast<ug_container*>(m))
+            if (ug_base* found = FindModule(inner, test)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(DocumentProjects, AFeedbackLoopThroughTheParameterSetterNamesItsPatchAutomator)
+{
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    p->Start(44100.0f, 64);
+    ug_container* graph = p->Object().GetApp().GetDspGraph();
+    ASSERT_NE(graph, nullptr);
+    // The top container's own setter (the root container has one too).
+    auto* top = dynamic_cast<ug_container*>(FindModule(graph, [](ug_base* m) {
+        return dynamic_cast<ug_container*>(m) && m->document_object &&
+               m->document_object->GetTitle() == CString(u"Test Level");
+    }));
+    ASSERT_NE(top, nullptr);
+    ug_base* setter = FindModule(top, [](ug_base* m) { return dynamic_cast<ug_patch_param_setter*>(m) != nullptr; });
+    ASSERT_NE(setter, nullptr);
+    ASSERT_EQ(setter->document_object, nullptr);
+    ug_base* slider = FindModule(graph, [](ug_base* m) {
+        return m->document_object && m->document_object->GetTitle() == CString(u"Level");
+    });
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(CVarnolaAppVST::FeedbackMessage(VnException(VnException::FEEDBACK, setter, slider)),
+              u"This patch contains a FEEDBACK path, Please remove.\n Test Level.Automator -> Test Level.Level\n"
+              u"See 'Tutorials - Tricks and Traps' in the Help File.");
 }
 
 TEST(DocumentProjects, ProgramChunkAndNameCallsAreSafeWithoutAPatchManager)

@@ -148,8 +148,8 @@ TEST(PluginEntry, SpeakerArrangementTypeByChannelCount)
 {
     const int32_t expected[] = {-1, 0, 1, 7, 9, 13, 15, 19, 22, 27, 28, -2, -2};
     for (int32_t n = 0; n < static_cast<int32_t>(std::size(expected)); ++n)
-        EXPECT_EQ(VnVst::ArrangementTypeFor(n), expected[n]) << n;
-    EXPECT_EQ(VnVst::ArrangementTypeFor(-1), -2);
+        EXPECT_EQ(SpeakerArrangementTypeForChannels(n), expected[n]) << n;
+    EXPECT_EQ(SpeakerArrangementTypeForChannels(-1), -2);
 }
 
 TEST(PluginEntry, OutputPropertiesTable)

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <thread>
 
+#include "shell/EmbeddedProject.h"
 #include "shell/LiveInstanceList.h"
 #include "tests/shell/PluginRig.h"
 
@@ -58,4 +59,16 @@ TEST(PluginInstancesThreads, SixteenInstancesProcessWhileTheGuiThreadSetsParamet
     for (float v : last) EXPECT_GE(v, 0.0f);
     plugins.clear();
     EXPECT_TRUE(LiveInstanceList::Instance().Instances().empty());
+}
+
+// The embedded archive is read once per process: instances opened on any
+// thread share the one copy.
+TEST(PluginInstancesThreads, TheEmbeddedArchiveIsReadOnceAndShared)
+{
+    constexpr int kThreads = 8;
+    std::vector<const EmbeddedArchive*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) threads.emplace_back([&seen, i] { seen[static_cast<size_t>(i)] = &OwnEmbeddedArchive(); });
+    for (std::thread& t : threads) t.join();
+    for (const EmbeddedArchive* a : seen) EXPECT_EQ(a, &OwnEmbeddedArchive());
 }

@@ -15,7 +15,7 @@
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SampleDocumentSettings.h"
 #include "testkit/TempFolder.h"
-#include "tests/tools/tool_process.h"
+#include "testkit/ToolProcess.h"
 
 #include <gtest/gtest.h>
 

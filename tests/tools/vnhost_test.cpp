@@ -7,11 +7,12 @@
 #include <cmath>
 #include <filesystem>
 #include <span>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "tests/tools/tool_process.h"
-#include "tests/tools/wav_file.h"
+#include "testkit/ToolProcess.h"
+#include "testkit/WavFile.h"
 #include "testkit/DspMeasure.h"
 
 namespace {
@@ -27,6 +28,20 @@ constexpr const char* kDpf = "/usr/lib/vst/";
 constexpr int kRate = 44100;
 
 std::string Dpf(const std::string& name) { return std::string(kDpf) + name + "-vst.so"; }
+
+// The VST 2 plug-ins of the package the project installs, as dpkg lists
+// them: other makers' plug-ins in the same folder are none of our tests'.
+std::vector<std::string> DpfPlugins() {
+  const ProcessResult listing = tooltest::Run("/usr/bin/dpkg", {"-L", "dpf-plugins-vst"});
+  std::vector<std::string> plugins;
+  std::istringstream lines(listing.out);
+  for (std::string line; std::getline(lines, line);) {
+    const std::filesystem::path path(line);
+    if (line.rfind(kDpf, 0) == 0 && path.extension() == ".so" && std::filesystem::is_regular_file(path))
+      plugins.push_back(line);
+  }
+  return plugins;
+}
 
 bool HaveDpf() { return std::filesystem::exists(Dpf("Kars")) && std::filesystem::exists(Dpf("3BandEQ")); }
 
@@ -197,12 +212,18 @@ TEST_F(VnhostTest, ChunkIsSavedAndRestored) {
     const Wav out = Render(TestPlugin("vn_test_gain"), load);
     for (size_t i = 0; i < in.samples.size(); ++i) ASSERT_EQ(out.samples[i], in.samples[i] * 0.25f) << i;
   }
-  // A damaged chunk is refused by the plug-in and changes nothing.
+  // A damaged chunk is refused by the plug-in: vnhost fails and renders
+  // nothing with the program the chunk did not replace.
   std::vector<uint8_t> bytes = tooltest::ReadBytes(dir / "bank.chunk");
   bytes.resize(bytes.size() - 3);
   tooltest::WriteBytes(dir / "cut.chunk", bytes);
-  const Wav out = Render(TestPlugin("vn_test_gain"), {"--in", input, "--load-chunk", dir / "cut.chunk"});
-  for (size_t i = 0; i < in.samples.size(); ++i) ASSERT_EQ(out.samples[i], in.samples[i]) << i;
+  const std::string refused = dir / "refused.wav";
+  const ProcessResult r = Host({"render", TestPlugin("vn_test_gain"), "--out", refused, "--in", input, "--load-chunk",
+                                dir / "cut.chunk"});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("the plug-in refused the chunk from " + std::string(dir / "cut.chunk")), std::string::npos)
+      << r.err;
+  EXPECT_FALSE(std::filesystem::exists(refused));
 }
 
 TEST_F(VnhostTest, ErrorsAreClearAndFail) {
@@ -210,9 +231,19 @@ TEST_F(VnhostTest, ErrorsAreClearAndFail) {
   const std::string out = dir / "e.wav";
   tooltest::WriteBytes(dir / "cut.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96, 'M', 'T', 'r', 'k', 0, 0, 1, 0, 0});
   tooltest::WriteBytes(dir / "text.so", {'h', 'e', 'l', 'l', 'o'});
+  // One tick a quarter note at the slowest tempo: a delta of 2^28 - 1 ticks
+  // is about 4.5 million seconds.
+  tooltest::WriteBytes(dir / "slow.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 1,
+                                          'M', 'T', 'r', 'k', 0, 0, 0, 18,
+                                          0x00, 0xFF, 0x51, 0x03, 0xFF, 0xFF, 0xFF,
+                                          0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 64,
+                                          0x00, 0x80, 60, 0});
+  tooltest::WriteBytes(dir / "binary.mid", {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                                            0x01, 0x1B, '[', '2', 0, 0, 1, 0, 'J'});
+  tooltest::WriteBytes(dir / "junk.chunk", {1, 2, 3, 4, 5, 6, 7, 8});
   const struct {
     std::vector<std::string> args;
-    const char* message;
+    std::string message;
   } cases[] = {
       {{}, "no command"},
       {{"play", gain}, "unknown command 'play'"},
@@ -241,6 +272,19 @@ TEST_F(VnhostTest, ErrorsAreClearAndFail) {
       {{"render", gain, "--out", out, "--load-chunk", dir / "none.chunk"}, "cannot open chunk file"},
       {{"render", gain, "--out", out, "--frobnicate"}, "unknown option '--frobnicate'"},
       {{"render", gain, "--out", dir / "no/such/folder/x.wav"}, "cannot write"},
+      // Every source of the length has the limit of --length.
+      {{"render", gain, "--out", out, "--frames", "68719476736"}, "the limit is 86400 seconds (as for --length)"},
+      {{"render", gain, "--out", out, "--note", "60,90000,1"}, "the limit is 86400 seconds (as for --length)"},
+      {{"render", gain, "--out", out, "--midi", dir / "slow.mid"}, "the limit is 86400 seconds (as for --length)"},
+      // Files written after rendering are found unwritable before it.
+      {{"render", gain, "--out", out, "--midi-out", dir / "no/such/midi.txt"},
+       "cannot write " + std::string(dir / "no/such/midi.txt") + ": No such file or directory"},
+      {{"render", gain, "--out", out, "--save-chunk", dir / "no/such/x.chunk"},
+       "cannot write " + std::string(dir / "no/such/x.chunk") + ": No such file or directory"},
+      {{"render", tooltest::BuildPath("vn_vst.so"), "--out", out, "--load-chunk", dir / "junk.chunk"},
+       "the plug-in refused the chunk from " + std::string(dir / "junk.chunk")},
+      // A damaged file's bytes are shown escaped.
+      {{"render", gain, "--out", out, "--midi", dir / "binary.mid"}, "chunk '\\x01\\x1B[2' is cut"},
   };
   for (const auto& c : cases) {
     std::string joined;
@@ -250,13 +294,30 @@ TEST_F(VnhostTest, ErrorsAreClearAndFail) {
     EXPECT_GT(r.exitCode, 0);
     EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
   }
+  // Nothing was rendered for a file that could not have been written.
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST_F(VnhostTest, FloatWavFilesReadWithoutWarnings) {
+  const std::string out = dir / "float.wav";
+  const ProcessResult r = Host({"render", tooltest::BuildPath("vn_vst.so"), "--out", out, "--length", "0.25"});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  const ProcessResult sox = tooltest::Run("/usr/bin/sox", {out, "-n", "stat"});
+  EXPECT_EQ(sox.exitCode, 0) << sox.err;
+  EXPECT_EQ(sox.err.find("WARN"), std::string::npos) << sox.err;
+  EXPECT_NE(sox.err.find("Length (seconds):      0.250000"), std::string::npos) << sox.err;
+  Wav wav;
+  ASSERT_TRUE(ReadWav(out, wav));
+  EXPECT_EQ(wav.channels, 2);
+  EXPECT_EQ(wav.rate, kRate);
+  EXPECT_EQ(wav.Frames(), static_cast<size_t>(kRate / 4));
 }
 
 TEST_F(VnhostTest, InfoOfThirdPartyPlugins) {
   if (!HaveDpf()) GTEST_SKIP() << "dpf-plugins-vst is not installed";
-  for (const auto& entry : std::filesystem::directory_iterator(kDpf)) {
-    const std::string path = entry.path().string();
-    if (entry.path().extension() != ".so") continue;
+  const std::vector<std::string> plugins = DpfPlugins();
+  EXPECT_FALSE(plugins.empty());
+  for (const std::string& path : plugins) {
     SCOPED_TRACE(path);
     const ProcessResult r = Host({"info", path});
     EXPECT_EQ(r.exitCode, 0) << r.err;

@@ -19,8 +19,8 @@
 #include "registry/Module_Info.h"
 #include "shell/Startup.h"
 #include "testkit/LevelProject.h"
-#include "tests/tools/tool_process.h"
-#include "tests/tools/wav_file.h"
+#include "testkit/ToolProcess.h"
+#include "testkit/WavFile.h"
 
 namespace {
 

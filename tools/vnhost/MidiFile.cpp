@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <map>
+#include <string_view>
 
 namespace {
 
@@ -15,6 +16,24 @@ struct TickEvent {
   size_t order;  // file order, to keep equal ticks stable
   std::vector<uint8_t> bytes;
 };
+
+// File bytes in a message: printable ASCII as it is, any other byte as \xHH,
+// so that a damaged file never writes raw bytes to a terminal.
+std::string Printable(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b < 0x7F && b != '\\') {
+      out += static_cast<char>(b);
+    } else {
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      out += "\\x";
+      out += kHex[b >> 4];
+      out += kHex[b & 0xF];
+    }
+  }
+  return out;
+}
 
 class Cursor {
  public:
@@ -218,7 +237,7 @@ bool ReadStandardMidiFile(const std::vector<uint8_t>& file, std::vector<TimedMid
       return false;
     }
     if (length > c.Left()) {
-      error = std::string("chunk ") + tag + " is cut (file truncated?)";
+      error = "chunk '" + Printable(std::string_view(tag, 4)) + "' is cut (file truncated?)";
       return false;
     }
     if (std::string(tag) != "MTrk") {

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "MidiFile.h"
+#include "WavWriter.h"
 #include "Options.h"
 #include "platform/vst2/AEffect.h"
 #include "platform/vst2/Opcodes.h"
@@ -39,6 +40,10 @@ struct Failure {
 
 // Whole files (MIDI files, chunks) up to kMaxFileBytes.
 constexpr size_t kMaxFileBytes = size_t{256} << 20;
+// The longest render, whatever sets its length (as --length allows).
+constexpr double kMaxRenderSeconds = 86400.0;
+// Output frames gathered before one write to the WAV file.
+constexpr int64_t kWriteFrames = 16384;
 // Audio input held in memory, in samples of all channels.
 constexpr int64_t kMaxInputSamples = int64_t{1} << 28;
 
@@ -55,15 +60,26 @@ std::vector<uint8_t> ReadBytes(const std::string& path, const char* what) {
   return bytes;
 }
 
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  out.close();
-  if (!out) Fail("cannot write " + path);
+struct FileCloser {
+  void operator()(std::FILE* f) const noexcept { std::fclose(f); }
+};
+using OutputFile = std::unique_ptr<std::FILE, FileCloser>;
+
+OutputFile OpenForWriting(const std::string& path) {
+  OutputFile file(std::fopen(path.c_str(), "wb"));
+  if (!file) Fail("cannot write " + path + ": " + std::strerror(errno));
+  return file;
+}
+
+template <class Bytes>
+void WriteAll(OutputFile& file, const std::string& path, const Bytes& bytes) {
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
+    Fail("cannot write " + path + ": " + std::strerror(errno));
+  if (std::fclose(file.release()) != 0) Fail("cannot write " + path + ": " + std::strerror(errno));
 }
 
 // One line per event: "frame b0 b1 ...", the bytes as two hex digits.
-void WriteMidiLog(const std::string& path, const std::vector<VstBasicHost::MidiOut>& events) {
+void WriteMidiLog(OutputFile& file, const std::string& path, const std::vector<VstBasicHost::MidiOut>& events) {
   std::string text;
   char hex[4];
   for (const VstBasicHost::MidiOut& m : events) {
@@ -74,7 +90,7 @@ void WriteMidiLog(const std::string& path, const std::vector<VstBasicHost::MidiO
     }
     text += '\n';
   }
-  WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+  WriteAll(file, path, text);
 }
 
 std::string FourCC(int32_t id) {
@@ -283,6 +299,17 @@ int Render(const Options& o) {
   else if (o.seconds) total = static_cast<int64_t>(std::llround(*o.seconds * rate));
   else if (!o.in.empty()) total = input.frames;
   else if (lastMidi >= 0.0) total = static_cast<int64_t>(std::llround((lastMidi + 1.0) * rate));
+  // Every source of the length (a MIDI file, note times, --frames) has the
+  // limit of --length.
+  if (static_cast<double>(total) > kMaxRenderSeconds * rate) {
+    Fail("the render would last " + std::to_string(static_cast<double>(total) / rate) +
+         " seconds; the limit is " + std::to_string(static_cast<int64_t>(kMaxRenderSeconds)) + " seconds (as for --length)");
+  }
+  // Files written after rendering are opened first: a path that cannot be
+  // written fails before any audio is made.
+  OutputFile midiOut, chunkOut;
+  if (!o.midiOut.empty()) midiOut = OpenForWriting(o.midiOut);
+  if (!o.saveChunk.empty()) chunkOut = OpenForWriting(o.saveChunk);
 
   const int32_t maxBlock = o.randomMax > 0 ? o.randomMax : *std::max_element(o.blocks.begin(), o.blocks.end());
 
@@ -311,8 +338,8 @@ int Render(const Options& o) {
   if (!o.loadChunk.empty()) {
     const std::vector<uint8_t> chunk = ReadBytes(o.loadChunk, "chunk file");
     if ((e->flags & effFlagsProgramChunks) == 0) Fail("the plug-in does not take chunks");
-    if (lib.SetChunk(chunk, o.presetChunk) == 0)
-      std::cerr << "vnhost: note: the plug-in answered 0 to the chunk from " << o.loadChunk << "\n";
+    // The plug-in says why on standard error (its message box) before this.
+    if (lib.SetChunk(chunk, o.presetChunk) == 0) Fail("the plug-in refused the chunk from " + o.loadChunk);
   }
   std::vector<FrameParam> changes;
   for (const ParamOption& p : o.params) {
@@ -331,16 +358,20 @@ int Render(const Options& o) {
   std::vector<float*> inPtr, outPtr;
   for (auto& b : inBuf) inPtr.push_back(b.data());
   for (auto& b : outBuf) outPtr.push_back(b.data());
-  std::vector<float> interleaved(static_cast<size_t>(maxBlock) * static_cast<size_t>(outs));
+  // Blocks are gathered and written in large pieces, not one write a block.
+  std::vector<float> interleaved;
+  interleaved.reserve(static_cast<size_t>(kWriteFrames + maxBlock) * static_cast<size_t>(outs));
+
   VstEventList events(4096);
 
-  SF_INFO info{};
-  info.samplerate = static_cast<int>(std::lround(rate));
-  info.channels = outs;
-  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SoundFile out(sf_open(o.out.c_str(), SFM_WRITE, &info));
-  if (!out) Fail("cannot write " + o.out + ": " + sf_strerror(nullptr));
-
+  WavWriter out;
+  std::string outError;
+  if (!out.Open(o.out, outs, static_cast<int32_t>(std::lround(rate)), outError))
+    Fail("cannot write " + o.out + ": " + outError);
+  auto flush = [&] {
+    if (!out.Write(interleaved, outError)) Fail("cannot write all of " + o.out + ": " + outError);
+    interleaved.clear();
+  };
   // Idle calls for plug-ins that ask for them, every 10 ms of audio.
   const int64_t idleEvery = std::max<int64_t>(1, static_cast<int64_t>(rate / 100.0));
   int64_t lastIdle = 0;
@@ -387,8 +418,8 @@ int Render(const Options& o) {
     lib.ProcessEvents(events.Events());
     lib.Process(inPtr.data(), outPtr.data(), n);
     for (int32_t i = 0; i < n; ++i)
-      for (int32_t c = 0; c < outs; ++c) interleaved[static_cast<size_t>(i) * outs + static_cast<size_t>(c)] = outBuf[c][i];
-    if (sf_writef_float(out.get(), interleaved.data(), n) != n) Fail("cannot write all of " + o.out);
+      for (int32_t c = 0; c < outs; ++c) interleaved.push_back(outBuf[c][i]);
+    if (interleaved.size() >= static_cast<size_t>(kWriteFrames) * static_cast<size_t>(outs)) flush();
     pos += n;
     if (host.WantsIdle() && pos - lastIdle >= idleEvery) {
       lastIdle = pos;
@@ -396,17 +427,18 @@ int Render(const Options& o) {
     }
   }
 
+  flush();
   lib.Dispatch(effStopProcess);
   lib.Dispatch(effMainsChanged, 0, 0);
   if (!o.saveChunk.empty()) {
     if ((e->flags & effFlagsProgramChunks) == 0) Fail("the plug-in does not give chunks");
     const std::vector<uint8_t> chunk = lib.GetChunk(o.presetChunk);
     if (chunk.empty()) Fail("the plug-in gave no chunk");
-    WriteBytes(o.saveChunk, chunk);
+    WriteAll(chunkOut, o.saveChunk, chunk);
   }
-  if (!o.midiOut.empty()) WriteMidiLog(o.midiOut, host.MidiLog());
+  if (!o.midiOut.empty()) WriteMidiLog(midiOut, o.midiOut, host.MidiLog());
   lib.Unload();
-  if (sf_close(out.release()) != 0) Fail("cannot write all of " + o.out);
+  if (!out.Close(outError)) Fail("cannot write all of " + o.out + ": " + outError);
   return 0;
 }
 

@@ -348,10 +348,10 @@ private:
         if (const JsonValue* kind = f.Get("kind")) {
             if (kind->kind != Kind::String || (kind->text != "effect" && kind->text != "synth"))
                 Fail(kind->at, "\"kind\" is \"effect\" or \"synth\"");
-            if (kind->text == "synth") settings_.pluginFlags |= kFlagSynth;
+            if (kind->text == "synth") settings_.pluginFlags |= PROJECT_IS_SYNTH;
         }
-        if (f.Bool("stereoOutputs", false)) settings_.pluginFlags |= kFlagStereoOutputs;
-        if (f.Bool("hostTime", false)) settings_.pluginFlags |= kFlagHostTime;
+        if (f.Bool("stereoOutputs", false)) settings_.pluginFlags |= PROJECT_STEREO_OUTPUTS;
+        if (f.Bool("hostTime", false)) settings_.pluginFlags |= PROJECT_SENDS_TIME_INFO;
         settings_.canMono = f.Bool("canMono", false);
         if (const auto count = f.Integer("programCount", 1, kMaxPrograms)) {
             programCount_ = static_cast<int32_t>(*count);
@@ -944,10 +944,6 @@ private:
         std::string name;
         TextPosition at;
     };
-
-    static constexpr int32_t kFlagSynth = 0x1;
-    static constexpr int32_t kFlagStereoOutputs = 0x2;
-    static constexpr int32_t kFlagHostTime = 0x8;
 
     const JsonValue& description_;
     std::filesystem::path folder_;

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/resource/ElfFile.h"
-#include "tests/tools/tool_process.h"
+#include "testkit/ToolProcess.h"
 
 namespace {
 

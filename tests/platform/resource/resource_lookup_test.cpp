@@ -11,7 +11,7 @@
 
 #include "platform/resource/ProjectResource.h"
 #include "platform/resource/ProjectScramble.h"
-#include "tests/tools/tool_process.h"
+#include "testkit/ToolProcess.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "platform/vst2/VstBasicHost.h"
 #include "platform/vst2/VstEventList.h"
 #include "platform/vst2/VstPluginLibrary.h"
-#include "tests/tools/tool_process.h"
+#include "testkit/ToolProcess.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "platform/vst2/Opcodes.h"
 #include "platform/vst2/VstPluginLibrary.h"
-#include "tests/tools/tool_process.h"
+#include "testkit/ToolProcess.h"
 
 namespace {
 

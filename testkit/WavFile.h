@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tools/tool_process.h"
+#include "testkit/ToolProcess.h"
 
 namespace tooltest {
 
