@@ -114,13 +114,22 @@ public:
         return true;
     }
 
-    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& error)
+    // The parser stops at the character that does not fit: the fault is
+    // shown at the start of the token that holds it.
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& error)
     {
         // The parser's own text carries its position first; keep what follows.
         std::string what = error.what();
         if (const size_t colon = what.find(": "); colon != std::string::npos) what = what.substr(colon + 2);
-        const size_t offset = position > 0 ? position - 1 : 0;
-        throw DescriptionError(At(std::min(offset, text_.empty() ? 0 : text_.size() - 1)), "JSON " + what);
+        size_t offset = Solid();
+        if (offset < text_.size()) {
+            const auto isWord = [](char c) { return IsNumberCharacter(c) || (c >= 'a' && c <= 'z'); };
+            if (text_[offset] == '"' && offset > 0)
+                offset = StringStart();
+            else if (isWord(text_[offset]))
+                while (offset > 0 && isWord(text_[offset - 1])) --offset;
+        }
+        throw DescriptionError(At(offset), "JSON " + what);
     }
 
     JsonValue Take() { return std::move(root_); }

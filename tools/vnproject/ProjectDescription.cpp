@@ -893,14 +893,14 @@ private:
             if (path.empty()) Fail(at, "a file's path is empty");
             const std::filesystem::path file = folder_ / std::filesystem::path(path);
             std::string error;
-            std::optional<std::vector<uint8_t>> bytes = vn::win::FileExists(file)
-                                                            ? vn::win::ReadWholeFile(file, &error)
-                                                            : std::nullopt;
-            if (!bytes)
+            const std::optional<uint64_t> size =
+                vn::win::FileExists(file) ? vn::win::FileSize(file, &error) : std::nullopt;
+            if (!size)
                 Fail(at, "cannot read the file " + Quoted(path) + (error.empty() ? ": there is no such file" : ": " + error));
-            total += bytes->size();
-            if (bytes->size() > static_cast<uint64_t>(INT32_MAX) || total > kMaxEmbeddedBytes)
-                Fail(at, "the embedded files are larger than 1 GB");
+            total += *size;
+            if (total > kMaxEmbeddedBytes) Fail(at, "the embedded files are larger than 1 GB");
+            std::optional<std::vector<uint8_t>> bytes = vn::win::ReadWholeFile(file, &error);
+            if (!bytes) Fail(at, "cannot read the file " + Quoted(path) + ": " + error);
             const std::string storedName = name.value_or(file.filename().string());
             const CString storedText = CString::FromUtf8(storedName);
             if (!vn::win::EmbeddedFileName(storedText.view()) || storedName.find_first_of("/\\") != std::string::npos)
