@@ -140,6 +140,39 @@ TEST_F(VnprojectTest, LevelDescriptionPlaysAsTheProjectBuiltInCode)
     }
 }
 
+TEST_F(VnprojectTest, VoicesDescriptionPlaysNotesInItsPrograms)
+{
+    // tests/data/projects/voices.json: 16 voices in a container, a chain of
+    // modules, two exported sliders with their own names and ranges, eight
+    // programs. A voice's output is gate x volume x tone (in units of 10 V).
+    const std::string plugin = Pack(BuildPath("test_projects/voices.vnproj"), "Voices");
+    const std::string info = Info(plugin);
+    for (const char* line : {"numPrograms: 8\n", "numOutputs: 1\n", "flags: 304 (CanReplacing ProgramChunks IsSynth)\n",
+                             "parameter 0: name=\"Tone\" value=1 display=\"5.00\"",
+                             "parameter 1: name=\"Volume\" value=0.2 display=\"2.00\"", "program 2: \"Dark\"\n",
+                             "program 7: \"Silent\"\n"})
+        EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+    const struct {
+        const char* program;
+        float voice;  // one voice's output
+    } cases[] = {{"0", 0.2f * 0.5f}, {"1", 1.0f * 0.5f}, {"2", 0.5f * 0.1f}, {"7", 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string out = dir / (std::string("voices") + c.program + ".wav");
+        const ProcessResult r = Tool(tooltest::Vnhost(), {"render", plugin, "--out", out, "--note", "60,0.1,0.2",
+                                                          "--note", "64,0.15,0.1", "--length", "0.5", "--program",
+                                                          c.program});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        Wav w;
+        ASSERT_TRUE(ReadWav(out, w));
+        const auto at = [&](double seconds) { return w.At(static_cast<size_t>(seconds * w.rate), 0); };
+        EXPECT_EQ(at(0.05), 0.0f);
+        EXPECT_FLOAT_EQ(at(0.12), c.voice);
+        EXPECT_FLOAT_EQ(at(0.2), 2.0f * c.voice);  // two voices at once
+        EXPECT_EQ(at(0.45), 0.0f);
+    }
+}
+
 TEST_F(VnprojectTest, SameDescriptionGivesTheSameArchive)
 {
     // Handles come from the description, so a host's saved state fits every
