@@ -229,6 +229,11 @@ TEST_F(VnprojectTest, FaultyDescriptionsNameTheirPlaceAndWriteNothing)
          R"(the wire joins two outputs: "Gain.Signal Out" and "Stage.Output")"},
         {{{10, R"(      ["Gain.Signal Out", "Gain.MIDI In"],)"}}, 10, R"([)",
          R"(the wire joins audio output "Gain.Signal Out" to MIDI input "Gain.MIDI In")"},
+        // The slider's input and output "patchValue": the other end picks the output.
+        {{{10, R"(      ["Gain.patchValue", "Stage.Input 2"],)"}}, 10, R"([)",
+         R"(the wire joins float output "Gain.patchValue" to audio input "Stage.Input 2")"},
+        {{{10, R"(      ["Gain.patchValue", "Gain.patchValue"],)"}}, 10, R"("Gain.patchValue")",
+         R"(several pins of "Gain" are named "patchValue")"},
         {{{5, R"(      {"type": "Slider", "title": "Gain", "pins": {"Appearance": "Dial"}},)"}}, 5, R"("Dial")",
          R"(pin "Gain.Appearance" takes one of: None, Plain Slider, Vert Slider)"},
         {{{5, R"(      {"type": "Slider", "title": "Gain", "pins": {"Show Readout": "yes"}},)"}}, 5, R"("yes")",

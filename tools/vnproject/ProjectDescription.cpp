@@ -267,10 +267,14 @@ std::string PinList(CUG* module)
     return out.empty() ? "none" : out;
 }
 
+// Any direction, for PinNamed.
+constexpr int kAnyDirection = -1;
+
 // The pin named `name` that is not a spare; when there is none, the spare
 // of that name (the next copy of a duplicating pin). `several` is set when
-// more than one wired pin has the name.
-IPlug* PinNamed(CUG* module, std::string_view name, bool& several)
+// more than one pin that is not a spare has the name. With a direction,
+// only pins of that direction count.
+IPlug* PinNamed(CUG* module, std::string_view name, bool& several, int direction = kAnyDirection)
 {
     const CString wanted = CString::FromUtf8(name);
     IPlug* found = nullptr;
@@ -278,6 +282,7 @@ IPlug* PinNamed(CUG* module, std::string_view name, bool& several)
     several = false;
     for (IPlug* pin : module->Plugs()) {
         if (pin->GetName() != wanted) continue;
+        if (direction != kAnyDirection && !pin->IsSpare() && pin->GetDirection() != direction) continue;
         if (pin->IsSpare()) {
             spare = pin;
             continue;
@@ -483,7 +488,11 @@ private:
     // "A.B": the module named A (a child, or the container itself for its
     // boundary) and its pin B. Module names may hold dots: every split is
     // tried, and exactly one must name a pin (or a boundary to make).
-    WireEnd ResolveEnd(Node& container, const JsonValue& json)
+    // `direction` narrows pins that share a name (an input and an output);
+    // with kAnyDirection such a name is an error, or, when `several` is
+    // given, flagged there for the caller to ask again.
+    WireEnd ResolveEnd(Node& container, const JsonValue& json, int direction = kAnyDirection,
+                       bool* several = nullptr)
     {
         if (json.kind != Kind::String) Fail(json.at, "a wire end is \"MODULE.PIN\", not " + std::string(json.KindName()));
         const std::string& text = json.text;
@@ -509,10 +518,13 @@ private:
         std::vector<WireEnd> boundaries;
         for (const Candidate& c : candidates) {
             CUG* holder = c.inside ? c.node->io : c.node->module;
-            bool several = false;
-            IPlug* pin = PinNamed(holder, c.pin, several);
-            if (several)
+            bool shared = false;
+            IPlug* pin = PinNamed(holder, c.pin, shared, direction);
+            if (shared && several) {
+                *several = true;
+            } else if (shared) {
                 Fail(json.at, "several pins of " + Quoted(c.node->ref) + " are named " + Quoted(c.pin));
+            }
             // A boundary spare is never named by the text: new boundary pins
             // are made below.
             if (pin && !(pin->IsSpare() && pin->IsIoPlug())) {
@@ -535,8 +547,17 @@ private:
     {
         if (json.kind != Kind::Array || json.items.size() != 2)
             Fail(json.at, "a wire is [\"MODULE.PIN\", \"MODULE.PIN\"]");
-        WireEnd a = ResolveEnd(container, json.items[0]);
-        WireEnd b = ResolveEnd(container, json.items[1]);
+        // A name that an input and an output share is read by the other end.
+        bool sharedA = false, sharedB = false;
+        WireEnd a = ResolveEnd(container, json.items[0], kAnyDirection, &sharedA);
+        WireEnd b = ResolveEnd(container, json.items[1], kAnyDirection, &sharedB);
+        const auto opposite = [](const WireEnd& end) { return end.pin->GetDirection() == DR_OUT ? DR_IN : DR_OUT; };
+        if (sharedA && !sharedB && !b.newBoundary)
+            a = ResolveEnd(container, json.items[0], opposite(b));
+        else if (sharedB && !sharedA && !a.newBoundary)
+            b = ResolveEnd(container, json.items[1], opposite(a));
+        else if (sharedA || sharedB)
+            ResolveEnd(container, json.items[sharedA ? 0 : 1]);  // reports the shared name
         if (a.newBoundary && b.newBoundary)
             Fail(json.at, "both ends are new boundary pins, so nothing gives the wire its kind");
         if (a.pin == b.pin) Fail(json.at, "the wire joins " + a.Describe() + " to itself");
