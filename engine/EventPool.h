@@ -19,7 +19,7 @@ struct VarnolaEvent;
 class EventPool {
 public:
     // Events held; data blocks of each size class.
-    static constexpr int kEventCapacity = 8192;
+    static constexpr int kEventCapacity = 16384;
     static constexpr std::array<int, 5> kDataSizes = {32, 128, 512, 2048, 8192};
     static constexpr std::array<int, 5> kDataCounts = {2048, 512, 128, 32, 8};
 

@@ -8,6 +8,7 @@
 #include "engine/DenormalGuard.h"
 #include "engine/EngineHost.h"
 #include "engine/HostParameterEntry.h"
+#include "engine/HostParameterQueue.h"
 #include "engine/SampleClock.h"
 #include "engine/my_input_stream.h"
 #include "platform/mfc/CFile.h"
@@ -20,7 +21,7 @@ VnAudioMaster::VnAudioMaster(EngineHost* host) : EventProcessor(nullptr), host_(
     handle = ENGINE_HANDLE;
     handles_[ENGINE_HANDLE] = this;
     if (host_) sample_rate_ = host_->GetSampleRate();
-    for (auto& slot : ring_) slot.store(nullptr, std::memory_order_relaxed);
+    host_parameters_ = host ? host->GetHostParameterQueue() : nullptr;
     time_info_.tempo = 120.0;
 }
 
@@ -184,31 +185,12 @@ dsp_msg_target* VnAudioMaster::FindMsgTarget(int32_t h) const noexcept
 
 bool VnAudioMaster::QueueHostParameter(HostParameterEntry* p) noexcept
 {
-    // A slot count bounds the pending entries: a full ring refuses the entry
-    // instead of overwriting one that has not been applied yet.
-    if (ring_used_.fetch_add(1, std::memory_order_acq_rel) >= kHostParameterSlots) {
-        ring_used_.fetch_sub(1, std::memory_order_acq_rel);
-        return false;
-    }
-    int w = ring_write_.load(std::memory_order_relaxed);
-    while (!ring_write_.compare_exchange_weak(w, (w + 1) % kHostParameterSlots,
-                                              std::memory_order_acq_rel, std::memory_order_relaxed)) {
-    }
-    ring_[static_cast<size_t>(w)].store(p, std::memory_order_release);
-    return true;
+    return host_parameters_ && host_parameters_->Push(p);
 }
 
 void VnAudioMaster::ApplyHostParameters() noexcept
 {
-    int r = ring_read_.load(std::memory_order_relaxed);
-    for (;;) {
-        HostParameterEntry* p = ring_[static_cast<size_t>(r)].exchange(nullptr, std::memory_order_acq_rel);
-        if (!p) break;
-        r = (r + 1) % kHostParameterSlots;
-        ring_read_.store(r, std::memory_order_release);
-        ring_used_.fetch_sub(1, std::memory_order_acq_rel);
-        p->ApplyOnAudioThread(*this);
-    }
+    if (host_parameters_) host_parameters_->Drain();
 }
 
 void VnAudioMaster::Halt() noexcept

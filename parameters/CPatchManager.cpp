@@ -178,7 +178,22 @@ void CPatchManager::OnParameterChanged(PatchParameter_base* parameter, int32_t f
             client->OnParameterFieldChanged(parameter->GetHandle(), field, voice, data, size);
     }
     if (parameter->GetHostIndex() >= 0)
-        Services().OnPatchParameterChanged(parameter, parameter->GetHostIndex(), parameter->GetNormalized());
+        Services().OnPatchParameterChanged(parameter, parameter->GetHostIndex(), parameter->GetNormalized(),
+                                           write_origin_);
+}
+
+void CPatchManager::SetNormalizedFromHost(PatchParameter_base* parameter, float normalized)
+{
+    if (!parameter) return;
+    const ParameterChangeOrigin outer = write_origin_;
+    write_origin_ = ParameterChangeOrigin::HOST;
+    try {
+        parameter->SetNormalized(normalized);
+    } catch (...) {
+        write_origin_ = outer;
+        throw;
+    }
+    write_origin_ = outer;
 }
 
 PatchParameter_base* CPatchManager::CreateParameter(CUG* module, const ParameterDescriptionRecord* record)

@@ -121,6 +121,9 @@ dsp_patch_parameter_base* dsp_patch_manager::CreateParameter(const ParameterDesc
 
 void dsp_patch_manager::Open()
 {
+    // The stored channel holds from the start, not only after a "setc".
+    if (automator) automator->SetMidiChannel(static_cast<int16_t>(midi_channel));
+    if (automator_out) automator_out->SetMidiChannel(static_cast<int16_t>(midi_channel));
     for (dsp_patch_parameter_base* twin : parameters_) {
         if (twin->OwnPinIsOutput()) continue;
         if (!twin->polyphonic) {

@@ -46,6 +46,7 @@ public:
     void OnTuningChange(uint32_t time, int key, int32_t value) override;
 
     void SetMidiChannel(int16_t channel) noexcept { channel_ = channel; }
+    int16_t GetMidiChannel() const noexcept { return channel_; }
     void RegisterTimeListener();
     // Once per host block, before the engine processes it.
     void UpdateTransport(const VstTimeInfo& info) noexcept;

@@ -55,6 +55,9 @@ void CVarnolaAppVST::SetProjectOpener(ProjectOpener opener)
 
 bool CVarnolaAppVST::InitInstance()
 {
+    // Instances are constructed one at a time (the construction flag), so the
+    // process-wide registry is not raced here.
+    ModuleRegistry::Instance().InitFileTypes(GetPluginFolder());
     gui_thread_ = vn::win::GetCurrentThreadId();
     ProjectOpener opener;
     {
@@ -63,9 +66,11 @@ bool CVarnolaAppVST::InitInstance()
     }
     std::u16string error;
     project_ = opener ? opener(error) : OpenEmbeddedProject(this, error);
+    // Later instances of the process write and register no embedded files.
+    ModuleRegistry::Instance().SetInitialised();
     if (!project_) {
-        vn::win::ShowMessageBox(error.empty() ? std::u16string_view(u"The plug-in holds no project.") : error,
-                                u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONSTOP);
+        // The document has said why, unless there is a reason left here.
+        if (!error.empty()) vn::win::ShowMessageBox(error, u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONSTOP);
         return false;
     }
     return true;
@@ -97,6 +102,7 @@ bool CVarnolaAppVST::StartEngine()
             StopEngine();
             return false;
         }
+        if (plugin_) plugin_->BindEngine(master_.get());
         return true;
     } catch (const VnException& e) {
         if (e.GetKind() == VnException::FEEDBACK) vn::win::ShowMessageBox(FeedbackMessage(e), {}, vn::win::MB_OK);
@@ -180,6 +186,7 @@ void CVarnolaAppVST::PauseEngine()
 void CVarnolaAppVST::StopEngine()
 {
     if (!master_) return;
+    if (plugin_) plugin_->BindEngine(nullptr);
     dsp_to_gui_.Reset();
     if (project_) project_->DeleteDspGraph();
     graph_ = nullptr;
@@ -213,6 +220,7 @@ void CVarnolaAppVST::OnIdle()
         }
     }
     if (clients.empty()) clients.shrink_to_fit();
+    if (plugin_) plugin_->ReportLostEvents();
     in_idle_ = false;
 }
 

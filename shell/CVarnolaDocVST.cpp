@@ -64,12 +64,20 @@ bool CVarnolaDocVST::OpenProject(const std::filesystem::path& path)
 
     ProjectResource resource = ReadProjectResource(path.string());
     if (resource.status != ProjectResourceStatus::Found) {
-        ShowLoadFailure(path, u"%s: Can't find plugin resource data. (%s)", DataFilePath(path));
+        ReportMissingProject(path);
         return false;
     }
     std::vector<uint8_t> bytes = std::move(resource.bytes);
     UnscrambleProject(bytes.data(), bytes.size());
     return ReadProject(bytes, path);
+}
+
+void CVarnolaDocVST::ReportMissingProject(const std::filesystem::path& path) noexcept
+{
+    try {
+        ShowLoadFailure(path, u"%s: Can't find plugin resource data. (%s)", DataFilePath(path));
+    } catch (...) {
+    }
 }
 
 bool CVarnolaDocVST::ReadProject(std::vector<uint8_t>& archive, const std::filesystem::path& path) noexcept

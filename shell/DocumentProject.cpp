@@ -24,6 +24,13 @@ public:
     CString GetDisplayText() const override { return p_->GetDisplayText(); }
     float GetNormalized() const override { return p_->GetNormalized(); }
     void SetNormalized(float value) override { p_->SetNormalized(value); }
+    void SetNormalizedFromHost(float value) override
+    {
+        if (CPatchManager* manager = p_->GetManager())
+            manager->SetNormalizedFromHost(p_, value);
+        else
+            p_->SetNormalized(value);
+    }
     bool IsPersistent() const override { return p_->IsStored(); }
     bool IsPrivate() const override { return p_->IsPrivate(); }
     bool IsQuietToHost() const override { return p_->IsQuietToHost(); }
@@ -48,11 +55,23 @@ void LinkPatchHosts(CContainer* container, dsp_patch_host* host)
 
 }  // namespace
 
-std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app)
+std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app,
+                                                       const std::string& library, bool& reported)
 {
     auto document = std::make_unique<CVarnolaDocVST>(app);
-    if (!document->ReadProject(bytes, "vn_vst") || document->GetTopContainer() == nullptr) return nullptr;
+    reported = false;
+    if (!document->ReadProject(bytes, library)) {
+        reported = true;
+        return nullptr;
+    }
+    if (document->GetTopContainer() == nullptr) return nullptr;
     return std::make_unique<DocumentProject>(std::move(document));
+}
+
+std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app)
+{
+    bool reported = false;
+    return Read(std::move(bytes), app, "vn_vst", reported);
 }
 
 DocumentProject::DocumentProject(std::unique_ptr<CVarnolaDocVST> document)

@@ -16,7 +16,8 @@ public:
 
     void SetPluginCurrentProgram(int32_t program) override;
     void RequestHostRefresh() override;
-    void OnPatchParameterChanged(PatchParameter_base* parameter, int32_t hostIndex, float normalized) override;
+    void OnPatchParameterChanged(PatchParameter_base* parameter, int32_t hostIndex, float normalized,
+                                 ParameterChangeOrigin origin) override;
 
 private:
     PluginProjectServices* plugin_;

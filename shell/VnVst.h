@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/vst2/AudioEffectX.h"
+#include "shell/HostMidiIntake.h"
 #include "shell/VstEventsBuffer.h"
 #include "shell/CVarnolaAppVST.h"
 #include "shell/PluginProject.h"
@@ -22,7 +23,8 @@ public:
     static constexpr int32_t kSdkPrograms = 16;
     static constexpr int kBusyWaits = 400;
     static constexpr int kMidiScratchBytes = 64;
-    static constexpr int kMidiOutEvents = 1024;
+    // Messages handed to the host in one block; more wait for the next.
+    static constexpr int kMidiOutEvents = 8192;
     // Time information the automators follow: tempo, musical position and
     // the transport state.
     static constexpr int32_t kTimeInfoRequest =
@@ -76,7 +78,7 @@ public:
     bool endSetProgram() override { return false; }
 
     // PluginProjectServices.
-    void OnPatchParameterChanged(int32_t hostIndex, float value) override;
+    void OnPatchParameterChanged(int32_t hostIndex, float value, ParameterChangeOrigin origin) override;
     void SetPluginCurrentProgram(int32_t program) override;
     void RequestHostRefresh() override { updateDisplay(); }
     dsp_patch_host* GetPatchHost() override { return this; }
@@ -89,6 +91,11 @@ public:
     size_t TimeInfoListenerCount() const { return time_listeners_.size(); }
 
     // Read by the engine.
+    // The engine was built (master) or is about to go (null); GUI thread.
+    void BindEngine(VnAudioMaster* master);
+    // GUI thread, in the idle turn: says once when MIDI or engine events were
+    // lost because more arrived in one block than the plug-in holds.
+    void ReportLostEvents();
     void SetInputModule(ug_vst_in* module) { vst_in_ = module; }
     void SetOutputModule(ug_vst_out* module) { vst_out_ = module; }
     bool IsReplacing() const { return replacing_.load(); }
@@ -127,6 +134,8 @@ private:
     std::vector<std::unique_ptr<param_info_new>> parameters_;
     std::vector<ug_patch_automator*> time_listeners_;  // not owned; audio thread
     VstEventsBuffer midi_out_{kMidiOutEvents};
+    HostMidiIntake midi_in_;
+    bool reported_lost_events_ = false;
     param_info_patch program_parameter_{this};
     uint8_t sysex_scratch_[kMidiScratchBytes] = {};
     bool settings_changed_ = false;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/EngineHost.h"
+#include "engine/HostParameterQueue.h"
 #include "engine/LookupTableRegistry.h"
 #include "engine/interThreadQue.h"
 #include "platform/text/CString.h"
@@ -19,6 +20,7 @@ public:
     float GetSampleRate() const override { return sample_rate_; }
     interThreadQue& GetDspToGuiQueue() override { return dsp_to_gui_; }
     LookupTableRegistry& GetLookupTables() override { return tables_; }
+    HostParameterQueue* GetHostParameterQueue() override { return &host_parameters_; }
     const VstTimeInfo* GetHostTimeInfo(int32_t filter) override
     {
         time_filters.push_back(filter);
@@ -56,6 +58,7 @@ private:
     float sample_rate_;
     bool replacing_ = true;
     interThreadQue dsp_to_gui_{kDspToGuiQueueBytes};
+    HostParameterQueue host_parameters_;
     LookupTableRegistry tables_;
     ug_vst_in* input_module_ = nullptr;
     ug_vst_out* output_module_ = nullptr;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/HostParameterEntry.h"
+#include "engine/HostParameterQueue.h"
 #include "engine/VnAudioMaster.h"
 #include "platform/vst2/VstTimeInfo.h"
 #include "testkit/EngineHarness.h"
@@ -98,7 +99,7 @@ TEST(AudioMaster, RunListWalkSurvivesRemovalAndInsertion)
 
 struct CountingParameter : HostParameterEntry {
     std::atomic<int> applied{0};
-    void ApplyOnAudioThread(VnAudioMaster&) noexcept override { ++applied; }
+    void ApplyOnAudioThread() noexcept override { ++applied; }
 };
 
 TEST(AudioMaster, HostParameterRingDrainedEveryBlock)
@@ -121,12 +122,12 @@ TEST(AudioMaster, FullHostParameterRingRefusesEntry)
 {
     EngineHarness h;
     h.Start();
-    std::vector<CountingParameter> params(VnAudioMaster::kHostParameterSlots + 1);
-    for (int i = 0; i < VnAudioMaster::kHostParameterSlots; ++i)
+    std::vector<CountingParameter> params(HostParameterQueue::kSlots + 1);
+    for (int i = 0; i < HostParameterQueue::kSlots; ++i)
         EXPECT_TRUE(h.Master().QueueHostParameter(&params[static_cast<size_t>(i)]));
     EXPECT_FALSE(h.Master().QueueHostParameter(&params.back()));
     h.Master().Process(64);
-    for (int i = 0; i < VnAudioMaster::kHostParameterSlots; ++i) EXPECT_EQ(params[static_cast<size_t>(i)].applied, 1);
+    for (int i = 0; i < HostParameterQueue::kSlots; ++i) EXPECT_EQ(params[static_cast<size_t>(i)].applied, 1);
     EXPECT_EQ(params.back().applied, 0);
     // Drained: the ring takes entries again.
     EXPECT_TRUE(h.Master().QueueHostParameter(&params.back()));

@@ -139,4 +139,17 @@ TEST(ContainerDspGraph, PatchMemoryGetsOneAutomatorAndAnOutputLinkedToItsAudioSi
     }
 }
 
+TEST(ContainerDspGraph, TheStoredMidiChannelHoldsForTheAutomatorsFromTheStart)
+{
+    GraphRig rig;
+    rig.b.Root()->GetOwnPatchManager()->SetMidiChannel(3);
+    rig.Build();
+    dsp_patch_manager* pm = DspPatchManagerOf(*rig.top);
+    ASSERT_NE(pm, nullptr);
+    ASSERT_TRUE(pm->automator && pm->automator_out);
+    EXPECT_EQ(pm->midi_channel, 3);
+    EXPECT_EQ(pm->automator->GetMidiChannel(), 3);
+    EXPECT_EQ(pm->automator_out->GetMidiChannel(), 3);
+}
+
 }  // namespace

@@ -34,7 +34,8 @@ public:
     int32_t GetNumPrograms() override { return programs; }
     void SetPluginCurrentProgram(int32_t program) override { pluginProgram = program; }
     void RequestHostRefresh() override { ++refreshes; }
-    void OnPatchParameterChanged(PatchParameter_base* parameter, int32_t index, float value) override
+    void OnPatchParameterChanged(PatchParameter_base* parameter, int32_t index, float value,
+                                 ParameterChangeOrigin) override
     {
         hostChanges.push_back({index, value});
         quietChanges.push_back(parameter->IsQuietToHost());

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <initializer_list>
 
 #include "document/CContainer.h"
@@ -25,7 +26,9 @@
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
 #include "shell/CVarnolaDocVST.h"
+#include "platform/win/DynamicLibrary.h"
 #include "shell/DocumentProject.h"
+#include "shell/EmbeddedProject.h"
 #include "testkit/MessageCapture.h"
 #include "testkit/ProjectBuilder.h"
 #include "tests/shell/PluginRig.h"
@@ -155,20 +158,42 @@ TEST(DocumentProjects, TheTopContainersAudioAndMidiPinsAreWiredToThePluginsOwnMo
     EXPECT_EQ(floats, 1);
 }
 
-TEST(DocumentProjects, DamagedDocumentGivesNoPlugin)
+TEST(DocumentProjects, DamagedOrNewerDocumentGivesNoPluginAndOneMessage)
 {
     RecordingHost host;
+    std::vector<uint8_t> damaged = LevelDocument();
+    damaged.resize(damaged.size() / 2);
+    std::vector<uint8_t> newer = LevelDocument();
+    newer[0] = static_cast<uint8_t>(newer[0] + 1);   // the file version's low byte
+    // The damaged project's message, and the newer version's (it names the
+    // version that wrote the file).
+    for (const auto& [bytes, says] : {std::pair{damaged, std::u16string(u"Synth: The plugin's project data is damaged.")},
+                                      std::pair{newer, std::u16string(u"(V")}}) {
+        vn::testkit::MessageCapture boxes;
+        // The shipped path: the document's own message and nothing more.
+        ScopedProject project([bytes = bytes](std::u16string& error) -> std::unique_ptr<PluginProject> {
+            return OpenProjectBytes(bytes, nullptr, error, "/plugins/Synth.so");
+        });
+        EXPECT_EQ(MakePlugin(), nullptr);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_NE(boxes.Last().text.find(says), std::u16string::npos) << CString(boxes.Last().text).ToUtf8();
+        EXPECT_EQ(VnVstConstructionFlag(), 0);
+    }
+}
+
+TEST(DocumentProjects, ALibraryWithoutAProjectSaysWhereItsDataFileWouldBe)
+{
+    // No opener: the plug-in reads the library holding this code, which has
+    // no project section.
+    RecordingHost host;
     vn::testkit::MessageCapture boxes;
-    std::vector<uint8_t> bytes = LevelDocument();
-    bytes.resize(bytes.size() / 2);
-    ScopedProject project([bytes](std::u16string& error) -> std::unique_ptr<PluginProject> {
-        auto p = DocumentProject::Read(bytes, nullptr);
-        if (!p) error = u"unreadable";
-        return p;
-    });
     EXPECT_EQ(MakePlugin(), nullptr);
-    EXPECT_GE(boxes.Count(), 1u);
-    EXPECT_EQ(VnVstConstructionFlag(), 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    const std::filesystem::path library = vn::win::OwnLibraryPath();
+    std::filesystem::path data = std::filesystem::canonical(library);
+    data.replace_extension(".dat");
+    EXPECT_EQ(boxes.Last().text, CString(library.stem().string()).str() + u": Can't find plugin resource data. (" +
+                                     CString(data.string()).str() + u")");
 }
 
 TEST(DocumentProjects, FeedbackLoopIsReportedWithItsModulesAndThePluginStaysSilent)

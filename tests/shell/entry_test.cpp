@@ -233,6 +233,7 @@ public:
     CString GetDisplayText() const override { return CString(); }
     float GetNormalized() const override { return 0.0f; }
     void SetNormalized(float) override {}
+    void SetNormalizedFromHost(float) override {}
     bool IsPersistent() const override { return persistent_; }
     bool IsPrivate() const override { return false; }
     bool IsQuietToHost() const override { return false; }

@@ -137,3 +137,22 @@ TEST(PluginFiles, DocumentReaderHandsEmbeddedFilesToTheApplicationOnce)
     EXPECT_EQ(loop->GetLength(), 4u);
     EXPECT_EQ(app.OpenFile(CString(u"other"), CString(u"wav"), CFile::modeRead), nullptr);
 }
+
+#include "registry/ModuleRegistry.h"
+
+TEST(PluginFiles, TheFirstInstanceMarksTheRegistrySoLaterOnesWriteNoEmbeddedFiles)
+{
+    // ctest runs each test in a process of its own, where nothing was
+    // opened before.
+    using namespace shell_test;
+    if (ModuleRegistry::Instance().IsInitialised()) GTEST_SKIP() << "an instance was made before in this process";
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    auto first = MakePlugin();
+    ASSERT_TRUE(first);
+    // What later instances test before they write (EmbeddedFiles::Add).
+    EXPECT_TRUE(ModuleRegistry::Instance().IsInitialised());
+    EXPECT_FALSE(ModuleRegistry::Instance().FileTypes().empty());
+    auto second = MakePlugin();
+    EXPECT_TRUE(second);
+}

@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 
 #include "engine/VnAudioMaster.h"
 #include "parameters/ug_patch_automator.h"
 #include "testkit/MessageCapture.h"
 #include "shell/VnVst.h"
+#include "shell/LiveInstanceList.h"
 #include "tests/shell/PluginRig.h"
 
 using namespace shell_test;
@@ -164,6 +166,75 @@ TEST(PluginProcessing, MidiPassesThroughWithItsOffsets)
     EXPECT_TRUE(host.Midi().empty());
 }
 
+// A host block of `count` note-ons, all at frame 0, keys cycling.
+struct NoteFlood {
+    explicit NoteFlood(int count) : events(static_cast<size_t>(count))
+    {
+        list.resize(sizeof(int32_t) * 2 + sizeof(intptr_t) + sizeof(VstEvent*) * events.size());
+        auto* block = reinterpret_cast<VstEvents*>(list.data());
+        block->numEvents = count;
+        VstEvent** slots = block->events;
+        for (int i = 0; i < count; ++i) {
+            VstMidiEvent& e = events[static_cast<size_t>(i)];
+            e.type = kVstMidiType;
+            e.byteSize = 24;
+            e.midiData[0] = static_cast<char>(0x90);
+            e.midiData[1] = static_cast<char>(i % 128);
+            e.midiData[2] = static_cast<char>(1 + i / 128 % 127);
+            slots[i] = reinterpret_cast<VstEvent*>(&e);
+        }
+    }
+    VstEvents* Block() { return reinterpret_cast<VstEvents*>(list.data()); }
+    std::vector<VstMidiEvent> events;
+    std::vector<std::max_align_t> list;
+};
+
+TEST(PluginProcessing, EveryHostMidiMessageComesOutInOrderEvenThousandsInOneBlock)
+{
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    p->Start(44100.0f, 256);
+    RunConstant(*p, 0.0f, 0.0f, 256);
+    vn::testkit::MessageCapture boxes;
+    for (int count : {1000, 6000}) {
+        host.Clear();
+        NoteFlood flood(count);
+        p->Dispatch(effProcessEvents, 0, 0, flood.Block());
+        // More than a block's share waits for the next blocks.
+        RunConstant(*p, 0.0f, 0.0f, 256, 4);
+        const std::vector<HostMidi> out = host.Midi();
+        ASSERT_EQ(out.size(), static_cast<size_t>(count)) << count;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(out[static_cast<size_t>(i)].bytes[1], i % 128) << count << " " << i;
+            ASSERT_EQ(out[static_cast<size_t>(i)].bytes[2], 1 + i / 128 % 127) << count << " " << i;
+        }
+    }
+    p->Dispatch(effIdle);
+    LiveInstanceList::Instance().TimerProc();
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST(PluginProcessing, MidiBeyondWhatThePluginHoldsIsReportedOnce)
+{
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    p->Start(44100.0f, 256);
+    vn::testkit::MessageCapture boxes;
+    NoteFlood flood(60000);
+    for (int k = 0; k < 2; ++k) {
+        p->Dispatch(effProcessEvents, 0, 0, flood.Block());
+        RunConstant(*p, 0.0f, 0.0f, 256);
+        p->Dispatch(effIdle);
+        LiveInstanceList::Instance().TimerProc();
+    }
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Last().text.find(u"were lost"), std::u16string::npos);
+}
+
 TEST(PluginProcessing, EveryResumeSendsAllNotesOff)
 {
     RecordingHost host;
@@ -210,7 +281,7 @@ TEST(PluginProcessing, AccumulatingCallAddsAndStoppedPluginLeavesBuffersAlone)
     EXPECT_FLOAT_EQ(out[0][0], 0.5f);
 }
 
-TEST(PluginProcessing, ParameterChangesLandOnTheBlockAfterTheCall)
+TEST(PluginProcessing, GuiThreadParameterChangesLandWithTheNextQueueService)
 {
     RecordingHost host;
     ScopedProject project(TestProject());
@@ -222,17 +293,20 @@ TEST(PluginProcessing, ParameterChangesLandOnTheBlockAfterTheCall)
     float previous = 0.9f;
     for (float level : {0.1f, 0.7f, 0.05f}) {
         p->SetParameter(0, level);
-        // The glide starts at the first sample of the next block, moves
-        // steadily and settles on the level.
+        // The glide starts when the output module next reads the queue,
+        // moves steadily and settles on the level.
         std::vector<float> seen;
         for (int b = 0; b < kSettleFrames / 100 + 1; ++b) {
             const auto out = RunConstant(*p, 1.0f, 1.0f, 100);
             seen.insert(seen.end(), out[0].begin(), out[0].end());
         }
+        size_t start = 0;
+        while (start < seen.size() && std::fabs(seen[start] - previous) < 1e-6f) ++start;
+        ASSERT_LE(start, static_cast<size_t>(kQueueServiceFrames)) << level;
         const float direction = level > previous ? 1.0f : -1.0f;
-        EXPECT_GT((seen[0] - previous) * direction, 0.0f) << level;
-        for (size_t i = 1; i < seen.size(); ++i) ASSERT_GE((seen[i] - seen[i - 1]) * direction, 0.0f) << level << " at " << i;
-        EXPECT_FLOAT_EQ(seen[1377], level) << level;
+        for (size_t i = start + 1; i < seen.size(); ++i)
+            ASSERT_GE((seen[i] - seen[i - 1]) * direction, 0.0f) << level << " at " << i;
+        EXPECT_FLOAT_EQ(seen[start + 1377], level) << level;
         EXPECT_FLOAT_EQ(seen.back(), level) << level;
         previous = level;
     }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MidiFile.h"
@@ -383,9 +384,17 @@ int Render(const Options& o) {
                                       : o.blocks[patternIndex++ % o.blocks.size()];
     frames = std::min(frames, total - pos);
     // Parameter changes land exactly on their sample: a block ends there.
-    while (nextChange < changes.size() && changes[nextChange].frame <= pos) {
-      lib.SetParameter(changes[nextChange].index, changes[nextChange].value);
-      ++nextChange;
+    // They come from a thread other than the one that made the plug-in, as
+    // a host's automation does, so the plug-in applies them at the next
+    // block's first sample.
+    if (nextChange < changes.size() && changes[nextChange].frame <= pos) {
+      std::thread automation([&] {
+        while (nextChange < changes.size() && changes[nextChange].frame <= pos) {
+          lib.SetParameter(changes[nextChange].index, changes[nextChange].value);
+          ++nextChange;
+        }
+      });
+      automation.join();
     }
     if (nextChange < changes.size()) frames = std::min(frames, changes[nextChange].frame - pos);
     const auto n = static_cast<int32_t>(frames);
