@@ -106,5 +106,18 @@ int main(int argc, char** argv)
 
     ok &= Write(root / "midi_file", "format0.mid", kMidiFormat0);
     ok &= Write(root / "midi_file", "format1.mid", kMidiFormat1);
+
+    // The descriptions under version control.
+    const std::filesystem::path sources = VN_SOURCE_DIR;
+    for (const auto& description : {sources / "deliverables/projects/default.json",
+                                    sources / "tests/data/projects/level.json"}) {
+        const auto bytes = vn::win::ReadWholeFile(description);
+        if (!bytes) {
+            std::fprintf(stderr, "vn_fuzz_seeds: cannot read %s\n", description.c_str());
+            ok = false;
+            continue;
+        }
+        ok &= Write(root / "project_description", description.filename().string(), *bytes);
+    }
     return ok ? 0 : 1;
 }

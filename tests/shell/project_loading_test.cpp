@@ -175,14 +175,16 @@ TEST(ProjectLoading, ProjectWrittenByTheToolOpens)
 {
     TempFolder folder;
     const auto projectFile = folder / "tool.vn1";
-    ASSERT_EQ(RunTool({kVnproject.string(), projectFile.string()}), 0);
+    const std::string description = std::string(VN_SOURCE_DIR) + "/tests/data/projects/level.json";
+    ASSERT_EQ(RunTool({kVnproject.string(), description, projectFile.string()}), 0);
     const auto packed = folder / "vn_tool.so";
     ASSERT_EQ(RunTool({kVnpack.string(), projectFile.string(), kTemplate.string(), packed.string()}), 0);
     MessageCapture messages;
     CVarnolaDocVST doc(nullptr);
     ASSERT_TRUE(doc.Open(packed));
     EXPECT_EQ(messages.Count(), 0u);
-    EXPECT_NE(doc.GetTopContainer(), nullptr);
+    ASSERT_NE(doc.GetTopContainer(), nullptr);
+    EXPECT_EQ(doc.GetTopContainer()->GetTitle(), CString(u"VN Level"));
 }
 
 TEST(ProjectLoading, LibraryWithoutProjectReportsItsDataFile)

@@ -21,8 +21,8 @@
 #include "shell/VnVstEntry.h"
 #include "testkit/AllocationCounter.h"
 #include "testkit/EngineHarness.h"
-#include "testkit/LevelProject.h"
 #include "testkit/TestModules.h"
+#include "testkit/TestProjects.h"
 #include "testkit/VoiceRig.h"
 #include "testkit/DspPatchRig.h"
 
@@ -187,10 +187,10 @@ intptr_t QuietHost(AEffect*, int32_t opcode, intptr_t, intptr_t, void*, float)
 TEST(RealtimeThreads, ThePlugInsHostCallsNeitherAllocateNorLock)
 {
     if (!vn::testkit::CanCountAllocations()) GTEST_SKIP() << "the sanitizers own the allocator";
-    // The default project through the entry points a host's audio thread
+    // The level project through the entry points a host's audio thread
     // calls: parameter changes (queued for the audio side), MIDI events and
     // processing with MIDI going back to the host.
-    static const std::vector<uint8_t> bytes = LevelProject{}.Store();
+    static const std::vector<uint8_t> bytes = vn::testkit::ReadTestProject("level");
     CVarnolaAppVST::SetProjectOpener(
         [](std::u16string& error) -> std::unique_ptr<PluginProject> { return OpenProjectBytes(bytes, nullptr, error); });
     AEffect* e = VnVstMain(&QuietHost);
