@@ -25,9 +25,8 @@ void ProcessModule(benchmark::State& state, const CString& id)
     const std::vector<int> blocks{kBlock};
     for (auto _ : state) rig.Run(kBlock, blocks);
     state.SetItemsProcessed(state.iterations() * kBlock);
-    state.counters["ns_per_sample"] =
-        benchmark::Counter(static_cast<double>(state.iterations() * kBlock), benchmark::Counter::kIsRate |
-                                                                                 benchmark::Counter::kInvert);
+    state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations() * kBlock),
+                                                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 }  // namespace
@@ -38,8 +37,7 @@ void RegisterModuleBenchmarks()
     for (const CString& id : ModuleRig::ProcessingTypes()) {
         // Types the conformance test cannot run alone are not timed alone either.
         if (id == u"Container" || id == u"VST Input" || id == u"VST Output" || id == u"VoiceMonitor") continue;
-        benchmark::RegisterBenchmark(("BM_Module/" + id.ToUtf8()).c_str(), [id](benchmark::State& s) {
-            ProcessModule(s, id);
-        });
+        benchmark::RegisterBenchmark(("BM_Module/" + id.ToUtf8()).c_str(),
+                                     [id](benchmark::State& s) { ProcessModule(s, id); });
     }
 }

@@ -12,7 +12,8 @@ using namespace vn::testkit;
 
 namespace {
 // `containers` nested containers of `modules` chained mixers each.
-std::vector<uint8_t> MakeProject(int containers, int modules, bool document = false) {
+std::vector<uint8_t> MakeProject(int containers, int modules, bool document = false)
+{
     ProjectBuilder b;
     for (int c = 0; c < containers; ++c) {
         CContainer* box = b.AddContainer(b.Root(), u"Box");
@@ -26,7 +27,8 @@ std::vector<uint8_t> MakeProject(int containers, int modules, bool document = fa
     return document ? b.StoreDocument(DocumentSettings()) : b.Store();
 }
 
-void BM_ProjectLoad(benchmark::State& state) {
+void BM_ProjectLoad(benchmark::State& state)
+{
     const std::vector<uint8_t> bytes = MakeProject(8, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::unique_ptr<Project> project = LoadProject(bytes);
@@ -37,7 +39,8 @@ void BM_ProjectLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectLoad)->Arg(16)->Arg(128);
 
-void BM_ProjectLoadOneContainer(benchmark::State& state) {
+void BM_ProjectLoadOneContainer(benchmark::State& state)
+{
     const std::vector<uint8_t> bytes = MakeProject(1, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::unique_ptr<Project> project = LoadProject(bytes);
@@ -49,7 +52,8 @@ BENCHMARK(BM_ProjectLoadOneContainer)->Arg(128)->Arg(500)->Unit(benchmark::kMill
 
 // The plug-in's path: the whole document archive, header and all, read by
 // the document class a plug-in instance uses.
-void BM_DocumentRead(benchmark::State& state) {
+void BM_DocumentRead(benchmark::State& state)
+{
     std::vector<uint8_t> bytes = MakeProject(1, static_cast<int>(state.range(0)), true);
     for (auto _ : state) {
         CVarnolaDocVST doc(nullptr);
@@ -59,7 +63,8 @@ void BM_DocumentRead(benchmark::State& state) {
 }
 BENCHMARK(BM_DocumentRead)->Arg(500)->Unit(benchmark::kMillisecond);
 
-void BM_ProjectStore(benchmark::State& state) {
+void BM_ProjectStore(benchmark::State& state)
+{
     const std::vector<uint8_t> bytes = MakeProject(8, static_cast<int>(state.range(0)));
     std::unique_ptr<Project> project = LoadProject(bytes);
     for (auto _ : state) benchmark::DoNotOptimize(StoreProject(project->root));

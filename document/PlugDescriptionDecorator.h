@@ -1,8 +1,8 @@
 #pragma once
 // Forwarding base of every decorator of a pin's description chain, and of
 // the pin itself (the pin holds the head of its chain as "inner").
-#include "registry/IPlugDescriptionDecorator.h"
 #include "platform/mfc/CObject.h"
+#include "registry/IPlugDescriptionDecorator.h"
 
 class CArchive;
 

@@ -15,8 +15,7 @@ bool HostParameterQueue::Push(HostParameterEntry* entry) noexcept
         return false;
     }
     int w = write_.load(std::memory_order_relaxed);
-    while (!write_.compare_exchange_weak(w, (w + 1) % kSlots, std::memory_order_acq_rel, std::memory_order_relaxed)) {
-    }
+    while (!write_.compare_exchange_weak(w, (w + 1) % kSlots, std::memory_order_acq_rel, std::memory_order_relaxed)) {}
     ring_[static_cast<size_t>(w)].store(entry, std::memory_order_release);
     return true;
 }

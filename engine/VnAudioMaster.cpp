@@ -11,10 +11,10 @@
 #include "engine/HostParameterQueue.h"
 #include "engine/SampleClock.h"
 #include "engine/my_input_stream.h"
-#include "platform/mfc/CFile.h"
-#include "platform/text/CString.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_container.h"
+#include "platform/mfc/CFile.h"
+#include "platform/text/CString.h"
 
 VnAudioMaster::VnAudioMaster(EngineHost* host) : EventProcessor(nullptr), host_(host)
 {
@@ -126,7 +126,10 @@ void VnAudioMaster::InsertInRunList(EventProcessor* p) noexcept
     }
     p->run_prev = prev;
     p->run_next = cur;
-    if (prev) prev->run_next = p; else run_head_ = p;
+    if (prev)
+        prev->run_next = p;
+    else
+        run_head_ = p;
     if (cur) cur->run_prev = p;
     last_inserted_ = p;
     if (prev && prev->sample_clock != run_end_)
@@ -211,8 +214,8 @@ void VnAudioMaster::OnQueMessage(int32_t h, int32_t id, my_input_stream& stream)
 
 void VnAudioMaster::PostUiNotify(ug_base* module, int code, int value)
 {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
     my_msg_que_output_stream s(gui_to_dsp_, module->handle, "noti");
     s << int32_t{20};
     s << static_cast<uint32_t>(ms.count()) << uint32_t{0};

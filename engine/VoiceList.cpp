@@ -7,9 +7,18 @@
 #include "engine/ug_container.h"
 
 namespace {
-constexpr int RuleOf(int32_t mode) noexcept { return mode & 0xFF; }
-constexpr int PriorityOf(int32_t mode) noexcept { return (mode >> 8) & 0xFF; }
-constexpr bool IsMono(int32_t mode) noexcept { return RuleOf(mode) >= VA_MONO; }
+constexpr int RuleOf(int32_t mode) noexcept
+{
+    return mode & 0xFF;
+}
+constexpr int PriorityOf(int32_t mode) noexcept
+{
+    return (mode >> 8) & 0xFF;
+}
+constexpr bool IsMono(int32_t mode) noexcept
+{
+    return RuleOf(mode) >= VA_MONO;
+}
 }  // namespace
 
 VoiceList::VoiceList()
@@ -131,7 +140,7 @@ Voice* VoiceList::AllocateVoice(uint32_t time, int key, int32_t mode)
             continue;
         }
         if (rule == VA_SOFT_STEAL) {
-            free_voice = v;   // the same voice plays the key again
+            free_voice = v;  // the same voice plays the key again
         } else if (rule == VA_OVERLAP) {
             if (v->IsHeld()) {
                 SetGate(time, v->voice_number, 0.0f);
@@ -221,7 +230,8 @@ Voice* VoiceList::NoteOn(uint32_t time, int key, int velocity, int32_t mode, int
             for (int a = key + 1; a < kMidiKeyCount; ++a)
                 if (key_down[static_cast<size_t>(a)]) return voices[0];
     }
-    Voice* v = voice < 0 ? AllocateVoice(time, key, mode) : voices[static_cast<size_t>(std::min(voice, VoiceCount() - 1))];
+    Voice* v =
+        voice < 0 ? AllocateVoice(time, key, mode) : voices[static_cast<size_t>(std::min(voice, VoiceCount() - 1))];
     if (v)
         StartVoice(time, v, key, velocity, retrigger);
     else

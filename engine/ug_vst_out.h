@@ -20,7 +20,8 @@ public:
         return std::array{
             MidiIn<ug_vst_out>(PN_MIDI_IN, &ug_vst_out::midi_input_),
             ModulePin<ug_vst_out>{PN_FIRST_AUDIO,
-                                  {.name = u"Audio", .datatype = DT_FSAMPLE,
+                                  {.name = u"Audio",
+                                   .datatype = DT_FSAMPLE,
                                    .flags = IO_LINEAR_INPUT | IO_VARIABLE_PIN | IO_AUTO_DUPLICATE}},
         };
     }

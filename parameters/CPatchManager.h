@@ -47,11 +47,9 @@ public:
     // services then answer unless others were set.
     void SetContainer(CContainer* container)
     {
-        if (container == m_container)
-            return;
+        if (container == m_container) return;
         m_container = container;
-        if (m_services == nullptr)
-            m_headless.reset();
+        if (m_services == nullptr) m_headless.reset();
     }
 
     int32_t GetCurrentPatch() const { return m_currentPatch; }

@@ -35,7 +35,8 @@ public:
     virtual void SetPluginCurrentProgram(int32_t /*program*/) {}
     virtual void RequestHostRefresh() {}
     virtual void OnPatchParameterChanged(PatchParameter_base* /*parameter*/, int32_t /*hostIndex*/,
-                                         float /*normalized*/, ParameterChangeOrigin /*origin*/) {}
+                                         float /*normalized*/, ParameterChangeOrigin /*origin*/)
+    {}
 
     // The container: its program list changed; run a patch command
     // (1 copy, 2 load program, 3 save program, 4 load bank, 5 save bank).

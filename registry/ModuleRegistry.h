@@ -36,8 +36,7 @@ public:
     Module_Info* FindOrCreateModuleInfo(const std::string& narrowId);
     bool RegisterModuleRecord(const ModuleRegistration& record);
     bool RegisterDspModuleRecord(const DspModuleRegistration& record);
-    bool RegisterGuiModule(GuiModuleInfoCallback infoCallback, GuiPinCallback pinCallback,
-                           GuiObjectFactory guiFactory);
+    bool RegisterGuiModule(GuiModuleInfoCallback infoCallback, GuiPinCallback pinCallback, GuiObjectFactory guiFactory);
     Module_Info* LookupModuleInfo(const CString& id) const;
     bool IsRegistered(const std::string& narrowId) const;
     CUG* CreateDocObject(const CString& id) const;

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "registry/InterfaceObject.h"
 #include "platform/mfc/CObject.h"
 #include "platform/text/CString.h"
+#include "registry/InterfaceObject.h"
 #include "registry/ModuleTypeFlags.h"
 #include "registry/ParameterDescriptionRecord.h"
 #include "registry/RegistrationRecords.h"
@@ -123,4 +123,3 @@ protected:
 private:
     void Claim(InterfaceObject* description);
 };
-

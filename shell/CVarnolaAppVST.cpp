@@ -3,16 +3,16 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/VnAudioMaster.h"
-#include "engine/VnException.h"
-#include "engine/my_input_stream.h"
-#include "engine/ug_container.h"
-#include "engine/FourCharCode.h"
 #include "document/CContainer.h"
 #include "document/CUG.h"
 #include "document/IdleClient.h"
-#include "engine/ug_base.h"
+#include "engine/FourCharCode.h"
+#include "engine/VnAudioMaster.h"
+#include "engine/VnException.h"
 #include "engine/Voice.h"
+#include "engine/my_input_stream.h"
+#include "engine/ug_base.h"
+#include "engine/ug_container.h"
 #include "parameters/ug_patch_automator.h"
 #include "parameters/ug_patch_param_setter.h"
 #include "platform/mfc/CFile.h"
@@ -89,7 +89,10 @@ void CVarnolaAppVST::ReleaseForUnsafeShutdown()
     graph_ = nullptr;
 }
 
-bool CVarnolaAppVST::IsGuiThread() const { return vn::win::GetCurrentThreadId() == gui_thread_; }
+bool CVarnolaAppVST::IsGuiThread() const
+{
+    return vn::win::GetCurrentThreadId() == gui_thread_;
+}
 
 bool CVarnolaAppVST::StartEngine()
 {
@@ -158,13 +161,14 @@ std::u16string CVarnolaAppVST::FeedbackMessage(const VnException& e)
     CUG* first = DocumentModuleOf(e.GetFirstModule());
     CUG* second = DocumentModuleOf(e.GetSecondModule());
     if (first == nullptr || second == nullptr)
-        return u"This patch contains a FEEDBACK path, Please remove.\nSee 'Tutorials - Tricks and Traps' in the Help File.";
+        return u"This patch contains a FEEDBACK path, Please remove.\nSee 'Tutorials - Tricks and Traps' in the Help "
+               u"File.";
     const bool highlighted = second->HighlightWiresTo(first);
     std::u16string text = u"This patch contains a FEEDBACK path";
     if (highlighted) text += u" (highlighed in red)";
     text += u", Please remove.\n ";
-    text += ContainerTitle(first).str() + u"." + first->GetTitle().str() + u" -> " + ContainerTitle(second).str() + u"." +
-            second->GetTitle().str();
+    text += ContainerTitle(first).str() + u"." + first->GetTitle().str() + u" -> " + ContainerTitle(second).str() +
+            u"." + second->GetTitle().str();
     text += u"\nSee 'Tutorials - Tricks and Traps' in the Help File.";
     return text;
 }
@@ -199,7 +203,10 @@ void CVarnolaAppVST::StopEngineIfRootExists()
     StopEngine();
 }
 
-bool CVarnolaAppVST::IsEngineRunning() const { return master_ && master_->GetRunFlag(); }
+bool CVarnolaAppVST::IsEngineRunning() const
+{
+    return master_ && master_->GetRunFlag();
+}
 
 void CVarnolaAppVST::OnIdle()
 {
@@ -252,8 +259,8 @@ void CVarnolaAppVST::AddEmbeddedFiles(std::vector<std::unique_ptr<imbedded_file>
     std::vector<CString> refused;
     embedded_.Add(std::move(files), !ModuleRegistry::Instance().IsInitialised(), &refused);
     for (const CString& name : refused)
-        vn::win::ShowMessageBox(std::u16string(u"The embedded file \"") + name.str() + u"\" was not written.", u"vn_vst",
-                                vn::win::MB_OK | vn::win::MB_ICONWARNING);
+        vn::win::ShowMessageBox(std::u16string(u"The embedded file \"") + name.str() + u"\" was not written.",
+                                u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONWARNING);
 }
 
 void CVarnolaAppVST::AddEmbeddedFiles(CObList& files)
@@ -311,7 +318,10 @@ void CVarnolaAppVST::SetOutputModule(ug_vst_out* module)
     if (plugin_) plugin_->SetOutputModule(module);
 }
 
-bool CVarnolaAppVST::IsReplacing() const { return plugin_ ? plugin_->IsReplacing() : true; }
+bool CVarnolaAppVST::IsReplacing() const
+{
+    return plugin_ ? plugin_->IsReplacing() : true;
+}
 
 const VstTimeInfo* CVarnolaAppVST::GetHostTimeInfo(int32_t filter)
 {

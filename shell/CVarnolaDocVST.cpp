@@ -76,8 +76,7 @@ void CVarnolaDocVST::ReportMissingProject(const std::filesystem::path& path) noe
 {
     try {
         ShowLoadFailure(path, u"%s: Can't find plugin resource data. (%s)", DataFilePath(path));
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 bool CVarnolaDocVST::ReadProject(std::vector<uint8_t>& archive, const std::filesystem::path& path) noexcept
@@ -99,8 +98,7 @@ bool CVarnolaDocVST::ReadProject(std::vector<uint8_t>& archive, const std::files
         const bool read = Serialize(ar, m_root, false);
         ar.Close();
         file.Detach();
-        if (!read)
-            DeleteContents();
+        if (!read) DeleteContents();
     } catch (const std::bad_alloc&) {
         fail(u"out of memory");
     } catch (const std::exception& e) {

@@ -39,6 +39,6 @@ private:
     void Hold(const uint8_t* bytes, int size) noexcept;
 
     MidiByteFifo backlog_;
-    std::vector<uint8_t> joined_;   // a held message that wrapped in the ring
+    std::vector<uint8_t> joined_;  // a held message that wrapped in the ring
     std::atomic<uint32_t> lost_{0};
 };

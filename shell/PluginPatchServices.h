@@ -11,8 +11,7 @@ public:
     // Neither owned; plugin may be null (then nothing goes on).
     PluginPatchServices(CContainer* container, PluginProjectServices* plugin)
         : ContainerPatchServices(container), plugin_(plugin)
-    {
-    }
+    {}
 
     void SetPluginCurrentProgram(int32_t program) override;
     void RequestHostRefresh() override;

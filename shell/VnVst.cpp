@@ -1,5 +1,5 @@
-#include "document/DocumentRecord.h"
 #include "shell/VnVst.h"
+#include "document/DocumentRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +44,8 @@ constexpr char kProductWord[] = "Varnola";
 // vendor text.
 constexpr char kMakerWebAddress[] = "vn-vst.example.org";
 
-constexpr int kNameBytes = 32;      // host text fields of parameter and effect names
-constexpr int kProgramBytes = 24;   // program names
+constexpr int kNameBytes = 32;     // host text fields of parameter and effect names
+constexpr int kProgramBytes = 24;  // program names
 
 void CopyText(const CString& text, int max_chars, char* out, int bytes)
 {
@@ -66,7 +66,10 @@ bool SortsBeforeForHost(const param_info_new& a, const param_info_new& b)
 
 }  // namespace
 
-int32_t VnVstConstructionFlag() noexcept { return g_construction_flag.load(); }
+int32_t VnVstConstructionFlag() noexcept
+{
+    return g_construction_flag.load();
+}
 
 VnVst::VnVst(audioMasterCallback host, bool& failed) : AudioEffectX(host, kSdkPrograms, 0)
 {
@@ -222,7 +225,7 @@ void VnVst::resume()
     app_.SetSampleRate(sampleRate);
     if (idle) {
         pending_events_ = nullptr;
-        midi_in_.Clear();   // a restart begins with All Notes Off, not old notes
+        midi_in_.Clear();  // a restart begins with All Notes Off, not old notes
     }
     if (top_ && top_->HasMidiPlug(DR_IN)) wantEvents(1);
     if (!idle && !app_.GetAudioMaster()) return;
@@ -455,7 +458,10 @@ void VnVst::SetCurrentProgram(int program) noexcept
     if (program >= 0 && program < numPrograms) current_program_.store(program);
 }
 
-void VnVst::SetPluginCurrentProgram(int32_t program) { SetCurrentProgram(program); }
+void VnVst::SetPluginCurrentProgram(int32_t program)
+{
+    SetCurrentProgram(program);
+}
 
 void VnVst::setProgram(int32_t program)
 {
@@ -481,7 +487,10 @@ void VnVst::ChangeProgramOnAudioThread(int32_t program) noexcept
     if (top_) top_->ChangeProgramOnAudioThread(program);
 }
 
-void VnVst::getProgramName(char* text) { getProgramNameIndexed(0, current_program_.load(), text); }
+void VnVst::getProgramName(char* text)
+{
+    getProgramNameIndexed(0, current_program_.load(), text);
+}
 
 bool VnVst::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text)
 {
@@ -525,8 +534,7 @@ bool VnVst::getEffectName(char* text)
 bool VnVst::getVendorString(char* text)
 {
     CString vendor = top_ ? top_->GetVendor() : CString();
-    if (vendor.GetLength() == 0)
-        vendor = CString::FromUtf8(std::string(kProductWord) + " " + kMakerWebAddress);
+    if (vendor.GetLength() == 0) vendor = CString::FromUtf8(std::string(kProductWord) + " " + kMakerWebAddress);
     CopyText(vendor, kNameBytes - 1, text, kNameBytes);
     return text != nullptr;
 }

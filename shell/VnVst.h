@@ -6,12 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/vst2/AudioEffectX.h"
-#include "shell/HostMidiIntake.h"
-#include "shell/VstEventsBuffer.h"
-#include "shell/CVarnolaAppVST.h"
-#include "shell/PluginProject.h"
 #include "parameters/dsp_patch_services.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "shell/CVarnolaAppVST.h"
+#include "shell/HostMidiIntake.h"
+#include "shell/PluginProject.h"
+#include "shell/VstEventsBuffer.h"
 #include "shell/param_info_patch.h"
 
 class param_info_new;
@@ -120,10 +120,10 @@ private:
 
     VstSpeakerArrangement* input_arrangement_ = nullptr;   // owned
     VstSpeakerArrangement* output_arrangement_ = nullptr;  // owned
-    ug_vst_in* vst_in_ = nullptr;    // not owned
-    ug_vst_out* vst_out_ = nullptr;  // not owned
+    ug_vst_in* vst_in_ = nullptr;                          // not owned
+    ug_vst_out* vst_out_ = nullptr;                        // not owned
     CVarnolaAppVST app_;
-    PluginProject* top_ = nullptr;  // owned by the application object
+    PluginProject* top_ = nullptr;         // owned by the application object
     VstEvents* pending_events_ = nullptr;  // not owned; audio thread
     // Handshake between the GUI thread (resume, suspend) and the audio
     // thread (processReplacing): sequentially consistent on both sides.

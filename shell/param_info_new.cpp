@@ -6,9 +6,18 @@
 #include "shell/PluginProject.h"
 #include "shell/VnVst.h"
 
-CString param_info_new::GetName() const { return parameter_->GetName(); }
-CString param_info_new::GetDisplay() const { return parameter_->GetDisplayText(); }
-bool param_info_new::IsPersistent() const { return parameter_->IsPersistent(); }
+CString param_info_new::GetName() const
+{
+    return parameter_->GetName();
+}
+CString param_info_new::GetDisplay() const
+{
+    return parameter_->GetDisplayText();
+}
+bool param_info_new::IsPersistent() const
+{
+    return parameter_->IsPersistent();
+}
 
 void param_info_new::Bind(VnVst* plugin, int32_t index)
 {

@@ -38,12 +38,30 @@ extern "C" int pthread_mutex_lock(pthread_mutex_t* m)
     return real ? real(m) : 0;
 }
 
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void* operator new(std::size_t n)
+{
+    return Allocate(n);
+}
+void* operator new[](std::size_t n)
+{
+    return Allocate(n);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
 #endif
 
 namespace vn::testkit {
@@ -55,9 +73,18 @@ CountingScope::CountingScope() noexcept
     g_counting = true;
 }
 
-CountingScope::~CountingScope() { g_counting = false; }
-long CountingScope::Allocations() const noexcept { return g_allocations.load(); }
-long CountingScope::Locks() const noexcept { return g_locks.load(); }
+CountingScope::~CountingScope()
+{
+    g_counting = false;
+}
+long CountingScope::Allocations() const noexcept
+{
+    return g_allocations.load();
+}
+long CountingScope::Locks() const noexcept
+{
+    return g_locks.load();
+}
 
 bool CanCountAllocations() noexcept
 {

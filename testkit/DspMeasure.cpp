@@ -55,8 +55,7 @@ double EstimateFrequency(std::span<const float> x, double sample_rate)
     return sample_rate * (crossings - 1) / (last - first);
 }
 
-double ResponseDb(std::span<const float> input, std::span<const float> output, double frequency,
-                  double sample_rate)
+double ResponseDb(std::span<const float> input, std::span<const float> output, double frequency, double sample_rate)
 {
     const double a = ToneAmplitude(input, frequency, sample_rate);
     const double b = ToneAmplitude(output, frequency, sample_rate);
@@ -68,7 +67,8 @@ std::vector<float> Sine(int length, double frequency, double sample_rate, double
 {
     std::vector<float> v(static_cast<size_t>(std::max(length, 0)));
     for (size_t n = 0; n < v.size(); ++n)
-        v[n] = static_cast<float>(amplitude * std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(n) / sample_rate));
+        v[n] = static_cast<float>(amplitude *
+                                  std::sin(2.0 * std::numbers::pi * frequency * static_cast<double>(n) / sample_rate));
     return v;
 }
 

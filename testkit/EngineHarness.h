@@ -47,7 +47,8 @@ public:
 
     // Adds a module to the top container and gives it its plugs (from its
     // pin list, plus `extra_audio` plain audio plugs for duplicated pins).
-    template <class T> T* Add(T* module, int extra_audio = 0, int extra_direction = DR_OUT)
+    template <class T>
+    T* Add(T* module, int extra_audio = 0, int extra_direction = DR_OUT)
     {
         AddModule(module, extra_audio, extra_direction);
         return module;

@@ -14,7 +14,6 @@
 // records of the plug-in's IO modules and the host's process entry kind.
 class HeadlessHost : public EngineHost {
 public:
-
     explicit HeadlessHost(float sample_rate = 44100.0f) : sample_rate_(sample_rate) {}
 
     float GetSampleRate() const override { return sample_rate_; }
@@ -48,11 +47,11 @@ public:
     ug_vst_in* InputModule() const { return input_module_; }
     ug_vst_out* OutputModule() const { return output_module_; }
 
-    std::vector<int32_t> host_calls;     // opcodes passed to CallHost, in order
-    std::vector<int32_t> time_filters;   // request flags of time queries, in order
-    VstTimeInfo time_info{};             // what the host answers to time queries
+    std::vector<int32_t> host_calls;    // opcodes passed to CallHost, in order
+    std::vector<int32_t> time_filters;  // request flags of time queries, in order
+    VstTimeInfo time_info{};            // what the host answers to time queries
     bool has_time_info = true;
-    std::u16string data_folder;          // where relative file names resolve
+    std::u16string data_folder;  // where relative file names resolve
 
 private:
     float sample_rate_;

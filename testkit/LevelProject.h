@@ -28,10 +28,8 @@ struct LevelProject {
     int32_t channels = 2;
     bool midiThrough = true;  // needs patchAutomator (MIDI comes in on its pin)
     bool patchAutomator = true;
-    std::vector<LevelProgram> programs{{CString(u"Half"), 0.5f},
-                                       {CString(u"Unity"), 1.0f},
-                                       {CString(u"Quarter"), 0.25f},
-                                       {CString(u"Mute"), 0.0f}};
+    std::vector<LevelProgram> programs{
+        {CString(u"Half"), 0.5f}, {CString(u"Unity"), 1.0f}, {CString(u"Quarter"), 0.25f}, {CString(u"Mute"), 0.0f}};
 
     // The whole project archive as vnpack embeds it (not scrambled).
     // Throws when a module type it needs is not registered.

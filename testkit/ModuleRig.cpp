@@ -131,8 +131,14 @@ void ModuleRig::Run(int frames, const std::vector<int>& host_blocks, const MidiS
     }
 }
 
-const std::vector<float>& ModuleRig::Output(int n) const { return recorders_.at(static_cast<size_t>(n))->samples; }
+const std::vector<float>& ModuleRig::Output(int n) const
+{
+    return recorders_.at(static_cast<size_t>(n))->samples;
+}
 
-bool ModuleRig::Sleeping() const noexcept { return module_ && module_->IsIdle(); }
+bool ModuleRig::Sleeping() const noexcept
+{
+    return module_ && module_->IsIdle();
+}
 
 }  // namespace vn::testkit

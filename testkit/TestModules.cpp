@@ -36,7 +36,6 @@ void ug_test_probe::Record(int offset, int count) noexcept
     log.push_back({'p', offset, count, sample_clock});
 }
 
-
 void ug_signal_source::Open()
 {
     ug_base::Open();
@@ -47,7 +46,8 @@ void ug_signal_source::Generate(int offset, int count) noexcept
 {
     if (!out_) return;
     if (table_ && table_length_ > 0) {
-        for (int i = 0; i < count; ++i) out_[offset + i] = table_[(sample_clock + static_cast<uint32_t>(i)) % table_length_];
+        for (int i = 0; i < count; ++i)
+            out_[offset + i] = table_[(sample_clock + static_cast<uint32_t>(i)) % table_length_];
         return;
     }
     for (int i = 0; i < count; ++i)

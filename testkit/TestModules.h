@@ -38,9 +38,9 @@ public:
         };
     }
     struct Entry {
-        char kind;    // 'p' process, 's' state change, 'n' notify, 'e' other event
-        int a;        // offset / pin / code / type
-        int b;        // count / state / value
+        char kind;  // 'p' process, 's' state change, 'n' notify, 'e' other event
+        int a;      // offset / pin / code / type
+        int b;      // count / state / value
         uint32_t clock;
         bool operator==(const Entry&) const = default;
     };

@@ -3,20 +3,25 @@
 #include <mutex>
 #include <new>
 
-constinit const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), kNoSchema,
-                                                       nullptr, nullptr};
+constinit const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), kNoSchema, nullptr,
+                                                       nullptr};
 
-CObject* CRuntimeClass::CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+CObject* CRuntimeClass::CreateObject() const
+{
+    return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
+}
 
 bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
 {
     for (const CRuntimeClass* c = this; c != nullptr; c = c->m_pBaseClass)
-        if (c == base)
-            return true;
+        if (c == base) return true;
     return false;
 }
 
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+const CRuntimeClass* CObject::GetRuntimeClass() const
+{
+    return &classCObject;
+}
 
 namespace {
 thread_local CObjectLifetimeObserver* t_lifetimeObserver = nullptr;
@@ -31,13 +36,15 @@ CObjectLifetimeObserver* SetObjectLifetimeObserver(CObjectLifetimeObserver* obse
 
 CObject::~CObject()
 {
-    if (t_lifetimeObserver)
-        t_lifetimeObserver->OnObjectDestroyed(this);
+    if (t_lifetimeObserver) t_lifetimeObserver->OnObjectDestroyed(this);
 }
 
 void CObject::Serialize(CArchive&) {}
 
-bool CObject::IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
+bool CObject::IsKindOf(const CRuntimeClass* cls) const
+{
+    return GetRuntimeClass()->IsDerivedFrom(cls);
+}
 
 CClassRegistry& CClassRegistry::Global()
 {
@@ -50,8 +57,7 @@ CClassRegistry& CClassRegistry::Global()
 
 bool CClassRegistry::Register(const CRuntimeClass* cls)
 {
-    if (cls == nullptr || cls->m_lpszClassName == nullptr)
-        return false;
+    if (cls == nullptr || cls->m_lpszClassName == nullptr) return false;
     std::unique_lock lock(mutex_);
     const auto [it, inserted] = classes_.try_emplace(cls->m_lpszClassName, cls);
     return inserted || it->second == cls;
@@ -59,12 +65,10 @@ bool CClassRegistry::Register(const CRuntimeClass* cls)
 
 void CClassRegistry::Unregister(const CRuntimeClass* cls)
 {
-    if (cls == nullptr || cls->m_lpszClassName == nullptr)
-        return;
+    if (cls == nullptr || cls->m_lpszClassName == nullptr) return;
     std::unique_lock lock(mutex_);
     const auto it = classes_.find(std::string_view(cls->m_lpszClassName));
-    if (it != classes_.end() && it->second == cls)
-        classes_.erase(it);
+    if (it != classes_.end() && it->second == cls) classes_.erase(it);
 }
 
 const CRuntimeClass* CClassRegistry::Find(std::string_view name) const

@@ -60,7 +60,8 @@ const Exemption kExemptions[] = {
     {u"Switch2_obs", SLEEPS, "obsolete: kept so old projects load; it never processes and never leaves the run list"},
     {u"Sound In", SLEEPS, "a sound-card port does no work in the plug-in and never leaves the run list"},
     {u"Sound Out", SLEEPS, "a sound-card port does no work in the plug-in and never leaves the run list"},
-    {u"Control Plugs", SLEEPS, "its inputs come from its panel document; alone it has none whose stillness it waits for"},
+    {u"Control Plugs", SLEEPS,
+     "its inputs come from its panel document; alone it has none whose stillness it waits for"},
 };
 
 unsigned ExemptChecks(const CString& id)
@@ -71,7 +72,10 @@ unsigned ExemptChecks(const CString& id)
     return checks;
 }
 
-bool Applies(const CString& id, Check check) { return (ExemptChecks(id) & check) == 0; }
+bool Applies(const CString& id, Check check)
+{
+    return (ExemptChecks(id) & check) == 0;
+}
 
 constexpr float kRate = 44100.0f;
 constexpr int kSecond = 44100;
@@ -90,7 +94,7 @@ const float kExtremes[] = {
     -std::numeric_limits<float>::infinity(),
     1.0e30f,
     -1.0e30f,
-    1.0e-40f,   // subnormal
+    1.0e-40f,  // subnormal
     std::numeric_limits<float>::max(),
 };
 
@@ -113,9 +117,10 @@ long FirstBadSample(const ModuleRig& rig, size_t from)
 void SendMidiScript(const midi_output& out, uint32_t start, int frames)
 {
     static const std::vector<std::pair<uint32_t, uint32_t>> kShort = {
-        {100, 0x00643C90u},   {2000, 0x00404090u}, {3000, 0x00007BB0u + (0x40u << 16)}, {5000, 0x00003C80u},
-        {7000, 0x00202DE0u},  {9000, 0x007F01B0u}, {11000, 0x00004080u},                  {13000, 0x00704590u},
-        {15000, 0x0000C0u},   {20000, 0x00004580u},
+        {100, 0x00643C90u},   {2000, 0x00404090u},  {3000, 0x00007BB0u + (0x40u << 16)},
+        {5000, 0x00003C80u},  {7000, 0x00202DE0u},  {9000, 0x007F01B0u},
+        {11000, 0x00004080u}, {13000, 0x00704590u}, {15000, 0x0000C0u},
+        {20000, 0x00004580u},
     };
     for (const auto& [time, message] : kShort)
         if (time >= start && time < start + static_cast<uint32_t>(frames)) out.SendShortMsg(time, message);
@@ -131,7 +136,10 @@ class ModuleConformance : public testing::TestWithParam<CString> {};
 }  // namespace
 
 // Test lists show the module's id, not the string's bytes.
-void PrintTo(const CString& id, std::ostream* os) { *os << id.ToUtf8(); }
+void PrintTo(const CString& id, std::ostream* os)
+{
+    *os << id.ToUtf8();
+}
 
 namespace {
 
@@ -170,8 +178,8 @@ TEST_P(ModuleConformance, StaysFiniteForExtremeValues)
         rig.Start(static_cast<size_t>(total));
         rig.Run(total, {ModuleRig::kDeclaredBlock}, &SendMidiScript);
         const std::u16string_view t(text);
-        EXPECT_EQ(FirstBadSample(rig, 0), -1) << id.ToUtf8() << " with every value input at "
-                                              << std::string(t.begin(), t.end());
+        EXPECT_EQ(FirstBadSample(rig, 0), -1)
+            << id.ToUtf8() << " with every value input at " << std::string(t.begin(), t.end());
     }
 }
 
@@ -190,17 +198,18 @@ TEST_P(ModuleConformance, GivesTheSameSamplesAtAnyHostBlockSize)
         return out;
     };
     const auto reference = render({ModuleRig::kDeclaredBlock});
-    for (const std::vector<int>& blocks : {std::vector<int>{1}, std::vector<int>{7}, std::vector<int>{64},
-                                            std::vector<int>{333, 1, 512, 29, 100}}) {
+    for (const std::vector<int>& blocks :
+         {std::vector<int>{1}, std::vector<int>{7}, std::vector<int>{64}, std::vector<int>{333, 1, 512, 29, 100}}) {
         const auto other = render(blocks);
         ASSERT_EQ(other.size(), reference.size());
         for (size_t o = 0; o < reference.size(); ++o) {
             ASSERT_EQ(other[o].size(), reference[o].size());
             for (size_t i = 0; i < reference[o].size(); ++i) {
-                const bool same = other[o][i] == reference[o][i] || (std::isnan(other[o][i]) && std::isnan(reference[o][i]));
+                const bool same =
+                    other[o][i] == reference[o][i] || (std::isnan(other[o][i]) && std::isnan(reference[o][i]));
                 if (!same) {
-                    ADD_FAILURE() << id.ToUtf8() << " output " << o << " differs at sample " << i << " with host blocks "
-                                  << testing::PrintToString(blocks);
+                    ADD_FAILURE() << id.ToUtf8() << " output " << o << " differs at sample " << i
+                                  << " with host blocks " << testing::PrintToString(blocks);
                     break;
                 }
             }
@@ -256,7 +265,8 @@ void QueueValue(UPlug* plug, uint32_t time, int k)
         m->QueuePinEvent(time, plug->index, DT_INT, &v, 4);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

@@ -23,7 +23,10 @@ using namespace tooltest;
 
 namespace {
 
-std::string Plugin() { return BuildPath("vn_vst.so"); }
+std::string Plugin()
+{
+    return BuildPath("vn_vst.so");
+}
 
 Wav TestSignal(int rate, int frames)
 {
@@ -85,8 +88,8 @@ TEST_F(VnVstHost, InfoShowsTheDefaultProject)
     for (const char* line :
          {"entry: VSTPluginMain", "uniqueID: 1450069110 'VnLv'", "numInputs: 2", "numOutputs: 2", "numParams: 1",
           "numPrograms: 4", "flags: 48 (CanReplacing ProgramChunks)", "effectName: \"VN Level\"",
-          "canDo receiveVstMidiEvent: 1", "canDo sendVstMidiEvent: 1", "parameter 0: name=\"Level\" value=0.5 display=\"5.00\"",
-          "program 0: \"Half\"", "program 3: \"Mute\""})
+          "canDo receiveVstMidiEvent: 1", "canDo sendVstMidiEvent: 1",
+          "parameter 0: name=\"Level\" value=0.5 display=\"5.00\"", "program 0: \"Half\"", "program 3: \"Mute\""})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
@@ -160,7 +163,8 @@ TEST_F(VnVstHost, ChunkRoundTripAndDamagedChunk)
 TEST(VnVstLibrary, LoadsMakesAnInstanceAndUnloadsCleanly)
 {
     const auto threads = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{});
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator{});
     };
     const auto before = threads();
     void* lib = dlopen(Plugin().c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -224,7 +228,7 @@ TEST(VnVstLibrary, LoadingAndUnloadingFromThreadsThatEndLeavesNoMemoryBehind)
     };
     // Every thread allocates from the one arena that mallinfo2 counts.
     mallopt(M_ARENA_MAX, 1);
-    for (int i = 0; i < 20; ++i) cycle();   // the process's own first-use allocations
+    for (int i = 0; i < 20; ++i) cycle();  // the process's own first-use allocations
     const size_t before = mallinfo2().uordblks;
     constexpr int kCycles = 200;
     for (int i = 0; i < kCycles; ++i) cycle();

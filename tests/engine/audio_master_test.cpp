@@ -26,12 +26,26 @@ std::vector<std::pair<int, int>> ProcessCalls(const ug_test_probe& p)
 TEST(AudioMaster, BlockSizeRule)
 {
     const std::pair<int, int> cases[] = {
-        {64, 64}, {96, 96}, {128, 128}, {256, 128}, {441, 63}, {160, 80}, {190, 95},
-        {191, 191}, {100, 100}, {1024, 128}, {50, 50}, {1, 1},
+        {64, 64},
+        {96, 96},
+        {128, 128},
+        {256, 128},
+        {441, 63},
+        {160, 80},
+        {190, 95},
+        {191, 191},
+        {100, 100},
+        {1024, 128},
+        {50, 50},
+        {1, 1},
         // A host block of 0 or less must not give sub-blocks of 0 samples.
-        {0, 1}, {-64, 1},
+        {0, 1},
+        {-64, 1},
         // Huge host blocks: sub-blocks stay within the bound.
-        {1 << 20, 128}, {3 * 8209, 8192}, {8209, 8192}, {2147483647, 8192},
+        {1 << 20, 128},
+        {3 * 8209, 8192},
+        {8209, 8192},
+        {2147483647, 8192},
     };
     for (auto [host, expected] : cases) EXPECT_EQ(VnAudioMaster::CalcBlockSize(host), expected) << host;
 }
@@ -63,7 +77,7 @@ TEST(AudioMaster, ZeroAndNegativeFramesDoNothing)
     h.Master().Process(0);
     h.Master().Process(-5);
     EXPECT_TRUE(ProcessCalls(*probe).empty());
-    h.Master().Process(3);   // block size 1: three passes, never a spin
+    h.Master().Process(3);  // block size 1: three passes, never a spin
     EXPECT_EQ(ProcessCalls(*probe).size(), 3u);
 }
 
@@ -177,7 +191,7 @@ TEST(AudioMaster, TimeInfoMovesToTheSubBlock)
     host.tempo = 120.0;
     host.samplesToNextClock = 77;
     host.flags = kVstTransportPlaying;
-    h.Master().Process(512);   // last sub-block began 384 samples into the host block
+    h.Master().Process(512);  // last sub-block began 384 samples into the host block
 
     const VstTimeInfo* t = h.Master().GetTimeInfo(kVstPpqPosValid | kVstBarsValid);
     ASSERT_NE(t, nullptr);
@@ -189,7 +203,10 @@ TEST(AudioMaster, TimeInfoMovesToTheSubBlock)
     EXPECT_EQ(t->samplesToNextClock, -384);
     EXPECT_NE(t->flags & kVstPpqPosValid, 0);
 
-    struct Case { int32_t flags; double tempo; };
+    struct Case {
+        int32_t flags;
+        double tempo;
+    };
     for (Case c : {Case{0, 120.0}, Case{kVstTransportPlaying, 0.0}}) {
         // Stopped transport, or a tempo of 0: the musical position stays as given.
         host.flags = c.flags;
@@ -220,8 +237,13 @@ TEST(AudioMaster, OpenFileResolvesNameAndExtension)
     EngineHarness h;
     const std::string folder = dir.Path().string() + "/";
     h.Host().data_folder.assign(folder.begin(), folder.end());
-    struct Case { const char16_t* name; const char16_t* ext; const char* file; };
-    for (Case c : {Case{u"take", u"wav", "take.wav"}, Case{u"notes.mid", u"wav", "notes.mid"}, Case{u"raw", u"", "raw"}}) {
+    struct Case {
+        const char16_t* name;
+        const char16_t* ext;
+        const char* file;
+    };
+    for (Case c :
+         {Case{u"take", u"wav", "take.wav"}, Case{u"notes.mid", u"wav", "notes.mid"}, Case{u"raw", u"", "raw"}}) {
         CFile f;
         EXPECT_TRUE(h.Master().OpenFile(f, CString(c.name), CString(c.ext), CFile::modeCreate | CFile::modeWrite));
         f.Close();
@@ -232,4 +254,3 @@ TEST(AudioMaster, OpenFileResolvesNameAndExtension)
 }
 
 }  // namespace
-

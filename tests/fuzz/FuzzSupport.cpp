@@ -4,12 +4,12 @@
 #include <memory>
 
 #include "document/CContainer.h"
-#include "document/CUG.h"
 #include "document/CPlugIO4.h"
-#include "registry/IPlug.h"
+#include "document/CUG.h"
 #include "platform/vst2/Opcodes.h"
 #include "platform/vst2/VstEvents.h"
 #include "platform/win/MessageBox.h"
+#include "registry/IPlug.h"
 #include "shell/CVarnolaAppVST.h"
 #include "shell/EmbeddedProject.h"
 #include "shell/PluginProject.h"

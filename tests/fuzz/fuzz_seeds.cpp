@@ -34,20 +34,15 @@ Bytes Chunk(vn::fuzz::HostedPlugin& plugin, bool program)
 }
 
 // Format 0: tempo, a note with running status, a system-exclusive dump.
-const Bytes kMidiFormat0 = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                            'M', 'T', 'r', 'k', 0, 0, 0, 30,
-                            0x00, 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20,
-                            0x00, 0x90, 60, 100, 0x30, 64, 90,
-                            0x60, 0x80, 60, 0, 0x00, 64, 0,
-                            0x00, 0xF0, 0x02, 0x7E, 0xF7,
-                            0x00, 0xFF, 0x2F, 0x00};
+const Bytes kMidiFormat0 = {'M',  'T',  'h',  'd',  0,    0,    0,    6,    0,    0,    0,    1,    0,
+                            96,   'M',  'T',  'r',  'k',  0,    0,    0,    30,   0x00, 0xFF, 0x51, 0x03,
+                            0x07, 0xA1, 0x20, 0x00, 0x90, 60,   100,  0x30, 64,   90,   0x60, 0x80, 60,
+                            0,    0x00, 64,   0,    0x00, 0xF0, 0x02, 0x7E, 0xF7, 0x00, 0xFF, 0x2F, 0x00};
 // Format 1: a tempo track and a note track.
-const Bytes kMidiFormat1 = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1, 0, 2, 0, 48,
-                            'M', 'T', 'r', 'k', 0, 0, 0, 11,
-                            0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0xFF, 0x2F, 0x00,
-                            'M', 'T', 'r', 'k', 0, 0, 0, 16,
-                            0x00, 0xC0, 5, 0x10, 0x91, 67, 80, 0x81, 0x00, 0x81, 67, 0,
-                            0x00, 0xFF, 0x2F, 0x00};
+const Bytes kMidiFormat1 = {'M',  'T',  'h',  'd',  0,    0,    0,   6,    0,    1,    0,    2,    0,    48,   'M',
+                            'T',  'r',  'k',  0,    0,    0,    11,  0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00,
+                            0xFF, 0x2F, 0x00, 'M',  'T',  'r',  'k', 0,    0,    0,    16,   0x00, 0xC0, 5,    0x10,
+                            0x91, 67,   80,   0x81, 0x00, 0x81, 67,  0,    0x00, 0xFF, 0x2F, 0x00};
 
 bool Write(const std::filesystem::path& folder, const std::string& name, const Bytes& bytes)
 {
@@ -99,7 +94,8 @@ int main(int argc, char** argv)
     FxHeader header;
     header.pluginId = FX_ENGINE_PLUGIN_ID;
     header.fileMagic = FxFileMagic(FxFileKind::Program);
-    ok &= Write(root / "fx_file", "program.fxp", Tagged(1, WriteChunkFile(FxFileKind::Program, header, "Half", program)));
+    ok &=
+        Write(root / "fx_file", "program.fxp", Tagged(1, WriteChunkFile(FxFileKind::Program, header, "Half", program)));
     header.fileMagic = FxFileMagic(FxFileKind::Bank);
     header.programCount = 4;
     ok &= Write(root / "fx_file", "bank.fxb", Tagged(0, WriteChunkFile(FxFileKind::Bank, header, "", bank)));
@@ -109,8 +105,8 @@ int main(int argc, char** argv)
 
     // The descriptions under version control.
     const std::filesystem::path sources = VN_SOURCE_DIR;
-    for (const auto& description : {sources / "deliverables/projects/default.json",
-                                    sources / "tests/data/projects/level.json"}) {
+    for (const auto& description :
+         {sources / "deliverables/projects/default.json", sources / "tests/data/projects/level.json"}) {
         const auto bytes = vn::win::ReadWholeFile(description);
         if (!bytes) {
             std::fprintf(stderr, "vn_fuzz_seeds: cannot read %s\n", description.c_str());

@@ -20,6 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         ParseChunkFile(program ? FxFileKind::Program : FxFileKind::Bank, std::span(data + 1, size - 1), parsed);
     if (status != FxReadStatus::Ok) return 0;
     std::vector<uint8_t> chunk(parsed.chunk.begin(), parsed.chunk.end());
-    if (!chunk.empty()) plugin.Dispatch(effSetChunk, program ? 1 : 0, static_cast<intptr_t>(chunk.size()), chunk.data());
+    if (!chunk.empty())
+        plugin.Dispatch(effSetChunk, program ? 1 : 0, static_cast<intptr_t>(chunk.size()), chunk.data());
     return 0;
 }

@@ -22,7 +22,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             vnproject::ReadJson(std::string_view(reinterpret_cast<const char*>(data), size));
         // Embedded files are looked for in a folder that does not exist.
         vnproject::BuildProjectArchive(description, "/nonexistent/vn-fuzz");
-    } catch (const vnproject::DescriptionError&) {
-    }
+    } catch (const vnproject::DescriptionError&) {}
     return 0;
 }

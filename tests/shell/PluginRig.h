@@ -12,8 +12,8 @@
 #include "platform/vst2/VstEvents.h"
 #include "shell/CVarnolaAppVST.h"
 #include "shell/PluginProject.h"
-#include "testkit/LevelProject.h"
 #include "shell/VnVst.h"
+#include "testkit/LevelProject.h"
 
 namespace shell_test {
 

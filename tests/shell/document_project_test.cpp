@@ -13,20 +13,20 @@
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
 #include "document/DocumentRecord.h"
-#include "registry/IPlug.h"
-#include "engine/ug_module.h"
-#include "engine/Voice.h"
 #include "engine/VnException.h"
+#include "engine/Voice.h"
 #include "engine/ug_container.h"
 #include "engine/ug_generic_1_1.h"
-#include "parameters/ug_patch_param_setter.h"
+#include "engine/ug_module.h"
 #include "parameters/AutomationId.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
+#include "parameters/ug_patch_param_setter.h"
+#include "platform/win/DynamicLibrary.h"
+#include "registry/IPlug.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
 #include "shell/CVarnolaDocVST.h"
-#include "platform/win/DynamicLibrary.h"
 #include "shell/DocumentProject.h"
 #include "shell/EmbeddedProject.h"
 #include "testkit/MessageCapture.h"
@@ -164,11 +164,12 @@ TEST(DocumentProjects, DamagedOrNewerDocumentGivesNoPluginAndOneMessage)
     std::vector<uint8_t> damaged = LevelDocument();
     damaged.resize(damaged.size() / 2);
     std::vector<uint8_t> newer = LevelDocument();
-    newer[0] = static_cast<uint8_t>(newer[0] + 1);   // the file version's low byte
+    newer[0] = static_cast<uint8_t>(newer[0] + 1);  // the file version's low byte
     // The damaged project's message, and the newer version's (it names the
     // version that wrote the file).
-    for (const auto& [bytes, says] : {std::pair{damaged, std::u16string(u"Synth: The plugin's project data is damaged.")},
-                                      std::pair{newer, std::u16string(u"(V")}}) {
+    for (const auto& [bytes, says] :
+         {std::pair{damaged, std::u16string(u"Synth: The plugin's project data is damaged.")},
+          std::pair{newer, std::u16string(u"(V")}}) {
         vn::testkit::MessageCapture boxes;
         // The shipped path: the document's own message and nothing more.
         ScopedProject project([bytes = bytes](std::u16string& error) -> std::unique_ptr<PluginProject> {
@@ -260,9 +261,8 @@ TEST(DocumentProjects, AFeedbackLoopThroughTheParameterSetterNamesItsPatchAutoma
     ug_base* setter = FindModule(top, [](ug_base* m) { return dynamic_cast<ug_patch_param_setter*>(m) != nullptr; });
     ASSERT_NE(setter, nullptr);
     ASSERT_EQ(setter->document_object, nullptr);
-    ug_base* slider = FindModule(graph, [](ug_base* m) {
-        return m->document_object && m->document_object->GetTitle() == CString(u"Level");
-    });
+    ug_base* slider = FindModule(
+        graph, [](ug_base* m) { return m->document_object && m->document_object->GetTitle() == CString(u"Level"); });
     ASSERT_NE(slider, nullptr);
     EXPECT_EQ(CVarnolaAppVST::FeedbackMessage(VnException(VnException::FEEDBACK, setter, slider)),
               u"This patch contains a FEEDBACK path, Please remove.\n Test Level.Automator -> Test Level.Level\n"
@@ -307,10 +307,10 @@ public:
     static constexpr auto Pins()
     {
         return JoinPins(BasePins<ug_stored_gain>(),
-                        std::array{ModulePin<ug_stored_gain>{PN_GAIN,
-                                                             {.name = u"Gain", .datatype = DT_FLOAT,
-                                                              .default_text = u"0.5", .flags = IO_PATCH_STORE},
-                                                             &ug_stored_gain::gain_}});
+                        std::array{ModulePin<ug_stored_gain>{
+                            PN_GAIN,
+                            {.name = u"Gain", .datatype = DT_FLOAT, .default_text = u"0.5", .flags = IO_PATCH_STORE},
+                            &ug_stored_gain::gain_}});
     }
     void SubProcess(int offset, int count) noexcept override
     {
@@ -341,8 +341,7 @@ std::vector<uint8_t> AutomatedGainDocument(int32_t automation = MakeAutomationId
     b.Connect(patch, PinNamed(gain, CString(u"Signal Out")), io->FindLastSparePlug());
     CPatchManager* patches = patch->GetOwnPatchManager();
     EXPECT_TRUE(patches && patches->GetParameterCount() == 1);
-    if (patches && patches->GetParameterCount() == 1)
-        patches->Parameters()[0]->SetAutomationId(automation);
+    if (patches && patches->GetParameterCount() == 1) patches->Parameters()[0]->SetAutomationId(automation);
     DocumentSettings settings;
     settings.uniqueId = CString(u"AuGn");
     settings.programCount = 8;
@@ -367,7 +366,8 @@ void ProcessWithMidi(Plugin& p, std::vector<std::vector<float>>& in, std::vector
         intptr_t reserved;
         VstEvent* events[4];
     } block{static_cast<int32_t>(std::min<size_t>(events.size(), 4)), 0, {}};
-    for (int32_t i = 0; i < block.numEvents; ++i) block.events[i] = reinterpret_cast<VstEvent*>(&events[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < block.numEvents; ++i)
+        block.events[i] = reinterpret_cast<VstEvent*>(&events[static_cast<size_t>(i)]);
     p.Dispatch(effProcessEvents, 0, 0, &block);
     p.Process(in, out, static_cast<int32_t>(out[0].size()));
 }
@@ -387,7 +387,7 @@ TEST(DocumentProjects, MidiControllerAndProgramChangeDriveAPatchParameterThatThe
     std::vector<std::vector<float>> in{std::vector<float>(64, 0.5f)}, out{std::vector<float>(64)};
     p->Process(in, out, 64);
     p->Process(in, out, 64);
-    EXPECT_FLOAT_EQ(out[0][0], 0.25f);   // the stored gain
+    EXPECT_FLOAT_EQ(out[0][0], 0.25f);  // the stored gain
 
     // Controller 7 at full scale: the gain's top.
     host.Clear();

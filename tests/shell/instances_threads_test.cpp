@@ -69,7 +69,8 @@ TEST(PluginInstancesThreads, TheEmbeddedArchiveIsReadOnceAndShared)
     constexpr int kThreads = 8;
     std::vector<const EmbeddedArchive*> seen(kThreads, nullptr);
     std::vector<std::thread> threads;
-    for (int i = 0; i < kThreads; ++i) threads.emplace_back([&seen, i] { seen[static_cast<size_t>(i)] = &OwnEmbeddedArchive(); });
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&seen, i] { seen[static_cast<size_t>(i)] = &OwnEmbeddedArchive(); });
     for (std::thread& t : threads) t.join();
     for (const EmbeddedArchive* a : seen) EXPECT_EQ(a, &OwnEmbeddedArchive());
 }

@@ -8,9 +8,9 @@
 
 #include "engine/VnAudioMaster.h"
 #include "parameters/ug_patch_automator.h"
-#include "testkit/MessageCapture.h"
-#include "shell/VnVst.h"
 #include "shell/LiveInstanceList.h"
+#include "shell/VnVst.h"
+#include "testkit/MessageCapture.h"
 #include "tests/shell/PluginRig.h"
 
 using namespace shell_test;
@@ -55,7 +55,7 @@ TEST(PluginProcessing, LevelIsExactAtEveryBlockSizeAndSampleRate)
         int32_t declared;
         std::vector<int> sizes;
     };
-    const Case cases[] = {{44100.0f, 512, {512}},         {48000.0f, 64, {64}},
+    const Case cases[] = {{44100.0f, 512, {512}},           {48000.0f, 64, {64}},
                           {96000.0f, 4096, {4096, 1, 333}}, {22050.0f, 1, {1}},
                           {44100.0f, 1000, {7, 1000, 93}},  {192000.0f, 8192, {8192}}};
     for (const Case& c : cases) {
@@ -145,18 +145,17 @@ TEST(PluginProcessing, MidiPassesThroughWithItsOffsets)
         int32_t numEvents;
         intptr_t reserved;
         VstEvent* events[5];
-    } block{5, 0,
+    } block{5,
+            0,
             {reinterpret_cast<VstEvent*>(&late), reinterpret_cast<VstEvent*>(&on), reinterpret_cast<VstEvent*>(&sysex),
              reinterpret_cast<VstEvent*>(&off), reinterpret_cast<VstEvent*>(&clock)}};
     p->Dispatch(effProcessEvents, 0, 0, &block);
     RunConstant(*p, 0.0f, 0.0f, 256);
 
     const std::vector<HostMidi> expected = {
-        {0, {0xC0, 7, 0xFF, 0x00}},          // negative offset: start of the block; two-byte message
-        {10, {0x90, 60, 100, 0x00}},
-        {100, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
-        {200, {0x80, 60, 0, 0x00}},
-        {255, {0xF8, 0xFF, 0xFF, 0x00}},     // one-byte real-time message
+        {0, {0xC0, 7, 0xFF, 0x00}},  // negative offset: start of the block; two-byte message
+        {10, {0x90, 60, 100, 0x00}}, {100, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
+        {200, {0x80, 60, 0, 0x00}},  {255, {0xF8, 0xFF, 0xFF, 0x00}},  // one-byte real-time message
     };
     EXPECT_EQ(host.Midi(), expected);
     EXPECT_EQ(late.deltaFrames, 0);  // written back into the host's event
@@ -362,9 +361,8 @@ TEST(PluginProcessing, NonsenseRatesBlockSizesAndEventListsFromTheHostAreHarmles
         float rate;
         int32_t block;
     };
-    const Case cases[] = {{0.0f, 64},   {-44100.0f, 64},    {std::nanf(""), 64}, {INFINITY, 64},
-                          {1e12f, 64},  {1.0f, 64},         {44100.0f, 0},       {44100.0f, -5},
-                          {44100.0f, 1 << 30}};
+    const Case cases[] = {{0.0f, 64}, {-44100.0f, 64}, {std::nanf(""), 64}, {INFINITY, 64},     {1e12f, 64},
+                          {1.0f, 64}, {44100.0f, 0},   {44100.0f, -5},      {44100.0f, 1 << 30}};
     for (const Case& c : cases) {
         auto p = MakePlugin();
         ASSERT_TRUE(p);
@@ -401,7 +399,8 @@ TEST(PluginProcessing, NonsenseRatesBlockSizesAndEventListsFromTheHostAreHarmles
         int32_t numEvents;
         intptr_t reserved;
         VstEvent* events[5];
-    } block{5, 0,
+    } block{5,
+            0,
             {reinterpret_cast<VstEvent*>(&late), &odd, nullptr, reinterpret_cast<VstEvent*>(&negative),
              reinterpret_cast<VstEvent*>(&huge)}};
     p->Dispatch(effProcessEvents, 0, 0, &block);

@@ -7,8 +7,8 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "registry/IPlug.h"
 #include "platform/win/Files.h"
+#include "registry/IPlug.h"
 #include "registry/imbedded_file.h"
 #include "shell/CVarnolaAppBase.h"
 #include "testkit/MessageCapture.h"
@@ -75,16 +75,14 @@ void Describe(CContainer* container, const std::string& indent, std::string& out
             out += std::to_string(pin->GetWireCount());
             out += '\n';
         }
-        if (auto* inner = dynamic_cast<CContainer*>(module))
-            Describe(inner, indent + "    ", out);
+        if (auto* inner = dynamic_cast<CContainer*>(module)) Describe(inner, indent + "    ", out);
     }
 }
 
 std::string Describe(CContainer* root)
 {
     std::string out = "root ";
-    if (!root)
-        return out;
+    if (!root) return out;
     out += Utf8(root->GetTitle());
     out += '\n';
     Describe(root, "  ", out);
@@ -103,7 +101,8 @@ struct SampleProject {
         CUG* osc = builder.AddModule(synth, CString(u"Test Osc"), CString(u"Osc"));
         CUG* mixer = builder.AddModule(synth, CString(u"Test Mixer"), CString(u"Mix"));
         vn::testkit::PinNamed(osc, CString(u"Level"))->SetDefault(CString(u"7.25"));
-        builder.Connect(synth, vn::testkit::PinNamed(osc, CString(u"Out")), vn::testkit::PinNamed(mixer, CString(u"Spare")));
+        builder.Connect(synth, vn::testkit::PinNamed(osc, CString(u"Out")),
+                        vn::testkit::PinNamed(mixer, CString(u"Spare")));
         CContainer* inner = builder.AddContainer(synth, CString(u"Inner"));
         CUG* off = builder.AddModule(inner, CString(u"Test Enum In"), CString(u"Off"));
         off->SetDisabled(true);
@@ -283,8 +282,7 @@ TEST(ProjectLoading, RandomByteChangesNeverEscape)
     int refused = 0;
     for (int round = 0; round < 3000; ++round) {
         auto bytes = full;
-        for (int n = changes(random); n > 0; --n)
-            bytes[position(random)] = static_cast<uint8_t>(byte(random));
+        for (int n = changes(random); n > 0; --n) bytes[position(random)] = static_cast<uint8_t>(byte(random));
         MessageCapture messages;
         CVarnolaDocVST doc(nullptr);
         const bool opened = doc.ReadProject(bytes, "/plugins/Synth.so");

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "document/CContainer.h"
+#include "document/CPlugIO4.h"
 #include "document/CUG.h"
 #include "document/DocumentRecord.h"
-#include "document/CPlugIO4.h"
-#include "registry/IPlug.h"
 #include "engine/ug_base.h"
 #include "modules/utility/ug_slider.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
+#include "registry/IPlug.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/ProjectBuilder.h"
 #include "tests/shell/PluginRig.h"

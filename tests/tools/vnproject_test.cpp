@@ -30,11 +30,23 @@ using tooltest::ReadWav;
 using tooltest::ScratchDir;
 using tooltest::Wav;
 
-std::string Vnproject() { return BuildPath("tools/vnproject/vnproject"); }
-std::string Unpacked() { return BuildPath("deliverables/vn_vst_unpacked.so"); }
-std::string LevelDescription() { return std::string(VN_SOURCE_DIR) + "/tests/data/projects/level.json"; }
+std::string Vnproject()
+{
+    return BuildPath("tools/vnproject/vnproject");
+}
+std::string Unpacked()
+{
+    return BuildPath("deliverables/vn_vst_unpacked.so");
+}
+std::string LevelDescription()
+{
+    return std::string(VN_SOURCE_DIR) + "/tests/data/projects/level.json";
+}
 
-ProcessResult Tool(const std::string& tool, const std::vector<std::string>& args) { return tooltest::Run(tool, args); }
+ProcessResult Tool(const std::string& tool, const std::vector<std::string>& args)
+{
+    return tooltest::Run(tool, args);
+}
 
 void WriteText(const std::string& path, const std::string& text)
 {
@@ -159,9 +171,9 @@ TEST_F(VnprojectTest, VoicesDescriptionPlaysNotesInItsPrograms)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.program);
         const std::string out = dir / (std::string("voices") + c.program + ".wav");
-        const ProcessResult r = Tool(tooltest::Vnhost(), {"render", plugin, "--out", out, "--note", "60,0.1,0.2",
-                                                          "--note", "64,0.15,0.1", "--length", "0.5", "--program",
-                                                          c.program});
+        const ProcessResult r =
+            Tool(tooltest::Vnhost(), {"render", plugin, "--out", out, "--note", "60,0.1,0.2", "--note", "64,0.15,0.1",
+                                      "--length", "0.5", "--program", c.program});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         Wav w;
         ASSERT_TRUE(ReadWav(out, w));
@@ -211,50 +223,88 @@ TEST_F(VnprojectTest, FaultyDescriptionsNameTheirPlaceAndWriteNothing)
     };
     const Case cases[] = {
         {{{5, R"(      {"type": "Slider" "title": "Gain"},)"}}, 5, "", "JSON syntax error"},
-        {{{2, R"(  "settings": {"name": "T", "id": "TsPr", "colour": 1},)"}}, 2, R"("colour")",
+        {{{2, R"(  "settings": {"name": "T", "id": "TsPr", "colour": 1},)"}},
+         2,
+         R"("colour")",
          R"(unknown key "colour" in "settings")"},
         {{{2, R"(  "settings": {"name": "T", "id": "TsPro"},)"}}, 2, R"("TsPro")", "four ASCII characters"},
-        {{{2, R"(  "settings": {"name": "T", "id": "TsPr", "id": "TsPq"},)"}}, 2, R"("id": "TsPq")",
+        {{{2, R"(  "settings": {"name": "T", "id": "TsPr", "id": "TsPq"},)"}},
+         2,
+         R"("id": "TsPq")",
          R"(the key "id" is given twice)"},
-        {{{6, R"(      {"type": "Level Adjust", "ref": "Stage"})"}}, 6, R"("Level Adjust")",
+        {{{6, R"(      {"type": "Level Adjust", "ref": "Stage"})"}},
+         6,
+         R"("Level Adjust")",
          R"(unknown module type "Level Adjust")"},
         {{{6, R"(      {"type": "IO Mod", "ref": "Stage"})"}}, 6, R"("IO Mod")", "makes its IO module itself"},
-        {{{6, R"(      {"type": "Level Adj", "ref": "Gain"})"}}, 6, R"("Gain")",
+        {{{6, R"(      {"type": "Level Adj", "ref": "Gain"})"}},
+         6,
+         R"("Gain")",
          R"(a module named "Gain" is already in "T" (line 5))"},
-        {{{10, R"(      ["Gain.Signal Out", "Stage.Input 3"],)"}}, 10, R"("Stage.Input 3")",
+        {{{10, R"(      ["Gain.Signal Out", "Stage.Input 3"],)"}},
+         10,
+         R"("Stage.Input 3")",
          R"("Stage" has no pin "Input 3" (its pins: Input 1, Input 2, Output))"},
-        {{{10, R"(      ["Gian.Signal Out", "Stage.Input 2"],)"}}, 10, R"("Gian.Signal Out")",
+        {{{10, R"(      ["Gian.Signal Out", "Stage.Input 2"],)"}},
+         10,
+         R"("Gian.Signal Out")",
          R"(no module named "Gian" in "T")"},
-        {{{10, R"(      ["Gain.Signal Out", "Stage.Output"],)"}}, 10, R"([)",
+        {{{10, R"(      ["Gain.Signal Out", "Stage.Output"],)"}},
+         10,
+         R"([)",
          R"(the wire joins two outputs: "Gain.Signal Out" and "Stage.Output")"},
-        {{{10, R"(      ["Gain.Signal Out", "Gain.MIDI In"],)"}}, 10, R"([)",
+        {{{10, R"(      ["Gain.Signal Out", "Gain.MIDI In"],)"}},
+         10,
+         R"([)",
          R"(the wire joins audio output "Gain.Signal Out" to MIDI input "Gain.MIDI In")"},
         // The slider's input and output "patchValue": the other end picks the output.
-        {{{10, R"(      ["Gain.patchValue", "Stage.Input 2"],)"}}, 10, R"([)",
+        {{{10, R"(      ["Gain.patchValue", "Stage.Input 2"],)"}},
+         10,
+         R"([)",
          R"(the wire joins float output "Gain.patchValue" to audio input "Stage.Input 2")"},
-        {{{10, R"(      ["Gain.patchValue", "Gain.patchValue"],)"}}, 10, R"("Gain.patchValue")",
+        {{{10, R"(      ["Gain.patchValue", "Gain.patchValue"],)"}},
+         10,
+         R"("Gain.patchValue")",
          R"(several pins of "Gain" are named "patchValue")"},
-        {{{5, R"(      {"type": "Slider", "title": "Gain", "pins": {"Appearance": "Dial"}},)"}}, 5, R"("Dial")",
+        {{{5, R"(      {"type": "Slider", "title": "Gain", "pins": {"Appearance": "Dial"}},)"}},
+         5,
+         R"("Dial")",
          R"(pin "Gain.Appearance" takes one of: None, Plain Slider, Vert Slider)"},
-        {{{5, R"(      {"type": "Slider", "title": "Gain", "pins": {"Show Readout": "yes"}},)"}}, 5, R"("yes")",
+        {{{5, R"(      {"type": "Slider", "title": "Gain", "pins": {"Show Readout": "yes"}},)"}},
+         5,
+         R"("yes")",
          "takes true or false, not a string"},
-        {{{5, R"(      {"type": "Slider", "title": "Gain", "pins": {"Size": 2}},)"}}, 5, R"("Size")",
+        {{{5, R"(      {"type": "Slider", "title": "Gain", "pins": {"Size": 2}},)"}},
+         5,
+         R"("Size")",
          R"("Gain" has no pin "Size")"},
-        {{{13, R"(  }, "programs": [{"name": "Loud", "values": {"Gain": 11}}])"}}, 13, "11",
+        {{{13, R"(  }, "programs": [{"name": "Loud", "values": {"Gain": 11}}])"}},
+         13,
+         "11",
          "Gain.patchValue is 0 to 10, not 11"},
-        {{{13, R"(  }, "programs": [{"name": "A"}, {"name": "B"}])"}}, 13, R"({"name": "B"})",
+        {{{13, R"(  }, "programs": [{"name": "A"}, {"name": "B"}])"}},
+         13,
+         R"({"name": "B"})",
          "several programs need patch memory"},
-        {{{13, R"(  }, "parameters": [{"module": "Stage", "name": "Level"}])"}}, 13, R"("Stage")",
+        {{{13, R"(  }, "parameters": [{"module": "Stage", "name": "Level"}])"}},
+         13,
+         R"("Stage")",
          R"("Stage" has no patch parameter)"},
-        {{{13, R"(  }, "parameters": [{"module": "Gain", "name": "Level", "unit": "dB"}])"}}, 13, R"("unit")",
+        {{{13, R"(  }, "parameters": [{"module": "Gain", "name": "Level", "unit": "dB"}])"}},
+         13,
+         R"("unit")",
          R"(unknown key "unit" in a parameter)"},
-        {{{13, R"(  }, "files": ["missing.wav"])"}}, 13, R"("missing.wav")",
+        {{{13, R"(  }, "files": ["missing.wav"])"}},
+         13,
+         R"("missing.wav")",
          R"(cannot read the file "missing.wav": there is no such file)"},
         // A boundary pin named differently inside and outside a container.
         {{{6, R"(      {"type": "Container", "title": "Stage", "modules": [{"type": "Level Adj", "ref": "X"}],)"},
           {7, R"(       "wires": [["Stage.Input 1", "X.Input 1"], ["X.Output", "Stage.Output"]]}], "wires": [)"},
           {8, R"(      ["Gain.Signal Out", "Stage.Input1"],)"}},
-         8, R"([)", R"(boundary pin "Stage.Input1" is wired on the outside only)"},
+         8,
+         R"([)",
+         R"(boundary pin "Stage.Input1" is wired on the outside only)"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> lines = kBase;
@@ -323,8 +373,10 @@ TEST_F(VnprojectTest, ModulesListsEveryRegisteredTypeWithItsPins)
     std::istringstream in(r.out);
     std::string line, current;
     while (std::getline(in, line)) {
-        if (line.rfind("module \"", 0) == 0) current = line.substr(8, line.size() - 9);
-        else if (!current.empty()) blocks[current] += line + "\n";
+        if (line.rfind("module \"", 0) == 0)
+            current = line.substr(8, line.size() - 9);
+        else if (!current.empty())
+            blocks[current] += line + "\n";
     }
     StartUpGlobals();
     const std::vector<Module_Info*> types = ModuleRegistry::Instance().Entries();

@@ -24,7 +24,8 @@ public:
 
     TrackingIterator() = default;
     TrackingIterator(const char* at, std::ptrdiff_t* lastSolid, const char* begin)
-        : at_(at), lastSolid_(lastSolid), begin_(begin) {}
+        : at_(at), lastSolid_(lastSolid), begin_(begin)
+    {}
 
     reference operator*() const { return *at_; }
     TrackingIterator& operator++()
@@ -255,12 +256,18 @@ const JsonValue* JsonValue::Find(std::string_view key) const
 const char* JsonValue::KindName() const
 {
     switch (kind) {
-    case Kind::Null: return "null";
-    case Kind::Bool: return "a boolean";
-    case Kind::Number: return "a number";
-    case Kind::String: return "a string";
-    case Kind::Array: return "a list";
-    case Kind::Object: return "an object";
+    case Kind::Null:
+        return "null";
+    case Kind::Bool:
+        return "a boolean";
+    case Kind::Number:
+        return "a number";
+    case Kind::String:
+        return "a string";
+    case Kind::Array:
+        return "a list";
+    case Kind::Object:
+        return "an object";
     }
     return "a value";
 }

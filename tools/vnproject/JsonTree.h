@@ -36,9 +36,9 @@ struct JsonValue {
     TextPosition at;
     bool boolean = false;
     double number = 0.0;
-    bool isInteger = false;  // written without fraction or exponent, within int64
-    int64_t integer = 0;     // when isInteger
-    std::string text;        // a string's value
+    bool isInteger = false;        // written without fraction or exponent, within int64
+    int64_t integer = 0;           // when isInteger
+    std::string text;              // a string's value
     std::vector<JsonValue> items;  // Array
     std::vector<Member> members;   // Object, in text order
 

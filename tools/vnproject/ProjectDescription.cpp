@@ -100,10 +100,19 @@ namespace {
 
 using Kind = JsonValue::Kind;
 
-[[noreturn]] void Fail(TextPosition at, const std::string& what) { throw DescriptionError(at, what); }
+[[noreturn]] void Fail(TextPosition at, const std::string& what)
+{
+    throw DescriptionError(at, what);
+}
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
-std::string Quoted(const CString& text) { return Quoted(text.ToUtf8()); }
+std::string Quoted(std::string_view text)
+{
+    return "\"" + std::string(text) + "\"";
+}
+std::string Quoted(const CString& text)
+{
+    return Quoted(text.ToUtf8());
+}
 
 constexpr int32_t kMaxPrograms = kPatchCount;
 constexpr int32_t kMaxEditorSide = 16384;
@@ -247,10 +256,10 @@ struct Node {
 // One end of a wire.
 struct WireEnd {
     IPlug* pin = nullptr;
-    Node* owner = nullptr;        // the module that holds the pin, or the container seen from inside
+    Node* owner = nullptr;  // the module that holds the pin, or the container seen from inside
     std::string pinName;
-    bool newBoundary = false;     // a container's spare, to be named pinName
-    bool inside = false;          // the boundary of the wire's own container
+    bool newBoundary = false;  // a container's spare, to be named pinName
+    bool inside = false;       // the boundary of the wire's own container
     TextPosition at;
     std::string Describe() const { return Quoted(owner->ref + "." + pinName); }
 };
@@ -298,7 +307,8 @@ IPlug* PinNamed(CUG* module, std::string_view name, bool& several, int direction
 CString RegisteredName(IPlug* pin)
 {
     if (auto* plug = dynamic_cast<CPlug4*>(pin))
-        if (auto* description = dynamic_cast<InterfaceObject*>(plug->InnermostDescription())) return description->Name();
+        if (auto* description = dynamic_cast<InterfaceObject*>(plug->InnermostDescription()))
+            return description->Name();
     return pin->GetName();
 }
 
@@ -313,8 +323,7 @@ class Builder {
 public:
     Builder(const JsonValue& description, std::filesystem::path folder)
         : description_(description), folder_(std::move(folder))
-    {
-    }
+    {}
 
     std::vector<uint8_t> Run()
     {
@@ -342,8 +351,7 @@ private:
         if (name.empty()) Fail(f.Need("name").at, "the project name is empty");
         settings_.projectName = CString::FromUtf8(name);
         const std::string id = *RequiredText(f, "id");
-        const bool printable =
-            std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+        const bool printable = std::all_of(id.begin(), id.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
         if (id.size() != 4 || !printable)
             Fail(f.Need("id").at, "the unique ID is four ASCII characters, not " + Quoted(id));
         settings_.uniqueId = CString::FromUtf8(id);
@@ -364,8 +372,10 @@ private:
         }
         if (const std::vector<JsonValue>* editor = f.List("editor")) {
             if (editor->size() != 2) Fail(f.Get("editor")->at, "\"editor\" is [WIDTH, HEIGHT]");
-            settings_.editorWidth = static_cast<int32_t>(Fields::IntegerIn((*editor)[0], "the editor width", 0, kMaxEditorSide));
-            settings_.editorHeight = static_cast<int32_t>(Fields::IntegerIn((*editor)[1], "the editor height", 0, kMaxEditorSide));
+            settings_.editorWidth =
+                static_cast<int32_t>(Fields::IntegerIn((*editor)[0], "the editor width", 0, kMaxEditorSide));
+            settings_.editorHeight =
+                static_cast<int32_t>(Fields::IntegerIn((*editor)[1], "the editor height", 0, kMaxEditorSide));
         }
     }
 
@@ -428,7 +438,7 @@ private:
         }
     }
 
-    inline static const std::vector<std::string_view> kModuleKeys = {"type", "title", "ref", "pins",
+    inline static const std::vector<std::string_view> kModuleKeys = {"type",     "title",   "ref",  "pins",
                                                                      "disabled", "modules", "wires"};
 
     void AddModule(Node& parent, const JsonValue& json)
@@ -467,8 +477,8 @@ private:
             Fail(refAt->at, "a module inside " + parent.Describe() +
                                 " has the container's own name, which stands for its boundary; give it a \"ref\"");
         if (const Node* same = parent.Child(node->ref))
-            Fail(refAt->at, "a module named " + Quoted(node->ref) + " is already in " + parent.Describe() +
-                                " (line " + std::to_string(same->at.line) + "); give one of them a \"ref\"");
+            Fail(refAt->at, "a module named " + Quoted(node->ref) + " is already in " + parent.Describe() + " (line " +
+                                std::to_string(same->at.line) + "); give one of them a \"ref\"");
 
         if (node->container) {
             node->io = node->container->EnsureIOModule();
@@ -491,10 +501,10 @@ private:
     // `direction` narrows pins that share a name (an input and an output);
     // with kAnyDirection such a name is an error, or, when `several` is
     // given, flagged there for the caller to ask again.
-    WireEnd ResolveEnd(Node& container, const JsonValue& json, int direction = kAnyDirection,
-                       bool* several = nullptr)
+    WireEnd ResolveEnd(Node& container, const JsonValue& json, int direction = kAnyDirection, bool* several = nullptr)
     {
-        if (json.kind != Kind::String) Fail(json.at, "a wire end is \"MODULE.PIN\", not " + std::string(json.KindName()));
+        if (json.kind != Kind::String)
+            Fail(json.at, "a wire end is \"MODULE.PIN\", not " + std::string(json.KindName()));
         const std::string& text = json.text;
         struct Candidate {
             Node* node;
@@ -540,7 +550,8 @@ private:
         if (!found.empty()) return found.front();
         if (!boundaries.empty()) return boundaries.front();
         const Candidate& c = candidates.front();
-        Fail(json.at, Quoted(c.node->ref) + " has no pin " + Quoted(c.pin) + " (its pins: " + PinList(c.node->module) + ")");
+        Fail(json.at,
+             Quoted(c.node->ref) + " has no pin " + Quoted(c.pin) + " (its pins: " + PinList(c.node->module) + ")");
     }
 
     void AddWire(Node& container, const JsonValue& json)
@@ -572,7 +583,8 @@ private:
                 Fail(json.at, "the wire joins " + std::string(DatatypeName(from.pin->GetDatatype())) + " output " +
                                   from.Describe() + " to " + DatatypeName(to.pin->GetDatatype()) + " input " +
                                   to.Describe());
-            if (a.pin->IsConnectedTo(b.pin)) Fail(json.at, a.Describe() + " and " + b.Describe() + " are wired already");
+            if (a.pin->IsConnectedTo(b.pin))
+                Fail(json.at, a.Describe() + " and " + b.Describe() + " are wired already");
         }
         for (const WireEnd* end : {&a, &b})
             if (!end->newBoundary && !end->pin->AcceptsAnotherWire())
@@ -608,14 +620,16 @@ private:
     {
         const JsonValue* pins = f.Get("pins");
         if (!pins) return;
-        if (pins->kind != Kind::Object) Fail(pins->at, "\"pins\" is an object of PIN: VALUE, not " + std::string(pins->KindName()));
+        if (pins->kind != Kind::Object)
+            Fail(pins->at, "\"pins\" is an object of PIN: VALUE, not " + std::string(pins->KindName()));
         for (const JsonValue::Member& m : pins->members) {
             if (m.key == "comment") continue;
             if (m.value.kind == Kind::Array) {
                 std::vector<IPlug*> copies;
                 const CString wanted = CString::FromUtf8(m.key);
                 for (IPlug* pin : node.module->Plugs())
-                    if (!pin->IsSpare() && (RegisteredName(pin) == wanted || pin->GetName() == wanted)) copies.push_back(pin);
+                    if (!pin->IsSpare() && (RegisteredName(pin) == wanted || pin->GetName() == wanted))
+                        copies.push_back(pin);
                 if (copies.empty()) Fail(m.keyAt, NoPin(node, m.key));
                 if (copies.size() != m.value.items.size())
                     Fail(m.value.at, Quoted(node.ref) + " has " + std::to_string(copies.size()) + " pins " +
@@ -645,9 +659,10 @@ private:
     {
         const std::string what = "pin " + Quoted(node.ref + "." + name);
         if (!pin->HasEditableValue())
-            Fail(v.at, what + " takes no value" +
-                           (pin->GetWireCount() > 0 && pin->GetDirection() == DR_IN ? std::string(" (its wire gives it)")
-                                                                                    : std::string()));
+            Fail(v.at,
+                 what + " takes no value" +
+                     (pin->GetWireCount() > 0 && pin->GetDirection() == DR_IN ? std::string(" (its wire gives it)")
+                                                                              : std::string()));
         const int type = pin->GetDatatype();
         std::string text;
         switch (type) {
@@ -703,7 +718,8 @@ private:
                                TextPosition at) const
     {
         Node* node = ModuleAt(path);
-        if (!node) Fail(at, "no module " + Quoted(path) + " in the patch (a path names modules through containers: \"A/B\")");
+        if (!node)
+            Fail(at, "no module " + Quoted(path) + " in the patch (a path names modules through containers: \"A/B\")");
         const Module_Info* type = node->module->GetType();
         const ParameterDescriptionRecord* record = nullptr;
         std::string names;
@@ -738,14 +754,15 @@ private:
                 Fail(json.at, ref.label + " is listed already (line " + std::to_string(it->second) + ")");
             const bool hidden = f.Bool("private", false);
             if (!hidden && ref.parameter->GetManager() != exported)
-                Fail(json.at, ref.label + " belongs to the patch memory of a container inside the patch; the host "
-                                          "sees only the patch's own");
+                Fail(json.at, ref.label +
+                                  " belongs to the patch memory of a container inside the patch; the host "
+                                  "sees only the patch's own");
             ref.parameter->SetPrivate(hidden);
             if (const auto name = f.Text("name")) {
                 if (name->empty()) Fail(f.Get("name")->at, "a parameter's name is empty");
                 if (const auto [it, added] = names.emplace(*name, f.Get("name")->at.line); !added)
-                    Fail(f.Get("name")->at, "two parameters are named " + Quoted(*name) + " (line " +
-                                                std::to_string(it->second) + ")");
+                    Fail(f.Get("name")->at,
+                         "two parameters are named " + Quoted(*name) + " (line " + std::to_string(it->second) + ")");
                 const CString text = CString::FromUtf8(*name);
                 ref.parameter->SetField(FT_SHORT_NAME, text.GetString(), text.GetLength() * 2, 0, -1);
             }
@@ -756,7 +773,8 @@ private:
     static void SetRange(const ParameterRef& ref, const std::vector<JsonValue>& range, TextPosition at)
     {
         const int32_t code = ref.parameter->GetTypeCode();
-        if (code != kParameterFloat && code != kParameterInt) Fail(at, ref.label + " is not a number parameter: it has no range");
+        if (code != kParameterFloat && code != kParameterInt)
+            Fail(at, ref.label + " is not a number parameter: it has no range");
         if (range.size() != 2) Fail(at, "\"range\" is [MIN, MAX]");
         for (const JsonValue& v : range)
             if (v.kind != Kind::Number || (code == kParameterInt && !v.isInteger) || !std::isfinite(v.number))
@@ -768,7 +786,8 @@ private:
                 const float bound = static_cast<float>(range[static_cast<size_t>(i)].number);
                 ref.parameter->SetField(field, &bound, sizeof bound, 0, -1);
             } else {
-                const int32_t bound = static_cast<int32_t>(std::clamp<int64_t>(range[static_cast<size_t>(i)].integer, INT32_MIN, INT32_MAX));
+                const int32_t bound = static_cast<int32_t>(
+                    std::clamp<int64_t>(range[static_cast<size_t>(i)].integer, INT32_MIN, INT32_MAX));
                 ref.parameter->SetField(field, &bound, sizeof bound, 0, -1);
             }
         }
@@ -821,11 +840,13 @@ private:
                 Fail(v.at, what + " takes a number, not " + std::string(v.KindName()));
             const float value = static_cast<float>(v.number);
             if (value < std::min(low, high) || value > std::max(low, high))
-                Fail(v.at, what + " is " + NumberText(low) + " to " + NumberText(high) + ", not " + NumberText(v.number));
+                Fail(v.at,
+                     what + " is " + NumberText(low) + " to " + NumberText(high) + ", not " + NumberText(v.number));
             return bytes(value);
         }
         case kParameterInt: {
-            const int32_t low = FieldValue<int32_t>(p, FT_RANGE_MINIMUM), high = FieldValue<int32_t>(p, FT_RANGE_MAXIMUM);
+            const int32_t low = FieldValue<int32_t>(p, FT_RANGE_MINIMUM),
+                          high = FieldValue<int32_t>(p, FT_RANGE_MAXIMUM);
             return bytes(static_cast<int32_t>(Fields::IntegerIn(v, what, std::min(low, high), std::max(low, high))));
         }
         case kParameterEnum: {
@@ -859,7 +880,8 @@ private:
     {
         CPatchManager* manager = patch_.container->GetPatchManager();
         const std::vector<JsonValue> none;
-        if (json && json->kind != Kind::Array) Fail(json->at, "\"programs\" is a list, not " + std::string(json->KindName()));
+        if (json && json->kind != Kind::Array)
+            Fail(json->at, "\"programs\" is a list, not " + std::string(json->KindName()));
         const std::vector<JsonValue>& programs = json ? json->items : none;
         const auto listed = static_cast<int32_t>(programs.size());
         settings_.programCount = programCount_.value_or(std::max<int32_t>(1, listed));
@@ -917,7 +939,8 @@ private:
             const std::optional<uint64_t> size =
                 vn::win::FileExists(file) ? vn::win::FileSize(file, &error) : std::nullopt;
             if (!size)
-                Fail(at, "cannot read the file " + Quoted(path) + (error.empty() ? ": there is no such file" : ": " + error));
+                Fail(at, "cannot read the file " + Quoted(path) +
+                             (error.empty() ? ": there is no such file" : ": " + error));
             total += *size;
             if (total > kMaxEmbeddedBytes) Fail(at, "the embedded files are larger than 1 GB");
             std::optional<std::vector<uint8_t>> bytes = vn::win::ReadWholeFile(file, &error);
@@ -927,10 +950,12 @@ private:
             if (!vn::win::EmbeddedFileName(storedText.view()) || storedName.find_first_of("/\\") != std::string::npos)
                 Fail(at, "the stored name " + Quoted(storedName) + " is not a plain file name");
             std::u16string key = storedText.str();
-            std::transform(key.begin(), key.end(), key.begin(),
-                           [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; });
+            std::transform(key.begin(), key.end(), key.begin(), [](char16_t c) {
+                return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
+            });
             if (const auto [it, added] = stored.emplace(key, at.line); !added)
-                Fail(at, "two files are stored as " + Quoted(storedName) + " (line " + std::to_string(it->second) + ")");
+                Fail(at,
+                     "two files are stored as " + Quoted(storedName) + " (line " + std::to_string(it->second) + ")");
             files_.push_back(std::make_unique<imbedded_file>(storedText, std::move(*bytes)));
         }
     }

@@ -20,11 +20,11 @@
 #include "shell/PluginProject.h"
 #include "shell/VnVstEntry.h"
 #include "testkit/AllocationCounter.h"
+#include "testkit/DspPatchRig.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
 #include "testkit/TestProjects.h"
 #include "testkit/VoiceRig.h"
-#include "testkit/DspPatchRig.h"
 
 namespace {
 
@@ -73,7 +73,7 @@ TEST(Realtime, SteadyStateProcessingNeitherAllocatesNorLocks)
     auto* g2 = h.Add(new ug_test_gain(0.25f));
     h.Connect(in, ug_vst_in::PN_FIRST_AUDIO, g1, ug_test_gain::PN_IN);
     h.Connect(in, ug_vst_in::PN_FIRST_AUDIO + 1, g2, ug_test_gain::PN_IN);
-    h.Connect(g1, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);   // fan-in: an adder
+    h.Connect(g1, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);  // fan-in: an adder
     h.Connect(g2, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);
     h.Connect(in, ug_vst_in::PN_MIDI_OUT, out, ug_vst_out::PN_MIDI_IN);
     h.Start();
@@ -148,9 +148,10 @@ TEST(Realtime, MidiDrivenParametersNeitherAllocateNorLock)
         rig.vst_in->SetHostBuffers(nullptr, 0);
         const uint32_t t = rig.vst_out->sample_clock;
         const midi_output& midi = rig.vst_in->GetMidiOutput();
-        midi.SendShortMsg(t + static_cast<uint32_t>(k % DspPatchRig::kBlock), 0xB0u | 7u << 8 | static_cast<uint32_t>(k % 128) << 16);
+        midi.SendShortMsg(t + static_cast<uint32_t>(k % DspPatchRig::kBlock),
+                          0xB0u | 7u << 8 | static_cast<uint32_t>(k % 128) << 16);
         midi.SendShortMsg(t + 1, 0xE0u | static_cast<uint32_t>(k % 128) << 16);
-        twin->SetNormalized(static_cast<float>(k % 100) / 100.0f);   // a host change on the audio thread
+        twin->SetNormalized(static_cast<float>(k % 100) / 100.0f);  // a host change on the audio thread
         rig.h.Master().Process(DspPatchRig::kBlock);
         MidiByteFifo& fifo = rig.vst_out->GetMidiFifo();
         while (!fifo.IsEmpty()) {
@@ -159,7 +160,7 @@ TEST(Realtime, MidiDrivenParametersNeitherAllocateNorLock)
         }
         to_gui.Pump();
         to_gui.DispatchMessages(drop);
-        rig.probe->log.clear();   // the test module's own record keeps its capacity
+        rig.probe->log.clear();  // the test module's own record keeps its capacity
     };
     for (int k = 0; k < 200; ++k) block(k);
 
@@ -172,7 +173,7 @@ TEST(Realtime, MidiDrivenParametersNeitherAllocateNorLock)
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(locks, 0);
-    EXPECT_GT(drop.messages, 100);        // the reports did travel
+    EXPECT_GT(drop.messages, 100);  // the reports did travel
 }
 
 }  // namespace
@@ -191,8 +192,9 @@ TEST(RealtimeThreads, ThePlugInsHostCallsNeitherAllocateNorLock)
     // calls: parameter changes (queued for the audio side), MIDI events and
     // processing with MIDI going back to the host.
     static const std::vector<uint8_t> bytes = vn::testkit::ReadTestProject("level");
-    CVarnolaAppVST::SetProjectOpener(
-        [](std::u16string& error) -> std::unique_ptr<PluginProject> { return OpenProjectBytes(bytes, nullptr, error); });
+    CVarnolaAppVST::SetProjectOpener([](std::u16string& error) -> std::unique_ptr<PluginProject> {
+        return OpenProjectBytes(bytes, nullptr, error);
+    });
     AEffect* e = VnVstMain(&QuietHost);
     CVarnolaAppVST::SetProjectOpener({});
     ASSERT_NE(e, nullptr);
