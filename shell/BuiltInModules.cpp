@@ -7,11 +7,30 @@
 
 #include "document/CContainer.h"
 #include "engine/ug_container.h"
+#include "modules/utility/UThrasher.h"
+#include "modules/utility/ug_clipper.h"
 #include "modules/utility/ug_combobox.h"
+#include "modules/utility/ug_comparator.h"
+#include "modules/utility/ug_denormal_detect.h"
+#include "modules/utility/ug_denormal_stop.h"
 #include "modules/utility/ug_fixed_values.h"
+#include "modules/utility/ug_inverter.h"
+#include "modules/utility/ug_logic_counters.h"
+#include "modules/utility/ug_logic_gate.h"
+#include "modules/utility/ug_logic_not.h"
+#include "modules/utility/ug_math_div.h"
+#include "modules/utility/ug_math_mult.h"
+#include "modules/utility/ug_math_rounding.h"
+#include "modules/utility/ug_math_sub.h"
+#include "modules/utility/ug_monostable.h"
 #include "modules/utility/ug_multiplier.h"
 #include "modules/utility/ug_obsolete.h"
+#include "modules/utility/ug_quantiser.h"
+#include "modules/utility/ug_random.h"
+#include "modules/utility/ug_rectifier.h"
+#include "modules/utility/ug_sample_hold.h"
 #include "modules/utility/ug_slider.h"
+#include "modules/utility/ug_switch.h"
 #include "modules/utility/ug_voice_combiner.h"
 #include "modules/utility/ug_voice_splitter.h"
 #include "parameters/CMidiAutomator.h"
@@ -100,14 +119,36 @@ const BuiltInRow kBuiltInTable[] = {
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
     {.module = &kFloatAdderType},
     {.module = &kMidiAdderType},
+    {.module = &ug_clipper::kType},
     {.module = &ug_combobox::kType},
+    {.module = &ug_comparator::kType},
     {.record = &kContainerRecord},
     {.module = &kControlPlugsType},
+    {.module = &ug_denormal_detect::kType},
+    {.module = &ug_denormal_stop::kType},
     {.module = &ug_fixed_values::kType},
+    {.module = &ug_inverter::kType},
     {.module = &kIoModType},
+    {.module = &ug_logic_Bin_Count::kType},
+    {.module = &ug_logic_counter2::kType},
+    {.module = &ug_logic_counter::kType},
+    {.module = &ug_logic_decade::kType},
+    {.module = &ug_logic_NOR::kType},
+    {.module = &ug_logic_NAND::kType},
+    {.module = &ug_logic_XOR::kType},
+    {.module = &ug_logic_OR::kType},
+    {.module = &ug_logic_AND::kType},
+    {.module = &ug_logic_not::kType},
+    {.module = &ug_logic_shift::kType},
+    {.module = &ug_math_ceil::kType},
+    {.module = &ug_math_div::kType},
+    {.module = &ug_math_floor::kType},
+    {.module = &ug_math_mult::kType},
+    {.module = &ug_math_sub::kType},
     {.module = &ug_midi_automator::kType, .document = &CMidiAutomator::CreateInstance},
     {.module = &ug_patch_automator_out::kType},
     {.module = &kMidiToCvType},
+    {.module = &ug_monostable::kType},
     {.module = &ug_multiplier::kRingModulatorType},
     {.module = &ug_multiplier::kLevelAdjType},
     {.module = &ug_obs_UPushButton::kType},
@@ -116,15 +157,22 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_patch_automator::kType},
     {.module = &ug_patch_param_setter::kType},
     {.module = &ug_patch_param_watcher::kType},
+    {.module = &ug_quantiser::kType},
+    {.module = &ug_random::kType},
+    {.module = &ug_rectifier::kType},
+    {.module = &ug_sample_hold::kType},
     {.module = &ug_slider::kType},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},
+    {.module = &ug_switch::kType},
+    {.module = &ug_switch2::kType},
     {.module = &ug_voice_combiner::kType},
     {.module = &kVoiceMonitorType},
     {.module = &ug_voice_splitter::kType},
     {.module = &kVoiceMuteType},
     {.module = &kVstInputType},
     {.module = &kVstOutputType},
+    {.module = &UThrasher::kType},
 };
 
 }  // namespace
