@@ -3,6 +3,15 @@
 #include <algorithm>
 
 #include "engine/UPlug.h"
+#include "platform/text/CString.h"
+#include "registry/ModuleRegistry.h"
+#include "registry/Module_Info.h"
+
+ug_base* CreateModule(const char16_t* id)
+{
+    Module_Info* type = LookupModuleInfo(CString(id));
+    return type ? type->CreateDspObject() : nullptr;
+}
 
 void ug_script_source::Play(Value value, std::vector<Announcement> announcements)
 {

@@ -70,6 +70,9 @@ private:
     size_t capacity_ = 0;
 };
 
+// A new processing object of a registered module type; null when unknown.
+ug_base* CreateModule(const char16_t* id);
+
 class ModuleUnderTest {
 public:
     static constexpr int kBlock = 64;
@@ -88,6 +91,12 @@ public:
     }
     // A value pin's text, before Start.
     void Set(int pin, std::u16string_view text) { h.SetValue(module, pin, text); }
+    // A new value for a value pin at an absolute time not yet run.
+    template <class T>
+    void Send(uint32_t time, int pin, T value)
+    {
+        module->QueuePinEvent(time, pin, module->GetPlug(pin)->datatype, &value, static_cast<int>(sizeof value));
+    }
     void Start(size_t frames);
     // Whole engine blocks.
     void Run(int frames);

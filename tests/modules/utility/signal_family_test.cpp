@@ -20,8 +20,6 @@
 #include "engine/DenormalGuard.h"
 #include "engine/UPlug.h"
 #include "engine/ug_base.h"
-#include "registry/ModuleRegistry.h"
-#include "registry/Module_Info.h"
 #include "tests/modules/utility/ModuleUnderTest.h"
 
 namespace {
@@ -540,12 +538,6 @@ std::vector<Model> Models()
 
 // ---------------------------------------------------------------- running
 
-ug_base* Create(const char16_t* id)
-{
-    Module_Info* type = LookupModuleInfo(CString(id));
-    return type ? type->CreateDspObject() : nullptr;
-}
-
 bool SameSample(float a, float b)
 {
     return a == b || (std::isnan(a) && std::isnan(b));
@@ -627,7 +619,7 @@ TEST_P(SignalFamily, EveryMixOfStaticAndStreamingInputsMatchesTheReference)
         auto value = [&](int k, uint32_t t) {
             return held(k, t) ? model.rest[static_cast<size_t>(k)] : model.stream(k, t);
         };
-        ModuleUnderTest mut(Create(model.id), model.extra, model.extra_direction);
+        ModuleUnderTest mut(CreateModule(model.id), model.extra, model.extra_direction);
         ASSERT_EQ(mut.Inputs(), inputs) << model.name;
         for (const auto& [pin, text] : model.values) mut.Set(pin, text);
         for (int k = 0; k < inputs; ++k) {
@@ -679,7 +671,7 @@ TEST_P(SignalFamily, SleepsOneBlockAfterItsInputsRestAndWakesOnTheNextChange)
         if (t >= kWake && k == model.wake_input) return model.wake_value;
         return model.rest[static_cast<size_t>(k)];
     };
-    ModuleUnderTest mut(Create(model.id), model.extra, model.extra_direction);
+    ModuleUnderTest mut(CreateModule(model.id), model.extra, model.extra_direction);
     for (const auto& [pin, text] : model.values) mut.Set(pin, text);
     for (int k = 0; k < inputs; ++k) {
         std::vector<Announcement> script{{0, ST_RUN}, {kRest, ST_STATIC}};
