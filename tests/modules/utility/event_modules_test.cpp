@@ -34,6 +34,11 @@ float LengthFor(uint32_t n)
     return v;
 }
 
+void PrintTo(const PulseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class MonostablePulse : public testing::TestWithParam<PulseCase> {};
 
 TEST_P(MonostablePulse, LastsExactlyItsLengthInSamples)

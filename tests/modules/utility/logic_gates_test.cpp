@@ -43,6 +43,11 @@ float ThresholdInput(int k, uint32_t t)
     return level ? kLow : kHigh;
 }
 
+void PrintTo(const Gate& gate, std::ostream* os)
+{
+    *os << gate.name;
+}
+
 class GateTruthTable : public testing::TestWithParam<Gate> {};
 
 TEST_P(GateTruthTable, EveryRowOfOneToEightInputsAtTheThresholds)

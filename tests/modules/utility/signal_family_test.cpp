@@ -600,14 +600,10 @@ std::string Describe(const std::vector<Announcement>& a)
 
 class SignalFamily : public testing::TestWithParam<Model> {};
 
-}  // namespace
-
 void PrintTo(const Model& model, std::ostream* os)
 {
     *os << model.name;
 }
-
-namespace {
 
 TEST_P(SignalFamily, EveryMixOfStaticAndStreamingInputsMatchesTheReference)
 {
