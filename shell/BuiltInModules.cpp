@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "document/CContainer.h"
+#include "document/CControlPlugs.h"
 #include "engine/ug_container.h"
 #include "modules/utility/UThrasher.h"
 #include "modules/utility/ug_clipper.h"
@@ -123,7 +124,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_combobox::kType},
     {.module = &ug_comparator::kType},
     {.record = &kContainerRecord},
-    {.module = &kControlPlugsType},
+    {.module = &kControlPlugsType, .document = &CControlPlugs::CreateInstance},
     {.module = &ug_denormal_detect::kType},
     {.module = &ug_denormal_stop::kType},
     {.module = &ug_fixed_values::kType},
