@@ -1,0 +1,61 @@
+#include "modules/generators/ug_filter_base.h"
+
+#include <algorithm>
+
+#include "engine/SignalLimits.h"
+#include "engine/UPlug.h"
+
+void ug_filter_base::TransmitOutputs(uint32_t time, int state) noexcept
+{
+    for (int pin : OutputPins()) TransmitPinState(pin, time, state);
+}
+
+void ug_filter_base::RestartSettling() noexcept
+{
+    if (!settled_) return;
+    settled_ = false;
+    RunSettleCheck();
+}
+
+void ug_filter_base::CheckSettled(ug_base* module)
+{
+    static_cast<ug_filter_base*>(module)->RunSettleCheck();
+}
+
+void ug_filter_base::ScheduleSettleCheck() noexcept
+{
+    // One second later; a full event pool drops the check (the filter then
+    // runs on without sleeping).
+    const auto interval = static_cast<uint32_t>(std::max(GetSampleRate(), 1.0f));
+    ScheduleCall(sample_clock + interval, &ug_filter_base::CheckSettled);
+}
+
+void ug_filter_base::RunSettleCheck() noexcept
+{
+    ClearNonFiniteState();
+    if (settled_) return;
+    const UPlug* signal = PlugAt(kSignalPin);
+    if (signal && signal->stream_state == ST_RUN) {
+        ScheduleSettleCheck();
+        return;
+    }
+    const float x = BoundedSignal(signal ? signal->GetSampleValue() : 0.0f);
+    if (!HasConverged(x)) {
+        ScheduleSettleCheck();
+        return;
+    }
+    SettleTo(x);
+    settled_ = true;
+    ResetStaticCount();
+    SetProcessFunction(&ug_filter_base::OutputStatic);
+}
+
+void ug_filter_base::OutputStatic(int offset, int count) noexcept
+{
+    WriteSteadyOutput(offset, count);
+    static_count -= count;
+    if (static_count <= 0) {
+        SetProcessFunction(&ug_base::TrySleep);
+        TransmitOutputs(sample_clock + static_cast<uint32_t>(count), ST_STOP);
+    }
+}
