@@ -64,37 +64,52 @@ float ug_filter_sv::PitchToCutoff(float pitch) const noexcept
 template <ug_filter_sv::Outputs O, bool kCutoffStreams, bool kResonanceStreams>
 void ug_filter_sv::Run(int offset, int count) noexcept
 {
+    // One step is low += f band; high = x - q band - low; band += f high.
+    // Written with the old low and band, the new band is band + f (x - low)
+    // - (f q + f^2) band, which lets the two states update side by side
+    // instead of one after the other.
     float low = low_;
     float band = band_;
     float f = cutoff_;
     float q = damping_;
     float limit = limit_;
+    float k = f * q + f * f;
+    // Locals: the compiler need not reload them after every store.
+    const float* signal = signal_;
+    const float* pitch = pitch_;
+    const float* resonance = resonance_;
+    float* low_out = low_out_;
+    float* high_out = high_out_;
+    float* band_out = band_out_;
+    float* reject_out = reject_out_;
     for (int i = offset; i < offset + count; ++i) {
         if constexpr (kResonanceStreams) {
-            q = ResonanceToDamping(resonance_[i]);
-            limit = ResonanceLimit(resonance_[i]);
+            q = ResonanceToDamping(resonance[i]);
+            limit = ResonanceLimit(resonance[i]);
         }
         if constexpr (kCutoffStreams) {
-            const float c = PitchToCoefficient(pitch_[i]);
+            const float c = PitchToCoefficient(pitch[i]);
             f = c < limit ? c : limit;
         }
-        const float x = BoundedSignal(signal_[i]);
-        low = low + f * band;
-        const float high = x - q * band - low;
-        band = GuardDenormal(band + f * high);
-        if constexpr (O == Outputs::All) {
-            low_out_[i] = low;
-            high_out_[i] = high;
-            band_out_[i] = band;
-            reject_out_[i] = low + high;
-        } else if constexpr (O == Outputs::LowOnly) {
-            low_out_[i] = low;
-        } else {
-            high_out_[i] = high;
+        if constexpr (kCutoffStreams || kResonanceStreams) k = f * q + f * f;
+        const float x = BoundedSignal(signal[i]);
+        const float drive = f * (x - low);
+        const float damp = k * band;
+        const float new_low = low + f * band;
+        if constexpr (O != Outputs::LowOnly) {
+            const float high = x - q * band - new_low;
+            high_out[i] = high;
+            if constexpr (O == Outputs::All) reject_out[i] = new_low + high;
         }
+        band = band + (drive - damp);
+        low = new_low;
+        if constexpr (O != Outputs::HighOnly) low_out[i] = low;
+        if constexpr (O == Outputs::All) band_out[i] = band;
     }
+    // The denormal guard on the state kept between calls; within a call the
+    // engine's flush-to-zero mode keeps denormals out.
     low_ = low;
-    band_ = band;
+    band_ = GuardDenormal(band);
 }
 
 void ug_filter_sv::ProcessAll(int offset, int count) noexcept

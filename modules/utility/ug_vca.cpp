@@ -94,11 +94,14 @@ void ug_vca::OnPlugStateChange(uint32_t time, Connector* from, int state) noexce
 
 void ug_vca::ProcessModulated(int offset, int count) noexcept
 {
+    const float* volume = volume_;
+    const float* signal = signal_;
     const float* table = table_;
+    float* out = output_;
     for (int i = offset; i < offset + count; ++i) {
-        const float v = volume_[i];
+        const float v = volume[i];
         float g;
-        if (v > 1.0f) {
+        if (v > 1.0f) [[unlikely]] {
             g = CalcGain(v);
         } else {
             // 0 to 10 V from the table; negative and NaN read entry 0.
@@ -107,23 +110,29 @@ void ug_vca::ProcessModulated(int offset, int count) noexcept
             const auto k = static_cast<int>(index);
             g = table[k] + (position - index) * (table[k + 1] - table[k]);
         }
-        output_[i] = BoundedSignal(signal_[i]) * g;
+        out[i] = BoundedSignal(signal[i]) * g;
     }
 }
 
 void ug_vca::ProcessLinear(int offset, int count) noexcept
 {
+    const float* volume = volume_;
+    const float* signal = signal_;
+    float* out = output_;
     for (int i = offset; i < offset + count; ++i) {
-        const float v = volume_[i];
-        const float g = v > 0.0f ? (v < kMaxGain ? v : kMaxGain) : 0.0f;
-        output_[i] = BoundedSignal(signal_[i]) * g;
+        const float v = volume[i];
+        const float held = v < kMaxGain ? v : kMaxGain;
+        const float g = v > 0.0f ? held : 0.0f;   // NaN: 0
+        out[i] = BoundedSignal(signal[i]) * g;
     }
 }
 
 void ug_vca::ProcessStaticVolume(int offset, int count) noexcept
 {
     const float g = held_gain_;
-    for (int i = offset; i < offset + count; ++i) output_[i] = g * BoundedSignal(signal_[i]);
+    const float* signal = signal_;
+    float* out = output_;
+    for (int i = offset; i < offset + count; ++i) out[i] = g * BoundedSignal(signal[i]);
 }
 
 void ug_vca::ProcessStatic(int offset, int count) noexcept
