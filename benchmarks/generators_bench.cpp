@@ -18,10 +18,12 @@
 #include "modules/generators/ug_oscillator_pd.h"
 #include "modules/generators/ug_test_tone.h"
 #include "modules/utility/ug_vca.h"
+#include "testkit/ChannelRig.h"
 #include "testkit/EngineHarness.h"
-#include "testkit/ModuleRig.h"
 
 namespace {
+
+using vn::testkit::ChannelRig;
 
 constexpr float kRate = 44100.0f;
 constexpr int kBlock = 64;
@@ -83,7 +85,8 @@ void BM_ReferenceChain(benchmark::State& state)
             const int phase = b % period;
             for (int v = 0; v < voices && (phase == 0 || phase == held); ++v) {
                 const uint32_t status = phase == 0 ? 0x90u : 0x80u;
-                in->GetMidiOutput().SendShortMsg(out->sample_clock, status | static_cast<uint32_t>(36 + 3 * v) << 8 | 100u << 16);
+                in->GetMidiOutput().SendShortMsg(out->sample_clock,
+                                                 status | static_cast<uint32_t>(36 + 3 * v) << 8 | 100u << 16);
             }
             chain.h.Master().Process(kBlock);
             benchmark::DoNotOptimize(output.data());
@@ -99,8 +102,8 @@ BENCHMARK(BM_ReferenceChain)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations
 // One module alone: `streams` host channels feed the pins listed, the rest
 // hold the values given; each iteration processes one host block.
 struct Solo {
-    Solo(ug_base* module, std::initializer_list<int> streamed, std::initializer_list<std::pair<int, const char16_t*>> values,
-         int output)
+    Solo(ug_base* module, std::initializer_list<int> streamed,
+         std::initializer_list<std::pair<int, const char16_t*>> values, int output)
         : rig(module, kRate, kBlock)
     {
         int channel = 0;
@@ -127,7 +130,7 @@ struct Solo {
         state.counters["ns_per_sample"] = benchmark::Counter(static_cast<double>(state.iterations()) * kBlock,
                                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
-    ModuleRig rig;
+    ChannelRig rig;
     AudioChannels inputs;
     std::vector<float*> pointers;
 };
@@ -197,10 +200,16 @@ void EnvelopeRamps(benchmark::State& state, int release_pin)
     solo.Run(state);
 }
 
-void BM_Adsr(benchmark::State& state) { EnvelopeRamps<ug_adsr>(state, ug_adsr::PN_RELEASE); }
+void BM_Adsr(benchmark::State& state)
+{
+    EnvelopeRamps<ug_adsr>(state, ug_adsr::PN_RELEASE);
+}
 BENCHMARK(BM_Adsr);
 
-void BM_EightStageEnv(benchmark::State& state) { EnvelopeRamps<ug_8_stage>(state, ug_8_stage::RatePin(4)); }
+void BM_EightStageEnv(benchmark::State& state)
+{
+    EnvelopeRamps<ug_8_stage>(state, ug_8_stage::RatePin(4));
+}
 BENCHMARK(BM_EightStageEnv);
 
 void BM_VcaModulated(benchmark::State& state)

@@ -116,6 +116,12 @@ private:
     DocPoint structureOrigin_;
     CString skinName_;
     CObList children_{10};
+    // Bumped whenever a child leaves the list: a walk over a snapshot of the
+    // list needs to search it again only after a removal.
+    uint64_t childRemovals_ = 0;
+    // The child DeleteChildren has taken off the list and is deleting: its
+    // destructor's RemoveChild has nothing to search for.
+    CDocOb* deletingChild_ = nullptr;
     bool hideSpare_ = false;
     bool controlsOnParent_ = false;
     CPatchManager* patchManager_ = nullptr;  // owned

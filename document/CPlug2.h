@@ -5,10 +5,10 @@
 // everything else comes from the module type's description at that index.
 // Created only by loading; read-only otherwise. GUI thread only.
 
-#include "registry/IPlug.h"
 #include "parameters/generic_parameter.h"
 #include "platform/mfc/CObList.h"
 #include "platform/mfc/CObject.h"
+#include "registry/IPlug.h"
 
 #include <cstdint>
 

@@ -5,10 +5,10 @@
 // referenced here. GUI thread only.
 #include <vector>
 
-#include "registry/IPlug.h"
 #include "document/Notifier.h"
 #include "document/PlugDescriptionDecorator.h"
 #include "platform/mfc/CObList.h"
+#include "registry/IPlug.h"
 
 class InterfaceObject;
 

@@ -96,7 +96,7 @@ protected:
     // Deletes every pin from the last one.
     void DeleteAllPlugs();
 
-    ug_base* dsp_ = nullptr;  // owned by the processing container
+    ug_base* dsp_ = nullptr;    // owned by the processing container
     std::vector<IPlug*> pins_;  // owned
     // The module's name; edits through it reach OnFeatureEdited.
     variable_addin<CString, MetaData_none> name_{this};

@@ -1,13 +1,14 @@
 #include "document/CVarnolaDocBase.h"
 
 #include "document/CContainer.h"
+#include "document/DocumentApp.h"
+#include "document/ProjectGraphCheck.h"
+#include "document/ProjectLinkCheck.h"
+#include "document/ProjectReadGuard.h"
 #include "platform/mfc/CException.h"
 #include "platform/mfc/CFile.h"
 #include "platform/win/MessageBox.h"
 #include "registry/ModuleRegistry.h"
-#include "document/DocumentApp.h"
-#include "document/ProjectGraphCheck.h"
-#include "document/ProjectReadGuard.h"
 
 #include <memory>
 
@@ -16,15 +17,17 @@ namespace {
 constexpr int32_t kModuleInfosAfter = 110000;
 
 // Texts about a project before 16: one obsolete text follows the root.
-constexpr bool ObsoleteTrailerText(int32_t v) { return v > 10 && v < 16; }
+constexpr bool ObsoleteTrailerText(int32_t v)
+{
+    return v > 10 && v < 16;
+}
 
 // Owns the embedded files until the application object takes them.
 struct EmbeddedFileList {
     CObList files;
     ~EmbeddedFileList()
     {
-        while (!files.IsEmpty())
-            delete files.RemoveHead();
+        while (!files.IsEmpty()) delete files.RemoveHead();
     }
 };
 
@@ -76,9 +79,10 @@ bool CVarnolaDocBase::Serialize(CArchive& ar, CContainer*& root, bool importing)
     if (version > CURRENT_FILE_VERSION) {
         CString text;
         const float shown = static_cast<float>(version) * 0.00001f;
-        text.Format(u"Load Cancelled.  File created by a newer version of Varnola (V%.2f). See Varnola web site for "
-                    u"latest version.",
-                    static_cast<double>(shown));
+        text.Format(
+            u"Load Cancelled.  File created by a newer version of Varnola (V%.2f). See Varnola web site for "
+            u"latest version.",
+            static_cast<double>(shown));
         vn::win::ShowMessageBox(text.view(), u"", vn::win::MB_ICONINFORMATION);
         return false;
     }
@@ -92,14 +96,12 @@ bool CVarnolaDocBase::Serialize(CArchive& ar, CContainer*& root, bool importing)
         ReadDocumentHeader(ar, version, importing, m_settings, embedded.files);
         for (POSITION pos = embedded.files.GetHeadPosition(); pos;)
             guard.HandedOver(embedded.files.GetNext(pos));  // owned by the list, then maybe by the app
-        if (m_app)
-            m_app->AddEmbeddedFiles(embedded.files);
+        if (m_app) m_app->AddEmbeddedFiles(embedded.files);
 
         root = ReadArchivedObject<CContainer>(ar, RUNTIME_CLASS(CContainer));
-        if (!IsProjectGraphSound(root))
+        if (!IsProjectGraphSound(root) || !AreProjectLinksSound(root, LinkCheck::Structure))
             AfxThrowArchiveException(CArchiveException::genericException);
-        if (root)
-            root->SetDocument(this);
+        if (root) root->SetDocument(this);
 
         if (ObsoleteTrailerText(version)) {
             CString obsolete;
@@ -107,20 +109,22 @@ bool CVarnolaDocBase::Serialize(CArchive& ar, CContainer*& root, bool importing)
         }
 
         const bool withModuleInfos = version > kModuleInfosAfter;
-        if (root)
-            root->LinkToContainer(nullptr);
-        if (withModuleInfos)
-            ModuleRegistry::Instance().ReadProjectModuleInfos(ar);
+        if (root) root->LinkToContainer(nullptr);
+        if (withModuleInfos) ModuleRegistry::Instance().ReadProjectModuleInfos(ar);
         guard.AdoptTypeRecords();
         if (root) {
             root->RelinkModuleInfo(withModuleInfos);
             root->RegisterHandle(importing);
             root->Attach(true);
         }
+        // Pins that were not relinked may still use a surplus record's
+        // descriptions: checked while those exist, refused rather than left
+        // dangling.
+        if (!withModuleInfos && !AreProjectLinksSound(root, LinkCheck::Descriptions))
+            AfxThrowArchiveException(CArchiveException::genericException);
         ModuleRegistry::Instance().DeleteSurplusModuleInfos();
     } catch (...) {
-        for (POSITION pos = embedded.files.GetHeadPosition(); pos;)
-            guard.HandedOver(embedded.files.GetNext(pos));
+        for (POSITION pos = embedded.files.GetHeadPosition(); pos;) guard.HandedOver(embedded.files.GetNext(pos));
         guard.DiscardFailedRead(root);
         throw;
     }
@@ -133,13 +137,11 @@ bool CVarnolaDocBase::Serialize(CArchive& ar, CContainer*& root, bool importing)
 
 CContainer* CVarnolaDocBase::GetTopContainer() const
 {
-    if (!m_root)
-        return nullptr;
+    if (!m_root) return nullptr;
     const CObList& children = m_root->Children();
     for (POSITION pos = children.GetHeadPosition(); pos;) {
         auto* container = dynamic_cast<CContainer*>(children.GetNext(pos));
-        if (container && !container->IsDisabled())
-            return container;
+        if (container && !container->IsDisabled()) return container;
     }
     return nullptr;
 }
@@ -147,20 +149,17 @@ CContainer* CVarnolaDocBase::GetTopContainer() const
 void CVarnolaDocBase::ShowAboutBox(void* /*parentWindow*/)
 {
     AboutBoxText() = m_settings.aboutText;
-    if (AboutBoxText().IsEmpty())
-        return;
+    if (AboutBoxText().IsEmpty()) return;
     // The about dialog belongs to the panel layer; without it there is
     // nothing to show the text in.
 }
 
 void CVarnolaDocBase::AddIdleClient(IdleClient* client)
 {
-    if (m_app)
-        m_app->AddIdleClient(client);
+    if (m_app) m_app->AddIdleClient(client);
 }
 
 void CVarnolaDocBase::RemoveIdleClient(IdleClient* client)
 {
-    if (m_app)
-        m_app->RemoveIdleClient(client);
+    if (m_app) m_app->RemoveIdleClient(client);
 }

@@ -64,6 +64,9 @@ public:
     // A fresh, empty handle map (after a failed load: the old one may name
     // destroyed objects).
     void ResetHandleMap() { m_handles = std::make_unique<UniqueSnowflakeMap>(); }
+    // The same with handles drawn from a fixed seed, for a tool that must
+    // give one description the same handles every time it writes it.
+    void ResetHandleMap(std::uint64_t seed) { m_handles = std::make_unique<UniqueSnowflakeMap>(seed); }
     DocumentApp* GetApp() const { return m_app; }
     // The application's idle list; nothing without an application.
     void AddIdleClient(IdleClient* client);

@@ -20,16 +20,16 @@ class Module_Info;
 // document that has read no project.
 // Bits of a project's plug-in flags; other bits have no effect.
 enum ProjectPluginFlags : int32_t {
-    PROJECT_IS_SYNTH = 0x1,           // the plug-in reports itself as a synth
-    PROJECT_STEREO_OUTPUTS = 0x2,     // output pins report stereo pairs
-    PROJECT_SENDS_TIME_INFO = 0x8,    // answers canDo "sendVstTimeInfo"
+    PROJECT_IS_SYNTH = 0x1,         // the plug-in reports itself as a synth
+    PROJECT_STEREO_OUTPUTS = 0x2,   // output pins report stereo pairs
+    PROJECT_SENDS_TIME_INFO = 0x8,  // answers canDo "sendVstTimeInfo"
 };
 
 struct DocumentSettings {
     CString projectName;
     bool optionA = false;
     bool optionB = false;
-    CString uniqueId;     // four characters, the plug-in's unique ID
+    CString uniqueId;  // four characters, the plug-in's unique ID
     CString textC;
     bool optionC = false;
     CString aboutText;

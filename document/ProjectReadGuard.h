@@ -11,7 +11,12 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CObject.h"
 
+#include <cstddef>
+#include <typeindex>
+#include <typeinfo>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 class CContainer;
 
@@ -41,11 +46,14 @@ public:
     void OnObjectRead(CObject* object) noexcept override;
 
 private:
+    using PartOffsets = std::vector<std::ptrdiff_t>;
     bool IsOwnedOutside(const CObject* object) const;
+    const PartOffsets& OffsetsOf(CObject* object);
 
     CArchive& ar_;
     CObjectLifetimeObserver* previous_;
     std::unordered_set<const CObject*> dead_;
     std::unordered_set<const CObject*> handedOver_;
     std::unordered_set<const void*> made_;
+    std::unordered_map<std::type_index, PartOffsets> offsets_;
 };

@@ -22,8 +22,7 @@ public:
     SkinFontInfo() = default;
     SkinFontInfo(const CString& name, const CString& family, int32_t size, int32_t colour)
         : name(name), family(family), size(size), colour(colour)
-    {
-    }
+    {}
 
     // Name, family, size, colour; from file version 95130 on also the
     // background colour and the style bits.
@@ -32,9 +31,9 @@ public:
     CString name;
     CString family;
     int32_t size = 12;
-    int32_t colour = 0;            // Windows colour value: low byte red
-    int32_t backgroundColour = -1; // -1 = none
-    int32_t styleBits = 0x1;       // 0x1 transparent, 0x8 centred, 0x10 right, 0x40 underline, 0x80 bold, ...
+    int32_t colour = 0;             // Windows colour value: low byte red
+    int32_t backgroundColour = -1;  // -1 = none
+    int32_t styleBits = 0x1;        // 0x1 transparent, 0x8 centred, 0x10 right, 0x40 underline, 0x80 bold, ...
 };
 
 class SkinInfo : public CObject {

@@ -33,7 +33,6 @@ inline constexpr std::u16string_view kControllerList =
     u"122 - local keybord on/off,123 - All notes off,124 - Omni Off,125 - Omni on,126 - Monophonic,"
     u"127 - Polyphonic";
 
-
 constexpr std::u16string_view TrimSpaces(std::u16string_view s)
 {
     while (!s.empty() && s.front() == u' ') s.remove_prefix(1);
@@ -117,7 +116,8 @@ constexpr size_t WriteEnumList(char16_t* out)
     return n;
 }
 
-template <size_t N> constexpr std::array<char16_t, N> MakeEnumList()
+template <size_t N>
+constexpr std::array<char16_t, N> MakeEnumList()
 {
     std::array<char16_t, N> text{};
     WriteEnumList(text.data());

@@ -15,8 +15,14 @@ public:
     static constexpr uint32_t kFlushToZero = 0x8000;       // MXCSR FTZ
     static constexpr uint32_t kDenormalsAreZero = 0x0040;  // MXCSR DAZ
 
-    DenormalGuard() noexcept : saved_(_mm_getcsr()) { _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero); }
-    ~DenormalGuard() { _mm_setcsr(saved_); }
+    DenormalGuard() noexcept : saved_(_mm_getcsr())
+    {
+        _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero);
+    }
+    ~DenormalGuard()
+    {
+        _mm_setcsr(saved_);
+    }
 #else
     DenormalGuard() noexcept = default;
 #endif

@@ -5,8 +5,8 @@
 #include "engine/VarnolaEvent.h"
 
 namespace {
-constexpr std::size_t kCellSize = (sizeof(VarnolaEvent) + alignof(VarnolaEvent) - 1) / alignof(VarnolaEvent) *
-                                  alignof(VarnolaEvent);
+constexpr std::size_t kCellSize =
+    (sizeof(VarnolaEvent) + alignof(VarnolaEvent) - 1) / alignof(VarnolaEvent) * alignof(VarnolaEvent);
 }  // namespace
 
 static_assert(alignof(VarnolaEvent) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
@@ -48,7 +48,7 @@ uint8_t* EventPool::TakeData(int n) noexcept
 {
     for (DataClass& d : data_) {
         if (n > d.size) continue;
-        if (d.free.empty()) continue;   // a larger class may still serve
+        if (d.free.empty()) continue;  // a larger class may still serve
         uint8_t* block = d.free.back();
         d.free.pop_back();
         return block;
@@ -68,7 +68,10 @@ int EventPool::ClassOf(const uint8_t* block) const noexcept
     return -1;
 }
 
-bool EventPool::OwnsData(const uint8_t* block) const noexcept { return block && ClassOf(block) >= 0; }
+bool EventPool::OwnsData(const uint8_t* block) const noexcept
+{
+    return block && ClassOf(block) >= 0;
+}
 
 void EventPool::GiveData(uint8_t* block) noexcept
 {

@@ -19,7 +19,7 @@ struct VarnolaEvent;
 class EventPool {
 public:
     // Events held; data blocks of each size class.
-    static constexpr int kEventCapacity = 8192;
+    static constexpr int kEventCapacity = 16384;
     static constexpr std::array<int, 5> kDataSizes = {32, 128, 512, 2048, 8192};
     static constexpr std::array<int, 5> kDataCounts = {2048, 512, 128, 32, 8};
 
@@ -47,14 +47,14 @@ private:
     struct DataClass {
         int size = 0;
         std::unique_ptr<uint8_t[]> storage;
-        std::vector<uint8_t*> free;   // reserved to the class's count: never grows
+        std::vector<uint8_t*> free;  // reserved to the class's count: never grows
     };
 
     void Refuse() noexcept { refused_.fetch_add(1, std::memory_order_relaxed); }
     int ClassOf(const uint8_t* block) const noexcept;
 
     std::unique_ptr<std::byte[]> event_storage_;
-    std::vector<void*> free_events_;   // reserved to the capacity: never grows
+    std::vector<void*> free_events_;  // reserved to the capacity: never grows
     std::array<DataClass, kDataSizes.size()> data_;
     std::atomic<uint32_t> refused_{0};
 };

@@ -47,6 +47,10 @@ public:
     // The same for the pin events (types 100..102) of one pin.
     void DropStalePinEvents(int pin_index) noexcept;
 
+    // Destroys every queued event of this type whose parm3 is `parm3` (a
+    // scheduled call that is no longer wanted).
+    void DropEvents(int type, intptr_t parm3) noexcept;
+
     // Destroys every queued event.
     void ClearEvents() noexcept;
 
@@ -57,12 +61,12 @@ public:
     bool HasEvents() const noexcept { return head_ != nullptr; }
     int EventCount() const noexcept { return count_; }
 
-    uint32_t flags = 0;                 // module flag word
-    uint8_t idle = 0;                   // 1 while out of the run list because it sleeps
-    EventProcessor* run_prev = nullptr; // run list links, owned by the audio master
+    uint32_t flags = 0;                  // module flag word
+    uint8_t idle = 0;                    // 1 while out of the run list because it sleeps
+    EventProcessor* run_prev = nullptr;  // run list links, owned by the audio master
     EventProcessor* run_next = nullptr;
-    uint32_t sample_clock = 0;          // absolute time processed up to
-    AudioMasterBase* audio_master;      // not owned; null until the module is built
+    uint32_t sample_clock = 0;      // absolute time processed up to
+    AudioMasterBase* audio_master;  // not owned; null until the module is built
     int32_t sort_order = -1;
 
 private:
@@ -72,7 +76,8 @@ private:
     uint32_t StaleLimit() const noexcept;
     // Keeps the newest matching event due by the stale limit; destroys the
     // older matching ones.
-    template <class Match> void DropStale(Match matches) noexcept;
+    template <class Match>
+    void DropStale(Match matches) noexcept;
 
     VarnolaEvent* head_ = nullptr;
     VarnolaEvent* tail_ = nullptr;

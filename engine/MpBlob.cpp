@@ -19,8 +19,7 @@ MpBlob::MpBlob(MpBlob&& other) noexcept : size_(other.size_), data_(std::move(ot
 
 MpBlob& MpBlob::operator=(const MpBlob& other)
 {
-    if (this != &other)
-        Assign(other.size_, other.data_.get());
+    if (this != &other) Assign(other.size_, other.data_.get());
     return *this;
 }
 
@@ -36,13 +35,11 @@ MpBlob& MpBlob::operator=(MpBlob&& other) noexcept
 
 void MpBlob::Assign(int32_t count, const void* bytes)
 {
-    if (count < 0)
-        count = 0;
+    if (count < 0) count = 0;
     if (count != size_) {
         data_.reset();
         size_ = count;
-        if (count > 0)
-            data_.reset(new uint8_t[static_cast<size_t>(count)]);
+        if (count > 0) data_.reset(new uint8_t[static_cast<size_t>(count)]);
     }
     if (count > 0) {
         if (bytes)
@@ -54,13 +51,9 @@ void MpBlob::Assign(int32_t count, const void* bytes)
 
 bool MpBlob::Equals(const void* bytes, int32_t count) const noexcept
 {
-    if (count < 0)
-        count = 0;
-    if (count != size_)
-        return false;
-    if (count == 0)
-        return true;
-    if (!bytes || !data_)
-        return false;
+    if (count < 0) count = 0;
+    if (count != size_) return false;
+    if (count == 0) return true;
+    if (!bytes || !data_) return false;
     return std::memcmp(data_.get(), bytes, static_cast<size_t>(count)) == 0;
 }

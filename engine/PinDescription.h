@@ -16,13 +16,13 @@ struct PinDescription {
     PinDirection direction = DR_IN;
     PinDataType datatype = DT_FLOAT;
     const char16_t* default_text = u"";
-    const char16_t* enum_list = u"";   // enumeration list, file extension or range
-    uint32_t flags = 0;                // PinFlags
-    const char16_t* notes = u"";       // the hint shown for the pin
-    ParameterField parameter_field = FT_VALUE;   // which parameter field a stored pin addresses
+    const char16_t* enum_list = u"";            // enumeration list, file extension or range
+    uint32_t flags = 0;                         // PinFlags
+    const char16_t* notes = u"";                // the hint shown for the pin
+    ParameterField parameter_field = FT_VALUE;  // which parameter field a stored pin addresses
     void* variable = nullptr;
     float** buffer_slot = nullptr;
-    int plug_id = -1;   // duplicate index of a duplicated pin; -1 for ordinary pins
+    int plug_id = -1;  // duplicate index of a duplicated pin; -1 for ordinary pins
 };
 
 using PinList = std::vector<PinDescription>;

@@ -17,6 +17,7 @@ class CFile;
 class CString;
 class EngineHost;
 class HostParameterEntry;
+class HostParameterQueue;
 class ModuleFactory;
 class ug_base;
 class ug_container;
@@ -30,8 +31,7 @@ enum : int32_t { ENGINE_HANDLE = -4, FIRST_ENGINE_ASSIGNED_HANDLE = -20 };
 // operations run on the audio thread.
 class VnAudioMaster : public EventProcessor, public AudioMasterBase, public interThreadQueUser {
 public:
-    static constexpr int kHostParameterSlots = 1024;
-    static constexpr int kMaxBlockSize = 8192;   // samples per engine sub-block at most
+    static constexpr int kMaxBlockSize = 8192;  // samples per engine sub-block at most
 
     explicit VnAudioMaster(EngineHost* host);
     ~VnAudioMaster() override;
@@ -54,8 +54,8 @@ public:
     void AssignHandle(dsp_msg_target* target);
     dsp_msg_target* FindMsgTarget(int32_t handle) const noexcept;
 
-    // Host parameters. Queue: any thread; false when the ring is full (the
-    // entry is refused, nothing is overwritten). Apply: audio thread.
+    // Host parameters, through the host's queue. Queue: any thread; false
+    // when the queue is full or there is none. Apply: audio thread.
     bool QueueHostParameter(HostParameterEntry* p) noexcept;
     void ApplyHostParameters() noexcept;
 
@@ -112,10 +112,7 @@ private:
     std::atomic<uint8_t> halted_{0};
     std::atomic<uint8_t> run_flag_{0};
 
-    std::array<std::atomic<HostParameterEntry*>, kHostParameterSlots> ring_{};
-    std::atomic<int> ring_read_{0};
-    std::atomic<int> ring_write_{0};
-    std::atomic<int> ring_used_{0};
+    HostParameterQueue* host_parameters_ = nullptr;  // the host's; not owned
 
     // Declared first of the engine's storage: the events of every object the
     // master runs come from it and go back to it.
@@ -124,8 +121,8 @@ private:
     que_automation_to_dsp automation_{nullptr};
     VstTimeInfo time_info_{};
     EventProcessor* run_head_ = nullptr;
-    EngineHost* host_;   // not owned
-    ModuleFactory* module_factory_ = nullptr;   // not owned
+    EngineHost* host_;                         // not owned
+    ModuleFactory* module_factory_ = nullptr;  // not owned
     int block_size_ = 96;
     float sample_rate_ = 44100.0f;
     std::map<int32_t, dsp_msg_target*> handles_;

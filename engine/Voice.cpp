@@ -36,8 +36,9 @@ void Voice::AddModule(ug_base* module)
         return;
     }
     if (module->audio_master) {
-        module->ShowMessage(u"You have several 'MIDI to CV', 'Soundfont Player', or 'Drum Trigger' modules together. "
-                            u"Put each in it's own container.");
+        module->ShowMessage(
+            u"You have several 'MIDI to CV', 'Soundfont Player', or 'Drum Trigger' modules together. "
+            u"Put each in it's own container.");
         module->AudioMaster()->Halt();
     }
 }

@@ -72,7 +72,7 @@ private:
 
     bool fifo_mode_ = true;  // writer
     lock_free_fifo ring_;
-    MyLinkedBlockQue overflow_;  // writer
+    MyLinkedBlockQue overflow_;       // writer
     QueClient* wait_head_ = nullptr;  // writer
     QueClient* wait_tail_ = nullptr;
     MyLinkedBlockQue side_;  // reader

@@ -11,12 +11,16 @@ class ug_adder2 : public ug_module<ug_adder2>, public GrowingInputModule {
 public:
     enum Pin { PN_OUT, PN_IN, PN_COUNT };
     static constexpr const char* kClassName = "ug_adder2";
-    template <class M> static constexpr auto BasePins()
+    template <class M>
+    static constexpr auto BasePins()
     {
         return std::array{
             AudioOut<M>(PN_OUT, u"Out", &M::output_),
-            ModulePin<M>{PN_IN, {.name = u"In", .datatype = DT_FSAMPLE, .default_text = u"0",
-                                 .flags = IO_LINEAR_INPUT | IO_GROWING_INPUT}},
+            ModulePin<M>{PN_IN,
+                         {.name = u"In",
+                          .datatype = DT_FSAMPLE,
+                          .default_text = u"0",
+                          .flags = IO_LINEAR_INPUT | IO_GROWING_INPUT}},
         };
     }
     static constexpr auto Pins() { return BasePins<ug_adder2>(); }
@@ -35,7 +39,7 @@ protected:
     void SumWithConstant(int offset, int count) noexcept;
 
     float constant_sum_ = 0.0f;
-    std::vector<float*> streaming_;   // sized at open to the input count
+    std::vector<float*> streaming_;  // sized at open to the input count
     float* output_ = nullptr;
     int last_streaming_ = -1;
 };

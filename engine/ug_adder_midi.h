@@ -11,10 +11,10 @@ public:
     static constexpr auto Pins()
     {
         return std::array{
-            ModulePin<ug_adder_midi>{PN_OUT, {.name = u"Out", .direction = DR_OUT, .datatype = DT_MIDI},
-                                     &ug_adder_midi::midi_out_},
-            ModulePin<ug_adder_midi>{PN_IN, {.name = u"In", .datatype = DT_MIDI, .flags = IO_GROWING_INPUT},
-                                     &ug_adder_midi::midi_input_},
+            ModulePin<ug_adder_midi>{
+                PN_OUT, {.name = u"Out", .direction = DR_OUT, .datatype = DT_MIDI}, &ug_adder_midi::midi_out_},
+            ModulePin<ug_adder_midi>{
+                PN_IN, {.name = u"In", .datatype = DT_MIDI, .flags = IO_GROWING_INPUT}, &ug_adder_midi::midi_input_},
         };
     }
 

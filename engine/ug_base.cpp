@@ -7,17 +7,15 @@
 #include "engine/EngineHost.h"
 #include "engine/FourCharCode.h"
 #include "engine/LookupTableRegistry.h"
-#include "engine/SincInterpolationTable.h"
+#include "engine/Refreshable.h"
 #include "engine/SampleClock.h"
+#include "engine/SincInterpolationTable.h"
 #include "engine/USampBlock.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/my_msg_que_output_stream.h"
-#include "engine/Refreshable.h"
 #include "engine/ug_container.h"
 
-ug_base::ug_base() : EventProcessor(nullptr), clone_source(this), process_function(&ug_base::ProcessNothing)
-{
-}
+ug_base::ug_base() : EventProcessor(nullptr), clone_source(this), process_function(&ug_base::ProcessNothing) {}
 
 ug_base::~ug_base()
 {
@@ -206,15 +204,15 @@ void ug_base::Resume() noexcept
 
 // ---------------------------------------------------------------- values and events
 
-void ug_base::QueuePinEvent(uint32_t time, int pin, int datatype, const void* bytes1, int size1,
-                            const void* bytes2, int size2) noexcept
+void ug_base::QueuePinEvent(uint32_t time, int pin, int datatype, const void* bytes1, int size1, const void* bytes2,
+                            int size2) noexcept
 {
     if ((flags & UGF_SUSPENDED) && datatype != DT_MIDI) DropStalePinEvents(pin);
     size1 = bytes1 ? std::max(size1, 0) : 0;
     size2 = bytes2 ? std::max(size2, 0) : 0;
     const int total = size1 + size2;
     VarnolaEvent* e = NewEvent(time, datatype == DT_MIDI ? UET_EVENT_MIDI : UET_EVENT_SETPIN, pin, total);
-    if (!e) return;   // the pool is full: refused and counted there
+    if (!e) return;  // the pool is full: refused and counted there
     uint8_t* dest;
     if (total <= kEventInlineBytes) {
         dest = reinterpret_cast<uint8_t*>(&e->parm3);
@@ -294,6 +292,11 @@ void ug_base::ScheduleCall(uint32_t time, ScheduledCall function)
     AddEvent(NewEvent(time, UET_RUN_FUNCTION, 0, 0, reinterpret_cast<intptr_t>(function)));
 }
 
+void ug_base::CancelScheduledCalls(ScheduledCall function) noexcept
+{
+    DropEvents(UET_RUN_FUNCTION, reinterpret_cast<intptr_t>(function));
+}
+
 void ug_base::SetPinValueFromEvent(const VarnolaEvent* e)
 {
     UPlug* plug = PlugAt(e->parm1);
@@ -353,9 +356,7 @@ void ug_base::PostUiNotify(int code, int value)
 
 // ---------------------------------------------------------------- process functions
 
-void ug_base::ProcessNothing(int /*offset*/, int /*count*/) noexcept
-{
-}
+void ug_base::ProcessNothing(int /*offset*/, int /*count*/) noexcept {}
 
 void ug_base::TrySleep(int /*offset*/, int /*count*/) noexcept
 {
@@ -382,7 +383,10 @@ void ug_base::ResetStaticCount()
 
 void ug_base::SetPolyphonic(bool on) noexcept
 {
-    if (on) flags |= UGF_POLYPHONIC; else flags &= ~static_cast<uint32_t>(UGF_POLYPHONIC);
+    if (on)
+        flags |= UGF_POLYPHONIC;
+    else
+        flags &= ~static_cast<uint32_t>(UGF_POLYPHONIC);
 }
 
 VnAudioMaster* ug_base::AudioMaster() const noexcept

@@ -55,7 +55,7 @@ public:
 
     // --- EventProcessor operations ---
     void ReceiveMessage(int id, my_input_stream& stream) override;
-    void Process(int offset, int count) noexcept override;           // audio thread
+    void Process(int offset, int count) noexcept override;  // audio thread
     void HandleUiNotify(int code, int value) noexcept override;
     void HandleEvent(VarnolaEvent* e) noexcept override;
 
@@ -88,7 +88,7 @@ public:
     // GUI thread; throws std::invalid_argument when out of range. The audio
     // thread uses PlugAt and TransmitPinState, which never throw.
     UPlug* GetPlug(int index) const;
-    UPlug* PlugAt(int index) const noexcept;         // null when out of range
+    UPlug* PlugAt(int index) const noexcept;  // null when out of range
     UPlug* GetPlugById(int id) const noexcept;
     UPlug* GetPlugByName(std::u16string_view name);
     int GetPlugCount() const noexcept { return static_cast<int>(plugs.size()); }
@@ -107,11 +107,13 @@ public:
     void QueuePinEvent(uint32_t time, int pin, int datatype, const void* bytes1, int size1,
                        const void* bytes2 = nullptr, int size2 = 0) noexcept;
     void SendPinData(uint32_t time, UPlug* output, int size, const void* bytes) noexcept;
-    void SendPlugValue(uint32_t time, UPlug* output) noexcept;   // output may be null
+    void SendPlugValue(uint32_t time, UPlug* output) noexcept;  // output may be null
     // Announces a stream state on an output pin; nothing when there is no such plug.
     void TransmitPinState(int pin, uint32_t time, int state) noexcept;
     void SendPendingOutputs();
     void ScheduleCall(uint32_t time, ScheduledCall function);
+    // Drops the queued calls of a function on this module.
+    void CancelScheduledCalls(ScheduledCall function) noexcept;
     void SetPinValueFromEvent(const VarnolaEvent* e);
     void PostUiNotify(int code, int value);
     void ShowMessage(std::u16string_view text, int type = 0);
@@ -121,7 +123,8 @@ public:
     void TrySleep(int offset, int count) noexcept;
     void SleepIfNoEvents(int offset, int count) noexcept;
     void ResetStaticCount();
-    template <class T> void SetProcessFunction(void (T::*f)(int, int) noexcept) noexcept
+    template <class T>
+    void SetProcessFunction(void (T::*f)(int, int) noexcept) noexcept
     {
         process_function = static_cast<ProcessFunc>(f);
     }
@@ -161,14 +164,14 @@ public:
     void CopyPlugsFrom(ug_base* source);
 
     int32_t voice_number = -1;
-    std::vector<UPlug*> plugs;   // owned, in pin index order
+    std::vector<UPlug*> plugs;  // owned, in pin index order
     ug_container* parent_container = nullptr;
     ug_container* patch_parameter_container = nullptr;
     ug_base* clone_source;
     ug_base* next_clone = nullptr;
     ProcessFunc saved_process_function = nullptr;
     int static_count = 0;
-    Refreshable* document_object = nullptr;   // the document module; not owned
+    Refreshable* document_object = nullptr;  // the document module; not owned
 
 protected:
     ProcessFunc process_function;

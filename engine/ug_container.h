@@ -54,7 +54,7 @@ public:
 private:
     ug_base* MakeFromType(const char16_t* id);
 
-    ug_base* patch_parameter_setter_ = nullptr;   // owned by voice 0
+    ug_base* patch_parameter_setter_ = nullptr;  // owned by voice 0
     std::unique_ptr<ContainerPatchMemory> patch_memory_;
     // Originals of voice 0 of the cloned container and their copies here.
     std::vector<std::pair<ug_base*, ug_base*>> clone_pairs_;

@@ -9,4 +9,3 @@ ug_control::ug_control()
 {
     SetProcessFunction(&ug_base::TrySleep);
 }
-

@@ -14,17 +14,18 @@ public:
     static constexpr auto Pins()
     {
         return std::array{
-            ModulePin<ug_control_plugs>{PN_PLUG, {.direction = DR_OUT, .datatype = DT_FSAMPLE,
-                                                  .flags = IO_PRIVATE | IO_VARIABLE_PIN | IO_AUTO_RENAME}},
+            ModulePin<ug_control_plugs>{
+                PN_PLUG,
+                {.direction = DR_OUT, .datatype = DT_FSAMPLE, .flags = IO_PRIVATE | IO_VARIABLE_PIN | IO_AUTO_RENAME}},
         };
     }
 
     struct Meter {
-        const float* samples = nullptr;   // block feeding the input; null when unwired
+        const float* samples = nullptr;  // block feeding the input; null when unwired
         float average = 0.0f;
-        float last = 0.0f;                // last reported value
+        float last = 0.0f;  // last reported value
         uint8_t changed = 0;
-        int index = 0;                    // plug index
+        int index = 0;  // plug index
     };
 
     void SetupPlugs() override;

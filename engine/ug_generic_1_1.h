@@ -8,12 +8,13 @@
 class ug_generic_1_1 : public ug_base {
 public:
     enum Pin { PN_IN, PN_OUT, PN_COUNT };
-    template <class M> static constexpr auto BasePins()
+    template <class M>
+    static constexpr auto BasePins()
     {
         return std::array{
             AudioIn<M>(PN_IN, u"Signal in", &ug_generic_1_1::input_, u"0", IO_AUDIO_NONLINEAR),
-            ModulePin<M>{PN_OUT, {.name = u"Signal Out", .direction = DR_OUT, .datatype = DT_FSAMPLE},
-                         &ug_generic_1_1::output_},
+            ModulePin<M>{
+                PN_OUT, {.name = u"Signal Out", .direction = DR_OUT, .datatype = DT_FSAMPLE}, &ug_generic_1_1::output_},
         };
     }
 

@@ -11,7 +11,9 @@ public:
     {
         return std::array{
             ModulePin<ug_io_mod>{PN_SPARE,
-                                 {.name = u"Spare", .datatype = DT_FSAMPLE, .default_text = u"0",
+                                 {.name = u"Spare",
+                                  .datatype = DT_FSAMPLE,
+                                  .default_text = u"0",
                                   .flags = IO_AUTO_RENAME | IO_AUTO_DUPLICATE | IO_VARIABLE_PIN | IO_CONTAINER_IO,
                                   .notes = u"Connection to modules outside (at higher level of structure)"}},
         };

@@ -17,9 +17,7 @@ void ug_midi_device::HandleEvent(VarnolaEvent* e) noexcept
     if (PassesChannel(channel_, e->parm2, bytes)) OnMidiData(e->parm2, bytes);
 }
 
-void ug_midi_device::OnMidiData(int /*count*/, const uint8_t* /*bytes*/) noexcept
-{
-}
+void ug_midi_device::OnMidiData(int /*count*/, const uint8_t* /*bytes*/) noexcept {}
 
 void ug_midi_device::Open()
 {

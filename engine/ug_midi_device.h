@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "engine/midi_output.h"
 #include "engine/ModulePins.h"
+#include "engine/midi_output.h"
 #include "engine/ug_base.h"
 
 // Base of the modules that consume MIDI one message at a time: the MIDI input
@@ -10,7 +10,8 @@
 class ug_midi_device : public ug_base {
 public:
     enum Pin { PN_CHANNEL, PN_MIDI_IN, PN_COUNT };
-    template <class M> static constexpr auto BasePins()
+    template <class M>
+    static constexpr auto BasePins()
     {
         return std::array{
             ChannelIn<M>(PN_CHANNEL, &ug_midi_device::channel_),
@@ -28,7 +29,7 @@ public:
     static bool PassesChannel(int16_t channel, int count, const uint8_t* bytes) noexcept;
 
 protected:
-    uint8_t midi_input_ = 0;   // value of "MIDI In"
+    uint8_t midi_input_ = 0;  // value of "MIDI In"
     midi_output midi_out_;
-    int16_t channel_ = -1;     // -1 all; 0..15 = channel 1..16
+    int16_t channel_ = -1;  // -1 all; 0..15 = channel 1..16
 };

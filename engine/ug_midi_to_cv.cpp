@@ -72,10 +72,12 @@ void ug_midi_to_cv::OnMidiMessage(int length, const uint8_t* bytes) noexcept
         const uint8_t status = bytes[0];
         if ((status & 0xF0) == 0xA0) {
             if (length >= 3)
-                if (ug_container* c = GetParentContainer()) c->KeyPressure(sample_clock, bytes[1] & 0x7F, bytes[2] & 0x7F);
+                if (ug_container* c = GetParentContainer())
+                    c->KeyPressure(sample_clock, bytes[1] & 0x7F, bytes[2] & 0x7F);
             return;
         }
-        if ((status & 0xF0) == 0xB0 && length >= 3 && ((bytes[1] & 0x7F) == CC_ALL_SOUND_OFF || (bytes[1] & 0x7F) == CC_ALL_NOTES_OFF))
+        if ((status & 0xF0) == 0xB0 && length >= 3 &&
+            ((bytes[1] & 0x7F) == CC_ALL_SOUND_OFF || (bytes[1] & 0x7F) == CC_ALL_NOTES_OFF))
             if (ug_container* c = GetParentContainer()) c->ClearKeysDown();
     }
     ug_notesource::OnMidiMessage(length, bytes);
@@ -212,8 +214,10 @@ void ug_midi_to_cv::SubProcess(int offset, int count) noexcept
         if (slide_increment_ != 0.0f || bend_increment_ != 0.0f) {
             may_sleep = false;
             while (written < count && (slide_increment_ != 0.0f || bend_increment_ != 0.0f)) {
-                const int slide_end = slide_increment_ != 0.0f ? SlideLength(slide_current_, slide_target_, slide_increment_) : count;
-                const int bend_end = bend_increment_ != 0.0f ? SlideLength(bend_current_, bend_target_, bend_increment_) : count;
+                const int slide_end =
+                    slide_increment_ != 0.0f ? SlideLength(slide_current_, slide_target_, slide_increment_) : count;
+                const int bend_end =
+                    bend_increment_ != 0.0f ? SlideLength(bend_current_, bend_target_, bend_increment_) : count;
                 const int n = std::min({count - written, slide_end, bend_end});
                 // In locals: the output may alias these members, which would
                 // cost a load and a store of each per sample.

@@ -29,7 +29,7 @@ void ug_notesource::Open()
         // original, so that opening again does not lower it further.
         sort_order = clone_source->sort_order - 1;
     }
-    SetProcessFunction(&ug_notesource::CallSubProcess);   // also after an earlier run slept
+    SetProcessFunction(&ug_notesource::CallSubProcess);  // also after an earlier run slept
     ug_base::Open();
     if (IsFirstInstance()) {
         if (!own_bends_) own_bends_ = std::make_unique<BendTable>();
@@ -48,7 +48,8 @@ void ug_notesource::OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*
 {
     if (!IsFirstInstance() || !from || !from->to || from->to->index != PN_CHANNEL) return;
     if (midi_channel == last_channel) return;
-    if (ug_container* c = GetParentContainer()) c->NoteOff(AudioMaster() ? AudioMaster()->sample_clock : sample_clock, -1, 64);
+    if (ug_container* c = GetParentContainer())
+        c->NoteOff(AudioMaster() ? AudioMaster()->sample_clock : sample_clock, -1, 64);
     OnMidiChannelChange();
     last_channel = midi_channel;
 }
@@ -80,7 +81,8 @@ void ug_notesource::HandleEvent(VarnolaEvent* e) noexcept
         Retune((static_cast<float>(e->parm1) / 16384.0f - 69.0f) / 120.0f + 0.5f);
         break;
     case UET_DEACTIVATE_VOICE:
-        if (ug_container* c = GetParentContainer()) c->DeactivateVoice(e->time_stamp, reinterpret_cast<Voice*>(e->parm3));
+        if (ug_container* c = GetParentContainer())
+            c->DeactivateVoice(e->time_stamp, reinterpret_cast<Voice*>(e->parm3));
         break;
     case UET_SUSPEND:
         if (ug_container* c = GetParentContainer()) c->SuspendVoice(e->time_stamp, reinterpret_cast<Voice*>(e->parm3));
@@ -102,7 +104,7 @@ void ug_notesource::OnMidiMessage(int length, const uint8_t* bytes) noexcept
     ug_container* list = GetParentContainer();
     if (!list || length < 1) return;
     const uint8_t status = bytes[0];
-    if (status < 0x80) return;   // a message starts with its status byte
+    if (status < 0x80) return;  // a message starts with its status byte
     const int channel = status & 0x0F;
     auto data = [&](int i) { return i < length ? bytes[i] & 0x7F : 0; };
     const uint32_t time = sample_clock;
@@ -128,7 +130,10 @@ void ug_notesource::OnMidiMessage(int length, const uint8_t* bytes) noexcept
         case CC_DATA_MSB:
         case CC_DATA_LSB:
             if (registered_parameter != 0) break;
-            if (data(1) == CC_DATA_MSB) SetDataEntryMsb(&data_entry, value); else SetDataEntryLsb(&data_entry, value);
+            if (data(1) == CC_DATA_MSB)
+                SetDataEntryMsb(&data_entry, value);
+            else
+                SetDataEntryLsb(&data_entry, value);
             if (bends_) (*bends_)[static_cast<size_t>(channel)].range = static_cast<float>(data_entry) / 128.0f;
             break;
         case CC_SUSTAIN:

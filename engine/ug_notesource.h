@@ -8,8 +8,8 @@
 
 // Pitch-bend state of one MIDI channel.
 struct ChannelBend {
-    float bend = 0.0f;    // -1..1
-    float range = 2.0f;   // semitones
+    float bend = 0.0f;   // -1..1
+    float range = 2.0f;  // semitones
 };
 using BendTable = std::array<ChannelBend, 16>;
 
@@ -21,7 +21,8 @@ using BendTable = std::array<ChannelBend, 16>;
 class ug_notesource : public ug_base {
 public:
     enum Pin { PN_MIDI_IN, PN_CHANNEL, PN_COUNT };
-    template <class M> static constexpr auto BasePins()
+    template <class M>
+    static constexpr auto BasePins()
     {
         return std::array{
             MidiIn<M>(PN_MIDI_IN, &ug_notesource::midi_in_),
@@ -72,6 +73,6 @@ protected:
     // Posts the event to this module and every voice copy of it.
     void PostToAllCopies(uint32_t time, int type, int32_t p1);
     uint8_t midi_in_ = 0;
-    BendTable* bends_ = nullptr;          // the first instance's table
+    BendTable* bends_ = nullptr;  // the first instance's table
     std::unique_ptr<BendTable> own_bends_;
 };

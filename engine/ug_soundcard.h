@@ -10,12 +10,13 @@ inline constexpr int kChannels = 12;
 inline constexpr const char16_t* kChannelNames[kChannels] = {u"1", u"2", u"3", u"4",  u"5",  u"6",
                                                              u"7", u"8", u"9", u"10", u"11", u"12"};
 
-template <class M> constexpr auto ChannelPins(PinDirection direction, uint32_t flags)
+template <class M>
+constexpr auto ChannelPins(PinDirection direction, uint32_t flags)
 {
     std::array<ModulePin<M>, kChannels> pins{};
     for (int i = 0; i < kChannels; ++i)
-        pins[static_cast<size_t>(i)] = {i, {.name = kChannelNames[i], .direction = direction, .datatype = DT_FSAMPLE,
-                                            .flags = flags}};
+        pins[static_cast<size_t>(i)] = {
+            i, {.name = kChannelNames[i], .direction = direction, .datatype = DT_FSAMPLE, .flags = flags}};
     return pins;
 }
 

@@ -1,7 +1,7 @@
 #include "engine/ug_voice_monitor.h"
 
-#include "engine/Voice.h"
 #include "engine/VnAudioMaster.h"
+#include "engine/Voice.h"
 #include "engine/ug_container.h"
 
 ug_base* ug_voice_monitor::Clone()

@@ -27,7 +27,7 @@ public:
     bool InputsStreaming() const noexcept { return inputs_streaming_ != 0; }
 
 private:
-    Voice* voice_ = nullptr;   // not owned
+    Voice* voice_ = nullptr;  // not owned
     int inputs_streaming_ = 2;
     int countdown_ = 0;
     bool deactivated_ = false;

@@ -16,7 +16,8 @@ public:
         using M = ug_voice_mute;
         return std::array{
             AudioIn<M>(PN_IN, u"Signal In", &M::input_, u"0", IO_LINEAR_INPUT),
-            ModulePin<M>{PN_LEVEL, {.name = u"Level", .datatype = DT_FLOAT, .default_text = u"1", .flags = IO_PRIVATE},
+            ModulePin<M>{PN_LEVEL,
+                         {.name = u"Level", .datatype = DT_FLOAT, .default_text = u"1", .flags = IO_PRIVATE},
                          &M::level_},
             ModulePin<M>{PN_OUT, {.name = u"Signal Out", .direction = DR_OUT, .datatype = DT_FSAMPLE}, &M::output_},
             ModulePin<M>{PN_DRUM_VOICE,

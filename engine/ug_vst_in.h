@@ -16,9 +16,9 @@ public:
             ModulePin<ug_vst_in>{PN_MIDI_OUT,
                                  {.name = u"MIDI Out", .direction = DR_OUT, .datatype = DT_MIDI, .default_text = u"0"},
                                  &ug_vst_in::midi_out_},
-            ModulePin<ug_vst_in>{PN_FIRST_AUDIO,
-                                 {.name = u"Audio", .direction = DR_OUT, .datatype = DT_FSAMPLE,
-                                  .flags = IO_AUTO_DUPLICATE}},
+            ModulePin<ug_vst_in>{
+                PN_FIRST_AUDIO,
+                {.name = u"Audio", .direction = DR_OUT, .datatype = DT_FSAMPLE, .flags = IO_AUTO_DUPLICATE}},
         };
     }
 
@@ -37,8 +37,8 @@ private:
     void Copy(int offset, int count) noexcept;
 
     midi_output midi_out_;
-    std::vector<const float*> host_;   // read position per audio pin
-    std::vector<float*> outputs_;      // sample pointer per audio pin
+    std::vector<const float*> host_;  // read position per audio pin
+    std::vector<float*> outputs_;     // sample pointer per audio pin
 };
 
 static_assert(PinTableIsValid(ug_vst_in::Pins(), ug_vst_in::PN_COUNT));

@@ -64,8 +64,9 @@ void ug_vst_out::HandleEvent(VarnolaEvent* e) noexcept
         return;
     }
     if (e->event_type == UET_EVENT_MIDI && e->parm1 == PN_MIDI_IN) {
-        // A message that does not fit is dropped.
-        if (const uint8_t* bytes = e->Data()) fifo_.Write(e->time_stamp, bytes, e->parm2);
+        // A message that does not fit is lost, and counted for the plug-in to report.
+        if (const uint8_t* bytes = e->Data())
+            if (!fifo_.Write(e->time_stamp, bytes, e->parm2)) lost_midi_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     ug_midi_device::HandleEvent(e);

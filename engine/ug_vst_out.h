@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <vector>
 
 #include "engine/MidiByteFifo.h"
@@ -11,14 +12,16 @@
 class ug_vst_out : public ug_module<ug_vst_out, ug_midi_device> {
 public:
     enum Pin { PN_MIDI_IN, PN_FIRST_AUDIO, PN_COUNT };
-    static constexpr int kMidiFifoBytes = 1024;
+    // Room for the thousands of messages a block may carry to the host.
+    static constexpr int kMidiFifoBytes = 1 << 17;
     static constexpr const char* kClassName = "ug_vst_out";
     static constexpr auto Pins()
     {
         return std::array{
             MidiIn<ug_vst_out>(PN_MIDI_IN, &ug_vst_out::midi_input_),
             ModulePin<ug_vst_out>{PN_FIRST_AUDIO,
-                                  {.name = u"Audio", .datatype = DT_FSAMPLE,
+                                  {.name = u"Audio",
+                                   .datatype = DT_FSAMPLE,
                                    .flags = IO_LINEAR_INPUT | IO_VARIABLE_PIN | IO_AUTO_DUPLICATE}},
         };
     }
@@ -34,6 +37,8 @@ public:
     void SetHostBuffers(float* const* buffers, int count) noexcept;
 
     MidiByteFifo& GetMidiFifo() noexcept { return fifo_; }
+    // Messages lost because the queue to the host was full (any thread).
+    uint32_t LostMidiCount() const noexcept { return lost_midi_.load(std::memory_order_relaxed); }
     int GetServicePeriod() const noexcept { return service_period_; }
     int AudioPinCount() const noexcept { return GetPlugCount() - PN_FIRST_AUDIO; }
     static int CalcServicePeriod(float sample_rate, int block_size) noexcept;
@@ -46,6 +51,7 @@ private:
     void Add(int offset, int count) noexcept;
 
     MidiByteFifo fifo_;
+    std::atomic<uint32_t> lost_midi_{0};
     int service_period_ = 0;
     std::vector<float*> host_;          // write position per audio pin
     std::vector<const float*> inputs_;  // source block per audio pin; null when unwired

@@ -1,7 +1,6 @@
 #include "graph/DspPatchManagerBuild.h"
 
 #include "document/CUG.h"
-#include "registry/IPlug.h"
 #include "engine/FourCharCode.h"
 #include "engine/UPlug.h"
 #include "engine/interThreadQue.h"
@@ -12,6 +11,7 @@
 #include "parameters/PatchParameter_base.h"
 #include "parameters/dsp_patch_manager.h"
 #include "parameters/dsp_patch_parameter_base.h"
+#include "registry/IPlug.h"
 
 namespace {
 
@@ -74,7 +74,10 @@ void InitDspTwin(PatchParameter_base& parameter, dsp_patch_parameter_base& twin)
         }
         struct Reader : interThreadQueUser {
             dsp_patch_parameter_base* twin;
-            void OnQueMessage(int32_t, int32_t id, my_input_stream& stream) override { twin->ReceiveMessage(id, stream); }
+            void OnQueMessage(int32_t, int32_t id, my_input_stream& stream) override
+            {
+                twin->ReceiveMessage(id, stream);
+            }
         } reader;
         reader.twin = &twin;
         local.DispatchMessages(reader);
@@ -86,8 +89,7 @@ void InitDspTwin(PatchParameter_base& parameter, dsp_patch_parameter_base& twin)
         twin.BindToPin(pin_index);
         // An input that nothing feeds yet gets its feed from the setter, as
         // the plugs the graph builder collects do.
-        if (twin.own_pin && !twin.own_pin->IsOutput() && twin.destinations.empty())
-            twin.BindToPlugs({twin.own_pin});
+        if (twin.own_pin && !twin.own_pin->IsOutput() && twin.destinations.empty()) twin.BindToPlugs({twin.own_pin});
     } else {
         twin.BindToPlugs(parameter.GetDspPlugs());
     }

@@ -2,13 +2,13 @@
 
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
+#include "document/NumberConversion.h"
 #include "engine/UPlug.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_base.h"
 #include "engine/ug_container.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
-#include "document/NumberConversion.h"
 #include "registry/IPlug.h"
 #include "registry/InterfaceObject.h"
 #include "registry/ModuleTypeFlags.h"
@@ -31,9 +31,15 @@ PinDescription FromInterfaceObject(const InterfaceObject& d)
     return p;
 }
 
-bool OnProcessingSide(IPlug* pin) { return !pin->IsUiCommunication() || pin->IsDspAndUi(); }
+bool OnProcessingSide(IPlug* pin)
+{
+    return !pin->IsUiCommunication() || pin->IsDspAndUi();
+}
 
-CUG* DocumentOf(const ug_base& module) { return static_cast<CUG*>(module.document_object); }
+CUG* DocumentOf(const ug_base& module)
+{
+    return static_cast<CUG*>(module.document_object);
+}
 
 }  // namespace
 

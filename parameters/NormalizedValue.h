@@ -23,7 +23,10 @@ float ValueToNormalized(T value, T minimum, T maximum) noexcept
     return static_cast<float>(std::clamp(x, 0.0, 1.0));
 }
 
-inline float ValueToNormalized(bool value) noexcept { return value ? 1.0f : 0.0f; }
+inline float ValueToNormalized(bool value) noexcept
+{
+    return value ? 1.0f : 0.0f;
+}
 
 // A normalised position clamped to 0..1; false for a NaN.
 inline bool ClampNormalized(float& x) noexcept
@@ -39,8 +42,7 @@ template <typename T>
 bool NormalizedToValue(float x, T minimum, T maximum, T& value) noexcept
 {
     if (!ClampNormalized(x)) return false;
-    const double v =
-        static_cast<double>(minimum) + (static_cast<double>(maximum) - static_cast<double>(minimum)) * x;
+    const double v = static_cast<double>(minimum) + (static_cast<double>(maximum) - static_cast<double>(minimum)) * x;
     if (!std::isfinite(v)) return false;
     if constexpr (std::is_integral_v<T>)
         value = static_cast<T>(std::clamp(v, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX)));

@@ -1,8 +1,8 @@
 #include "parameters/PatchParameter.h"
 
 #include "document/EnumList.h"
-#include "document/ProjectFileVersion.h"
 #include "document/NumberConversion.h"
+#include "document/ProjectFileVersion.h"
 #include "engine/my_output_stream.h"
 #include "parameters/DspMessage.h"
 #include "parameters/NormalizedValue.h"
@@ -23,8 +23,7 @@ T PatchParameter<T, M>::GetValue(int32_t voice, int32_t patch) const
 {
     const PatchStorageBase* row = GetRow(voice);
     const int32_t p = patch == -1 ? EffectivePatch() : patch;
-    if (row == nullptr || p < 0 || p >= row->GetPatchCount())
-        return m_default;
+    if (row == nullptr || p < 0 || p >= row->GetPatchCount()) return m_default;
     T value{};
     FromRawValue(row->GetData(p), row->GetSize(p), value);
     return value;
@@ -34,8 +33,7 @@ template <typename T, typename M>
 void PatchParameter<T, M>::Serialize(CArchive& ar)
 {
     PatchParameter_base::Serialize(ar);
-    if (ar.IsLoading() && GetProjectFileVersion() <= 110999)
-        return;
+    if (ar.IsLoading() && GetProjectFileVersion() <= 110999) return;
     if constexpr (kRanged<M>) {
         using R = decltype(m_meta.GetMinimum());
         if (ar.IsStoring()) {
@@ -154,27 +152,23 @@ template <typename T, typename M>
 bool PatchParameter<T, M>::SetTypedField(int32_t field, const void* data, int32_t size)
 {
     if (field == FT_DEFAULT) {
-        if (!kVariable && size < static_cast<int32_t>(sizeof(T)))
-            return false;
+        if (!kVariable && size < static_cast<int32_t>(sizeof(T))) return false;
         T value{};
         FromRawValue(data, size, value);
         m_default = value;
         return true;
     }
     if constexpr (kRanged<M>) {
-        if (!m_meta.SetFieldRaw(field, data, size))
-            return false;
+        if (!m_meta.SetFieldRaw(field, data, size)) return false;
         SendMetaData();
         return true;
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {
-        if (field != FT_ENUM_LIST)
-            return false;
+        if (field != FT_ENUM_LIST) return false;
         m_meta.SetFieldRaw(field, data, size);
         SendMetaData();
         return true;
     } else if constexpr (std::is_same_v<M, MetaData_filename>) {
-        if (field != FT_FILE_EXTENSION)
-            return false;
+        if (field != FT_FILE_EXTENSION) return false;
         m_meta.SetFieldRaw(field, data, size);
         SendMetaData();
         return true;
@@ -199,13 +193,11 @@ bool PatchParameter<T, M>::GetTypedField(int32_t field, std::vector<uint8_t>& by
             return false;
         return true;
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {
-        if (field != FT_ENUM_LIST)
-            return false;
+        if (field != FT_ENUM_LIST) return false;
         bytes = ValueToRaw(CString(m_meta.GetEnumListW()));
         return true;
     } else if constexpr (std::is_same_v<M, MetaData_filename>) {
-        if (field != FT_FILE_EXTENSION)
-            return false;
+        if (field != FT_FILE_EXTENSION) return false;
         bytes = ValueToRaw(CString(m_meta.GetFileExtension()));
         return true;
     } else {
@@ -217,8 +209,7 @@ template <typename T, typename M>
 int32_t PatchParameter<T, M>::TypedFieldType(int32_t field) const
 {
     if constexpr (kRanged<M>) {
-        if (field == FT_RANGE_MINIMUM || field == FT_RANGE_MAXIMUM)
-            return std::is_same_v<T, float> ? DT_FLOAT : DT_INT;
+        if (field == FT_RANGE_MINIMUM || field == FT_RANGE_MAXIMUM) return std::is_same_v<T, float> ? DT_FLOAT : DT_INT;
         return -1;
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {
         return field == FT_ENUM_LIST ? DT_STRING : -1;

@@ -41,8 +41,8 @@ public:
     dsp_patch_parameter_base* CreateParameterByCode(int32_t code);
     // The twin of a parameter of a module made without a document: rows and
     // values from the record, bound to plug. Null for a datatype without a twin.
-    dsp_patch_parameter_base* CreateParameter(const ParameterDescriptionRecord& record, bool polyphonic,
-                                              bool gate, UPlug* plug);
+    dsp_patch_parameter_base* CreateParameter(const ParameterDescriptionRecord& record, bool polyphonic, bool gate,
+                                              UPlug* plug);
     void Open() override;
     // Joins the container's voice list: its per-voice requests and reports go
     // through a link the manager owns. The automator links must be set first.
@@ -81,18 +81,18 @@ public:
     ug_base* setter = nullptr;
     dsp_voice_delivery* voices = nullptr;
     dsp_patch_host* host = nullptr;
-    VnAudioMaster* master = nullptr;   // defaults to the container's
-    int32_t document_handle = -1;      // the container's document object, for "pat2"
+    VnAudioMaster* master = nullptr;  // defaults to the container's
+    int32_t document_handle = -1;     // the container's document object, for "pat2"
 
 private:
     void Adopt(dsp_patch_parameter_base* twin);
 
     std::unique_ptr<dsp_patch_voice_link> voice_link_;
-    std::vector<dsp_patch_parameter_base*> parameters_;   // owned
+    std::vector<dsp_patch_parameter_base*> parameters_;  // owned
     std::vector<dsp_patch_parameter_base*> per_voice_;
     dsp_patch_parameter_base* learn_target_ = nullptr;
     std::multimap<int32_t, dsp_patch_parameter_base*> controllers_;
-    ug_container* container_;   // not owned
+    ug_container* container_;  // not owned
 };
 
 // The audio-side patch manager of a processing container: the only patch

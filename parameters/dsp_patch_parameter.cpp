@@ -21,11 +21,26 @@ struct RawView {
     int32_t size;
 };
 
-RawView Raw(const bool& v) { return {&v, 1}; }
-RawView Raw(const int32_t& v) { return {&v, 4}; }
-RawView Raw(const float& v) { return {&v, 4}; }
-RawView Raw(const CString& v) { return {v.view().data(), static_cast<int32_t>(v.view().size() * 2)}; }
-RawView Raw(const MpBlob& v) { return {v.GetData(), v.GetSize()}; }
+RawView Raw(const bool& v)
+{
+    return {&v, 1};
+}
+RawView Raw(const int32_t& v)
+{
+    return {&v, 4};
+}
+RawView Raw(const float& v)
+{
+    return {&v, 4};
+}
+RawView Raw(const CString& v)
+{
+    return {v.view().data(), static_cast<int32_t>(v.view().size() * 2)};
+}
+RawView Raw(const MpBlob& v)
+{
+    return {v.GetData(), v.GetSize()};
+}
 
 }  // namespace
 
@@ -55,7 +70,8 @@ void dsp_patch_parameter<T, M>::OnControllerValue(uint32_t time, int voice, floa
     SetValueAndQueue(time, voice, raw.data, raw.size);
 }
 
-template <typename T, typename M> float dsp_patch_parameter<T, M>::GetNormalized() const noexcept
+template <typename T, typename M>
+float dsp_patch_parameter<T, M>::GetNormalized() const noexcept
 {
     if constexpr (kVariable) {
         return 0.0f;
@@ -73,7 +89,8 @@ template <typename T, typename M> float dsp_patch_parameter<T, M>::GetNormalized
     }
 }
 
-template <typename T, typename M> void dsp_patch_parameter<T, M>::SetNormalized(float x) noexcept
+template <typename T, typename M>
+void dsp_patch_parameter<T, M>::SetNormalized(float x) noexcept
 {
     if constexpr (!kVariable) {
         T value{};
@@ -113,7 +130,8 @@ bool dsp_patch_parameter<T, M>::SetVoiceValueFrom(int voice, const UPlug* source
     return StoreCurrent(voice, raw.data, raw.size);
 }
 
-template <typename T, typename M> void dsp_patch_parameter<T, M>::ReadMetaData(my_input_stream& stream)
+template <typename T, typename M>
+void dsp_patch_parameter<T, M>::ReadMetaData(my_input_stream& stream)
 {
     if constexpr (kEnum) {
         std::u16string list;
@@ -128,7 +146,8 @@ template <typename T, typename M> void dsp_patch_parameter<T, M>::ReadMetaData(m
     }
 }
 
-template <typename T, typename M> void dsp_patch_parameter<T, M>::SetAllFromText(const std::u16string& text)
+template <typename T, typename M>
+void dsp_patch_parameter<T, M>::SetAllFromText(const std::u16string& text)
 {
     T value{};
     ParseValueText(text.c_str(), value);

@@ -4,4 +4,3 @@ ug_midi_automator::ug_midi_automator()
 {
     flags |= UGF_SORTS_EARLY;
 }
-

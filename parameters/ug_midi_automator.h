@@ -22,14 +22,21 @@ public:
             channel,
             MidiIn<M>(PN_MIDI_IN, &M::midi_input_, 0, u"Use this to automate the controls from a MIDI sequence"),
             MidiOut<M>(PN_MIDI_OUT, &M::midi_out_, 0, u"Sends MIDI controller messages when control is changed"),
-            ModulePin<M>{PN_HIDDEN_OUT, {.name = u"Hidden Output", .direction = DR_OUT, .datatype = DT_MIDI,
-                                         .default_text = u"0", .flags = IO_PRIVATE,
-                                         .notes = u"Allows routing setup to position this ug correctly in sortorder"},
+            ModulePin<M>{PN_HIDDEN_OUT,
+                         {.name = u"Hidden Output",
+                          .direction = DR_OUT,
+                          .datatype = DT_MIDI,
+                          .default_text = u"0",
+                          .flags = IO_PRIVATE,
+                          .notes = u"Allows routing setup to position this ug correctly in sortorder"},
                          &M::hidden_output_},
-            ModulePin<M>{PN_SEND_ALL, {.name = u"Send All On Patch Change", .datatype = DT_BOOL,
-                                       .default_text = u"0", .flags = IO_MINIMISED,
-                                       .notes = u"Sends all MIDI Controllers when patch changes, usefull when using "
-                                                u"VN as a front-end for imbedded VSTs"},
+            ModulePin<M>{PN_SEND_ALL,
+                         {.name = u"Send All On Patch Change",
+                          .datatype = DT_BOOL,
+                          .default_text = u"0",
+                          .flags = IO_MINIMISED,
+                          .notes = u"Sends all MIDI Controllers when patch changes, usefull when using "
+                                   u"VN as a front-end for imbedded VSTs"},
                          &M::send_all_pin_},
         };
     }
@@ -40,7 +47,7 @@ public:
 
 private:
     midi_output hidden_output_;
-    uint8_t send_all_pin_ = 0;   // no effect
+    uint8_t send_all_pin_ = 0;  // no effect
 };
 
 static_assert(PinTableIsValid(ug_midi_automator::Pins(), ug_midi_automator::PN_COUNT));

@@ -16,7 +16,10 @@ constexpr int kDefaultProgramCount = 128;
 constexpr uint8_t kManufacturerRoland = 0x41;
 constexpr uint8_t kUniversalRealTime = 0x7F;
 
-constexpr bool IsDataByte(int b) noexcept { return b >= 0 && b < 0x80; }
+constexpr bool IsDataByte(int b) noexcept
+{
+    return b >= 0 && b < 0x80;
+}
 }  // namespace
 
 ug_patch_automator::ug_patch_automator()
@@ -28,11 +31,20 @@ void ug_patch_automator::BindPlugVariable(int pin_id, UPlug* plug)
 {
     if (!plug) return;
     switch (pin_id) {
-    case PN_MIDI_IN: plug->value_ptr = &midi_input_; break;
-    case PN_MIDI_OUT: plug->value_ptr = &automator_out_; break;
-    case PN_HIDDEN_OUT: plug->value_ptr = &hidden_output_; break;
-    case PN_SEND_ALL: plug->value_ptr = &send_all_; break;
-    default: break;
+    case PN_MIDI_IN:
+        plug->value_ptr = &midi_input_;
+        break;
+    case PN_MIDI_OUT:
+        plug->value_ptr = &automator_out_;
+        break;
+    case PN_HIDDEN_OUT:
+        plug->value_ptr = &hidden_output_;
+        break;
+    case PN_SEND_ALL:
+        plug->value_ptr = &send_all_;
+        break;
+    default:
+        break;
     }
 }
 
@@ -88,17 +100,26 @@ void ug_patch_automator::OnMidiData(int count, const uint8_t* bytes) noexcept
         Deliver(MakeAutomationId(AT_VOICE_VELOCITY_OFF, d1), level);
         Deliver(MakeAutomationId(AT_VOICE_GATE, d1), 0.0f);
         break;
-    case 0xA0: Deliver(MakeAutomationId(AT_VOICE_AFTERTOUCH, d1), level); break;
-    case 0xB0: OnControlChange(d1, d2); break;
+    case 0xA0:
+        Deliver(MakeAutomationId(AT_VOICE_AFTERTOUCH, d1), level);
+        break;
+    case 0xB0:
+        OnControlChange(d1, d2);
+        break;
     case 0xC0: {
-        const int programs = patch_manager && patch_manager->host ? patch_manager->host->GetProgramCount()
-                                                                  : kDefaultProgramCount;
+        const int programs =
+            patch_manager && patch_manager->host ? patch_manager->host->GetProgramCount() : kDefaultProgramCount;
         if (d1 < programs && patch_manager) patch_manager->ChangeProgram(d1);
         break;
     }
-    case 0xD0: Deliver(MakeAutomationId(AT_CHANNEL_PRESSURE), static_cast<float>(d1) / 127.0f); break;
-    case 0xE0: Deliver(MakeAutomationId(AT_PITCH_BEND), static_cast<float>(d1 + d2 * 128) / 16383.0f); break;
-    default: break;
+    case 0xD0:
+        Deliver(MakeAutomationId(AT_CHANNEL_PRESSURE), static_cast<float>(d1) / 127.0f);
+        break;
+    case 0xE0:
+        Deliver(MakeAutomationId(AT_PITCH_BEND), static_cast<float>(d1 + d2 * 128) / 16383.0f);
+        break;
+    default:
+        break;
     }
 }
 
@@ -107,17 +128,23 @@ void ug_patch_automator::OnControlChange(int controller, int value) noexcept
     switch (controller) {
     case CC_RPN_MSB:
     case CC_RPN_LSB:
-        if (controller == CC_RPN_MSB) SetControllerMsb(&rpn_, value); else SetControllerLsb(&rpn_, value);
+        if (controller == CC_RPN_MSB)
+            SetControllerMsb(&rpn_, value);
+        else
+            SetControllerLsb(&rpn_, value);
         nrpn_ = kNoParameter;
         return;
     case CC_NRPN_MSB:
     case CC_NRPN_LSB:
-        if (controller == CC_NRPN_MSB) SetControllerMsb(&nrpn_, value); else SetControllerLsb(&nrpn_, value);
+        if (controller == CC_NRPN_MSB)
+            SetControllerMsb(&nrpn_, value);
+        else
+            SetControllerLsb(&nrpn_, value);
         rpn_ = kNoParameter;
         return;
     case CC_DATA_MSB:
     case CC_DATA_LSB: {
-        size_t slot = data_entry_values_.size() - 1;   // neither selected
+        size_t slot = data_entry_values_.size() - 1;  // neither selected
         int32_t id = MakeAutomationId(AT_CONTROL_CHANGE, CC_DATA_MSB);
         if (rpn_ != kNoParameter) {
             slot = static_cast<size_t>((rpn_ & 0x3FFF) | 0x4000);
@@ -127,7 +154,10 @@ void ug_patch_automator::OnControlChange(int controller, int value) noexcept
             id = MakeAutomationId(AT_NRPN, nrpn_ & 0x3FFF);
         }
         uint16_t& entry = data_entry_values_[slot];
-        if (controller == CC_DATA_MSB) SetDataEntryMsb(&entry, value); else SetDataEntryLsb(&entry, value);
+        if (controller == CC_DATA_MSB)
+            SetDataEntryMsb(&entry, value);
+        else
+            SetDataEntryLsb(&entry, value);
         entry &= 0x3FFF;
         Deliver(id, static_cast<float>(entry) / 16383.0f);
         return;

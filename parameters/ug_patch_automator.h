@@ -25,14 +25,18 @@ public:
         using M = ug_patch_automator;
         return std::array{
             // Not bound: the patch manager sets the channel.
-            ModulePin<M>{PN_CHANNEL, {.name = u"Channel", .datatype = DT_ENUM, .enum_list = kMidiChannelEnumList,
-                                      .flags = IO_PRIVATE | IO_IGNORE_PATCH_CHANGE | IO_AUDIO_NONLINEAR}},
+            ModulePin<M>{PN_CHANNEL,
+                         {.name = u"Channel",
+                          .datatype = DT_ENUM,
+                          .enum_list = kMidiChannelEnumList,
+                          .flags = IO_PRIVATE | IO_IGNORE_PATCH_CHANGE | IO_AUDIO_NONLINEAR}},
             MidiIn<M>(PN_MIDI_IN, &M::midi_input_),
             MidiOut<M>(PN_MIDI_OUT, &M::automator_out_),
             HiddenMidiOut<M>(PN_HIDDEN_OUT, &M::hidden_output_),
-            ModulePin<M>{PN_SEND_ALL, {.name = u"Send All On Patch Change", .datatype = DT_BOOL,
-                                       .default_text = u"0", .flags = IO_MINIMISED},
-                         &M::send_all_},
+            ModulePin<M>{
+                PN_SEND_ALL,
+                {.name = u"Send All On Patch Change", .datatype = DT_BOOL, .default_text = u"0", .flags = IO_MINIMISED},
+                &M::send_all_},
         };
     }
     static constexpr ModuleTypeRecord kType{u"VN Patch Automator", NAME_NONE, GROUP_NONE,
@@ -46,6 +50,7 @@ public:
     void OnTuningChange(uint32_t time, int key, int32_t value) override;
 
     void SetMidiChannel(int16_t channel) noexcept { channel_ = channel; }
+    int16_t GetMidiChannel() const noexcept { return channel_; }
     void RegisterTimeListener();
     // Once per host block, before the engine processes it.
     void UpdateTransport(const VstTimeInfo& info) noexcept;
@@ -57,7 +62,7 @@ public:
     float SixteenthLength() const noexcept { return sixteenth_length_; }
     bool IsPlaying() const noexcept { return playing_; }
 
-    dsp_patch_manager* patch_manager = nullptr;   // not owned; the container's
+    dsp_patch_manager* patch_manager = nullptr;  // not owned; the container's
 
 private:
     void Deliver(int32_t automation_id, float value) noexcept;
@@ -67,7 +72,7 @@ private:
     uint32_t Now() const noexcept;
 
     uint8_t send_all_ = 0;
-    midi_output automator_out_;   // "MIDI Out" (the automator output sends on it)
+    midi_output automator_out_;  // "MIDI Out" (the automator output sends on it)
     midi_output hidden_output_;
     uint16_t rpn_ = kNoParameter;
     uint16_t nrpn_ = kNoParameter;
@@ -82,7 +87,7 @@ private:
     bool listener_registered_ = false;
     bool playing_ = false;
     bool transport_seen_ = false;
-    bool restart_count_ = false;   // the next resynchronisation sets the countdown outright
+    bool restart_count_ = false;  // the next resynchronisation sets the countdown outright
 };
 
 static_assert(PinTableIsValid(ug_patch_automator::Pins(), ug_patch_automator::PN_COUNT));

@@ -6,8 +6,8 @@
 
 #include "engine/MidiHelpers.h"
 #include "engine/UPlug.h"
-#include "parameters/ug_patch_automator.h"
 #include "parameters/AutomationId.h"
+#include "parameters/ug_patch_automator.h"
 
 namespace {
 // value + 0.5 truncated, for x in 0..1 (anything else is clamped first).
@@ -73,16 +73,24 @@ void ug_patch_automator_out::SendController(uint32_t time, int controller, int n
 int ug_patch_automator_out::BuildSysex(std::u16string_view text, int b7, int b14, int channel, uint8_t* out) noexcept
 {
     int count = 0;
-    int high = -1;   // pending high nibble
+    int high = -1;  // pending high nibble
     for (char16_t c : text) {
         if (count >= kMaxSysexBytes) break;
         const bool as_high = high < 0;
         int nibble = HexNibble(c);
         switch (c) {
-        case u'v': nibble = as_high ? (b7 >> 4) & 7 : b7 & 0xF; break;
-        case u'L': nibble = as_high ? (b14 >> 4) & 7 : b14 & 0xF; break;
-        case u'M': nibble = as_high ? (b14 >> 11) & 7 : (b14 >> 7) & 0xF; break;
-        case u'm': nibble = channel & 0xF; break;
+        case u'v':
+            nibble = as_high ? (b7 >> 4) & 7 : b7 & 0xF;
+            break;
+        case u'L':
+            nibble = as_high ? (b14 >> 4) & 7 : b14 & 0xF;
+            break;
+        case u'M':
+            nibble = as_high ? (b14 >> 11) & 7 : (b14 >> 7) & 0xF;
+            break;
+        case u'm':
+            nibble = channel & 0xF;
+            break;
         case u'S': {
             int sum = 0;
             for (int i = 5; i < count; ++i) sum += out[i];
@@ -90,7 +98,8 @@ int ug_patch_automator_out::BuildSysex(std::u16string_view text, int b7, int b14
             nibble = as_high ? (k >> 4) & 7 : k & 0xF;
             break;
         }
-        default: break;
+        default:
+            break;
         }
         if (nibble < 0) continue;
         if (as_high) {
@@ -116,14 +125,22 @@ void ug_patch_automator_out::SendAutomation(float x, int32_t automation_id, std:
     Wake();
     const uint32_t clock = sample_clock;
     switch (type) {
-    case AT_CONTROL_CHANGE: SendController(clock, automation_id & 0x7F, 0, x); return;
-    case AT_RPN: SendController(clock, CC_RPN_MSB, number, x); return;
-    case AT_NRPN: SendController(clock, CC_NRPN_MSB, number, x); return;
+    case AT_CONTROL_CHANGE:
+        SendController(clock, automation_id & 0x7F, 0, x);
+        return;
+    case AT_RPN:
+        SendController(clock, CC_RPN_MSB, number, x);
+        return;
+    case AT_NRPN:
+        SendController(clock, CC_NRPN_MSB, number, x);
+        return;
     case AT_SYSEX:
     case AT_PITCH_BEND:
     case AT_CHANNEL_PRESSURE:
-    case AT_VOICE_AFTERTOUCH: break;
-    default: return;
+    case AT_VOICE_AFTERTOUCH:
+        break;
+    default:
+        return;
     }
     last_send_time_ = clock;
     switch (type) {

@@ -26,13 +26,14 @@ public:
         channel.description.notes = u"MIDI Channel selection";
         return std::array{
             channel,
-            ModulePin<M>{PN_HIDDEN_IN, {.name = u"Hidden Input", .datatype = DT_MIDI, .default_text = u"0"},
-                         &M::hidden_input_},
+            ModulePin<M>{
+                PN_HIDDEN_IN, {.name = u"Hidden Input", .datatype = DT_MIDI, .default_text = u"0"}, &M::hidden_input_},
             MidiOut<M>(PN_MIDI_OUT, &M::midi_out_),
             HiddenMidiOut<M>(PN_HIDDEN_OUT, &M::hidden_output_),
-            ModulePin<M>{PN_SEND_ALL, {.name = u"Send All On Patch Change", .datatype = DT_BOOL,
-                                       .default_text = u"0", .flags = IO_MINIMISED},
-                         &M::send_all_pin_},
+            ModulePin<M>{
+                PN_SEND_ALL,
+                {.name = u"Send All On Patch Change", .datatype = DT_BOOL, .default_text = u"0", .flags = IO_MINIMISED},
+                &M::send_all_pin_},
         };
     }
     static constexpr ModuleTypeRecord kType{u"MIDI Automator Output", NAME_MIDI_AUTOMATOR_OUTPUT, GROUP_HIDDEN,
@@ -56,7 +57,7 @@ public:
     // answers the count.
     static int BuildSysex(std::u16string_view text, int b7, int b14, int channel, uint8_t* out) noexcept;
 
-    ug_patch_automator* patch_automator = nullptr;   // not owned
+    ug_patch_automator* patch_automator = nullptr;  // not owned
 
 private:
     int Channel() const noexcept { return channel_ < 0 ? 0 : channel_ & 0x0F; }
@@ -69,8 +70,8 @@ private:
     uint8_t hidden_input_ = 0;
     midi_output hidden_output_;
     int16_t channel_ = -1;
-    int16_t channel_pin_ = 0;    // "Channel": shown, no effect
-    uint8_t send_all_pin_ = 0;   // "Send All On Patch Change" here: no effect
+    int16_t channel_pin_ = 0;   // "Channel": shown, no effect
+    uint8_t send_all_pin_ = 0;  // "Send All On Patch Change" here: no effect
 };
 
 static_assert(PinTableIsValid(ug_patch_automator_out::Pins(), ug_patch_automator_out::PN_COUNT));

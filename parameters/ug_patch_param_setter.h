@@ -22,7 +22,8 @@ public:
         return std::array{
             MidiIn<M>(PN_MIDI_IN, &M::midi_in_),
             MidiOut<M>(PN_MIDI_OUT, &M::midi_out_),
-            ModulePin<M>{PN_VOICE_ACTIVE, {.name = u"VoiceActive", .direction = DR_OUT, .datatype = DT_FLOAT},
+            ModulePin<M>{PN_VOICE_ACTIVE,
+                         {.name = u"VoiceActive", .direction = DR_OUT, .datatype = DT_FLOAT},
                          &M::voice_active_},
             ModulePin<M>{PN_VOICE_ID, {.name = u"VoiceId", .direction = DR_OUT, .datatype = DT_INT}, &M::voice_id_},
             ModulePin<M>{PN_GATE, {.name = u"Gate", .direction = DR_OUT, .datatype = DT_FLOAT}, &M::gate_},
@@ -47,7 +48,7 @@ private:
     float gate_ = 0.0f;
     float voice_active_ = 1.0f;
     int32_t voice_id_ = 0;
-    uint8_t midi_in_ = 0;       // placeholder pins, no effect
+    uint8_t midi_in_ = 0;  // placeholder pins, no effect
     midi_output midi_out_;
 };
 

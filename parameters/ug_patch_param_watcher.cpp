@@ -1,8 +1,8 @@
 #include "parameters/ug_patch_param_watcher.h"
 
 #include "engine/UPlug.h"
-#include "parameters/ug_patch_automator_out.h"
 #include "parameters/dsp_patch_parameter_base.h"
+#include "parameters/ug_patch_automator_out.h"
 
 ug_patch_param_watcher::ug_patch_param_watcher()
 {

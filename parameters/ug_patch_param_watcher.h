@@ -24,9 +24,10 @@ public:
         return std::array{
             MidiIn<M>(PN_MIDI_IN, &M::midi_in_, IO_PRIVATE),
             MidiOut<M>(PN_MIDI_OUT, &M::midi_out_, IO_PRIVATE),
-            ModulePin<M>{PN_VIRTUAL_VOICE_ID, {.name = u"Voice/VirtualVoiceId", .datatype = DT_INT,
-                                               .flags = IO_HOST_CONNECT | IO_POLYPHONIC},
-                         &M::virtual_voice_id_},
+            ModulePin<M>{
+                PN_VIRTUAL_VOICE_ID,
+                {.name = u"Voice/VirtualVoiceId", .datatype = DT_INT, .flags = IO_HOST_CONNECT | IO_POLYPHONIC},
+                &M::virtual_voice_id_},
         };
     }
     static constexpr ModuleTypeRecord kType{u"VN Patch Parameter Watcher", NAME_VN_PATCH_PARAMETER_WATCHER,
@@ -40,12 +41,12 @@ public:
     // The parameter's own pin (an output) feeds a new input of this module.
     void AddWatchedParameter(dsp_patch_parameter_base* parameter);
     // The module whose "Hidden Input" the watcher's MIDI Out orders after it.
-    ug_base* automator_out = nullptr;   // not owned
+    ug_base* automator_out = nullptr;  // not owned
 
     const std::vector<dsp_patch_parameter_base*>& Watched() const noexcept { return watched_; }
 
 private:
-    std::vector<dsp_patch_parameter_base*> watched_;   // not owned
+    std::vector<dsp_patch_parameter_base*> watched_;  // not owned
     std::vector<bool> polyphonic_;
     int32_t virtual_voice_id_ = 0;
     uint8_t midi_in_ = 0;

@@ -4,6 +4,12 @@ namespace {
 DefaultDocumentFactories g_factories;
 }
 
-void SetDefaultDocumentFactories(const DefaultDocumentFactories& factories) noexcept { g_factories = factories; }
+void SetDefaultDocumentFactories(const DefaultDocumentFactories& factories) noexcept
+{
+    g_factories = factories;
+}
 
-const DefaultDocumentFactories& GetDefaultDocumentFactories() noexcept { return g_factories; }
+const DefaultDocumentFactories& GetDefaultDocumentFactories() noexcept
+{
+    return g_factories;
+}

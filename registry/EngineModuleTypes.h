@@ -3,8 +3,8 @@
 // engine below the registry knows no records, so theirs are kept here.
 #include "engine/ug_adder2.h"
 #include "engine/ug_adder_midi.h"
-#include "engine/ug_control_plugs.h"
 #include "engine/ug_container.h"
+#include "engine/ug_control_plugs.h"
 #include "engine/ug_io_mod.h"
 #include "engine/ug_midi_to_cv.h"
 #include "engine/ug_soundcard.h"

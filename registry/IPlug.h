@@ -3,8 +3,8 @@
 // the hidden flag comes from the pin's description chain. GUI thread.
 #include <utility>
 
-#include "registry/ValueRange.h"
 #include "platform/text/CString.h"
+#include "registry/ValueRange.h"
 
 class CUG;
 class CLine2;

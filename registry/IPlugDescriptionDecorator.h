@@ -5,8 +5,8 @@
 // so that descriptions further out in the chain are honoured. GUI thread.
 #include <utility>
 
-#include "registry/ValueRange.h"
 #include "platform/text/CString.h"
+#include "registry/ValueRange.h"
 
 class IPlug;
 class CLine2;

@@ -1,14 +1,17 @@
 #include "registry/InterfaceObject.h"
 
-#include "registry/IPlug.h"
+#include "engine/PinDescription.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CObList.h"
-#include "engine/PinDescription.h"
+#include "registry/IPlug.h"
 
 IMPLEMENT_SERIAL(InterfaceObject, CObject, 1)
 
 namespace {
-CString TextOf(const char16_t* text) { return CString(text ? text : u""); }
+CString TextOf(const char16_t* text)
+{
+    return CString(text ? text : u"");
+}
 }  // namespace
 
 InterfaceObject::InterfaceObject() = default;
@@ -24,7 +27,8 @@ InterfaceObject::InterfaceObject(void* valueLocation, int, const CString& name, 
       metadata_(metadata),
       flags_(flags),
       datatype_(datatype),
-      valueLocation_(valueLocation) {
+      valueLocation_(valueLocation)
+{
     ApplyAudioInputRule();
     if (flags_ & IO_HOST_CONNECT) hostControlName_ = name_;
 }
@@ -37,16 +41,19 @@ InterfaceObject::InterfaceObject(int pinIndex, const PinDescription& record)
       flags_(record.flags),
       datatype_(record.datatype),
       pinId_(pinIndex),
-      parameterField_(record.parameter_field) {
+      parameterField_(record.parameter_field)
+{
     ApplyAudioInputRule();
 }
 
-void InterfaceObject::ApplyAudioInputRule() {
+void InterfaceObject::ApplyAudioInputRule()
+{
     if (direction_ == DR_IN && datatype_ == DT_FSAMPLE && (flags_ & (IO_AUDIO_NONLINEAR | IO_LINEAR_INPUT)) == 0)
         flags_ |= IO_AUDIO_NONLINEAR;
 }
 
-InterfaceObject* InterfaceObject::CloneOwnedByPin() const {
+InterfaceObject* InterfaceObject::CloneOwnedByPin() const
+{
     auto* copy = new InterfaceObject();
     copy->bufferLocation_ = nullptr;
     copy->direction_ = direction_;
@@ -64,28 +71,37 @@ InterfaceObject* InterfaceObject::CloneOwnedByPin() const {
     return copy;
 }
 
-bool InterfaceObject::HasEditableValue(IPlug* p) {
+bool InterfaceObject::HasEditableValue(IPlug* p)
+{
     if (p->GetDatatype() == DT_MIDI) return false;
     if (p->IsHidden() || p->IsSpare()) return false;
     const bool receives = p->IsDspGuiPin() ? p->GetDirection() == DR_OUT : p->GetDirection() == DR_IN;
     return receives || (flags_ & IO_VALUE_OUTPUT);
 }
 
-bool InterfaceObject::IsAutoRenameActive(IPlug* p) { return p->AutoRename() && !p->IsSpare(); }
+bool InterfaceObject::IsAutoRenameActive(IPlug* p)
+{
+    return p->AutoRename() && !p->IsSpare();
+}
 
-bool InterfaceObject::AcceptsAnotherWire(IPlug* p) {
+bool InterfaceObject::AcceptsAnotherWire(IPlug* p)
+{
     const int type = p->GetDatatype();
     return p->GetWireCount() == 0 || type == DT_FSAMPLE || type == DT_MIDI || p->GetDirection() == DR_OUT;
 }
 
-bool InterfaceObject::IsRemovable(IPlug* p) { return p->AutoDuplicate() && p->GetWireCount() == 0; }
-
-bool InterfaceObject::NeedsInitialValue(IPlug* p) {
-    return (p->GetDirection() == DR_IN && !p->HasEnabledConnection()) || p->IsDspAndUi() ||
-           (flags_ & IO_VALUE_OUTPUT);
+bool InterfaceObject::IsRemovable(IPlug* p)
+{
+    return p->AutoDuplicate() && p->GetWireCount() == 0;
 }
 
-bool InterfaceObject::IsVisible(IPlug* p) {
+bool InterfaceObject::NeedsInitialValue(IPlug* p)
+{
+    return (p->GetDirection() == DR_IN && !p->HasEnabledConnection()) || p->IsDspAndUi() || (flags_ & IO_VALUE_OUTPUT);
+}
+
+bool InterfaceObject::IsVisible(IPlug* p)
+{
     if (p->GetWireCount() > 0) return true;
     if ((flags_ & IO_HIDE_WITH_SPARE) && p->IsOwnerHidingSpares()) return false;
     if (p->IsMinimised() || p->IsHidden()) return false;
@@ -93,48 +109,70 @@ bool InterfaceObject::IsVisible(IPlug* p) {
     return true;
 }
 
-bool InterfaceObject::IsSpare(IPlug* p) { return p->AutoDuplicate() && p->GetWireCount() == 0; }
+bool InterfaceObject::IsSpare(IPlug* p)
+{
+    return p->AutoDuplicate() && p->GetWireCount() == 0;
+}
 
-bool InterfaceObject::IsAutoEnumList(IPlug* p) {
+bool InterfaceObject::IsAutoEnumList(IPlug* p)
+{
     if (p->GetDatatype() != DT_ENUM) return false;
     if (p->IsUiCommunication()) return (flags_ & IO_AUTO_ENUM_LIST) != 0;
     return metadata_ == u"{AUTO}";
 }
 
-CString InterfaceObject::GetValueText(IPlug* p) { return p->GetDefault(); }
+CString InterfaceObject::GetValueText(IPlug* p)
+{
+    return p->GetDefault();
+}
 
-CString InterfaceObject::GetFileExtension(IPlug* p) { return p->IsFilename() ? p->GetEffectiveEnumList() : CString(); }
+CString InterfaceObject::GetFileExtension(IPlug* p)
+{
+    return p->IsFilename() ? p->GetEffectiveEnumList() : CString();
+}
 
-UPlug* InterfaceObject::GetDspPlug(IPlug* p) { return p->GetOwnerDspPlug(); }
+UPlug* InterfaceObject::GetDspPlug(IPlug* p)
+{
+    return p->GetOwnerDspPlug();
+}
 
-CString InterfaceObject::GetUnitText(IPlug* p) { return p->GetDatatype() == DT_FSAMPLE ? CString(u"Volts") : CString(); }
+CString InterfaceObject::GetUnitText(IPlug* p)
+{
+    return p->GetDatatype() == DT_FSAMPLE ? CString(u"Volts") : CString();
+}
 
-void InterfaceObject::SetDefault(IPlug* p, const CString& text) {
+void InterfaceObject::SetDefault(IPlug* p, const CString& text)
+{
     if (text == default_) return;
     if (auto* own = p->InsertOwnDecorator(OwnDecorator::OWN_DEFAULT, 0)) own->SetDefault(p, text);
 }
 
-void InterfaceObject::UpdateDefault(IPlug* p, const CString& text) {
+void InterfaceObject::UpdateDefault(IPlug* p, const CString& text)
+{
     if (text == default_) return;
     if (auto* own = p->InsertOwnDecorator(OwnDecorator::OWN_DEFAULT, 0)) own->UpdateDefault(p, text);
 }
 
-void InterfaceObject::SetName(IPlug* p, const CString& text) {
+void InterfaceObject::SetName(IPlug* p, const CString& text)
+{
     if (text == name_) return;
     if (auto* own = p->InsertOwnDecorator(OwnDecorator::OWN_NAME, 0)) own->SetName(p, text);
 }
 
-void InterfaceObject::SetPlugId(IPlug* p, int id) {
+void InterfaceObject::SetPlugId(IPlug* p, int id)
+{
     if (id == pinId_) return;
     p->InsertOwnDecorator(OwnDecorator::OWN_PIN_ID, id);
 }
 
-CObList* InterfaceObject::GetSharedEmptyList() {
+CObList* InterfaceObject::GetSharedEmptyList()
+{
     static CObList empty;
     return &empty;
 }
 
-void InterfaceObject::Serialize(CArchive& ar) {
+void InterfaceObject::Serialize(CArchive& ar)
+{
     if (ar.IsStoring()) {
         ar << direction_ << name_ << default_ << metadata_ << flags_ << datatype_ << pinId_ << parameterId_
            << parameterField_ << hostControlName_;

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "registry/IPlugDescriptionDecorator.h"
 #include "engine/PinTypes.h"
 #include "platform/mfc/CObject.h"
+#include "registry/IPlugDescriptionDecorator.h"
 
 class CArchive;
 class CObList;
@@ -81,7 +81,8 @@ public:
     CString GetHostControlName(IPlug*) override { return hostControlName_; }
     bool IsUiCommunication(IPlug*) override { return flags_ & IO_UI_COMMUNICATION; }
     bool IsDspGuiPin(IPlug*) override { return flags_ & IO_DSP_GUI_PIN; }
-    bool IsDspAndUi(IPlug*) override {
+    bool IsDspAndUi(IPlug*) override
+    {
         return (flags_ & (IO_UI_COMMUNICATION | IO_DSP_AND_UI)) == (IO_UI_COMMUNICATION | IO_DSP_AND_UI);
     }
     bool IsMinimised(IPlug*) override { return flags_ & IO_MINIMISED; }
@@ -118,7 +119,8 @@ public:
     void OnRemoving(IPlug*) override {}
     void DisconnectGuiBinding(IPlug*) override {}
     // Belongs to its module type, unless it is a pin's own copy.
-    void Release(IPlug*) override {
+    void Release(IPlug*) override
+    {
         if (ownedByPin_) delete this;
     }
     void Attach(IPlug*, bool) override {}

@@ -36,8 +36,7 @@ public:
     Module_Info* FindOrCreateModuleInfo(const std::string& narrowId);
     bool RegisterModuleRecord(const ModuleRegistration& record);
     bool RegisterDspModuleRecord(const DspModuleRegistration& record);
-    bool RegisterGuiModule(GuiModuleInfoCallback infoCallback, GuiPinCallback pinCallback,
-                           GuiObjectFactory guiFactory);
+    bool RegisterGuiModule(GuiModuleInfoCallback infoCallback, GuiPinCallback pinCallback, GuiObjectFactory guiFactory);
     Module_Info* LookupModuleInfo(const CString& id) const;
     bool IsRegistered(const std::string& narrowId) const;
     CUG* CreateDocObject(const CString& id) const;
@@ -51,6 +50,9 @@ public:
     void DeleteSurplusModuleInfos();
     // Whether the record is an entry or waits in the surplus list.
     bool Holds(const Module_Info* record) const;
+    // A record read from a project for a type already registered: deleted
+    // at the end of the read.
+    bool IsSurplus(const Module_Info* record) const;
     size_t SurplusCount() const { return surplus_.size(); }
 
     bool IsInitialised() const { return initialised_; }

@@ -13,6 +13,6 @@ struct ModuleTypeRecord {
     const char16_t* id = u"";
     ModuleNameId name = NAME_NONE;
     ModuleGroupId group = GROUP_NONE;
-    int32_t flags = 0;   // ModuleTypeFlags
+    int32_t flags = 0;  // ModuleTypeFlags
     DspFactory processing = nullptr;
 };

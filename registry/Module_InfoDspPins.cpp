@@ -2,7 +2,8 @@
 #include "engine/ug_base.h"
 #include "registry/Module_Info.h"
 
-void Module_Info::ScanDspPins(ug_base* object) {
+void Module_Info::ScanDspPins(ug_base* object)
+{
     if (!object) return;
     PinList pins;
     object->ListPins(pins);

@@ -147,9 +147,6 @@ struct ModuleStringEntry {
 
 // The entries of the library's string table that module types use.
 inline constexpr ModuleStringEntry kModuleStringTable[] = {
-    {NAME_VST_INPUT, u"VST Input"},
-    {NAME_VST_OUTPUT, u"VST Output"},
-    {NAME_OSCILLATOR, u"Oscillator"},
-    {GROUP_WAVEFORM, u"Waveform"},
-    {NAME_PHASE_DIST_OSC, u"Phase Dist Osc"},
+    {NAME_VST_INPUT, u"VST Input"}, {NAME_VST_OUTPUT, u"VST Output"},         {NAME_OSCILLATOR, u"Oscillator"},
+    {GROUP_WAVEFORM, u"Waveform"},  {NAME_PHASE_DIST_OSC, u"Phase Dist Osc"},
 };

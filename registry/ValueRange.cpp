@@ -4,7 +4,8 @@
 
 #include "platform/text/NumberText.h"
 
-ValueRange ParseValueRange(const CString& text) {
+ValueRange ParseValueRange(const CString& text)
+{
     std::vector<std::u16string_view> items;
     std::u16string_view rest = text.view();
     while (!rest.empty()) {

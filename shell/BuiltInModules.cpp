@@ -47,7 +47,9 @@ GuiModuleDescription* ContainerGuiInfo(GuiModuleDescription* out)
 bool ContainerGuiPin(int index, PinDescription* out)
 {
     static constexpr PinDescription kPins[] = {
-        {.name = u"Controls on Parent", .direction = DR_OUT, .datatype = DT_BOOL,
+        {.name = u"Controls on Parent",
+         .direction = DR_OUT,
+         .datatype = DT_BOOL,
          .flags = IO_MINIMISED | IO_HIDE_WITH_SPARE},
         {.name = u"Controls on Module", .datatype = DT_BOOL, .flags = IO_NO_AUTOMATION},
         {.name = u"Controls on Parent", .datatype = DT_BOOL, .flags = IO_HIDE_WITH_SPARE},
@@ -60,12 +62,20 @@ bool ContainerGuiPin(int index, PinDescription* out)
 
 // "Container", processing side.
 constexpr PinDescription kContainerPins[] = {
-    {.name = u"Spare", .datatype = DT_FSAMPLE, .default_text = u"0",
+    {.name = u"Spare",
+     .datatype = DT_FSAMPLE,
+     .default_text = u"0",
      .flags = IO_AUTO_RENAME | IO_AUTO_DUPLICATE | IO_VARIABLE_PIN | IO_CONTAINER_IO},
-    {.name = u"Polyphony", .datatype = DT_ENUM, .default_text = u"6", .enum_list = u"range 1,128",
+    {.name = u"Polyphony",
+     .datatype = DT_ENUM,
+     .default_text = u"6",
+     .enum_list = u"range 1,128",
      .flags = IO_PRIVATE | IO_MINIMISED},
     {.name = u"MIDI Automation", .datatype = DT_BOOL, .flags = IO_PRIVATE | IO_MINIMISED},
-    {.name = u"Show Controls", .datatype = DT_ENUM, .default_text = u"0", .enum_list = u"Off,On Panel,On Module",
+    {.name = u"Show Controls",
+     .datatype = DT_ENUM,
+     .default_text = u"0",
+     .enum_list = u"Off,On Panel,On Module",
      .flags = IO_PRIVATE | IO_MINIMISED},
 };
 
@@ -140,7 +150,8 @@ void RegisterBuiltInModules(ModuleRegistry& registry)
     for (const BuiltInRow& row : kBuiltInTable) {
         if (row.module) {
             const ModuleTypeRecord& m = *row.module;
-            registry.RegisterModule(new Module_Info(CString(m.id), m.name, m.group, row.document, m.processing, m.flags));
+            registry.RegisterModule(
+                new Module_Info(CString(m.id), m.name, m.group, row.document, m.processing, m.flags));
         } else if (row.record) {
             registry.RegisterModuleRecord(*row.record);
         } else if (row.gui_info) {

@@ -26,6 +26,9 @@ public:
     // failure handling; path names the plug-in in messages.
     bool ReadProject(std::vector<uint8_t>& archive, const std::filesystem::path& path) noexcept;
 
+    // The message Open shows for a library file without a project.
+    static void ReportMissingProject(const std::filesystem::path& path) noexcept;
+
 private:
     bool OpenProject(const std::filesystem::path& path);
 };

@@ -9,22 +9,23 @@
 #include "document/CPlugSdk2Dynamic.h"
 #include "document/CUG.h"
 #include "document/CUG_with_patches.h"
-#include "registry/InterfaceObject.h"
 #include "document/PlugDescriptionDecorator.h"
 #include "document/PlugDescriptionSelfContained.h"
 #include "document/Plug_decorator_autoduplicate.h"
 #include "document/Plug_decorator_default.h"
 #include "document/Plug_decorator_namable.h"
 #include "document/Plug_decorator_sdk2.h"
-#include "parameters/CPatchManager.h"
 #include "document/SkinList.h"
 #include "parameters/CMidiAutomator.h"
+#include "parameters/CPatchManager.h"
+#include "registry/InterfaceObject.h"
 #include "registry/Module_Info.h"
 #include "registry/imbedded_file.h"
 
 #include <mutex>
 
-void RegisterDocumentClasses() {
+void RegisterDocumentClasses()
+{
     // In the order of the class table of the start-up; the classes of
     // subsystems not built yet join at their place when they land.
     static const CRuntimeClass* const kClasses[] = {

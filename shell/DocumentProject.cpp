@@ -2,17 +2,17 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
-#include "registry/IPlug.h"
+#include "document/UniqueSnowflake.h"
+#include "document/UniqueSnowflakeMap.h"
 #include "engine/PinDescription.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_container.h"
 #include "graph/ContainerGraph.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
-#include "registry/ModuleRegistry.h"
-#include "document/UniqueSnowflake.h"
-#include "document/UniqueSnowflakeMap.h"
 #include "parameters/dsp_patch_manager.h"
+#include "registry/IPlug.h"
+#include "registry/ModuleRegistry.h"
 #include "shell/CVarnolaAppBase.h"
 #include "shell/CVarnolaDocVST.h"
 #include "shell/PluginPatchServices.h"
@@ -24,6 +24,13 @@ public:
     CString GetDisplayText() const override { return p_->GetDisplayText(); }
     float GetNormalized() const override { return p_->GetNormalized(); }
     void SetNormalized(float value) override { p_->SetNormalized(value); }
+    void SetNormalizedFromHost(float value) override
+    {
+        if (CPatchManager* manager = p_->GetManager())
+            manager->SetNormalizedFromHost(p_, value);
+        else
+            p_->SetNormalized(value);
+    }
     bool IsPersistent() const override { return p_->IsStored(); }
     bool IsPrivate() const override { return p_->IsPrivate(); }
     bool IsQuietToHost() const override { return p_->IsQuietToHost(); }
@@ -48,11 +55,23 @@ void LinkPatchHosts(CContainer* container, dsp_patch_host* host)
 
 }  // namespace
 
-std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app)
+std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app,
+                                                       const std::string& library, bool& reported)
 {
     auto document = std::make_unique<CVarnolaDocVST>(app);
-    if (!document->ReadProject(bytes, "vn_vst") || document->GetTopContainer() == nullptr) return nullptr;
+    reported = false;
+    if (!document->ReadProject(bytes, library)) {
+        reported = true;
+        return nullptr;
+    }
+    if (document->GetTopContainer() == nullptr) return nullptr;
     return std::make_unique<DocumentProject>(std::move(document));
+}
+
+std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app)
+{
+    bool reported = false;
+    return Read(std::move(bytes), app, "vn_vst", reported);
 }
 
 DocumentProject::DocumentProject(std::unique_ptr<CVarnolaDocVST> document)
@@ -109,19 +128,47 @@ void DocumentProject::WireIoModules()
             partner = pin->GetDirection() == DR_IN ? named(in, u"MIDI Out") : named(out, u"MIDI In");
         }
         if (partner == nullptr) continue;
-        if (CContainer* holder = pin->GetOwner() ? pin->GetOwner()->GetParent() : nullptr) holder->Connect(pin, partner);
+        if (CContainer* holder = pin->GetOwner() ? pin->GetOwner()->GetParent() : nullptr)
+            holder->Connect(pin, partner);
     }
 }
 
-CString DocumentProject::GetUniqueIdText() const { return document_->GetUniqueIdText(); }
-CString DocumentProject::GetVendor() const { return document_->GetVendorText(); }
-CString DocumentProject::GetProduct() const { return document_->GetProductText(); }
-int32_t DocumentProject::GetPluginFlags() const { return document_->GetPluginFlags(); }
-bool DocumentProject::GetCanMono() const { return document_->GetCanMono(); }
-int32_t DocumentProject::GetProgramCount() const { return document_->GetProgramCount(); }
-CString DocumentProject::GetTitle() const { return top_->GetTitle(); }
-bool DocumentProject::HasPatchAutomatorInChain() const { return top_->HasPatchAutomatorInChain(); }
-int DocumentProject::CountAudioPlugs(int direction) const { return top_->CountAudioPlugs(direction); }
+CString DocumentProject::GetUniqueIdText() const
+{
+    return document_->GetUniqueIdText();
+}
+CString DocumentProject::GetVendor() const
+{
+    return document_->GetVendorText();
+}
+CString DocumentProject::GetProduct() const
+{
+    return document_->GetProductText();
+}
+int32_t DocumentProject::GetPluginFlags() const
+{
+    return document_->GetPluginFlags();
+}
+bool DocumentProject::GetCanMono() const
+{
+    return document_->GetCanMono();
+}
+int32_t DocumentProject::GetProgramCount() const
+{
+    return document_->GetProgramCount();
+}
+CString DocumentProject::GetTitle() const
+{
+    return top_->GetTitle();
+}
+bool DocumentProject::HasPatchAutomatorInChain() const
+{
+    return top_->HasPatchAutomatorInChain();
+}
+int DocumentProject::CountAudioPlugs(int direction) const
+{
+    return top_->CountAudioPlugs(direction);
+}
 
 bool DocumentProject::GetAudioPlugName(int direction, int index, CString& name) const
 {
@@ -141,12 +188,30 @@ bool DocumentProject::HasMidiPlug(int direction) const
     return (direction == DR_IN ? top_->FindMidiInPlug() : top_->FindMidiOutPlug()) != nullptr;
 }
 
-int DocumentProject::GetProgram() const { return top_->GetProgram(); }
-void DocumentProject::SetProgram(int program) { top_->SetProgram(program); }
-CString DocumentProject::GetProgramNameIndexed(int index) const { return top_->GetProgramNameIndexed(index); }
-void DocumentProject::SetProgramName(const CString& name) { top_->SetProgramName(name); }
-void DocumentProject::CopyCurrentProgram(int first, int last) { top_->CopyCurrentProgram(first, last); }
-int32_t DocumentProject::GetChunk(void** data, bool isPreset) { return top_->GetChunk(data, isPreset); }
+int DocumentProject::GetProgram() const
+{
+    return top_->GetProgram();
+}
+void DocumentProject::SetProgram(int program)
+{
+    top_->SetProgram(program);
+}
+CString DocumentProject::GetProgramNameIndexed(int index) const
+{
+    return top_->GetProgramNameIndexed(index);
+}
+void DocumentProject::SetProgramName(const CString& name)
+{
+    top_->SetProgramName(name);
+}
+void DocumentProject::CopyCurrentProgram(int first, int last)
+{
+    top_->CopyCurrentProgram(first, last);
+}
+int32_t DocumentProject::GetChunk(void** data, bool isPreset)
+{
+    return top_->GetChunk(data, isPreset);
+}
 int32_t DocumentProject::SetChunk(const void* data, int32_t size, bool isPreset)
 {
     return top_->SetChunk(data, size, isPreset);
@@ -158,7 +223,8 @@ std::vector<ExportedParameter*> DocumentProject::CreateVstParameters()
     CPatchManager* manager = top_->GetPatchManager();
     if (manager == nullptr) return out;
     if (parameters_.empty())
-        for (PatchParameter_base* p : manager->ExportedParameters()) parameters_.push_back(std::make_unique<Parameter>(p));
+        for (PatchParameter_base* p : manager->ExportedParameters())
+            parameters_.push_back(std::make_unique<Parameter>(p));
     for (auto& p : parameters_) out.push_back(p.get());
     return out;
 }

@@ -1,5 +1,5 @@
-#include "document/DocumentRecord.h"
 #include "shell/VnVst.h"
+#include "document/DocumentRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,8 +44,8 @@ constexpr char kProductWord[] = "Varnola";
 // vendor text.
 constexpr char kMakerWebAddress[] = "vn-vst.example.org";
 
-constexpr int kNameBytes = 32;      // host text fields of parameter and effect names
-constexpr int kProgramBytes = 24;   // program names
+constexpr int kNameBytes = 32;     // host text fields of parameter and effect names
+constexpr int kProgramBytes = 24;  // program names
 
 void CopyText(const CString& text, int max_chars, char* out, int bytes)
 {
@@ -66,7 +66,10 @@ bool SortsBeforeForHost(const param_info_new& a, const param_info_new& b)
 
 }  // namespace
 
-int32_t VnVstConstructionFlag() noexcept { return g_construction_flag.load(); }
+int32_t VnVstConstructionFlag() noexcept
+{
+    return g_construction_flag.load();
+}
 
 VnVst::VnVst(audioMasterCallback host, bool& failed) : AudioEffectX(host, kSdkPrograms, 0)
 {
@@ -220,7 +223,10 @@ void VnVst::resume()
         time_listeners_.clear();
     }
     app_.SetSampleRate(sampleRate);
-    if (idle) pending_events_ = nullptr;
+    if (idle) {
+        pending_events_ = nullptr;
+        midi_in_.Clear();  // a restart begins with All Notes Off, not old notes
+    }
     if (top_ && top_->HasMidiPlug(DR_IN)) wantEvents(1);
     if (!idle && !app_.GetAudioMaster()) return;
     app_.StartAndAttach();
@@ -252,38 +258,28 @@ void VnVst::process(float** inputs, float** outputs, int32_t frames)
 
 void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
-    busy_.store(true);
+    // Cleared however the block ends: an exception that the entry catches
+    // must not leave suspend waiting for a block that is over.
+    struct BusyScope {
+        std::atomic<bool>& busy;
+        explicit BusyScope(std::atomic<bool>& flag) : busy(flag) { busy.store(true); }
+        ~BusyScope() { busy.store(false); }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    } busy_scope(busy_);
+    // The engine is looked at only once it is known to run: resume and
+    // suspend replace it only after they have seen this thread out.
+    if (!running_.load()) return;
     VnAudioMaster* master = app_.GetAudioMaster();
-    if (running_.load() && master && vst_in_ && vst_out_ && frames > 0) {
+    if (master && vst_in_ && vst_out_ && frames > 0) {
         vst_out_->SetHostBuffers(outputs, output_arrangement_ ? output_arrangement_->numChannels : 0);
         vst_in_->SetHostBuffers(inputs, input_arrangement_ ? input_arrangement_->numChannels : 0);
         if (want_time_info_.load()) {
             if (const VstTimeInfo* info = getTimeInfo(kTimeInfoRequest))
                 for (ug_patch_automator* listener : time_listeners_) listener->UpdateTransport(*info);
         }
-        // Messages the GUI thread sent since the last block apply from this one.
-        master->ServiceQueues();
-        if (VstEvents* ev = pending_events_) {
-            const uint32_t start = vst_out_->sample_clock;
-            const midi_output& midi = vst_in_->GetMidiOutput();
-            for (int32_t i = 0; i < ev->numEvents; ++i) {
-                VstEvent* e = ev->events[i];
-                if (e == nullptr) continue;
-                if (e->deltaFrames < 0) e->deltaFrames = 0;
-                const uint32_t t = start + static_cast<uint32_t>(e->deltaFrames);
-                if (e->type == kVstMidiType) {
-                    const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
-                    const uint32_t packed = static_cast<uint8_t>(m->midiData[0]) |
-                                            static_cast<uint32_t>(static_cast<uint8_t>(m->midiData[1])) << 8 |
-                                            static_cast<uint32_t>(static_cast<uint8_t>(m->midiData[2])) << 16;
-                    midi.SendShortMsg(t, packed);
-                } else if (e->type == kVstSysExType) {
-                    const auto* s = reinterpret_cast<const VstMidiSysexEvent*>(e);
-                    if (s->sysexDump && s->dumpBytes > 0)
-                        midi.Send(t, reinterpret_cast<const uint8_t*>(s->sysexDump), s->dumpBytes);
-                }
-            }
-        }
+        if (pending_events_ || midi_in_.HasBacklog())
+            midi_in_.Deliver(pending_events_, vst_in_->GetMidiOutput(), vst_out_->sample_clock);
         master->Process(frames);
         pending_events_ = nullptr;
         if (!vst_out_->GetMidiFifo().IsEmpty()) {
@@ -291,7 +287,6 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
             if (midi_out_.Count() > 0) sendVstEventsToHost(midi_out_.Events());
         }
     }
-    busy_.store(false);
 }
 
 void VnVst::BuildMidiOutput(int32_t frames)
@@ -299,7 +294,7 @@ void VnVst::BuildMidiOutput(int32_t frames)
     midi_out_.Clear();
     MidiByteFifo& fifo = vst_out_->GetMidiFifo();
     const uint32_t block_start = vst_out_->sample_clock - static_cast<uint32_t>(frames);
-    while (!fifo.IsEmpty()) {
+    while (!fifo.IsEmpty() && midi_out_.Count() < static_cast<size_t>(kMidiOutEvents)) {
         const int32_t offset = ClockDistance(fifo.PeekTime(), block_start);
         if (offset >= frames) break;
         MidiByteFifo::Record r;
@@ -390,8 +385,9 @@ void VnVst::setParameter(int32_t index, float value)
     if (value == p->GetValue()) return;
     if (app_.IsGuiThread()) {
         p->SetFromHost(value);
-    } else if (VnAudioMaster* master = app_.GetAudioMaster()) {
-        p->QueueForAudioThread(value, *master);
+    } else {
+        // Queued for the next block; the queue outlives any engine rebuild.
+        p->QueueForAudioThread(value, app_.HostParameters());
     }
 }
 
@@ -425,10 +421,29 @@ void VnVst::getParameterLabel(int32_t index, char* text)
     CopyText(p ? p->GetLabel() : CString(), 31, text, kNameBytes);
 }
 
-void VnVst::OnPatchParameterChanged(int32_t hostIndex, float value)
+void VnVst::ReportLostEvents()
+{
+    if (reported_lost_events_) return;
+    uint64_t lost = midi_in_.LostCount();
+    if (vst_out_) lost += vst_out_->LostMidiCount();
+    if (VnAudioMaster* master = app_.GetAudioMaster()) lost += master->GetEventPool()->RefusedCount();
+    if (lost == 0) return;
+    reported_lost_events_ = true;
+    CString text;
+    text.Format(u"More MIDI arrived in one block than the plug-in can hold: %d messages or events were lost.",
+                static_cast<int>(std::min<uint64_t>(lost, INT32_MAX)));
+    vn::win::ShowMessageBox(text.view(), u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONEXCLAMATION);
+}
+
+void VnVst::BindEngine(VnAudioMaster* master)
+{
+    for (auto& p : parameters_) p->BindEngine(master);
+}
+
+void VnVst::OnPatchParameterChanged(int32_t hostIndex, float value, ParameterChangeOrigin origin)
 {
     if (hostIndex < 0 || hostIndex >= ParameterCount()) return;
-    parameters_[static_cast<size_t>(hostIndex)]->OnPatchParameterChanged(value);
+    parameters_[static_cast<size_t>(hostIndex)]->OnPatchParameterChanged(value, origin);
 }
 
 void VnVst::AddTimeInfoListener(ug_patch_automator* listener)
@@ -443,7 +458,10 @@ void VnVst::SetCurrentProgram(int program) noexcept
     if (program >= 0 && program < numPrograms) current_program_.store(program);
 }
 
-void VnVst::SetPluginCurrentProgram(int32_t program) { SetCurrentProgram(program); }
+void VnVst::SetPluginCurrentProgram(int32_t program)
+{
+    SetCurrentProgram(program);
+}
 
 void VnVst::setProgram(int32_t program)
 {
@@ -451,12 +469,9 @@ void VnVst::setProgram(int32_t program)
     current_program_.store(program);
     if (app_.IsGuiThread()) {
         if (top_) top_->SetProgram(program);
-    } else if (VnAudioMaster* master = app_.GetAudioMaster()) {
-        program_parameter_.QueueProgram(program, *master);
-        // The GUI side follows on its next turn.
-        pending_gui_program_.store(program);
     } else {
-        // No engine: the patch itself changes on the GUI thread's next turn.
+        program_parameter_.QueueProgram(program, app_.HostParameters());
+        // The GUI side follows on its next turn.
         pending_gui_program_.store(program);
     }
 }
@@ -472,7 +487,10 @@ void VnVst::ChangeProgramOnAudioThread(int32_t program) noexcept
     if (top_) top_->ChangeProgramOnAudioThread(program);
 }
 
-void VnVst::getProgramName(char* text) { getProgramNameIndexed(0, current_program_.load(), text); }
+void VnVst::getProgramName(char* text)
+{
+    getProgramNameIndexed(0, current_program_.load(), text);
+}
 
 bool VnVst::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text)
 {
@@ -516,8 +534,7 @@ bool VnVst::getEffectName(char* text)
 bool VnVst::getVendorString(char* text)
 {
     CString vendor = top_ ? top_->GetVendor() : CString();
-    if (vendor.GetLength() == 0)
-        vendor = CString::FromUtf8(std::string(kProductWord) + " " + kMakerWebAddress);
+    if (vendor.GetLength() == 0) vendor = CString::FromUtf8(std::string(kProductWord) + " " + kMakerWebAddress);
     CopyText(vendor, kNameBytes - 1, text, kNameBytes);
     return text != nullptr;
 }

@@ -18,8 +18,7 @@ double WindowedToneAmplitude(std::span<const float> x, double frequency, double 
 // interpolation between samples); 0 when fewer than two crossings.
 double EstimateFrequency(std::span<const float> x, double sample_rate);
 // Gain in dB at `frequency`: output tone amplitude over input tone amplitude.
-double ResponseDb(std::span<const float> input, std::span<const float> output, double frequency,
-                  double sample_rate);
+double ResponseDb(std::span<const float> input, std::span<const float> output, double frequency, double sample_rate);
 // A sine of the given amplitude and frequency.
 std::vector<float> Sine(int length, double frequency, double sample_rate, double amplitude = 1.0);
 

@@ -31,12 +31,17 @@ EngineHarness::~EngineHarness()
     master_.reset();
 }
 
-void EngineHarness::AddModule(ug_base* m, int extra_audio, int extra_direction)
+void EngineHarness::Adopt(ug_base* m)
 {
     m->audio_master = master_.get();
     m->patch_parameter_container = top_.get();
     top_->AddModule(m);
     master_->AssignHandle(m);
+}
+
+void EngineHarness::AddModule(ug_base* m, int extra_audio, int extra_direction)
+{
+    Adopt(m);
     m->CreatePlugsFromPinList();
     for (int i = 0; i < extra_audio; ++i) m->AddPlug(new UPlug(m, extra_direction, DT_FSAMPLE));
     m->SetupPlugs();
@@ -54,8 +59,14 @@ ug_vst_out* EngineHarness::AddVstOut(int audio_pins)
     return vst_out_;
 }
 
-ug_vst_in* EngineHarness::VstIn() const { return vst_in_; }
-ug_vst_out* EngineHarness::VstOut() const { return vst_out_; }
+ug_vst_in* EngineHarness::VstIn() const
+{
+    return vst_in_;
+}
+ug_vst_out* EngineHarness::VstOut() const
+{
+    return vst_out_;
+}
 
 void EngineHarness::Connect(ug_base* from, int out_pin, ug_base* to, int in_pin)
 {
@@ -93,8 +104,7 @@ void EngineHarness::Start()
 }
 
 void EngineHarness::ProcessBlock(const AudioChannels& inputs, AudioChannels& outputs, int frames,
-                                 const std::vector<HostMidiMessage>& midi_in,
-                                 std::vector<HostMidiMessage>* midi_out)
+                                 const std::vector<HostMidiMessage>& midi_in, std::vector<HostMidiMessage>* midi_out)
 {
     std::vector<float*> in_ptrs, out_ptrs;
     for (const auto& ch : inputs) in_ptrs.push_back(const_cast<float*>(ch.data()));
@@ -144,11 +154,13 @@ AudioChannels EngineHarness::Run(const AudioChannels& inputs, int output_channel
     size_t pos = 0;
     size_t k = 0;
     while (pos < total) {
-        const int frames = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(block_sizes[k % block_sizes.size()], 1)), total - pos));
+        const int frames = static_cast<int>(
+            std::min<size_t>(static_cast<size_t>(std::max(block_sizes[k % block_sizes.size()], 1)), total - pos));
         ++k;
         AudioChannels in(inputs.size()), out(static_cast<size_t>(output_channels));
         for (size_t c = 0; c < inputs.size(); ++c)
-            in[c].assign(inputs[c].begin() + static_cast<long>(pos), inputs[c].begin() + static_cast<long>(pos) + frames);
+            in[c].assign(inputs[c].begin() + static_cast<long>(pos),
+                         inputs[c].begin() + static_cast<long>(pos) + frames);
         for (auto& ch : out) ch.assign(static_cast<size_t>(frames), 0.0f);
         ProcessBlock(in, out, frames);
         for (size_t c = 0; c < out.size(); ++c)

@@ -36,7 +36,6 @@ void ug_test_probe::Record(int offset, int count) noexcept
     log.push_back({'p', offset, count, sample_clock});
 }
 
-
 ug_test_signal& ug_test_signal::Streaming(std::vector<float> samples)
 {
     const int n = static_cast<int>(samples.size());
@@ -67,7 +66,8 @@ void ug_test_signal::Play(int offset, int count) noexcept
         if (segment_ < script_.size()) {
             const Segment& s = script_[segment_];
             if (!announced_) {
-                TransmitPinState(PN_OUT, sample_clock + static_cast<uint32_t>(i - offset), s.streaming ? ST_RUN : ST_STATIC);
+                TransmitPinState(PN_OUT, sample_clock + static_cast<uint32_t>(i - offset),
+                                 s.streaming ? ST_RUN : ST_STATIC);
                 announced_ = true;
             }
             held_ = s.streaming ? s.samples[static_cast<size_t>(position_)] : s.samples.front();
@@ -78,4 +78,27 @@ void ug_test_signal::Play(int offset, int count) noexcept
         }
         out_[i] = held_;
     }
+}
+
+void ug_signal_source::Open()
+{
+    ug_base::Open();
+    TransmitPinState(PN_OUT, sample_clock, streaming_ ? ST_RUN : ST_STATIC);
+}
+
+void ug_signal_source::Generate(int offset, int count) noexcept
+{
+    if (!out_) return;
+    if (table_ && table_length_ > 0) {
+        for (int i = 0; i < count; ++i)
+            out_[offset + i] = table_[(sample_clock + static_cast<uint32_t>(i)) % table_length_];
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+        out_[offset + i] = signal_ ? signal_(context_, input_, sample_clock + static_cast<uint32_t>(i)) : 0.0f;
+}
+
+void ug_signal_recorder::Record(int offset, int count) noexcept
+{
+    for (int i = 0; i < count && samples.size() < capacity_; ++i) samples.push_back(in_ ? in_[offset + i] : 0.0f);
 }

@@ -38,9 +38,9 @@ public:
         };
     }
     struct Entry {
-        char kind;    // 'p' process, 's' state change, 'n' notify, 'e' other event
-        int a;        // offset / pin / code / type
-        int b;        // count / state / value
+        char kind;  // 'p' process, 's' state change, 'n' notify, 'e' other event
+        int a;      // offset / pin / code / type
+        int b;      // count / state / value
         uint32_t clock;
         bool operator==(const Entry&) const = default;
     };
@@ -96,7 +96,7 @@ public:
 
 private:
     struct Segment {
-        std::vector<float> samples;   // one value for a static segment
+        std::vector<float> samples;  // one value for a static segment
         int length;
         bool streaming;
     };
@@ -113,3 +113,75 @@ private:
 static_assert(PinTableIsValid(ug_test_probe::Pins(), ug_test_probe::PN_COUNT));
 static_assert(PinTableIsValid(ug_test_signal::Pins(), ug_test_signal::PN_COUNT));
 static_assert(PinTableIsValid(ug_test_float_source::Pins(), ug_test_float_source::PN_COUNT));
+
+// An audio output whose samples a function gives (input number, absolute
+// sample), announced streaming or static at open. The function is set before
+// the engine starts and called on the audio thread.
+class ug_signal_source : public ug_module<ug_signal_source> {
+public:
+    enum Pin { PN_OUT, PN_COUNT };
+    static constexpr const char* kClassName = "ug_signal_source";
+    static constexpr auto Pins()
+    {
+        return std::array{ModulePin<ug_signal_source>{
+            PN_OUT, {.name = u"Out", .direction = DR_OUT, .datatype = DT_FSAMPLE}, &ug_signal_source::out_}};
+    }
+    using Signal = float (*)(const void* context, int input, uint32_t sample);
+
+    ug_signal_source() { SetProcessFunction(&ug_signal_source::Generate); }
+    void Set(Signal signal, const void* context, int input, bool streaming) noexcept
+    {
+        signal_ = signal;
+        context_ = context;
+        input_ = input;
+        streaming_ = streaming;
+    }
+    // Plays a table over and over instead (not owned; outlives the run).
+    void SetTable(const float* table, size_t length) noexcept
+    {
+        table_ = table;
+        table_length_ = length;
+    }
+    void Open() override;
+    void Generate(int offset, int count) noexcept;
+
+private:
+    float* out_ = nullptr;
+    Signal signal_ = nullptr;
+    const void* context_ = nullptr;
+    int input_ = 0;
+    bool streaming_ = true;
+    const float* table_ = nullptr;
+    size_t table_length_ = 0;
+};
+
+// Records every sample of its audio input, up to the capacity reserved
+// before the engine starts (recording never allocates).
+class ug_signal_recorder : public ug_module<ug_signal_recorder> {
+public:
+    enum Pin { PN_IN, PN_COUNT };
+    static constexpr const char* kClassName = "ug_signal_recorder";
+    static constexpr auto Pins()
+    {
+        return std::array{ModulePin<ug_signal_recorder>{
+            PN_IN, {.name = u"In", .datatype = DT_FSAMPLE, .flags = IO_LINEAR_INPUT}, &ug_signal_recorder::in_}};
+    }
+
+    ug_signal_recorder() { SetProcessFunction(&ug_signal_recorder::Record); }
+    // Before the engine starts.
+    void Reserve(size_t capacity)
+    {
+        capacity_ = capacity;
+        samples.reserve(capacity);
+    }
+    void Record(int offset, int count) noexcept;
+
+    std::vector<float> samples;
+
+private:
+    float* in_ = nullptr;
+    size_t capacity_ = 0;
+};
+
+static_assert(PinTableIsValid(ug_signal_source::Pins(), ug_signal_source::PN_COUNT));
+static_assert(PinTableIsValid(ug_signal_recorder::Pins(), ug_signal_recorder::PN_COUNT));

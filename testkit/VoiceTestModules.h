@@ -47,10 +47,10 @@ public:
 class VoiceValueRecorder : public VoiceListObserver {
 public:
     struct Entry {
-        char kind;   // 'a' VoiceActive, 'i' VoiceId, 'g' Gate, 's' voice start
+        char kind;  // 'a' VoiceActive, 'i' VoiceId, 'g' Gate, 's' voice start
         uint32_t time;
-        int voice;   // voice number; key for starts
-        float value; // value; key for ids; retrigger for starts
+        int voice;    // voice number; key for starts
+        float value;  // value; key for ids; retrigger for starts
         bool operator==(const Entry&) const = default;
     };
     void SetVoiceActive(uint32_t t, int v, float x) override { log.push_back({'a', t, v, x}); }

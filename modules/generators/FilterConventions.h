@@ -23,7 +23,7 @@ inline constexpr float kDenormalGuard = 1e-18f;
 // 1 V per octave: 440 x 2^(10p - 5) Hz (5 V = 440 Hz); 1 V per kHz: 10000 p.
 inline float PitchToFrequency(float pitch, int16_t freq_scale) noexcept
 {
-    if (freq_scale == FS_VOLT_PER_KHZ) return 10000.0f * pitch;
+    if (freq_scale == kVoltPerKhz) return 10000.0f * pitch;
     const float octaves = 10.0f * pitch - 5.0f;
     const float ratio = std::exp2(octaves);
     return 440.0f * ratio;
@@ -34,9 +34,12 @@ inline float PitchToFrequency(float pitch, int16_t freq_scale) noexcept
 // above 10 V act as 10 V, NaN as 10 V.
 inline bool ReadsTable(float pitch, int16_t freq_scale) noexcept
 {
-    return freq_scale != FS_VOLT_PER_KHZ && !(pitch < 0.0f);
+    return freq_scale != kVoltPerKhz && !(pitch < 0.0f);
 }
-inline float TablePosition(float pitch) noexcept { return 1.0f > pitch ? pitch : 1.0f; }
+inline float TablePosition(float pitch) noexcept
+{
+    return 1.0f > pitch ? pitch : 1.0f;
+}
 
 // A frequency held below 0.495 of the sample rate (NaN: the limit).
 inline float NyquistLimit(float hz, float sample_rate) noexcept

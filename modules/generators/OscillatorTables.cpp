@@ -15,11 +15,11 @@ constexpr double kTriangleFactor = 0.81;
 constexpr double kHalfAmplitude = 0.5;
 // 2 pi as the single-precision constant the tables are sampled with.
 constexpr long double kTwoPiSingle = 6.2831854820251465L;
-constexpr double kNyquistIncrement = 2147483648.0;   // 2^31
-constexpr double kPhaseCycle = 4294967296.0;         // 2^32
+constexpr double kNyquistIncrement = 2147483648.0;  // 2^31
+constexpr double kPhaseCycle = 4294967296.0;        // 2^32
 
 struct Recipe {
-    std::vector<int> harmonics;          // ascending harmonic numbers
+    std::vector<int> harmonics;  // ascending harmonic numbers
     std::vector<long double> amplitudes;
     bool cosine = false;
 };
@@ -28,20 +28,20 @@ Recipe MakeRecipe(WaveRecipe recipe)
 {
     Recipe r;
     switch (recipe) {
-    case WaveRecipe::Sine:
-    case WaveRecipe::Cosine:
+    case WaveRecipe::kSine:
+    case WaveRecipe::kCosine:
         r.harmonics = {1};
         r.amplitudes = {kHalfAmplitude};
-        r.cosine = recipe == WaveRecipe::Cosine;
+        r.cosine = recipe == WaveRecipe::kCosine;
         break;
-    case WaveRecipe::Saw:
+    case WaveRecipe::kSaw:
         // A ramp rising from -0.5 to +0.5 with its jump at phase 0.
         for (int m = 1; m <= kSawHarmonics; ++m) {
             r.harmonics.push_back(m);
             r.amplitudes.push_back(-1.0L / m * kSawFactor * kHalfAmplitude);
         }
         break;
-    case WaveRecipe::Triangle:
+    case WaveRecipe::kTriangle:
         // Starts at 0, +0.5 at a quarter cycle, -0.5 at three quarters.
         for (int n = 1; n <= kTriangleTopHarmonic; n += 2) {
             const long double sign = (n % 4 == 1) ? 1.0L : -1.0L;
@@ -111,7 +111,8 @@ WavetableSet BuildWavetableSet(WaveRecipe recipe, bool smoothing)
             built.back().switchDownIncrement = TruncateIncrement(max_increment * half_step_down);
         }
         for (int j = 0; j <= v; ++j)
-            weights[static_cast<size_t>(j)] = smoothing ? SmoothingWeight(r.harmonics[static_cast<size_t>(j)], v) : 1.0f;
+            weights[static_cast<size_t>(j)] =
+                smoothing ? SmoothingWeight(r.harmonics[static_cast<size_t>(j)], v) : 1.0f;
         for (int k = 0; k < kWaveTableEntries; ++k) {
             long double sum = 0.0L;
             for (int j = v; j >= 0; --j) {
@@ -132,31 +133,31 @@ WavetableSet BuildWavetableSet(WaveRecipe recipe, bool smoothing)
 
 const WavetableSet& SineWaveSet()
 {
-    static const WavetableSet set = BuildWavetableSet(WaveRecipe::Sine, false);
+    static const WavetableSet set = BuildWavetableSet(WaveRecipe::kSine, false);
     return set;
 }
 
 const WavetableSet& SmoothSawWaveSet()
 {
-    static const WavetableSet set = BuildWavetableSet(WaveRecipe::Saw, true);
+    static const WavetableSet set = BuildWavetableSet(WaveRecipe::kSaw, true);
     return set;
 }
 
 const WavetableSet& PlainSawWaveSet()
 {
-    static const WavetableSet set = BuildWavetableSet(WaveRecipe::Saw, false);
+    static const WavetableSet set = BuildWavetableSet(WaveRecipe::kSaw, false);
     return set;
 }
 
 const WavetableSet& TriangleWaveSet()
 {
-    static const WavetableSet set = BuildWavetableSet(WaveRecipe::Triangle, false);
+    static const WavetableSet set = BuildWavetableSet(WaveRecipe::kTriangle, false);
     return set;
 }
 
 const WavetableSet& CosineWaveSet()
 {
-    static const WavetableSet set = BuildWavetableSet(WaveRecipe::Cosine, true);
+    static const WavetableSet set = BuildWavetableSet(WaveRecipe::kCosine, true);
     return set;
 }
 
@@ -180,8 +181,8 @@ void FillOscPitchTable(ULookup_Integer& table, float sample_rate)
     table.SetSize(kWaveTableEntries);
     const double rate = sample_rate > 0.0f ? sample_rate : 44100.0;
     for (int i = 0; i < kWaveTableEntries; ++i) {
-        const float n = static_cast<float>(i * static_cast<double>(0.1f) * (1.0 / kWaveCycleSteps) +
-                                           static_cast<double>(0.8f));
+        const float n =
+            static_cast<float>(i * static_cast<double>(0.1f) * (1.0 / kWaveCycleSteps) + static_cast<double>(0.8f));
         const float octaves = static_cast<float>(static_cast<double>(n) * 10.0 - 5.0);
         const float ratio = static_cast<float>(std::exp2(static_cast<double>(octaves)));
         const float hz = ratio * 440.0f;
@@ -208,7 +209,7 @@ uint32_t OctavePitchToIncrement(float pitch, const int32_t* t) noexcept
     constexpr double kQuantiser = 1572864.0;
     constexpr double kRange = 524288.0;
     const double volts = 10.0 * static_cast<double>(pitch);
-    if (!(volts > -kRange)) return 0;   // also NaN
+    if (!(volts > -kRange)) return 0;  // also NaN
     if (!(volts < kRange)) return 0xFFFFFFFFu;
     const double q = (volts + kQuantiser) - kQuantiser;
     const double octave = std::floor(q);
@@ -238,7 +239,7 @@ uint32_t KhzPitchToIncrement(float pitch, float sample_rate) noexcept
     constexpr double kHzPerUnit = 10000.0;
     const double rate = sample_rate > 0.0f ? sample_rate : 44100.0;
     double hz = static_cast<double>(pitch) * kHzPerUnit;
-    if (!(hz > 0.0)) hz = 0.0;   // also NaN
+    if (!(hz > 0.0)) hz = 0.0;  // also NaN
     if (hz > 0.5 * rate) hz = 0.5 * rate;
     return static_cast<uint32_t>(hz * kPhaseCycle / rate + 0.5);
 }

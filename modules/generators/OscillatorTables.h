@@ -20,16 +20,16 @@
 
 class ug_base;
 
-inline constexpr int kWaveCycleSteps = 512;          // samples of one cycle
-inline constexpr int kWaveTableEntries = 514;        // plus two guard points
-inline constexpr int kWaveFractionBits = 23;         // phase bits below the table index
+inline constexpr int kWaveCycleSteps = 512;    // samples of one cycle
+inline constexpr int kWaveTableEntries = 514;  // plus two guard points
+inline constexpr int kWaveFractionBits = 23;   // phase bits below the table index
 inline constexpr uint32_t kWaveFractionMask = (1u << kWaveFractionBits) - 1;
 // maxIncrement of a table holding the fundamental alone: its harmonic two
 // half steps below the Nyquist frequency.
 inline constexpr uint32_t kFundamentalMaxIncrement = 1913190429u;
 
 // Harmonic recipes of the sets.
-enum class WaveRecipe : int { Sine = 0, Cosine = 1, Saw = 2, Triangle = 5 };
+enum class WaveRecipe : int { kSine = 0, kCosine = 1, kSaw = 2, kTriangle = 5 };
 
 // Index 0 holds the table with the most harmonics, the last the fundamental.
 using WavetableSet = std::vector<Uwavetable>;
@@ -77,6 +77,6 @@ uint32_t KhzPitchToIncrement(float pitch, float sample_rate) noexcept;
 inline uint32_t PitchToIncrement(float pitch, int16_t freq_scale, const int32_t* pitch_table,
                                  float sample_rate) noexcept
 {
-    return freq_scale == FS_VOLT_PER_KHZ ? KhzPitchToIncrement(pitch, sample_rate)
-                                         : OctavePitchToIncrement(pitch, pitch_table);
+    return freq_scale == kVoltPerKhz ? KhzPitchToIncrement(pitch, sample_rate)
+                                     : OctavePitchToIncrement(pitch, pitch_table);
 }

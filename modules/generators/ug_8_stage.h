@@ -11,7 +11,7 @@ class ug_8_stage : public ug_module<ug_8_stage, ug_envelope> {
 public:
     enum Pin {
         PN_GATE,
-        PN_FIRST_RATE,   // rate of segment i at PN_FIRST_RATE + 2 i, its level one after
+        PN_FIRST_RATE,  // rate of segment i at PN_FIRST_RATE + 2 i, its level one after
         PN_OVERALL_LEVEL = PN_FIRST_RATE + 2 * kMaxSegments,
         PN_SIGNAL_OUT,
         PN_SUS_SEG,
@@ -36,8 +36,12 @@ public:
         constexpr const char16_t* kLevelDefaults[] = {u"10", u"6", u"8", u"2", u"0", u"0", u"0", u"0"};
         // The envelope engine finds its buffers by pin name.
         auto in = [](int id, const char16_t* name, const char16_t* default_text, const char16_t* hint) {
-            return ModulePin<M>{id, {.name = name, .datatype = DT_FSAMPLE, .default_text = default_text,
-                                     .flags = IO_AUDIO_NONLINEAR, .notes = hint}};
+            return ModulePin<M>{id,
+                                {.name = name,
+                                 .datatype = DT_FSAMPLE,
+                                 .default_text = default_text,
+                                 .flags = IO_AUDIO_NONLINEAR,
+                                 .notes = hint}};
         };
         std::array<ModulePin<M>, PN_COUNT> pins{};
         pins[PN_GATE] = in(PN_GATE, u"Gate", u"1", u"Triggers the Attack phase when greater then 0 V ");
@@ -49,16 +53,22 @@ public:
         }
         pins[PN_OVERALL_LEVEL] = in(PN_OVERALL_LEVEL, u"Overall Level", u"10",
                                     u"Controls the overall output level.  Handy for adding Velocity sensitivity");
-        pins[PN_SIGNAL_OUT] = ModulePin<M>{PN_SIGNAL_OUT, {.name = u"Signal Out", .direction = DR_OUT,
-                                                           .datatype = DT_FSAMPLE, .default_text = u"0"}};
-        pins[PN_SUS_SEG] = ModulePin<M>{PN_SUS_SEG, {.name = u"Sus Seg", .datatype = DT_ENUM, .default_text = u"2",
-                                                     .enum_list = u"None=10,0=0,1,2,3,4,5,6,7",
-                                                     .notes = u"Which segment to 'hold' at until key is released"},
+        pins[PN_SIGNAL_OUT] = ModulePin<M>{
+            PN_SIGNAL_OUT, {.name = u"Signal Out", .direction = DR_OUT, .datatype = DT_FSAMPLE, .default_text = u"0"}};
+        pins[PN_SUS_SEG] = ModulePin<M>{PN_SUS_SEG,
+                                        {.name = u"Sus Seg",
+                                         .datatype = DT_ENUM,
+                                         .default_text = u"2",
+                                         .enum_list = u"None=10,0=0,1,2,3,4,5,6,7",
+                                         .notes = u"Which segment to 'hold' at until key is released"},
                                         &M::sustain_segment_};
-        pins[PN_END_SEG] = ModulePin<M>{PN_END_SEG, {.name = u"End Seg", .datatype = DT_ENUM, .default_text = u"4",
-                                                     .enum_list = u"range 0,7",
-                                                     .notes = u"Which segment to stop at, subsequent segments are "
-                                                              u"ignored."},
+        pins[PN_END_SEG] = ModulePin<M>{PN_END_SEG,
+                                        {.name = u"End Seg",
+                                         .datatype = DT_ENUM,
+                                         .default_text = u"4",
+                                         .enum_list = u"range 0,7",
+                                         .notes = u"Which segment to stop at, subsequent segments are "
+                                                  u"ignored."},
                                         &M::end_segment_};
         return pins;
     }

@@ -2,18 +2,18 @@
 
 ug_adsr::ug_adsr()
 {
-    segment_count_ = SEG_COUNT;
-    sustain_segment_ = SEG_DECAY;
-    end_segment_ = SEG_RELEASE;
-    fixed_level_[SEG_ATTACK] = 1.0f;
-    fixed_level_[SEG_RELEASE] = 0.0f;
+    segment_count_ = kSegmentCount;
+    sustain_segment_ = kDecay;
+    end_segment_ = kRelease;
+    fixed_level_[kAttack] = 1.0f;
+    fixed_level_[kRelease] = 0.0f;
 }
 
 void ug_adsr::Open()
 {
-    rate_pin_[SEG_ATTACK] = PlugAt(PN_ATTACK);
-    rate_pin_[SEG_DECAY] = PlugAt(PN_DECAY);
-    rate_pin_[SEG_RELEASE] = PlugAt(PN_RELEASE);
-    level_pin_[SEG_DECAY] = PlugAt(PN_SUSTAIN);
+    rate_pin_[kAttack] = PlugAt(PN_ATTACK);
+    rate_pin_[kDecay] = PlugAt(PN_DECAY);
+    rate_pin_[kRelease] = PlugAt(PN_RELEASE);
+    level_pin_[kDecay] = PlugAt(PN_SUSTAIN);
     ug_envelope_base::Open();
 }

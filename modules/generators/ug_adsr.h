@@ -9,15 +9,19 @@
 class ug_adsr : public ug_module<ug_adsr, ug_envelope> {
 public:
     enum Pin { PN_GATE, PN_ATTACK, PN_DECAY, PN_SUSTAIN, PN_RELEASE, PN_OVERALL_LEVEL, PN_SIGNAL_OUT, PN_COUNT };
-    enum Segment : int16_t { SEG_ATTACK, SEG_DECAY, SEG_RELEASE, SEG_COUNT };
+    enum Segment : int16_t { kAttack, kDecay, kRelease, kSegmentCount };
     static constexpr const char* kClassName = "ug_adsr";
     static constexpr auto Pins()
     {
         using M = ug_adsr;
         // The envelope engine finds its buffers by pin name.
         auto in = [](int id, const char16_t* name, const char16_t* default_text, const char16_t* hint) {
-            return ModulePin<M>{id, {.name = name, .datatype = DT_FSAMPLE, .default_text = default_text,
-                                     .flags = IO_AUDIO_NONLINEAR, .notes = hint}};
+            return ModulePin<M>{id,
+                                {.name = name,
+                                 .datatype = DT_FSAMPLE,
+                                 .default_text = default_text,
+                                 .flags = IO_AUDIO_NONLINEAR,
+                                 .notes = hint}};
         };
         return std::array{
             in(PN_GATE, u"Gate", u"1", u"Triggers the Attack phase when greater then 0 V "),
@@ -27,8 +31,8 @@ public:
             in(PN_RELEASE, u"Release", u"4", u"The Release rate"),
             in(PN_OVERALL_LEVEL, u"Overall Level", u"10",
                u"Controls the overall output level.  Handy for adding Velocity sensitivity"),
-            ModulePin<M>{PN_SIGNAL_OUT, {.name = u"Signal Out", .direction = DR_OUT, .datatype = DT_FSAMPLE,
-                                         .default_text = u"0"}},
+            ModulePin<M>{PN_SIGNAL_OUT,
+                         {.name = u"Signal Out", .direction = DR_OUT, .datatype = DT_FSAMPLE, .default_text = u"0"}},
         };
     }
     static constexpr ModuleTypeRecord kType{u"ADSR", NAME_ADSR, GROUP_MISC, MI_STRUCTURE_VIEW, &CreateInstance};

@@ -65,8 +65,7 @@ void ug_envelope::OnPlugStateChange(uint32_t /*time*/, Connector* from, int stat
             SetProcessFunction(&ug_envelope::ProcessStreamingGate);
         } else {
             SetGate(plug->GetSampleValue());
-            if (GetProcessFunction() == static_cast<ProcessFunc>(&ug_envelope::ProcessStreamingGate))
-                SetupSegment();
+            if (GetProcessFunction() == static_cast<ProcessFunc>(&ug_envelope::ProcessStreamingGate)) SetupSegment();
         }
         return;
     }

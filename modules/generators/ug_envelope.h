@@ -16,9 +16,9 @@ public:
 protected:
     void SetupSegment() noexcept override;
 
-    std::array<float, kMaxSegments> fixed_level_{};   // for segments without a level pin
+    std::array<float, kMaxSegments> fixed_level_{};  // for segments without a level pin
     std::array<UPlug*, kMaxSegments> rate_pin_{};
-    std::array<UPlug*, kMaxSegments> level_pin_{};    // null: the fixed level
+    std::array<UPlug*, kMaxSegments> level_pin_{};  // null: the fixed level
 
 private:
     bool IsSegment(int segment) const noexcept { return segment >= 0 && segment < kMaxSegments; }

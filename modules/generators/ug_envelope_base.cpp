@@ -21,7 +21,7 @@ ug_envelope_base::ug_envelope_base() : segment_(&ug_envelope_base::SegmentIdle)
 float ug_envelope_base::RateToStep(float rate, float sample_rate) noexcept
 {
     double volts = 10.0 * static_cast<double>(rate);
-    if (!(volts >= -kRateLimitVolts)) volts = volts < 0.0 ? -kRateLimitVolts : 0.0;   // NaN: 0 V
+    if (!(volts >= -kRateLimitVolts)) volts = volts < 0.0 ? -kRateLimitVolts : 0.0;  // NaN: 0 V
     if (volts > kRateLimitVolts) volts = kRateLimitVolts;
     const auto seconds = static_cast<float>(std::exp2((1200.0 * volts - 8000.0) / 1200.0));
     return 1.0f / (seconds * sample_rate);
@@ -95,7 +95,7 @@ void ug_envelope_base::RecheckGate(ug_base* module)
 
 void ug_envelope_base::SetGate(float gate) noexcept
 {
-    const bool high = gate > 0.0f;   // NaN: low
+    const bool high = gate > 0.0f;  // NaN: low
     if (high == gate_held_) return;
     gate_held_ = high;
     if (high) {
@@ -236,7 +236,7 @@ int ug_envelope_base::SegmentRampTime(int offset, int count) noexcept
         if (reached) {
             level_ = target_;
             output_[i] = overall * target_;
-            samples_left_ = 0;   // the next call moves on, with the clock at the next sample
+            samples_left_ = 0;  // the next call moves on, with the clock at the next sample
             return j + 1;
         }
         output_[i] = level_ * overall;

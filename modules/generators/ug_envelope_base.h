@@ -43,8 +43,10 @@ protected:
     void ProcessStaticGate(int offset, int count) noexcept;
     void ProcessStreamingGate(int offset, int count) noexcept;
 
-    template <bool kOverallStreams> int SegmentRamp(int offset, int count) noexcept;
-    template <bool kLevelStreams> int SegmentRampTime(int offset, int count) noexcept;
+    template <bool kOverallStreams>
+    int SegmentRamp(int offset, int count) noexcept;
+    template <bool kLevelStreams>
+    int SegmentRampTime(int offset, int count) noexcept;
     int SegmentFollowLevel(int offset, int count) noexcept;
     int SegmentHoldStreamingOverall(int offset, int count) noexcept;
     int SegmentConstant(int offset, int count) noexcept;
@@ -60,22 +62,22 @@ protected:
     float OverallValue() const noexcept;
     float OverallAt(int index) const noexcept;
 
-    int16_t sustain_segment_ = 1;   // at or above the end segment: no sustain
+    int16_t sustain_segment_ = 1;  // at or above the end segment: no sustain
     int16_t end_segment_ = 2;
-    int16_t current_segment_ = 7;   // -1 just before the first
+    int16_t current_segment_ = 7;  // -1 just before the first
     int16_t segment_count_ = 8;
-    int samples_left_ = 0;          // of the current ramp; 0 once it reached its target
-    float step_ = 0.0f;             // level change per sample; 0 while holding
+    int samples_left_ = 0;  // of the current ramp; 0 once it reached its target
+    float step_ = 0.0f;     // level change per sample; 0 while holding
     float level_ = 0.0f;
-    float output_step_ = 0.0f;      // step x overall
-    float output_value_ = 0.0f;     // level x overall
+    float output_step_ = 0.0f;   // step x overall
+    float output_value_ = 0.0f;  // level x overall
     UPlug* out_plug_ = nullptr;
     UPlug* gate_plug_ = nullptr;
     UPlug* overall_plug_ = nullptr;
     Segment segment_;
     bool gate_held_ = false;
-    bool released_ = true;          // after construction and after each gate fall
-    float overall_ = 0.0f;          // a static "Overall Level"
+    bool released_ = true;  // after construction and after each gate fall
+    float overall_ = 0.0f;  // a static "Overall Level"
     float target_ = 0.0f;
     float sample_rate_ = 44100.0f;
     float* output_ = nullptr;

@@ -19,15 +19,20 @@ void ug_filter_base::RestartSettling() noexcept
 
 void ug_filter_base::CheckSettled(ug_base* module)
 {
-    static_cast<ug_filter_base*>(module)->RunSettleCheck();
+    auto* self = static_cast<ug_filter_base*>(module);
+    self->check_pending_ = false;
+    self->RunSettleCheck();
 }
 
 void ug_filter_base::ScheduleSettleCheck() noexcept
 {
-    // One second later; a full event pool drops the check (the filter then
-    // runs on without sleeping).
+    if (check_pending_) return;
+    // One second later. A full event pool drops the check: the filter then
+    // runs on without sleeping until an input changes.
     const auto interval = static_cast<uint32_t>(std::max(GetSampleRate(), 1.0f));
+    const int before = EventCount();
     ScheduleCall(sample_clock + interval, &ug_filter_base::CheckSettled);
+    check_pending_ = EventCount() > before;
 }
 
 void ug_filter_base::RunSettleCheck() noexcept
@@ -46,6 +51,11 @@ void ug_filter_base::RunSettleCheck() noexcept
     }
     SettleTo(x);
     settled_ = true;
+    // A check settled early: the one still waiting would keep the filter awake.
+    if (check_pending_) {
+        CancelScheduledCalls(&ug_filter_base::CheckSettled);
+        check_pending_ = false;
+    }
     ResetStaticCount();
     SetProcessFunction(&ug_filter_base::OutputStatic);
 }

@@ -36,11 +36,17 @@ protected:
     // The process routine of a settled filter: one engine block of its
     // steady output, then ST_STOP on the outputs and sleep.
     void OutputStatic(int offset, int count) noexcept;
+    // The settle check, now: when the state was just put at rest (a static
+    // input taken as the state at start) the filter settles at once rather
+    // than a second later.
+    void RunSettleCheck() noexcept;
 
 private:
     static void CheckSettled(ug_base* module);
-    void RunSettleCheck() noexcept;
     void ScheduleSettleCheck() noexcept;
 
     bool settled_ = true;
+    // One check at a time is waiting: a check run early does not start a
+    // second chain beside the one already scheduled.
+    bool check_pending_ = false;
 };

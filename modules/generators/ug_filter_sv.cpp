@@ -21,14 +21,12 @@ constexpr std::array<int, 4> kOutputPins = {ug_filter_sv::PN_LOW_PASS, ug_filter
 
 float HoldResonance(float r) noexcept
 {
-    return r > 0.0f ? (r < ug_filter_sv::kMaxResonance ? r : ug_filter_sv::kMaxResonance) : 0.0f;   // NaN: 0
+    return r > 0.0f ? (r < ug_filter_sv::kMaxResonance ? r : ug_filter_sv::kMaxResonance) : 0.0f;  // NaN: 0
 }
 
 }  // namespace
 
-ug_filter_sv::ug_filter_sv() : limit_(kPlaceholder), cutoff_(kPlaceholder), damping_(kPlaceholder)
-{
-}
+ug_filter_sv::ug_filter_sv() : limit_(kPlaceholder), cutoff_(kPlaceholder), damping_(kPlaceholder) {}
 
 // ---------------------------------------------------------------- coefficients
 
@@ -56,7 +54,7 @@ float ug_filter_sv::PitchToCoefficient(float pitch) const noexcept
 float ug_filter_sv::PitchToCutoff(float pitch) const noexcept
 {
     const float c = PitchToCoefficient(pitch);
-    return c < limit_ ? c : limit_;   // NaN: the limit
+    return c < limit_ ? c : limit_;  // NaN: the limit
 }
 
 // ---------------------------------------------------------------- routines
@@ -96,15 +94,15 @@ void ug_filter_sv::Run(int offset, int count) noexcept
         const float drive = f * (x - low);
         const float damp = k * band;
         const float new_low = low + f * band;
-        if constexpr (O != Outputs::LowOnly) {
+        if constexpr (O != Outputs::kLowOnly) {
             const float high = x - q * band - new_low;
             high_out[i] = high;
-            if constexpr (O == Outputs::All) reject_out[i] = new_low + high;
+            if constexpr (O == Outputs::kAll) reject_out[i] = new_low + high;
         }
         band = band + (drive - damp);
         low = new_low;
-        if constexpr (O != Outputs::HighOnly) low_out[i] = low;
-        if constexpr (O == Outputs::All) band_out[i] = band;
+        if constexpr (O != Outputs::kHighOnly) low_out[i] = low;
+        if constexpr (O == Outputs::kAll) band_out[i] = band;
     }
     // The denormal guard on the state kept between calls; within a call the
     // engine's flush-to-zero mode keeps denormals out.
@@ -114,22 +112,22 @@ void ug_filter_sv::Run(int offset, int count) noexcept
 
 void ug_filter_sv::ProcessAll(int offset, int count) noexcept
 {
-    Run<Outputs::All, true, true>(offset, count);
+    Run<Outputs::kAll, true, true>(offset, count);
 }
 
 void ug_filter_sv::ProcessLowPass(int offset, int count) noexcept
 {
-    Run<Outputs::LowOnly, false, false>(offset, count);
+    Run<Outputs::kLowOnly, false, false>(offset, count);
 }
 
 void ug_filter_sv::ProcessHighPass(int offset, int count) noexcept
 {
-    Run<Outputs::HighOnly, false, false>(offset, count);
+    Run<Outputs::kHighOnly, false, false>(offset, count);
 }
 
 void ug_filter_sv::ProcessLowPassModulated(int offset, int count) noexcept
 {
-    Run<Outputs::LowOnly, true, false>(offset, count);
+    Run<Outputs::kLowOnly, true, false>(offset, count);
 }
 
 void ug_filter_sv::ChooseRoutine() noexcept
@@ -152,7 +150,7 @@ void ug_filter_sv::ChooseRoutine() noexcept
     } else {
         // Every output, coefficients of static controls: what ProcessAll
         // computes per sample, computed once.
-        SetProcessFunction(&ug_filter_sv::Run<Outputs::All, false, false>);
+        SetProcessFunction(&ug_filter_sv::Run<Outputs::kAll, false, false>);
     }
 }
 
@@ -200,7 +198,11 @@ void ug_filter_sv::Open()
 void ug_filter_sv::InitFromInput(ug_base* module)
 {
     auto* self = static_cast<ug_filter_sv*>(module);
-    if (!self->Streams(PN_SIGNAL)) self->low_ = BoundedSignal(self->ValueOf(PN_SIGNAL));
+    if (self->Streams(PN_SIGNAL)) return;
+    // A static input starts without a transient: the state is at its rest.
+    self->low_ = BoundedSignal(self->ValueOf(PN_SIGNAL));
+    self->band_ = 0.0f;
+    if (!self->IsSettled()) self->RunSettleCheck();
 }
 
 void ug_filter_sv::OnPlugStateChange(uint32_t /*time*/, Connector* from, int state) noexcept

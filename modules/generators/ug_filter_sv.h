@@ -18,7 +18,14 @@
 class ug_filter_sv : public ug_module<ug_filter_sv, ug_filter_base> {
 public:
     enum Pin {
-        PN_SIGNAL, PN_PITCH, PN_RESONANCE, PN_LOW_PASS, PN_HI_PASS, PN_BAND_PASS, PN_BAND_REJECT, PN_FREQ_SCALE,
+        PN_SIGNAL,
+        PN_PITCH,
+        PN_RESONANCE,
+        PN_LOW_PASS,
+        PN_HI_PASS,
+        PN_BAND_PASS,
+        PN_BAND_REJECT,
+        PN_FREQ_SCALE,
         PN_COUNT
     };
     static constexpr const char* kClassName = "ug_filter_sv";
@@ -35,9 +42,13 @@ public:
             AudioOut<M>(PN_HI_PASS, u"Hi Pass", &M::high_out_),
             AudioOut<M>(PN_BAND_PASS, u"Band Pass", &M::band_out_),
             AudioOut<M>(PN_BAND_REJECT, u"Band Reject", &M::reject_out_),
-            ModulePin<M>{PN_FREQ_SCALE, {.name = u"Freq Scale", .datatype = DT_ENUM, .default_text = u"0",
-                                         .enum_list = kFreqScaleList, .flags = IO_MINIMISED | IO_AUDIO_NONLINEAR,
-                                         .notes = kFreqScaleHint},
+            ModulePin<M>{PN_FREQ_SCALE,
+                         {.name = u"Freq Scale",
+                          .datatype = DT_ENUM,
+                          .default_text = u"0",
+                          .enum_list = kFreqScaleList,
+                          .flags = IO_MINIMISED | IO_AUDIO_NONLINEAR,
+                          .notes = kFreqScaleHint},
                          &M::freq_scale_},
         };
     }
@@ -68,7 +79,7 @@ public:
     float Limit() const noexcept { return limit_; }
 
 private:
-    enum class Outputs { All, LowOnly, HighOnly };
+    enum class Outputs { kAll, kLowOnly, kHighOnly };
     template <Outputs O, bool kCutoffStreams, bool kResonanceStreams>
     void Run(int offset, int count) noexcept;
     void ProcessAll(int offset, int count) noexcept;
@@ -91,7 +102,7 @@ private:
     std::shared_ptr<ULookup> cutoff_table_;
     std::shared_ptr<ULookup> limit_table_;
     float limit_;
-    int16_t freq_scale_ = FS_VOLT_PER_OCTAVE;
+    int16_t freq_scale_ = kVoltPerOctave;
     bool low_pass_only_ = false;
     bool high_pass_only_ = false;
     float cutoff_;

@@ -16,8 +16,8 @@ namespace {
 std::atomic<uint32_t> g_white_noise{0};
 
 constexpr float kMaxPulseWidth = 0.99f;
-constexpr float kHalfCycle = 2147483648.0f;   // 2^31
-constexpr float kFullCycle = 4294967296.0f;   // 2^32
+constexpr float kHalfCycle = 2147483648.0f;  // 2^31
+constexpr float kFullCycle = 4294967296.0f;  // 2^32
 // Products beyond this are no phase at all: they count as 0.
 constexpr float kLargestPhaseProduct = 9.0e18f;
 constexpr float kTableFadeStep = 1.0f / 21.0f;
@@ -69,11 +69,11 @@ void ug_oscillator2::Render(int offset, int count, const float* table, float* ou
         const int i = offset + j;
         uint32_t increment = fixed_increment;
         if constexpr (kPitchStreams) increment = PitchToIncrement(pitch_[i]);
-        if constexpr (S == Shape::Plain)
+        if constexpr (S == Shape::kPlain)
             out[j] = ReadWaveTable(table, p);
-        else if constexpr (S == Shape::Inverted)
+        else if constexpr (S == Shape::kInverted)
             out[j] = -ReadWaveTable(table, p);
-        else if constexpr (S == Shape::PulseStaticWidth)
+        else if constexpr (S == Shape::kPulseStaticWidth)
             out[j] = ReadWaveTable(table, p - width) - ReadWaveTable(table, p);
         else
             out[j] = ReadWaveTable(table, p - PulseOffset(width_[i])) - ReadWaveTable(table, p);
@@ -104,12 +104,16 @@ ug_oscillator2::Kernel ug_oscillator2::SelectKernel(Shape shape, bool pitch_stre
         return phase_mod ? &ug_oscillator2::Render<S, false, true> : &ug_oscillator2::Render<S, false, false>;
     };
     switch (shape) {
-    case Shape::Plain: return pick.template operator()<Shape::Plain>();
-    case Shape::Inverted: return pick.template operator()<Shape::Inverted>();
-    case Shape::PulseStaticWidth: return pick.template operator()<Shape::PulseStaticWidth>();
-    case Shape::PulseStreamingWidth: break;
+    case Shape::kPlain:
+        return pick.template operator()<Shape::kPlain>();
+    case Shape::kInverted:
+        return pick.template operator()<Shape::kInverted>();
+    case Shape::kPulseStaticWidth:
+        return pick.template operator()<Shape::kPulseStaticWidth>();
+    case Shape::kPulseStreamingWidth:
+        break;
     }
-    return pick.template operator()<Shape::PulseStreamingWidth>();
+    return pick.template operator()<Shape::kPulseStreamingWidth>();
 }
 
 ug_base::ProcessFunc ug_oscillator2::SelectStaticRoutine(Shape shape, bool phase_mod) noexcept
@@ -119,12 +123,16 @@ ug_base::ProcessFunc ug_oscillator2::SelectStaticRoutine(Shape shape, bool phase
                          : static_cast<ProcessFunc>(&ug_oscillator2::ProcessStaticPitch<S, false>);
     };
     switch (shape) {
-    case Shape::Plain: return pick.template operator()<Shape::Plain>();
-    case Shape::Inverted: return pick.template operator()<Shape::Inverted>();
-    case Shape::PulseStaticWidth: return pick.template operator()<Shape::PulseStaticWidth>();
-    case Shape::PulseStreamingWidth: break;
+    case Shape::kPlain:
+        return pick.template operator()<Shape::kPlain>();
+    case Shape::kInverted:
+        return pick.template operator()<Shape::kInverted>();
+    case Shape::kPulseStaticWidth:
+        return pick.template operator()<Shape::kPulseStaticWidth>();
+    case Shape::kPulseStreamingWidth:
+        break;
     }
-    return pick.template operator()<Shape::PulseStreamingWidth>();
+    return pick.template operator()<Shape::kPulseStreamingWidth>();
 }
 
 // ---------------------------------------------------------------- fades, sync
@@ -240,7 +248,7 @@ void ug_oscillator2::SyncEdge(int index) noexcept
         const float before = index > 0 ? sync_[index - 1] : last_sync_;
         const float now = sync_[index];
         float after_crossing = now / (now - before);
-        if (!(after_crossing > 0.0f)) after_crossing = 0.0f;   // also NaN
+        if (!(after_crossing > 0.0f)) after_crossing = 0.0f;  // also NaN
         if (after_crossing > 1.0f) after_crossing = 1.0f;
         const uint32_t increment = PitchToIncrement(SampleOr(pitch_, index, ValueOf(PN_PITCH)));
         const uint32_t m = PhaseModOffsetAt(index);
@@ -341,7 +349,7 @@ void ug_oscillator2::OnPlugStateChange(uint32_t /*time*/, Connector* from, int s
         }
         last_sync_ = value;
     }
-    if ((pin == PN_PITCH || pin == PN_FREQ_SCALE) && state < ST_RUN && waveform_ < WF_WHITE_NOISE) {
+    if ((pin == PN_PITCH || pin == PN_FREQ_SCALE) && state < ST_RUN && waveform_ < kWhiteNoise) {
         static_increment_ = PitchToIncrement(ValueOf(PN_PITCH));
         SelectTable(static_increment_, index);
     }
@@ -361,13 +369,21 @@ void ug_oscillator2::ResetPhaseForSync() noexcept
 void ug_oscillator2::SelectTableSet(int index) noexcept
 {
     switch (waveform_) {
-    case WF_TRIANGLE: set_ = &TriangleWaveSet(); break;
-    case WF_SAW:
-    case WF_RAMP:
-    case WF_PULSE: set_ = smooth_peaks_ ? &SmoothSawWaveSet() : &PlainSawWaveSet(); break;
-    case WF_WHITE_NOISE:
-    case WF_PINK_NOISE: set_ = nullptr; break;
-    default: set_ = &SineWaveSet(); break;   // sine, and any value a project should not hold
+    case kTriangle:
+        set_ = &TriangleWaveSet();
+        break;
+    case kSaw:
+    case kRamp:
+    case kPulse:
+        set_ = smooth_peaks_ ? &SmoothSawWaveSet() : &PlainSawWaveSet();
+        break;
+    case kWhiteNoise:
+    case kPinkNoise:
+        set_ = nullptr;
+        break;
+    default:
+        set_ = &SineWaveSet();
+        break;  // sine, and any value a project should not hold
     }
     // Both tables are replaced: a fade between two tables of the old set is over.
     table_fade_ = 0;
@@ -409,20 +425,20 @@ void ug_oscillator2::SelectTable(uint32_t increment, int index) noexcept
 
 void ug_oscillator2::PickProcess(int index) noexcept
 {
-    if (waveform_ == WF_WHITE_NOISE) {
+    if (waveform_ == kWhiteNoise) {
         SetProcessFunction(&ug_oscillator2::ProcessWhiteNoise);
         return;
     }
-    if (waveform_ == WF_PINK_NOISE) {
+    if (waveform_ == kPinkNoise) {
         SetProcessFunction(&ug_oscillator2::ProcessPinkNoise);
         return;
     }
     const bool width_streams = Streams(PN_PULSE_WIDTH) && width_;
-    Shape shape = Shape::Plain;
-    if (waveform_ == WF_RAMP) {
-        shape = Shape::Inverted;
-    } else if (waveform_ == WF_PULSE) {
-        shape = width_streams ? Shape::PulseStreamingWidth : Shape::PulseStaticWidth;
+    Shape shape = Shape::kPlain;
+    if (waveform_ == kRamp) {
+        shape = Shape::kInverted;
+    } else if (waveform_ == kPulse) {
+        shape = width_streams ? Shape::kPulseStreamingWidth : Shape::kPulseStaticWidth;
         if (!width_streams) pulse_offset_ = PulseOffset(SampleOr(width_, index, ValueOf(PN_PULSE_WIDTH)));
     }
     const bool pitch_streams = Streams(PN_PITCH) && pitch_;
@@ -445,7 +461,8 @@ uint32_t ug_oscillator2::PitchToIncrement(float pitch) const noexcept
 
 uint32_t ug_oscillator2::PhaseModOffsetAt(int index) const noexcept
 {
-    return PhaseOffset(SampleOr(phase_mod_, index, ValueOf(PN_PHASE_MOD)), SampleOr(depth_, index, ValueOf(PN_PM_DEPTH)));
+    return PhaseOffset(SampleOr(phase_mod_, index, ValueOf(PN_PHASE_MOD)),
+                       SampleOr(depth_, index, ValueOf(PN_PM_DEPTH)));
 }
 
 bool ug_oscillator2::Streams(int pin) const noexcept

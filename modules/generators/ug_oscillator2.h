@@ -17,58 +17,98 @@
 class ug_oscillator2 : public ug_module<ug_oscillator2> {
 public:
     enum Pin {
-        PN_PITCH, PN_PULSE_WIDTH, PN_WAVEFORM, PN_AUDIO_OUT, PN_SYNC, PN_PHASE_MOD, PN_FREQ_SCALE, PN_PM_DEPTH,
-        PN_SMOOTH_PEAKS, PN_SYNC_XFADE, PN_COUNT
+        PN_PITCH,
+        PN_PULSE_WIDTH,
+        PN_WAVEFORM,
+        PN_AUDIO_OUT,
+        PN_SYNC,
+        PN_PHASE_MOD,
+        PN_FREQ_SCALE,
+        PN_PM_DEPTH,
+        PN_SMOOTH_PEAKS,
+        PN_SYNC_XFADE,
+        PN_COUNT
     };
-    enum Waveform : int16_t {
-        WF_SINE, WF_SAW, WF_RAMP, WF_TRIANGLE, WF_PULSE, WF_WHITE_NOISE, WF_PINK_NOISE
-    };
+    enum Waveform : int16_t { kSine, kSaw, kRamp, kTriangle, kPulse, kWhiteNoise, kPinkNoise };
     static constexpr const char* kClassName = "ug_oscillator2";
     static constexpr auto Pins()
     {
         using M = ug_oscillator2;
         return std::array{
-            ModulePin<M>{PN_PITCH, {.name = u"Pitch", .datatype = DT_FSAMPLE, .default_text = u"5",
-                                    .enum_list = u"100, 0, 10, 0", .flags = IO_AUDIO_NONLINEAR,
-                                    .notes = u"1 Volt per Octave, 5V = Middle A"},
+            ModulePin<M>{PN_PITCH,
+                         {.name = u"Pitch",
+                          .datatype = DT_FSAMPLE,
+                          .default_text = u"5",
+                          .enum_list = u"100, 0, 10, 0",
+                          .flags = IO_AUDIO_NONLINEAR,
+                          .notes = u"1 Volt per Octave, 5V = Middle A"},
                          &M::pitch_},
-            ModulePin<M>{PN_PULSE_WIDTH, {.name = u"Pulse Width", .datatype = DT_FSAMPLE, .default_text = u"5",
-                                          .flags = IO_AUDIO_NONLINEAR,
-                                          .notes = u"Width of rectangular pulse. -10 to 10 Volts = 0 to 100%"},
+            ModulePin<M>{PN_PULSE_WIDTH,
+                         {.name = u"Pulse Width",
+                          .datatype = DT_FSAMPLE,
+                          .default_text = u"5",
+                          .flags = IO_AUDIO_NONLINEAR,
+                          .notes = u"Width of rectangular pulse. -10 to 10 Volts = 0 to 100%"},
                          &M::width_},
-            ModulePin<M>{PN_WAVEFORM, {.name = u"Waveform", .datatype = DT_ENUM, .default_text = u"1",
-                                       .enum_list = u"Sine, Saw, Ramp, Triangle, Pulse,White Noise,Pink Noise",
-                                       .flags = IO_AUDIO_NONLINEAR, .notes = u"Selects different wave shapes"},
+            ModulePin<M>{PN_WAVEFORM,
+                         {.name = u"Waveform",
+                          .datatype = DT_ENUM,
+                          .default_text = u"1",
+                          .enum_list = u"Sine, Saw, Ramp, Triangle, Pulse,White Noise,Pink Noise",
+                          .flags = IO_AUDIO_NONLINEAR,
+                          .notes = u"Selects different wave shapes"},
                          &M::waveform_},
             AudioOut<M>(PN_AUDIO_OUT, u"Audio Out", &M::out_),
-            ModulePin<M>{PN_SYNC, {.name = u"Sync", .datatype = DT_FSAMPLE, .default_text = u"0",
-                                   .enum_list = u"100, 0, 5, -5", .flags = IO_AUDIO_NONLINEAR,
-                                   .notes = u"Syncs this Oscillator to an external signal, usually another "
-                                            u"oscillator to produce a gnarly sound."},
+            ModulePin<M>{PN_SYNC,
+                         {.name = u"Sync",
+                          .datatype = DT_FSAMPLE,
+                          .default_text = u"0",
+                          .enum_list = u"100, 0, 5, -5",
+                          .flags = IO_AUDIO_NONLINEAR,
+                          .notes = u"Syncs this Oscillator to an external signal, usually another "
+                                   u"oscillator to produce a gnarly sound."},
                          &M::sync_},
-            ModulePin<M>{PN_PHASE_MOD, {.name = u"Phase Mod", .datatype = DT_FSAMPLE, .default_text = u"0",
-                                        .enum_list = u"100, 0, 10, 0", .flags = IO_AUDIO_NONLINEAR,
-                                        .notes = u"Varies the phase (-5 to +5 Volts), used for yamaha style "
-                                                 u"frequency modulation.  Don't work on Pulse waveform."},
+            ModulePin<M>{PN_PHASE_MOD,
+                         {.name = u"Phase Mod",
+                          .datatype = DT_FSAMPLE,
+                          .default_text = u"0",
+                          .enum_list = u"100, 0, 10, 0",
+                          .flags = IO_AUDIO_NONLINEAR,
+                          .notes = u"Varies the phase (-5 to +5 Volts), used for yamaha style "
+                                   u"frequency modulation.  Don't work on Pulse waveform."},
                          &M::phase_mod_},
-            ModulePin<M>{PN_FREQ_SCALE, {.name = u"Freq Scale", .datatype = DT_ENUM, .default_text = u"0",
-                                         .enum_list = kFreqScaleList, .flags = IO_MINIMISED,
-                                         .notes = kFreqScaleHint},
+            ModulePin<M>{PN_FREQ_SCALE,
+                         {.name = u"Freq Scale",
+                          .datatype = DT_ENUM,
+                          .default_text = u"0",
+                          .enum_list = kFreqScaleList,
+                          .flags = IO_MINIMISED,
+                          .notes = kFreqScaleHint},
                          &M::freq_scale_},
-            ModulePin<M>{PN_PM_DEPTH, {.name = u"PM Depth", .datatype = DT_FSAMPLE, .default_text = u"5",
-                                       .enum_list = u"100, 0, 10, 0", .flags = IO_AUDIO_NONLINEAR,
-                                       .notes = u"Varies the phase modulation depth (0 to 10 Volts)"},
+            ModulePin<M>{PN_PM_DEPTH,
+                         {.name = u"PM Depth",
+                          .datatype = DT_FSAMPLE,
+                          .default_text = u"5",
+                          .enum_list = u"100, 0, 10, 0",
+                          .flags = IO_AUDIO_NONLINEAR,
+                          .notes = u"Varies the phase modulation depth (0 to 10 Volts)"},
                          &M::depth_},
-            ModulePin<M>{PN_SMOOTH_PEAKS, {.name = u"Smooth Peaks (Gibbs Effect)", .datatype = DT_BOOL,
-                                           .default_text = u"1", .flags = IO_MINIMISED,
-                                           .notes = u"Improves the Wave Appearance by rolling off upper "
-                                                    u"harmonics, reduces wave 'brightness' though."},
+            ModulePin<M>{PN_SMOOTH_PEAKS,
+                         {.name = u"Smooth Peaks (Gibbs Effect)",
+                          .datatype = DT_BOOL,
+                          .default_text = u"1",
+                          .flags = IO_MINIMISED,
+                          .notes = u"Improves the Wave Appearance by rolling off upper "
+                                   u"harmonics, reduces wave 'brightness' though."},
                          &M::smooth_peaks_},
-            ModulePin<M>{PN_SYNC_XFADE, {.name = u"Sync X-Fade (Anti Alias)", .datatype = DT_BOOL,
-                                         .default_text = u"1", .flags = IO_MINIMISED,
-                                         .notes = u"Reduces Alias noise when Syncing at Audio rates. Can be "
-                                                  u"disabled to provide precise note-on phase sync (usefull for "
-                                                  u"phase modulation patches)"},
+            ModulePin<M>{PN_SYNC_XFADE,
+                         {.name = u"Sync X-Fade (Anti Alias)",
+                          .datatype = DT_BOOL,
+                          .default_text = u"1",
+                          .flags = IO_MINIMISED,
+                          .notes = u"Reduces Alias noise when Syncing at Audio rates. Can be "
+                                   u"disabled to provide precise note-on phase sync (usefull for "
+                                   u"phase modulation patches)"},
                          &M::sync_xfade_},
         };
     }
@@ -97,7 +137,7 @@ public:
     static float NoiseSample(uint32_t state) noexcept;
 
 private:
-    enum class Shape { Plain, Inverted, PulseStaticWidth, PulseStreamingWidth };
+    enum class Shape { kPlain, kInverted, kPulseStaticWidth, kPulseStreamingWidth };
     using Kernel = void (ug_oscillator2::*)(int offset, int count, const float* table, float* out) noexcept;
 
     // The basic routines: one sample per step from the given table into
@@ -106,7 +146,8 @@ private:
     template <Shape S, bool kPitchStreams, bool kPhaseMod>
     void Render(int offset, int count, const float* table, float* out) noexcept;
     // A basic routine as the process function: static pitch, no sync, no fade.
-    template <Shape S, bool kPhaseMod> void ProcessStaticPitch(int offset, int count) noexcept;
+    template <Shape S, bool kPhaseMod>
+    void ProcessStaticPitch(int offset, int count) noexcept;
     static Kernel SelectKernel(Shape shape, bool pitch_streams, bool phase_mod) noexcept;
     static ProcessFunc SelectStaticRoutine(Shape shape, bool phase_mod) noexcept;
 
@@ -145,21 +186,21 @@ private:
     const Uwavetable* current_ = nullptr;
     std::shared_ptr<ULookup_Integer> pitch_table_;
     const int32_t* pitch_values_ = nullptr;
-    int16_t waveform_ = WF_SINE;
+    int16_t waveform_ = kSine;
     const Uwavetable* target_ = nullptr;
-    const WavetableSet* set_ = nullptr;   // null for the noises
+    const WavetableSet* set_ = nullptr;  // null for the noises
     std::array<float, 6> pink_{};
-    float last_sync_ = 0.0f;   // the Sync sample before the current block
+    float last_sync_ = 0.0f;  // the Sync sample before the current block
     bool smooth_peaks_ = true;
     bool sync_xfade_ = true;
-    uint32_t pulse_offset_ = 0;   // phase distance of the two saw readings
-    uint32_t sync_gap_ = 0;       // unsynced phase minus synced phase
-    int sync_fade_ = 0;           // samples left of a sync fade
-    int table_fade_ = 0;          // samples left of a table fade
+    uint32_t pulse_offset_ = 0;  // phase distance of the two saw readings
+    uint32_t sync_gap_ = 0;      // unsynced phase minus synced phase
+    int sync_fade_ = 0;          // samples left of a sync fade
+    int table_fade_ = 0;         // samples left of a table fade
     Kernel kernel_ = nullptr;
-    bool sync_low_ = false;       // Sync at or below 0
-    uint32_t pm_offset_ = 0;      // the phase-modulation offset in the phase
-    int16_t freq_scale_ = FS_VOLT_PER_OCTAVE;
+    bool sync_low_ = false;   // Sync at or below 0
+    uint32_t pm_offset_ = 0;  // the phase-modulation offset in the phase
+    int16_t freq_scale_ = kVoltPerOctave;
     float sample_rate_ = 44100.0f;
 
     float* pitch_ = nullptr;

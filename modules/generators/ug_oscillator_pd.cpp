@@ -11,15 +11,15 @@ namespace {
 
 using Breakpoint = ug_oscillator_pd::Breakpoint;
 
-constexpr Breakpoint kSaw[] = {{0, 0, 0}, {0.5f, 0.5f, -0.5f}, {1, 1, 0}};
-constexpr Breakpoint kSquare[] = {{0, 0, 0},          {0, 0, 0.25f},      {0.5f, 0.5f, -0.25f},
-                                  {0.5f, 0.5f, 0.25f}, {1, 1, -0.25f},    {1, 1, 0}};
-constexpr Breakpoint kPulse[] = {{0, 0, 0}, {0, 0, 0.5f}, {1, 1, -0.5f}, {1, 1, 0}};
-constexpr Breakpoint kDoubleSine[] = {{0, 0, 0}, {0.5f, 1, -0.5f}, {1, 2, 0}};
-constexpr Breakpoint kSawPulse[] = {{0, 0, 0}, {0.5f, 0.5f, 0}, {1, 1, -0.5f}, {1, 1, 0}};
-constexpr Breakpoint kReso1[] = {{0, 0, 1}, {1, 1, 0}};
-constexpr Breakpoint kReso2[] = {{0, 0, 0}, {0.5f, 0.5f, 1}, {1, 1, 0}};
-constexpr Breakpoint kReso3[] = {{0, 0, 1}, {0.5f, 0.5f, 1}, {1, 1, 0}};
+constexpr Breakpoint kSawMap[] = {{0, 0, 0}, {0.5f, 0.5f, -0.5f}, {1, 1, 0}};
+constexpr Breakpoint kSquareMap[] = {{0, 0, 0},           {0, 0, 0.25f},  {0.5f, 0.5f, -0.25f},
+                                     {0.5f, 0.5f, 0.25f}, {1, 1, -0.25f}, {1, 1, 0}};
+constexpr Breakpoint kPulseMap[] = {{0, 0, 0}, {0, 0, 0.5f}, {1, 1, -0.5f}, {1, 1, 0}};
+constexpr Breakpoint kDoubleSineMap[] = {{0, 0, 0}, {0.5f, 1, -0.5f}, {1, 2, 0}};
+constexpr Breakpoint kSawPulseMap[] = {{0, 0, 0}, {0.5f, 0.5f, 0}, {1, 1, -0.5f}, {1, 1, 0}};
+constexpr Breakpoint kReso1Map[] = {{0, 0, 1}, {1, 1, 0}};
+constexpr Breakpoint kReso2Map[] = {{0, 0, 0}, {0.5f, 0.5f, 1}, {1, 1, 0}};
+constexpr Breakpoint kReso3Map[] = {{0, 0, 1}, {0.5f, 0.5f, 1}, {1, 1, 0}};
 
 struct ShapeMap {
     std::span<const Breakpoint> points;
@@ -27,15 +27,18 @@ struct ShapeMap {
 };
 
 constexpr ShapeMap kShapes[] = {
-    {kSaw, false},   {kSquare, false}, {kPulse, false}, {kDoubleSine, false},
-    {kSawPulse, false}, {kReso1, true}, {kReso2, true}, {kReso3, true},
+    {kSawMap, false},      {kSquareMap, false}, {kPulseMap, false}, {kDoubleSineMap, false},
+    {kSawPulseMap, false}, {kReso1Map, true},   {kReso2Map, true},  {kReso3Map, true},
 };
-static_assert(std::size(kShapes) == ug_oscillator_pd::SH_COUNT);
+static_assert(std::size(kShapes) == ug_oscillator_pd::kShapeCount);
 
-bool IsShape(int16_t shape) noexcept { return shape >= 0 && shape < ug_oscillator_pd::SH_COUNT; }
+bool IsShape(int16_t shape) noexcept
+{
+    return shape >= 0 && shape < ug_oscillator_pd::kShapeCount;
+}
 
-constexpr float kFullCycle = 4294967296.0f;   // 2^32
-constexpr int kPhaseShiftToFraction = 9;      // a 23-bit fraction of the cycle
+constexpr float kFullCycle = 4294967296.0f;  // 2^32
+constexpr int kPhaseShiftToFraction = 9;     // a 23-bit fraction of the cycle
 
 uint32_t CyclesToPhase(float cycles) noexcept
 {
@@ -106,14 +109,14 @@ void ug_oscillator_pd::SetIncrement(uint32_t increment) noexcept
 
 void ug_oscillator_pd::BuildBreakpoints() noexcept
 {
-    const int16_t first = IsShape(wave1_) ? wave1_ : int16_t{SH_SAW};
-    const int16_t second = IsShape(wave2_) ? wave2_ : int16_t{SH_NONE};
+    const int16_t first = IsShape(wave1_) ? wave1_ : int16_t{kSaw};
+    const int16_t second = IsShape(wave2_) ? wave2_ : int16_t{kNone};
     const ShapeMap& a = kShapes[first];
     std::copy(a.points.begin(), a.points.end(), breakpoints_.begin());
     shape_start_ = {0, 0};
     shape_size_ = {static_cast<int>(a.points.size()), 0};
     resonant_ = {a.resonant, false};
-    if (second != SH_NONE) {
+    if (second != kNone) {
         const ShapeMap& b = kShapes[second];
         std::copy(b.points.begin(), b.points.end(), breakpoints_.begin() + static_cast<long>(a.points.size()));
         shape_start_[1] = static_cast<int>(a.points.size());
@@ -131,7 +134,7 @@ void ug_oscillator_pd::BuildBreakpoints() noexcept
 
 float ug_oscillator_pd::Sample(float depth) noexcept
 {
-    const float g = depth > 0.0f ? (depth < kMaxDepth ? depth : kMaxDepth) : 0.0f;   // NaN: 0
+    const float g = depth > 0.0f ? (depth < kMaxDepth ? depth : kMaxDepth) : 0.0f;  // NaN: 0
     const float h = std::bit_cast<float>((phase_ >> kPhaseShiftToFraction) | 0x3F800000u) - 1.0f;
     const Breakpoint* b = breakpoints_.data();
     const bool resonant = resonant_[static_cast<size_t>(playing_)];

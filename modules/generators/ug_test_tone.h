@@ -19,7 +19,7 @@ public:
 private:
     void ProcessTone(int offset, int count) noexcept;
 
-    float phase_ = 0.0f;   // radians
+    float phase_ = 0.0f;  // radians
     float step_ = 0.0f;
     float* out_ = nullptr;
 };

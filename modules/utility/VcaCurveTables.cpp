@@ -17,8 +17,7 @@ std::shared_ptr<ULookup> GetCurveTable(ug_base& module, const char16_t* name, En
     module.GetSharedLookup(CString(name), table, -1, kVcaCurveEntries);
     if (!table->initialised) {
         table->SetSize(kVcaCurveEntries);
-        for (int i = 1; i < kVcaCurveEntries; ++i)
-            table->SetValue(i, entry(static_cast<double>(i) / kCurveSteps));
+        for (int i = 1; i < kVcaCurveEntries; ++i) table->SetValue(i, entry(static_cast<double>(i) / kCurveSteps));
         table->SetValue(0, 0.0f);
         table->initialised = true;
     }
@@ -29,7 +28,7 @@ std::shared_ptr<ULookup> GetCurveTable(ug_base& module, const char16_t* name, En
 
 float VcaDecibelCurve(float x) noexcept
 {
-    constexpr float kDecibelSlope = 3.8888888f;   // 35 / 9
+    constexpr float kDecibelSlope = 3.8888888f;  // 35 / 9
     constexpr float kQuarterTurn = 1.5707963705f;
     constexpr float kFadeBelow = 0.1f;
     float e = (x - 1.0f) * kDecibelSlope;

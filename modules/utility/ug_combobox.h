@@ -15,34 +15,54 @@ public:
         PN_APPEARANCE,
         PN_SHOW_TITLE,
         PN_PATCH_VALUE,
-        PN_PATCH_VALUE_GUI,   // panel side only
-        PN_HINT,              // panel side only
+        PN_PATCH_VALUE_GUI,  // panel side only
+        PN_HINT,             // panel side only
         PN_COUNT
     };
     static constexpr const char* kClassName = "ug_combobox";
     static constexpr auto Pins()
     {
         using M = ug_combobox;
-        return JoinPins(BasePins<M>(), std::array{
-            ModulePin<M>{PN_CHOICE, {.name = u"Choice", .direction = DR_OUT, .datatype = DT_ENUM,
-                                     .flags = IO_AUTO_CONFIGURE_PARAMETER,
-                                     .notes = u"Connect this to any input needing a list of values"},
-                         &M::choice_},
-            ModulePin<M>{PN_APPEARANCE, {.name = u"Appearance", .datatype = DT_ENUM, .default_text = u"0",
-                                         .enum_list = u"Combo Box=0, LED Stack, Labeled LED Stack, Selector, Button "
-                                                      u"Stack, Rotary Switch, Rotary (No Text), Up/Down Select",
-                                         .flags = IO_MINIMISED, .notes = u"Sets the appearance of the control"}},
-            ModulePin<M>{PN_SHOW_TITLE, {.name = u"Show Title On Panel", .datatype = DT_BOOL, .default_text = u"1",
-                                         .flags = IO_MINIMISED,
-                                         .notes = u"Leaves control's title blank on Control Panel"}},
-            ModulePin<M>{PN_PATCH_VALUE, {.name = u"patchValue", .datatype = DT_ENUM, .default_text = u"0",
+        return JoinPins(BasePins<M>(),
+                        std::array{
+                            ModulePin<M>{PN_CHOICE,
+                                         {.name = u"Choice",
+                                          .direction = DR_OUT,
+                                          .datatype = DT_ENUM,
+                                          .flags = IO_AUTO_CONFIGURE_PARAMETER,
+                                          .notes = u"Connect this to any input needing a list of values"},
+                                         &M::choice_},
+                            ModulePin<M>{PN_APPEARANCE,
+                                         {.name = u"Appearance",
+                                          .datatype = DT_ENUM,
+                                          .default_text = u"0",
+                                          .enum_list = u"Combo Box=0, LED Stack, Labeled LED Stack, Selector, Button "
+                                                       u"Stack, Rotary Switch, Rotary (No Text), Up/Down Select",
+                                          .flags = IO_MINIMISED,
+                                          .notes = u"Sets the appearance of the control"}},
+                            ModulePin<M>{PN_SHOW_TITLE,
+                                         {.name = u"Show Title On Panel",
+                                          .datatype = DT_BOOL,
+                                          .default_text = u"1",
+                                          .flags = IO_MINIMISED,
+                                          .notes = u"Leaves control's title blank on Control Panel"}},
+                            ModulePin<M>{PN_PATCH_VALUE,
+                                         {.name = u"patchValue",
+                                          .datatype = DT_ENUM,
+                                          .default_text = u"0",
                                           .flags = IO_PATCH_STORE | IO_PRIVATE},
-                         &M::patch_value_},
-            ModulePin<M>{PN_PATCH_VALUE_GUI, {.name = u"patchValue", .direction = DR_OUT, .datatype = DT_ENUM,
-                                              .flags = IO_PATCH_STORE | IO_PRIVATE | IO_UI_COMMUNICATION}},
-            ModulePin<M>{PN_HINT, {.name = u"Hint", .direction = DR_OUT, .datatype = DT_TEXT,
-                                   .flags = IO_MINIMISED | IO_UI_COMMUNICATION}},
-        });
+                                         &M::patch_value_},
+                            ModulePin<M>{PN_PATCH_VALUE_GUI,
+                                         {.name = u"patchValue",
+                                          .direction = DR_OUT,
+                                          .datatype = DT_ENUM,
+                                          .flags = IO_PATCH_STORE | IO_PRIVATE | IO_UI_COMMUNICATION}},
+                            ModulePin<M>{PN_HINT,
+                                         {.name = u"Hint",
+                                          .direction = DR_OUT,
+                                          .datatype = DT_TEXT,
+                                          .flags = IO_MINIMISED | IO_UI_COMMUNICATION}},
+                        });
     }
     static constexpr ModuleTypeRecord kType{u"List Entry", NAME_LIST_ENTRY, GROUP_CONTROLS,
                                             MI_PANEL_GUI | MI_STRUCTURE_VIEW, &CreateInstance};

@@ -12,11 +12,13 @@ public:
     static constexpr auto Pins()
     {
         return std::array{
-            ModulePin<ug_fixed_values>{
-                PN_SPARE_VALUE,
-                {.name = u"Spare Value", .direction = DR_OUT, .datatype = DT_FSAMPLE, .default_text = u"0",
-                 .flags = IO_AUTO_RENAME | IO_AUTO_DUPLICATE | IO_VALUE_OUTPUT | IO_VARIABLE_PIN,
-                 .notes = u"Pre-Set Voltage"}},
+            ModulePin<ug_fixed_values>{PN_SPARE_VALUE,
+                                       {.name = u"Spare Value",
+                                        .direction = DR_OUT,
+                                        .datatype = DT_FSAMPLE,
+                                        .default_text = u"0",
+                                        .flags = IO_AUTO_RENAME | IO_AUTO_DUPLICATE | IO_VALUE_OUTPUT | IO_VARIABLE_PIN,
+                                        .notes = u"Pre-Set Voltage"}},
         };
     }
     static constexpr ModuleTypeRecord kType{u"Fixed Values", NAME_FIXED_VALUES, GROUP_CONTROLS, MI_STRUCTURE_VIEW,

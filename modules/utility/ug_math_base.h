@@ -12,7 +12,8 @@ public:
     enum Pin { PN_IN1, PN_IN2, PN_OUT, PN_COUNT };
     // The pins of a member: the inputs' flags and the hint on the first
     // input are the member's.
-    template <class M> static constexpr auto BasePins(uint32_t in1_flags, uint32_t in2_flags, const char16_t* hint)
+    template <class M>
+    static constexpr auto BasePins(uint32_t in1_flags, uint32_t in2_flags, const char16_t* hint)
     {
         return std::array{
             AudioIn<M>(PN_IN1, u"Input 1", &ug_math_base::in1_, u"8", in1_flags, hint),

@@ -16,15 +16,20 @@ protected:
     int16_t choice_ = 0;
     uint8_t other_ = 0;
 
-    template <class M> static constexpr ModulePin<M> Audio(int id, const char16_t* name, PinDirection direction,
-                                                           uint32_t flags)
+    template <class M>
+    static constexpr ModulePin<M> Audio(int id, const char16_t* name, PinDirection direction, uint32_t flags)
     {
         return {id, {.name = name, .direction = direction, .datatype = DT_FSAMPLE, .flags = flags}};
     }
-    template <class M> static constexpr ModulePin<M> SwitchChoice(int id)
+    template <class M>
+    static constexpr ModulePin<M> SwitchChoice(int id)
     {
-        return {id, {.name = u"Choice", .datatype = DT_ENUM, .default_text = u"0", .enum_list = u"1,2,3,4",
-                     .flags = IO_AUDIO_NONLINEAR},
+        return {id,
+                {.name = u"Choice",
+                 .datatype = DT_ENUM,
+                 .default_text = u"0",
+                 .enum_list = u"1,2,3,4",
+                 .flags = IO_AUDIO_NONLINEAR},
                 &ug_obsolete::choice_};
     }
 };
@@ -33,8 +38,18 @@ protected:
 class ug_obs_UPushButton : public ug_module<ug_obs_UPushButton, ug_obsolete> {
 public:
     enum Pin {
-        PN_CHANNEL, PN_MIDI_IN, PN_MIDI_OUT, PN_CONTROLLER_ID, PN_IGNORE_PROGRAM_CHANGE, PN_NRPN, PN_SIGNAL_OUT,
-        PN_INVERSE_OUT, PN_LO_VALUE, PN_HI_VALUE, PN_TOGGLE, PN_COUNT
+        PN_CHANNEL,
+        PN_MIDI_IN,
+        PN_MIDI_OUT,
+        PN_CONTROLLER_ID,
+        PN_IGNORE_PROGRAM_CHANGE,
+        PN_NRPN,
+        PN_SIGNAL_OUT,
+        PN_INVERSE_OUT,
+        PN_LO_VALUE,
+        PN_HI_VALUE,
+        PN_TOGGLE,
+        PN_COUNT
     };
     static constexpr const char* kClassName = "ug_obs_UPushButton";
     static constexpr auto Pins()
@@ -43,26 +58,41 @@ public:
         return std::array{
             ChannelIn<M>(PN_CHANNEL, &M::choice_),
             MidiIn<M>(PN_MIDI_IN, &M::other_, 0, u"Use this to automate the control from a MIDI sequence"),
-            ModulePin<M>{PN_MIDI_OUT, {.name = u"MIDI Out", .direction = DR_OUT, .datatype = DT_MIDI,
-                                       .notes = u"Sends MIDI controller messages when control is changed"}},
-            ModulePin<M>{PN_CONTROLLER_ID, {.name = u"MIDI Controller ID", .datatype = DT_ENUM, .default_text = u"11",
-                                            .enum_list = kControllerEnumList, .flags = IO_AUDIO_NONLINEAR,
-                                            .notes = u"Sets which MIDI controller this sends/responds to"},
+            ModulePin<M>{PN_MIDI_OUT,
+                         {.name = u"MIDI Out",
+                          .direction = DR_OUT,
+                          .datatype = DT_MIDI,
+                          .notes = u"Sends MIDI controller messages when control is changed"}},
+            ModulePin<M>{PN_CONTROLLER_ID,
+                         {.name = u"MIDI Controller ID",
+                          .datatype = DT_ENUM,
+                          .default_text = u"11",
+                          .enum_list = kControllerEnumList,
+                          .flags = IO_AUDIO_NONLINEAR,
+                          .notes = u"Sets which MIDI controller this sends/responds to"},
                          &M::choice_},
             ModulePin<M>{PN_IGNORE_PROGRAM_CHANGE,
-                         {.name = u"Ignore Program Change", .datatype = DT_BOOL, .default_text = u"0",
+                         {.name = u"Ignore Program Change",
+                          .datatype = DT_BOOL,
+                          .default_text = u"0",
                           .notes = u"Prevents this control responding to patch changes from 'Patch Select' module"},
                          &M::other_},
-            ModulePin<M>{PN_NRPN, {.name = u"MIDI NRPN", .datatype = DT_ENUM, .default_text = u"0",
-                                   .enum_list = u"range 0,16255",
-                                   .notes = u"Used with Controller 99 and 101 to provide user definable controllers"},
+            ModulePin<M>{PN_NRPN,
+                         {.name = u"MIDI NRPN",
+                          .datatype = DT_ENUM,
+                          .default_text = u"0",
+                          .enum_list = u"range 0,16255",
+                          .notes = u"Used with Controller 99 and 101 to provide user definable controllers"},
                          &M::choice_},
             Audio<M>(PN_SIGNAL_OUT, u"Signal Out", DR_OUT, 0),
             Audio<M>(PN_INVERSE_OUT, u"Inverse Out", DR_OUT, 0),
             ModulePin<M>{PN_LO_VALUE, {.name = u"Lo Value", .datatype = DT_FSAMPLE, .default_text = u"0"}},
             ModulePin<M>{PN_HI_VALUE, {.name = u"Hi Value", .datatype = DT_FSAMPLE, .default_text = u"10"}},
-            ModulePin<M>{PN_TOGGLE, {.name = u"Toggle", .datatype = DT_BOOL, .default_text = u"0",
-                                     .notes = u"One click for ON one for OFF"},
+            ModulePin<M>{PN_TOGGLE,
+                         {.name = u"Toggle",
+                          .datatype = DT_BOOL,
+                          .default_text = u"0",
+                          .notes = u"One click for ON one for OFF"},
                          &M::other_},
         };
     }
@@ -87,8 +117,8 @@ public:
             Audio<M>(PN_OUTPUT4, u"Output 4", DR_OUT, 0),
         };
     }
-    static constexpr ModuleTypeRecord kType{u"Switch_obs", NAME_NONE, GROUP_HIDDEN,
-                                            MI_STRUCTURE_VIEW | MI_UNUSED_BIT3, &CreateInstance};
+    static constexpr ModuleTypeRecord kType{u"Switch_obs", NAME_NONE, GROUP_HIDDEN, MI_STRUCTURE_VIEW | MI_UNUSED_BIT3,
+                                            &CreateInstance};
 };
 
 // "Switch2_obs": an old four-to-one switch.
@@ -108,8 +138,8 @@ public:
             Audio<M>(PN_OUTPUT, u"Output", DR_OUT, 0),
         };
     }
-    static constexpr ModuleTypeRecord kType{u"Switch2_obs", NAME_NONE, GROUP_HIDDEN,
-                                            MI_STRUCTURE_VIEW | MI_UNUSED_BIT3, &CreateInstance};
+    static constexpr ModuleTypeRecord kType{u"Switch2_obs", NAME_NONE, GROUP_HIDDEN, MI_STRUCTURE_VIEW | MI_UNUSED_BIT3,
+                                            &CreateInstance};
 };
 
 static_assert(PinTableIsValid(ug_obs_UPushButton::Pins(), ug_obs_UPushButton::PN_COUNT));

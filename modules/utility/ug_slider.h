@@ -19,42 +19,66 @@ public:
         PN_SHOW_READOUT,
         PN_SHOW_TITLE,
         PN_PATCH_VALUE,
-        PN_PATCH_VALUE_GUI,   // panel side only
-        PN_HINT,              // panel side only
+        PN_PATCH_VALUE_GUI,  // panel side only
+        PN_HINT,             // panel side only
         PN_COUNT
     };
     static constexpr const char* kClassName = "ug_slider";
     static constexpr auto Pins()
     {
         using M = ug_slider;
-        return JoinPins(BasePins<M>(), std::array{
-            ModulePin<M>{PN_SIGNAL_OUT, {.name = u"Signal Out", .direction = DR_OUT, .datatype = DT_FSAMPLE,
-                                         .flags = IO_AUTO_CONFIGURE_PARAMETER}},
-            ModulePin<M>{PN_LO_VALUE, {.name = u"Lo Value", .datatype = DT_FLOAT, .default_text = u"0",
-                                       .flags = IO_PRIVATE},
-                         &M::low_value_},
-            ModulePin<M>{PN_HI_VALUE, {.name = u"Hi Value", .datatype = DT_FLOAT, .default_text = u"10",
-                                       .flags = IO_PRIVATE},
-                         &M::high_value_},
-            ModulePin<M>{PN_APPEARANCE,
-                         {.name = u"Appearance", .datatype = DT_ENUM, .default_text = u"1",
-                          .enum_list = u"None=-1,Plain Slider, Vert Slider, Horiz Slider, Knob, Button, Button "
-                                       u"(toggle),Plain Button, Small Knob, Small Button, Small Button (Toggle)",
-                          .flags = IO_MINIMISED, .notes = u"Sets the appearance of the control"},
-                         &M::appearance_},
-            ModulePin<M>{PN_SHOW_READOUT, {.name = u"Show Readout", .datatype = DT_BOOL, .default_text = u"1",
-                                           .flags = IO_MINIMISED, .notes = u"Adds text readout of value"}},
-            ModulePin<M>{PN_SHOW_TITLE, {.name = u"Show Title On Panel", .datatype = DT_BOOL, .default_text = u"1",
-                                         .flags = IO_MINIMISED,
-                                         .notes = u"Leaves control's title blank on Control Panel"}},
-            ModulePin<M>{PN_PATCH_VALUE, {.name = u"patchValue", .datatype = DT_FLOAT, .default_text = u"0",
-                                          .flags = IO_PATCH_STORE | IO_PRIVATE},
-                         &M::patch_value_},
-            ModulePin<M>{PN_PATCH_VALUE_GUI, {.name = u"patchValue", .direction = DR_OUT, .datatype = DT_FLOAT,
-                                              .flags = IO_PATCH_STORE | IO_PRIVATE | IO_UI_COMMUNICATION}},
-            ModulePin<M>{PN_HINT, {.name = u"Hint", .direction = DR_OUT, .datatype = DT_TEXT,
-                                   .flags = IO_MINIMISED | IO_UI_COMMUNICATION}},
-        });
+        return JoinPins(
+            BasePins<M>(),
+            std::array{
+                ModulePin<M>{PN_SIGNAL_OUT,
+                             {.name = u"Signal Out",
+                              .direction = DR_OUT,
+                              .datatype = DT_FSAMPLE,
+                              .flags = IO_AUTO_CONFIGURE_PARAMETER}},
+                ModulePin<M>{PN_LO_VALUE,
+                             {.name = u"Lo Value", .datatype = DT_FLOAT, .default_text = u"0", .flags = IO_PRIVATE},
+                             &M::low_value_},
+                ModulePin<M>{PN_HI_VALUE,
+                             {.name = u"Hi Value", .datatype = DT_FLOAT, .default_text = u"10", .flags = IO_PRIVATE},
+                             &M::high_value_},
+                ModulePin<M>{PN_APPEARANCE,
+                             {.name = u"Appearance",
+                              .datatype = DT_ENUM,
+                              .default_text = u"1",
+                              .enum_list = u"None=-1,Plain Slider, Vert Slider, Horiz Slider, Knob, Button, Button "
+                                           u"(toggle),Plain Button, Small Knob, Small Button, Small Button (Toggle)",
+                              .flags = IO_MINIMISED,
+                              .notes = u"Sets the appearance of the control"},
+                             &M::appearance_},
+                ModulePin<M>{PN_SHOW_READOUT,
+                             {.name = u"Show Readout",
+                              .datatype = DT_BOOL,
+                              .default_text = u"1",
+                              .flags = IO_MINIMISED,
+                              .notes = u"Adds text readout of value"}},
+                ModulePin<M>{PN_SHOW_TITLE,
+                             {.name = u"Show Title On Panel",
+                              .datatype = DT_BOOL,
+                              .default_text = u"1",
+                              .flags = IO_MINIMISED,
+                              .notes = u"Leaves control's title blank on Control Panel"}},
+                ModulePin<M>{PN_PATCH_VALUE,
+                             {.name = u"patchValue",
+                              .datatype = DT_FLOAT,
+                              .default_text = u"0",
+                              .flags = IO_PATCH_STORE | IO_PRIVATE},
+                             &M::patch_value_},
+                ModulePin<M>{PN_PATCH_VALUE_GUI,
+                             {.name = u"patchValue",
+                              .direction = DR_OUT,
+                              .datatype = DT_FLOAT,
+                              .flags = IO_PATCH_STORE | IO_PRIVATE | IO_UI_COMMUNICATION}},
+                ModulePin<M>{PN_HINT,
+                             {.name = u"Hint",
+                              .direction = DR_OUT,
+                              .datatype = DT_TEXT,
+                              .flags = IO_MINIMISED | IO_UI_COMMUNICATION}},
+            });
     }
     static constexpr ModuleTypeRecord kType{u"Slider", NAME_SLIDER, GROUP_CONTROLS, MI_PANEL_GUI | MI_STRUCTURE_VIEW,
                                             &CreateInstance};
@@ -87,10 +111,10 @@ public:
 private:
     void Ramp(int offset, int count) noexcept;
 
-    float patch_value_ = 0.0f;   // volts
-    float target_ = 0.0f;        // units of 10 V
-    float high_value_ = 10.0f;   // panel side only
-    float low_value_ = 0.0f;     // panel side only
+    float patch_value_ = 0.0f;  // volts
+    float target_ = 0.0f;       // units of 10 V
+    float high_value_ = 10.0f;  // panel side only
+    float low_value_ = 0.0f;    // panel side only
     int16_t appearance_ = 0;
     ramped_output output_;
 };

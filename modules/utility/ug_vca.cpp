@@ -11,26 +11,26 @@
 namespace {
 
 constexpr float kCurveSteps = 512.0f;
-constexpr float kFadeBelow = 0.001f;   // 10 mV
+constexpr float kFadeBelow = 0.001f;  // 10 mV
 constexpr float kTiny = 1e-18f;
 
 }  // namespace
 
 float ug_vca::CurveGain(int16_t curve, float x) noexcept
 {
-    if (!(x > 0.0f)) return 0.0f;   // also NaN
+    if (!(x > 0.0f)) return 0.0f;  // also NaN
     float g;
     switch (curve) {
-    case CURVE_DECIBEL_OLD: {
+    case kDecibelOld: {
         float e = 5.0f * (x - 1.0f);
         if (e < -4.0f) e = 3.0f * (e + 4.0f) - 4.0f;
         g = std::pow(10.0f, e);
         break;
     }
-    case CURVE_LINEAR:
+    case kLinear:
         g = x;
         break;
-    case CURVE_DECIBEL:
+    case kDecibel:
         g = VcaDecibelCurve(x);
         break;
     default: {
@@ -41,7 +41,7 @@ float ug_vca::CurveGain(int16_t curve, float x) noexcept
     }
     if (x < kFadeBelow) g = x * g * 1000.0f;
     g = (g + kTiny) - kTiny;
-    return g <= kMaxGain ? g : kMaxGain;   // also an infinite gain
+    return g <= kMaxGain ? g : kMaxGain;  // also an infinite gain
 }
 
 void ug_vca::Open()
@@ -59,10 +59,17 @@ void ug_vca::OnPlugStateChange(uint32_t time, Connector* from, int state) noexce
     const int pin = from && from->to ? from->to->index : -1;
     if (pin == PN_RESPONSE_CURVE) {
         switch (curve_) {
-        case CURVE_DECIBEL_OLD: table_ = old_db_table_->Data(); break;
-        case CURVE_DECIBEL: table_ = db_table_->Data(); break;
-        case CURVE_LINEAR: break;   // reads no table
-        default: table_ = exp_table_->Data(); break;
+        case kDecibelOld:
+            table_ = old_db_table_->Data();
+            break;
+        case kDecibel:
+            table_ = db_table_->Data();
+            break;
+        case kLinear:
+            break;  // reads no table
+        default:
+            table_ = exp_table_->Data();
+            break;
         }
         held_gain_ = CalcGain(ValueOf(PN_VOLUME));
     }
@@ -82,7 +89,7 @@ void ug_vca::OnPlugStateChange(uint32_t time, Connector* from, int state) noexce
         ResetStaticCount();
         SetProcessFunction(&ug_vca::ProcessStatic);
     } else if (volume_state == ST_RUN && volume_) {
-        if (curve_ == CURVE_LINEAR)
+        if (curve_ == kLinear)
             SetProcessFunction(&ug_vca::ProcessLinear);
         else
             SetProcessFunction(&ug_vca::ProcessModulated);
@@ -122,7 +129,7 @@ void ug_vca::ProcessLinear(int offset, int count) noexcept
     for (int i = offset; i < offset + count; ++i) {
         const float v = volume[i];
         const float held = v < kMaxGain ? v : kMaxGain;
-        const float g = v > 0.0f ? held : 0.0f;   // NaN: 0
+        const float g = v > 0.0f ? held : 0.0f;  // NaN: 0
         out[i] = BoundedSignal(signal[i]) * g;
     }
 }

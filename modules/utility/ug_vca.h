@@ -15,7 +15,7 @@
 class ug_vca : public ug_module<ug_vca> {
 public:
     enum Pin { PN_SIGNAL, PN_VOLUME, PN_OUTPUT, PN_RESPONSE_CURVE, PN_COUNT };
-    enum Curve : int16_t { CURVE_DECIBEL_OLD = 0, CURVE_EXPONENTIAL = 1, CURVE_LINEAR = 2, CURVE_DECIBEL = 3 };
+    enum Curve : int16_t { kDecibelOld = 0, kExponential = 1, kLinear = 2, kDecibel = 3 };
     static constexpr const char* kClassName = "ug_vca";
     static constexpr auto Pins()
     {
@@ -27,7 +27,9 @@ public:
             AudioIn<M>(PN_VOLUME, u"Volume", &M::volume_, u"8", IO_AUDIO_NONLINEAR),
             AudioOut<M>(PN_OUTPUT, u"Output", &M::output_),
             ModulePin<M>{PN_RESPONSE_CURVE,
-                         {.name = u"Response Curve", .datatype = DT_ENUM, .default_text = u"1",
+                         {.name = u"Response Curve",
+                          .datatype = DT_ENUM,
+                          .default_text = u"1",
                           .enum_list = u"Exponential=1,Linear,Decibel,Decibel (old)=0",
                           .notes = u"In db mode: 10V to 2V gives 0 to -40db, 2V to 0v gives -40db to -70db "
                                    u"(silence)"},
@@ -59,11 +61,11 @@ private:
     float ValueOf(int pin) const noexcept;
 
     float held_gain_ = 0.0f;
-    int16_t curve_ = CURVE_EXPONENTIAL;
+    int16_t curve_ = kExponential;
     std::shared_ptr<ULookup> exp_table_;
     std::shared_ptr<ULookup> old_db_table_;
     std::shared_ptr<ULookup> db_table_;
-    const float* table_ = nullptr;   // the values of the current curve's table
+    const float* table_ = nullptr;  // the values of the current curve's table
     float* signal_ = nullptr;
     float* volume_ = nullptr;
     float* output_ = nullptr;

@@ -15,8 +15,11 @@ public:
         using M = ug_voice_splitter;
         return std::array{
             AudioIn<M>(PN_INPUT, u"Input", &M::input_, u"0", IO_AUDIO_NONLINEAR),
-            ModulePin<M>{PN_FIRST_OUTPUT, {.name = u"Output", .direction = DR_OUT, .datatype = DT_FSAMPLE,
-                                           .flags = IO_AUTO_DUPLICATE | IO_VARIABLE_PIN}},
+            ModulePin<M>{PN_FIRST_OUTPUT,
+                         {.name = u"Output",
+                          .direction = DR_OUT,
+                          .datatype = DT_FSAMPLE,
+                          .flags = IO_AUTO_DUPLICATE | IO_VARIABLE_PIN}},
         };
     }
     static constexpr ModuleTypeRecord kType{u"VoiceSplitter", NAME_VOICE_SPLITTER, GROUP_SPECIAL, MI_STRUCTURE_VIEW,

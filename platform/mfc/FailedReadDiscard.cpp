@@ -14,8 +14,7 @@ bool IsMadeByFailedRead(const void* address) noexcept
     return t_made && address && t_made->count(address) != 0;
 }
 
-FailedReadDiscardScope::FailedReadDiscardScope(const std::unordered_set<const void*>& made) noexcept
-    : previous_(t_made)
+FailedReadDiscardScope::FailedReadDiscardScope(const std::unordered_set<const void*>& made) noexcept : previous_(t_made)
 {
     t_made = &made;
 }

@@ -11,7 +11,8 @@
 
 using namespace vn::testkit;
 
-TEST(GuiBinding, OutputVariableFeedsTheWiredInputControl) {
+TEST(GuiBinding, OutputVariableFeedsTheWiredInputControl)
+{
     ProjectBuilder b;
     CUG* source = b.AddModule(b.Root(), u"Test Gui Float Out");
     CUG* sink = b.AddModule(b.Root(), u"Test Gui Float In");
@@ -37,7 +38,8 @@ TEST(GuiBinding, OutputVariableFeedsTheWiredInputControl) {
     EXPECT_FALSE(control->IsConnected());
 }
 
-TEST(GuiBinding, ModuleNameIsItsShortNameProperty) {
+TEST(GuiBinding, ModuleNameIsItsShortNameProperty)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc", u"First");
     FeatureInfo info;

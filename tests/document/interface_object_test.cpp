@@ -5,16 +5,17 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "registry/IPlug.h"
-#include "registry/InterfaceObject.h"
 #include "document/NotificationCodes.h"
 #include "document/Notifier.h"
+#include "registry/IPlug.h"
+#include "registry/InterfaceObject.h"
 #include "registry/RegistrationRecords.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;
 
-TEST(InterfaceObject, ConstructionRules) {
+TEST(InterfaceObject, ConstructionRules)
+{
     struct Case {
         const char* what;
         int direction;
@@ -45,24 +46,22 @@ TEST(InterfaceObject, ConstructionRules) {
     }
 }
 
-TEST(InterfaceObject, ValueRanges) {
+TEST(InterfaceObject, ValueRanges)
+{
     struct Case {
         const char16_t* text;
         ValueRange expected;
     };
     const Case cases[] = {
-        {u"100,0,10,0", {100, 0, 10, 0}},
-        {u"5, -5, 1, 0", {5, -5, 1, 0}},
-        {u"1 2 3 4", {1, 2, 3, 4}},
-        {u"1,2,3", {100, 0, 10, 0}},
-        {u"1 ,2,3,4", {100, 0, 10, 0}},  // five items, one of them empty
-        {u"", {100, 0, 10, 0}},
-        {u"a,b,2,1", {0, 0, 2, 1}},
+        {u"100,0,10,0", {100, 0, 10, 0}}, {u"5, -5, 1, 0", {5, -5, 1, 0}}, {u"1 2 3 4", {1, 2, 3, 4}},
+        {u"1,2,3", {100, 0, 10, 0}},      {u"1 ,2,3,4", {100, 0, 10, 0}},  // five items, one of them empty
+        {u"", {100, 0, 10, 0}},           {u"a,b,2,1", {0, 0, 2, 1}},
     };
     for (const Case& k : cases) EXPECT_EQ(ParseValueRange(k.text), k.expected) << CString(k.text).ToUtf8();
 }
 
-TEST(InterfaceObject, AnswersThatDependOnThePin) {
+TEST(InterfaceObject, AnswersThatDependOnThePin)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc");
     CUG* mixer = b.AddModule(b.Root(), u"Test Mixer");
@@ -101,14 +100,16 @@ TEST(InterfaceObject, AnswersThatDependOnThePin) {
 namespace {
 struct HighlightCounter : Notifiable {
     int highlights = 0;
-    void OnNotify(Notifier* sender, int code, void*) override {
+    void OnNotify(Notifier* sender, int code, void*) override
+    {
         if (code == NOTIFY_HIGHLIGHT) ++highlights;
         if (code == NOTIFY_GONE) sender->RemoveListener(this);
     }
 };
 }  // namespace
 
-TEST(InterfaceObject, FeedbackWiresToAModuleAreHighlighted) {
+TEST(InterfaceObject, FeedbackWiresToAModuleAreHighlighted)
+{
     ProjectBuilder b;
     CUG* a = b.AddModule(b.Root(), u"Test Osc");
     CUG* c = b.AddModule(b.Root(), u"Test Osc");

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "engine/USampBlock.h"
-#include "engine/ug_vst_in.h"
-#include "engine/ug_vst_out.h"
 #include "engine/ug_adder2.h"
 #include "engine/ug_adder_midi.h"
+#include "engine/ug_vst_in.h"
+#include "engine/ug_vst_out.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
 
@@ -46,7 +46,7 @@ TEST(FloatAdder2, StaticInputsSumAndSleep)
     for (float v : o) EXPECT_FLOAT_EQ(v, 0.6f);
     EXPECT_TRUE(rig.adder->IsIdle());
     EXPECT_FLOAT_EQ(rig.adder->ConstantSum(), 0.6f);
-    EXPECT_EQ(rig.adder->GetPlug(ug_adder2::PN_OUT)->stream_state, ST_STOP);   // after its static announcement
+    EXPECT_EQ(rig.adder->GetPlug(ug_adder2::PN_OUT)->stream_state, ST_STOP);  // after its static announcement
 }
 
 TEST(FloatAdder2, StreamingInputPlusConstant)
@@ -78,7 +78,11 @@ TEST(FloatAdder2, StreamingInputPlusConstant)
 
 TEST(MidiDevice, ChannelFilter)
 {
-    struct Case { int16_t channel; std::vector<uint8_t> bytes; bool passes; };
+    struct Case {
+        int16_t channel;
+        std::vector<uint8_t> bytes;
+        bool passes;
+    };
     const std::vector<uint8_t> sysex(10, 0x55);
     const Case cases[] = {
         {-1, {0x93, 60, 1}, true},
@@ -86,7 +90,7 @@ TEST(MidiDevice, ChannelFilter)
         {2, {0x93, 60, 1}, false},
         {2, {0xF8}, true},
         {2, {0xF0, 1, 2, 3, 4, 5, 6, 7, 8, 0xF7}, true},
-        {2, {0x95, 1, 2, 3}, false},   // largest inline form, other channel
+        {2, {0x95, 1, 2, 3}, false},  // largest inline form, other channel
         {2, {}, false},
     };
     for (const Case& c : cases)

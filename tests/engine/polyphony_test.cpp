@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
-#include "engine/ug_vst_out.h"
 #include "engine/ug_adder2.h"
 #include "engine/ug_voice_monitor.h"
 #include "engine/ug_voice_mute.h"
+#include "engine/ug_vst_out.h"
 #include "testkit/VoiceRig.h"
 
 namespace {
@@ -27,10 +27,11 @@ int DefaultOf(ug_base& m, std::u16string_view name)
     return -1;
 }
 
-template <class T> int Count(const Voice* v)
+template <class T>
+int Count(const Voice* v)
 {
-    return static_cast<int>(std::count_if(v->modules.begin(), v->modules.end(),
-                                          [](ug_base* m) { return dynamic_cast<T*>(m) != nullptr; }));
+    return static_cast<int>(
+        std::count_if(v->modules.begin(), v->modules.end(), [](ug_base* m) { return dynamic_cast<T*>(m) != nullptr; }));
 }
 
 TEST(Polyphony, DefaultsOfMidiToCvMakeNineVoicesEachWithItsOwnChain)
@@ -79,7 +80,8 @@ TEST(Polyphony, GateRisesThreeSamplesAfterNoteOnWithTheKeysPitch)
         rig.Idle(4);
         const int delta = 10;
         const std::vector<float> out = rig.Block({R::On(key, 100, delta)});
-        for (int i = 0; i < delta + CV::kGateDelay; ++i) ASSERT_EQ(out[static_cast<size_t>(i)], 0.0f) << key << " @" << i;
+        for (int i = 0; i < delta + CV::kGateDelay; ++i)
+            ASSERT_EQ(out[static_cast<size_t>(i)], 0.0f) << key << " @" << i;
         for (int i = delta + CV::kGateDelay; i < R::kBlock; ++i)
             ASSERT_FLOAT_EQ(out[static_cast<size_t>(i)], R::PitchOf(key)) << key << " @" << i;
     }

@@ -7,11 +7,11 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
-#include "graph/ContainerGraph.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_container.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "graph/ContainerGraph.h"
 #include "testkit/HeadlessHost.h"
 #include "testkit/ProjectBuilder.h"
 

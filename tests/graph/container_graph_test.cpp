@@ -7,19 +7,19 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
-#include "registry/IPlug.h"
-#include "graph/ContainerGraph.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/Voice.h"
 #include "engine/ug_container.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "graph/ContainerGraph.h"
 #include "modules/utility/ug_multiplier.h"
+#include "parameters/CPatchManager.h"
+#include "parameters/dsp_patch_manager.h"
 #include "parameters/ug_patch_automator.h"
 #include "parameters/ug_patch_automator_out.h"
 #include "parameters/ug_patch_param_setter.h"
-#include "parameters/CPatchManager.h"
-#include "parameters/dsp_patch_manager.h"
+#include "registry/IPlug.h"
 #include "testkit/HeadlessHost.h"
 #include "testkit/ProjectBuilder.h"
 #include "tests/graph/DocumentGraphRig.h"
@@ -35,8 +35,12 @@ TEST(ContainerDspGraph, LevelStageBetweenThePlugInsIoModules)
 {
     GraphRig rig;
     ASSERT_NE(rig.level, nullptr);
-    ASSERT_NE(rig.b.Connect(rig.b.Root(), PinNamed(rig.in, CString(u"Audio")), PinNamed(rig.level, CString(u"Input 1"))), nullptr);
-    ASSERT_NE(rig.b.Connect(rig.b.Root(), PinNamed(rig.level, CString(u"Output")), PinNamed(rig.out, CString(u"Audio"))), nullptr);
+    ASSERT_NE(
+        rig.b.Connect(rig.b.Root(), PinNamed(rig.in, CString(u"Audio")), PinNamed(rig.level, CString(u"Input 1"))),
+        nullptr);
+    ASSERT_NE(
+        rig.b.Connect(rig.b.Root(), PinNamed(rig.level, CString(u"Output")), PinNamed(rig.out, CString(u"Audio"))),
+        nullptr);
     rig.Build();
     EXPECT_EQ(rig.level->GetDspModule()->document_object, rig.level);
     EXPECT_EQ(rig.level->GetDspModule()->GetParentContainer(), rig.top);
@@ -48,8 +52,12 @@ TEST(ContainerDspGraph, LevelStageBetweenThePlugInsIoModules)
 TEST(ContainerDspGraph, DisabledModuleGetsNoProcessingObjectAndItsWiresStayOpen)
 {
     GraphRig rig;
-    ASSERT_NE(rig.b.Connect(rig.b.Root(), PinNamed(rig.in, CString(u"Audio")), PinNamed(rig.level, CString(u"Input 1"))), nullptr);
-    ASSERT_NE(rig.b.Connect(rig.b.Root(), PinNamed(rig.level, CString(u"Output")), PinNamed(rig.out, CString(u"Audio"))), nullptr);
+    ASSERT_NE(
+        rig.b.Connect(rig.b.Root(), PinNamed(rig.in, CString(u"Audio")), PinNamed(rig.level, CString(u"Input 1"))),
+        nullptr);
+    ASSERT_NE(
+        rig.b.Connect(rig.b.Root(), PinNamed(rig.level, CString(u"Output")), PinNamed(rig.out, CString(u"Audio"))),
+        nullptr);
     rig.level->SetDisabled(true);
     rig.Build();
     EXPECT_EQ(rig.level->GetDspModule(), nullptr);
@@ -74,7 +82,8 @@ TEST(ContainerDspGraph, NestedContainerWithoutPatchManagerMergesIntoItsParent)
 }
 
 // The patch automators of a processing container's first voice.
-template <class T> std::vector<T*> ModulesOf(ug_container* c)
+template <class T>
+std::vector<T*> ModulesOf(ug_container* c)
 {
     std::vector<T*> found;
     for (ug_base* m : c->GetVoice(0)->modules)
@@ -86,11 +95,11 @@ TEST(ContainerDspGraph, PatchMemoryGetsOneAutomatorAndAnOutputLinkedToItsAudioSi
 {
     struct Case {
         const char* name;
-        bool nested;             // the patch memory is an inner container's
-        bool document_automator; // the document holds a "VN Patch Automator"
+        bool nested;              // the patch memory is an inner container's
+        bool document_automator;  // the document holds a "VN Patch Automator"
     };
-    for (const Case& c : {Case{"top, made", false, false}, Case{"top, reused", false, true},
-                          Case{"inner, reused", true, true}}) {
+    for (const Case& c :
+         {Case{"top, made", false, false}, Case{"top, reused", false, true}, Case{"inner, reused", true, true}}) {
         SCOPED_TRACE(c.name);
         GraphRig rig;
         CContainer* holder = rig.b.Root();
@@ -137,6 +146,19 @@ TEST(ContainerDspGraph, PatchMemoryGetsOneAutomatorAndAnOutputLinkedToItsAudioSi
         ASSERT_NE(pm->voices, nullptr);
         EXPECT_TRUE(pm->voices->NoteOn(0, 60, 0.5f, pm->voice_allocation_mode));
     }
+}
+
+TEST(ContainerDspGraph, TheStoredMidiChannelHoldsForTheAutomatorsFromTheStart)
+{
+    GraphRig rig;
+    rig.b.Root()->GetOwnPatchManager()->SetMidiChannel(3);
+    rig.Build();
+    dsp_patch_manager* pm = DspPatchManagerOf(*rig.top);
+    ASSERT_NE(pm, nullptr);
+    ASSERT_TRUE(pm->automator && pm->automator_out);
+    EXPECT_EQ(pm->midi_channel, 3);
+    EXPECT_EQ(pm->automator->GetMidiChannel(), 3);
+    EXPECT_EQ(pm->automator_out->GetMidiChannel(), 3);
 }
 
 }  // namespace

@@ -2,10 +2,10 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
-#include "registry/IPlug.h"
 #include "engine/FourCharCode.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "registry/IPlug.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/ProjectBuilder.h"
 
@@ -62,7 +62,7 @@ TEST(DocumentBuild, RefreshRequestIsSentOnceUntilHandled)
     EXPECT_EQ(messages[0].handle, out->GetHandle());
     EXPECT_EQ(messages[0].id, MakeFourCC("refr"));
     EXPECT_TRUE(messages[0].payload.empty());
-    out->ClearRefreshPending();   // what the document does when "refr" arrives
+    out->ClearRefreshPending();  // what the document does when "refr" arrives
     h.VstOut()->RequestGuiRefresh();
     EXPECT_EQ(h.TakeGuiMessages().size(), 1u);
 }
@@ -75,7 +75,10 @@ TEST(DocumentBuild, RefreshRequestIsSentOnceUntilHandled)
 
 namespace {
 
-ug_base* CreateTestGain() { return new ug_test_gain(0.5f); }
+ug_base* CreateTestGain()
+{
+    return new ug_test_gain(0.5f);
+}
 
 TEST(DocumentBuild, AudioChainFromDocumentIsExact)
 {

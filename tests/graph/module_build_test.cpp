@@ -22,12 +22,13 @@ const PinDescription kNoteSourcePins[] = {
 };
 }  // namespace
 
-TEST(ModuleBuild, NoteSourceSetsItsContainersPolyphony) {
+TEST(ModuleBuild, NoteSourceSetsItsContainersPolyphony)
+{
     RegisterTestModuleTypes();
     if (!ModuleRegistry::Instance().IsRegistered("Test Note Source")) {
-        ModuleRegistry::Instance().RegisterModuleRecord(
-            {0, "Test Note Source", 0, 0, &CUG::CreateInstance, &ug_io_mod::CreateInstance, MI_NOTE_SOURCE,
-             kNoteSourcePins, 2});
+        ModuleRegistry::Instance().RegisterModuleRecord({0, "Test Note Source", 0, 0, &CUG::CreateInstance,
+                                                         &ug_io_mod::CreateInstance, MI_NOTE_SOURCE, kNoteSourcePins,
+                                                         2});
     }
     ProjectBuilder b;
     CUG* source = b.AddModule(b.Root(), u"Test Note Source");

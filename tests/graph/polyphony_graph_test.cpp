@@ -5,12 +5,12 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
-#include "graph/ContainerGraph.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_container.h"
 #include "engine/ug_midi_to_cv.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "graph/ContainerGraph.h"
 #include "testkit/HeadlessHost.h"
 #include "testkit/ProjectBuilder.h"
 
@@ -54,7 +54,7 @@ TEST(PolyphonyDocument, MidiToCvPatchBuildsNineVoicesAndPlaysChords)
         return o;
     };
     for (int i = 0; i < 4; ++i) block({});
-    block({0x00643C90u, 0x00644090u});   // keys 60 and 64
+    block({0x00643C90u, 0x00644090u});  // keys 60 and 64
     const std::vector<float> o = block({});
     int sounding = 0;
     for (int i = 0; i < top->VoiceCount(); ++i)

@@ -1,9 +1,9 @@
 #include "document/CContainer.h"
 #include "document/CUG.h"
+#include "document/CVarnolaDocBase.h"
 #include "document/UniqueSnowflakeMap.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter.h"
-#include "document/CVarnolaDocBase.h"
 #include "testkit/ProjectBuilder.h"
 
 #include <gtest/gtest.h>
@@ -52,10 +52,9 @@ void RegisterKnob()
 {
     vn::testkit::RegisterTestModuleTypes();
     ModuleRegistry& registry = ModuleRegistry::Instance();
-    const ModuleRegistration record{0, "Patch Test Knob", 0, 0, &CUG::CreateInstance, nullptr, MI_STRUCTURE_VIEW,
-                                    kKnobPins, 2};
-    if (!registry.IsRegistered(record.id))
-        registry.RegisterModuleRecord(record);
+    const ModuleRegistration record{0,       "Patch Test Knob", 0,         0, &CUG::CreateInstance,
+                                    nullptr, MI_STRUCTURE_VIEW, kKnobPins, 2};
+    if (!registry.IsRegistered(record.id)) registry.RegisterModuleRecord(record);
 }
 
 TEST(ContainerPatchServices, StoredPinsBecomeParametersThatSurviveTheProject)

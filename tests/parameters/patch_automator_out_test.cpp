@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "engine/ug_vst_out.h"
+#include "parameters/AutomationId.h"
 #include "parameters/ug_patch_automator.h"
 #include "parameters/ug_patch_automator_out.h"
-#include "parameters/AutomationId.h"
 #include "testkit/EngineHarness.h"
 
 namespace {
@@ -60,15 +60,30 @@ TEST(PatchAutomatorOut, EachControllerTypeSendsItsBytes)
     const std::vector<AutomationCase> cases = {
         {"CC 7 at 0.5 gives 63", MakeAutomationId(AT_CONTROL_CHANGE, 7), 0.5f, 0, u"", {{0xB0, 0x07, 0x3F}}},
         {"CC 7 at 1.0 gives 127", MakeAutomationId(AT_CONTROL_CHANGE, 7), 1.0f, 0, u"", {{0xB0, 0x07, 0x7F}}},
-        {"NRPN 300 at 1.0 on channel 2", MakeAutomationId(AT_NRPN, 300), 1.0f, 1, u"",
+        {"NRPN 300 at 1.0 on channel 2",
+         MakeAutomationId(AT_NRPN, 300),
+         1.0f,
+         1,
+         u"",
          {{0xB1, 0x63, 0x02}, {0xB1, 0x62, 0x2C}, {0xB1, 0x06, 0x7F}}},
-        {"RPN 0 at 0.5", MakeAutomationId(AT_RPN, 0), 0.5f, 0, u"",
+        {"RPN 0 at 0.5",
+         MakeAutomationId(AT_RPN, 0),
+         0.5f,
+         0,
+         u"",
          {{0xB0, 0x65, 0x00}, {0xB0, 0x64, 0x00}, {0xB0, 0x06, 0x40}}},
-        {"system exclusive with value and checksum", MakeAutomationId(AT_SYSEX), 1.0f, 0,
+        {"system exclusive with value and checksum",
+         MakeAutomationId(AT_SYSEX),
+         1.0f,
+         0,
          u"F0 41 10 42 12 40 00 7F vv SS F7",
          {{0xF0, 0x41, 0x10, 0x42, 0x12, 0x40, 0x00, 0x7F, 0x7F, 0x42, 0xF7}}},
-        {"system exclusive with channel nibble and 14-bit halves", MakeAutomationId(AT_SYSEX), 0.5f, 3,
-         u"F0 Bm MM LL F7", {{0xF0, 0xB3, 0x40, 0x00, 0xF7}}},
+        {"system exclusive with channel nibble and 14-bit halves",
+         MakeAutomationId(AT_SYSEX),
+         0.5f,
+         3,
+         u"F0 Bm MM LL F7",
+         {{0xF0, 0xB3, 0x40, 0x00, 0xF7}}},
         {"pitch bend centre", MakeAutomationId(AT_PITCH_BEND), 0.5f, 0, u"", {{0xE0, 0x00, 0x40}}},
         {"pitch bend top on channel 16", MakeAutomationId(AT_PITCH_BEND), 1.0f, 15, u"", {{0xEF, 0x7F, 0x7F}}},
         {"channel pressure", MakeAutomationId(AT_CHANNEL_PRESSURE), 1.0f, 0, u"", {{0xD0, 0x7F}}},

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "parameters/dsp_patch_manager.h"
+#include "parameters/dsp_patch_parameter.h"
 #include "parameters/ug_patch_automator_out.h"
 #include "parameters/ug_patch_param_setter.h"
 #include "parameters/ug_patch_param_watcher.h"
-#include "parameters/dsp_patch_manager.h"
-#include "parameters/dsp_patch_parameter.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
 
@@ -60,8 +60,8 @@ TEST(PatchParamSetter, ValuesReachOnlyTheirVoiceAndVoiceActiveIsSentOnce)
     rig.setter->SetGate(t, 1, 1.0f);
     // The container has one voice here: its cache covers voice 0 only.
     rig.setter->SetVoiceActive(t, 0, 0.0f);
-    rig.setter->SetVoiceActive(t + 1, 0, 0.0f);   // unchanged: not sent again
-    rig.setter->SetVoiceActive(t, 7, 0.0f);       // no such voice
+    rig.setter->SetVoiceActive(t + 1, 0, 0.0f);  // unchanged: not sent again
+    rig.setter->SetVoiceActive(t, 7, 0.0f);      // no such voice
     rig.Block();
     EXPECT_EQ(rig.probes[1]->value, 1.0f);
     EXPECT_EQ(rig.Events(1, ug_test_probe::PN_VALUE), 1);

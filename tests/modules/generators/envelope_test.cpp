@@ -12,11 +12,13 @@
 #include "engine/UPlug.h"
 #include "modules/generators/ug_8_stage.h"
 #include "modules/generators/ug_adsr.h"
-#include "testkit/ModuleRig.h"
+#include "testkit/ChannelRig.h"
 #include "testkit/TestModules.h"
 #include "tests/modules/utility/ModuleTables.h"
 
 namespace {
+
+using vn::testkit::ChannelRig;
 
 constexpr float kRate = 44100.0f;
 
@@ -86,7 +88,7 @@ struct Driven {
         rig.Start();
         return rig.Run(total, {}, blocks)[0];
     }
-    ModuleRig rig;
+    ChannelRig rig;
     ug_test_signal* gate = nullptr;
 };
 
@@ -99,8 +101,8 @@ void ExpectSamples(const std::vector<float>& out, const std::vector<float>& expe
 TEST(Envelopes, AreRegisteredWithTheirPins)
 {
     utility_test::ExpectRegistration({u"ADSR", MI_STRUCTURE_VIEW, NAME_ADSR, GROUP_MISC, "ug_adsr"});
-    utility_test::ExpectRegistration({u"8 Stage Env", MI_STRUCTURE_VIEW, NAME_EIGHT_STAGE_ENV, GROUP_HIDDEN,
-                                      "ug_8_stage"});
+    utility_test::ExpectRegistration(
+        {u"8 Stage Env", MI_STRUCTURE_VIEW, NAME_EIGHT_STAGE_ENV, GROUP_HIDDEN, "ug_8_stage"});
     PinList adsr;
     ug_adsr().ListPins(adsr);
     const utility_test::PinShape expected[] = {
@@ -120,7 +122,7 @@ TEST(Envelopes, AreRegisteredWithTheirPins)
     EXPECT_EQ(std::u16string_view(eight[2].name), u"Level 0");
     EXPECT_EQ(std::u16string_view(eight[16].name), u"Level 7");
     EXPECT_EQ(std::u16string_view(eight[16].default_text), u"0");
-    EXPECT_EQ(std::u16string_view(eight[5].default_text), u"6");   // Rate 2
+    EXPECT_EQ(std::u16string_view(eight[5].default_text), u"6");  // Rate 2
     EXPECT_EQ(std::u16string_view(eight[17].name), u"Overall Level");
     EXPECT_EQ(std::u16string_view(eight[19].enum_list), u"None=10,0=0,1,2,3,4,5,6,7");
     EXPECT_EQ(std::u16string_view(eight[20].enum_list), u"range 0,7");
@@ -158,7 +160,7 @@ TEST(Envelopes, AdsrSegmentsAndReleasesFromEverySegmentAreSampleExact)
     const int decay_samples = static_cast<int>((1.0f - sustain) / Step(decay));
     struct Case {
         const char* name;
-        int off;   // the gate's fall
+        int off;  // the gate's fall
     };
     const Case cases[] = {
         {"release during the attack", on + attack_samples / 2},
@@ -167,7 +169,9 @@ TEST(Envelopes, AdsrSegmentsAndReleasesFromEverySegmentAreSampleExact)
         {"release on the attack's last sample", on + attack_samples - 1},
     };
     for (const Case& c : cases) {
-        Driven<ug_adsr> env({{ug_adsr::PN_ATTACK, u"1"}, {ug_adsr::PN_DECAY, u"2"}, {ug_adsr::PN_SUSTAIN, u"6"},
+        Driven<ug_adsr> env({{ug_adsr::PN_ATTACK, u"1"},
+                             {ug_adsr::PN_DECAY, u"2"},
+                             {ug_adsr::PN_SUSTAIN, u"6"},
                              {ug_adsr::PN_RELEASE, u"1.5"}});
         const int total = c.off + 4000;
         const auto out = env.Run({{on, 10.0f}, {c.off, 0.0f}}, total, {64, 23, 128});
@@ -188,24 +192,25 @@ TEST(Envelopes, AdsrRetriggersFromTheLevelItHasAndHandlesAGateShorterThanABlock)
     const int on = 100;
     const int attack_samples = static_cast<int>(1.0f / Step(attack));
     const int off = on + attack_samples + 1000;
-    const int again = off + 700;   // during the release
-    const int short_on = again + 4000, short_off = short_on + 10;   // inside one 64-sample block
-    Driven<ug_adsr> env({{ug_adsr::PN_ATTACK, u"1"}, {ug_adsr::PN_DECAY, u"2"}, {ug_adsr::PN_SUSTAIN, u"6"},
+    const int again = off + 700;                                   // during the release
+    const int short_on = again + 4000, short_off = short_on + 10;  // inside one 64-sample block
+    Driven<ug_adsr> env({{ug_adsr::PN_ATTACK, u"1"},
+                         {ug_adsr::PN_DECAY, u"2"},
+                         {ug_adsr::PN_SUSTAIN, u"6"},
                          {ug_adsr::PN_RELEASE, u"3"}});
     const int total = short_off + 20000;
-    const auto out = env.Run({{on, 10.0f}, {off, 0.0f}, {again, 10.0f}, {again + 3000, 0.0f}, {short_on, 5.0f},
-                              {short_off, 0.0f}},
-                             total);
+    const auto out = env.Run(
+        {{on, 10.0f}, {off, 0.0f}, {again, 10.0f}, {again + 3000, 0.0f}, {short_on, 5.0f}, {short_off, 0.0f}}, total);
     Expected e;
     e.HoldUntil(on);
     e.Ramp(1.0f, attack);
     e.Ramp(sustain, decay);
     e.HoldUntil(off);
     e.Ramp(0.0f, release, again);
-    e.Ramp(1.0f, attack, again + 3000);   // from the level reached, not from 0
+    e.Ramp(1.0f, attack, again + 3000);  // from the level reached, not from 0
     if (static_cast<int>(e.out.size()) < again + 3000) e.Ramp(sustain, decay, again + 3000);
     e.HoldUntil(again + 3000);
-    e.Ramp(0.0f, release, short_on);   // the short gate comes during this release
+    e.Ramp(0.0f, release, short_on);  // the short gate comes during this release
     e.Ramp(1.0f, attack, short_off);
     e.Ramp(0.0f, release);
     e.HoldUntil(total);
@@ -219,7 +224,7 @@ TEST(Envelopes, AStreamingGateGivesWhatStaticGateChangesGive)
     const int total = 30000;
     Driven<ug_adsr> stepped({{ug_adsr::PN_ATTACK, u"1"}, {ug_adsr::PN_RELEASE, u"2"}});
     const auto a = stepped.Run(changes, total);
-    ModuleRig rig(new ug_adsr(), kRate);
+    ChannelRig rig(new ug_adsr(), kRate);
     rig.Stream(ug_adsr::PN_GATE, 0);
     rig.Set(ug_adsr::PN_ATTACK, u"1");
     rig.Set(ug_adsr::PN_RELEASE, u"2");
@@ -236,7 +241,7 @@ TEST(Envelopes, AStreamingGateGivesWhatStaticGateChangesGive)
 
 TEST(Envelopes, AdsrWithItsDefaultsStartsOnceAndHoldsTheSustainLevelThenSleeps)
 {
-    ModuleRig rig(new ug_adsr(), kRate);
+    ChannelRig rig(new ug_adsr(), kRate);
     rig.Record(ug_adsr::PN_SIGNAL_OUT);
     rig.Start();
     const auto out = rig.Run(2 * static_cast<int>(kRate))[0];
@@ -305,12 +310,12 @@ TEST(Envelopes, EightStageDefaultsRunTheirDocumentedCourse)
     const auto out = env.Run({{on, 10.0f}, {off, 0.0f}}, total);
     Expected e;
     e.HoldUntil(on);
-    e.Ramp(1.0f, 0.2f);   // 10 V at 2 V
-    e.Ramp(0.6f, 0.5f);   // 6 V at 5 V
-    e.Ramp(0.8f, 0.6f);   // 8 V at 6 V, held
+    e.Ramp(1.0f, 0.2f);  // 10 V at 2 V
+    e.Ramp(0.6f, 0.5f);  // 6 V at 5 V
+    e.Ramp(0.8f, 0.6f);  // 8 V at 6 V, held
     e.HoldUntil(off);
-    e.Ramp(0.2f, 0.3f);   // 2 V at 3 V
-    e.Ramp(0.0f, 0.6f);   // 0 at "Rate 4"
+    e.Ramp(0.2f, 0.3f);  // 2 V at 3 V
+    e.Ramp(0.0f, 0.6f);  // 0 at "Rate 4"
     e.HoldUntil(total);
     ExpectSamples(out, e.out, "defaults");
 }
@@ -318,8 +323,8 @@ TEST(Envelopes, EightStageDefaultsRunTheirDocumentedCourse)
 TEST(Envelopes, OutOfRangeSegmentChoicesStayInsideTheSegmentList)
 {
     // A stored project may hold any number in "Sus Seg" and "End Seg".
-    for (const auto& [sustain, end] : std::vector<std::pair<const char16_t*, const char16_t*>>{
-             {u"-3", u"99"}, {u"200", u"-1"}, {u"7", u"30000"}}) {
+    for (const auto& [sustain, end] :
+         std::vector<std::pair<const char16_t*, const char16_t*>>{{u"-3", u"99"}, {u"200", u"-1"}, {u"7", u"30000"}}) {
         Driven<ug_8_stage> env({{ug_8_stage::PN_SUS_SEG, sustain}, {ug_8_stage::PN_END_SEG, end}});
         const auto out = env.Run({{10, 10.0f}, {20000, 0.0f}}, 60000);
         for (float v : out) ASSERT_TRUE(std::isfinite(v) && v >= 0.0f && v <= 1.0f);
@@ -328,7 +333,7 @@ TEST(Envelopes, OutOfRangeSegmentChoicesStayInsideTheSegmentList)
 
 TEST(Envelopes, NonFiniteControlsGiveFiniteOutput)
 {
-    ModuleRig rig(new ug_adsr(), kRate);
+    ChannelRig rig(new ug_adsr(), kRate);
     for (int pin : {ug_adsr::PN_GATE, ug_adsr::PN_ATTACK, ug_adsr::PN_SUSTAIN, ug_adsr::PN_OVERALL_LEVEL})
         rig.Stream(pin, pin % rig.HostInputs());
     rig.Record(ug_adsr::PN_SIGNAL_OUT);

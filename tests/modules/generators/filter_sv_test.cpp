@@ -13,12 +13,14 @@
 
 #include "engine/UPlug.h"
 #include "modules/generators/ug_filter_sv.h"
+#include "testkit/ChannelRig.h"
 #include "testkit/DspMeasure.h"
-#include "testkit/ModuleRig.h"
 #include "testkit/TestModules.h"
 #include "tests/modules/utility/ModuleTables.h"
 
 namespace {
+
+using vn::testkit::ChannelRig;
 
 using SV = ug_filter_sv;
 constexpr float kRate = 44100.0f;
@@ -59,10 +61,10 @@ struct Filter {
         rig.Set(SV::PN_FREQ_SCALE, freq_scale);
         for (int pin : kOutputs) rig.Record(pin);
         rig.Start();
-        rig.Run(64);   // the controls report at the first block
+        rig.Run(64);  // the controls report at the first block
     }
     SV* sv() { return rig.As<SV>(); }
-    ModuleRig rig;
+    ChannelRig rig;
 };
 
 TEST(SvFilter, CoefficientsFollowPitchAndResonance)
@@ -98,21 +100,25 @@ TEST(SvFilter, CoefficientsFollowPitchAndResonance)
 // band += f high, for each output.
 std::complex<double> Response(int output, double f, double q, double omega)
 {
-    const std::complex<double> zi = std::polar(1.0, -omega);   // z^-1
+    const std::complex<double> zi = std::polar(1.0, -omega);  // z^-1
     const std::complex<double> d = (1.0 - zi) * (1.0 - zi) + q * f * zi * (1.0 - zi) + f * f * zi;
     const std::complex<double> low = f * f * zi, high = (1.0 - zi) * (1.0 - zi);
     switch (output) {
-    case SV::PN_LOW_PASS: return low / d;
-    case SV::PN_HI_PASS: return high / d;
-    case SV::PN_BAND_PASS: return f * (1.0 - zi) / d;
-    default: return (low + high) / d;
+    case SV::PN_LOW_PASS:
+        return low / d;
+    case SV::PN_HI_PASS:
+        return high / d;
+    case SV::PN_BAND_PASS:
+        return f * (1.0 - zi) / d;
+    default:
+        return (low + high) / d;
     }
 }
 
 TEST(SvFilter, EveryOutputMatchesTheTransferFunctionOfItsSteps)
 {
     struct Setting {
-        double pitch, resonance;   // volts, 1 V per octave
+        double pitch, resonance;  // volts, 1 V per octave
     };
     const Setting settings[] = {{3, 0}, {5, 5}, {7, 9}, {9.5, 0}, {5, 9.9}};
     constexpr int kLength = 16384, kSkip = 32768;
@@ -130,7 +136,7 @@ TEST(SvFilter, EveryOutputMatchesTheTransferFunctionOfItsSteps)
             const double bin = std::round(cutoff_hz * ratio * kLength / kRate);
             const double hz = bin * kRate / kLength;
             if (bin < 1 || hz > 0.45 * kRate) continue;
-            ModuleRig rig(new SV(), kRate);
+            ChannelRig rig(new SV(), kRate);
             rig.Stream(SV::PN_SIGNAL, 0);
             rig.Set(SV::PN_PITCH, Volts(s.pitch));
             rig.Set(SV::PN_RESONANCE, Volts(s.resonance));
@@ -139,13 +145,14 @@ TEST(SvFilter, EveryOutputMatchesTheTransferFunctionOfItsSteps)
             const auto input = dsp_measure::Sine(kSkip + kLength, hz, kRate, 0.1);
             const auto out = rig.Run(kSkip + kLength, {input});
             for (size_t k = 0; k < std::size(kOutputs); ++k) {
-                const double expected = 20.0 * std::log10(std::abs(Response(kOutputs[k], f, q, 2 * std::numbers::pi * hz / kRate)));
+                const double expected =
+                    20.0 * std::log10(std::abs(Response(kOutputs[k], f, q, 2 * std::numbers::pi * hz / kRate)));
                 if (expected < -60.0) continue;
                 const double measured = dsp_measure::ResponseDb(std::span(input).subspan(kSkip),
                                                                 std::span(out[k]).subspan(kSkip), hz, kRate);
                 ++compared;
-                EXPECT_NEAR(measured, expected, 0.1) << "pitch " << s.pitch << " V, resonance " << s.resonance
-                                                     << " V, " << hz << " Hz, output " << kOutputs[k];
+                EXPECT_NEAR(measured, expected, 0.1) << "pitch " << s.pitch << " V, resonance " << s.resonance << " V, "
+                                                     << hz << " Hz, output " << kOutputs[k];
             }
         }
     }
@@ -157,10 +164,16 @@ TEST(SvFilter, EveryOutputMatchesTheTransferFunctionOfItsSteps)
 AudioChannels RenderWired(std::initializer_list<int> wired, bool pitch_streams, bool full,
                           const std::vector<float>& signal, const std::vector<float>& pitch)
 {
-    ModuleRig rig(new SV(), kRate);
+    ChannelRig rig(new SV(), kRate);
     rig.Stream(SV::PN_SIGNAL, 0);
-    if (pitch_streams) rig.Stream(SV::PN_PITCH, 1); else rig.Set(SV::PN_PITCH, u"6");
-    if (full) rig.Stream(SV::PN_RESONANCE, 2); else rig.Set(SV::PN_RESONANCE, u"7");
+    if (pitch_streams)
+        rig.Stream(SV::PN_PITCH, 1);
+    else
+        rig.Set(SV::PN_PITCH, u"6");
+    if (full)
+        rig.Stream(SV::PN_RESONANCE, 2);
+    else
+        rig.Set(SV::PN_RESONANCE, u"7");
     for (int pin : wired) rig.Record(pin);
     rig.Start();
     const std::vector<float> resonance(signal.size(), 0.7f);
@@ -196,7 +209,7 @@ struct ScriptedFilter {
         rig.Set(SV::PN_RESONANCE, resonance);
         for (int pin : wired) rig.Record(pin);
     }
-    ModuleRig rig;
+    ChannelRig rig;
     ug_test_signal* source = nullptr;
 };
 
@@ -222,10 +235,10 @@ TEST(SvFilter, ASettledFilterHoldsItsSteadyOutputsAndSleeps)
             EXPECT_TRUE(filters[k]->rig.As<SV>()->IsSettled()) << k;
         }
         const auto& o = outputs[0];
-        EXPECT_FLOAT_EQ(o[0].back(), 0.3f);   // low pass
-        EXPECT_EQ(o[1].back(), 0.0f);         // high pass
-        EXPECT_EQ(o[2].back(), 0.0f);         // band pass
-        EXPECT_FLOAT_EQ(o[3].back(), 0.3f);   // band reject
+        EXPECT_FLOAT_EQ(o[0].back(), 0.3f);  // low pass
+        EXPECT_EQ(o[1].back(), 0.0f);        // high pass
+        EXPECT_EQ(o[2].back(), 0.0f);        // band pass
+        EXPECT_FLOAT_EQ(o[3].back(), 0.3f);  // band reject
         // The one-output wirings ring and settle exactly as the full one.
         EXPECT_EQ(outputs[1][0], o[0]);
         EXPECT_EQ(outputs[2][0], o[1]);
@@ -240,19 +253,19 @@ TEST(SvFilter, ASettledFilterHoldsItsSteadyOutputsAndSleeps)
     }
 }
 
-TEST(SvFilter, ASleepingFilterWakesOnANewInputValue)
+TEST(SvFilter, AStaticInputFromTheStartSettlesAtOnceAndANewValueWakesIt)
 {
     ScriptedFilter f({SV::PN_LOW_PASS}, u"5");
-    // A static input from the start is taken as the state at once; the
-    // check a second later finds it settled.
-    f.source->Static(0.2f, 50000).Static(0.5f);
+    f.source->Static(0.2f, 20000).Static(0.5f);
     f.rig.Start();
-    const auto first = f.rig.Run(50000)[0];
+    // Taken as the state at start: no transient, and asleep after one block.
+    const auto first = f.rig.Run(256)[0];
     EXPECT_TRUE(std::all_of(first.begin(), first.end(), [](float s) { return s == 0.2f; }));
     EXPECT_TRUE(f.rig.module->IsIdle());
-    EXPECT_FLOAT_EQ(first.back(), 0.2f);
+    EXPECT_EQ(f.rig.module->EventCount(), 0);
+    f.rig.Run(20000 - 256);
     const auto second = f.rig.Run(3 * static_cast<int>(kRate))[0];
-    EXPECT_GT(second[100], 0.2f);   // moving toward the new value
+    EXPECT_GT(second[100], 0.2f);  // moving toward the new value
     EXPECT_FLOAT_EQ(second.back(), 0.5f);
     EXPECT_TRUE(f.rig.module->IsIdle());
 }
@@ -266,7 +279,7 @@ TEST(SvFilter, NonFiniteInputLeavesTheOutputFiniteAndDoesNotStick)
     for (int i = 2000; i < 2010; ++i) dirty[static_cast<size_t>(i)] = i % 2 ? INFINITY : -INFINITY;
     dirty[3000] = 3e38f;
     auto render = [&](const std::vector<float>& signal) {
-        ModuleRig rig(new SV(), kRate);
+        ChannelRig rig(new SV(), kRate);
         rig.Stream(SV::PN_SIGNAL, 0);
         rig.Set(SV::PN_RESONANCE, u"9");
         for (int pin : kOutputs) rig.Record(pin);
@@ -274,7 +287,7 @@ TEST(SvFilter, NonFiniteInputLeavesTheOutputFiniteAndDoesNotStick)
         return rig.Run(n, {signal});
     };
     const auto a = render(clean), b = render(dirty);
-    const int recovered = 3000 + static_cast<int>(kRate);   // within a second of clean input
+    const int recovered = 3000 + static_cast<int>(kRate);  // within a second of clean input
     for (size_t k = 0; k < std::size(kOutputs); ++k) {
         for (int i = 0; i < n; ++i) {
             ASSERT_TRUE(std::isfinite(b[k][static_cast<size_t>(i)])) << "output " << k << " at " << i;
@@ -295,7 +308,7 @@ TEST(SvFilter, OutputDoesNotDependOnTheHostsBlockSizes)
         resonance[static_cast<size_t>(i)] = 0.5f + 0.5f * static_cast<float>(std::sin(i * 0.0007));
     }
     auto render = [&](const std::vector<int>& blocks) {
-        ModuleRig rig(new SV(), kRate);
+        ChannelRig rig(new SV(), kRate);
         rig.Stream(SV::PN_SIGNAL, 0);
         rig.Stream(SV::PN_PITCH, 1);
         rig.Stream(SV::PN_RESONANCE, 2);

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr double kTwoSteps = 0.8908987181403393;   // 2^(-2/12)
-constexpr double kHalfStep = 0.9438743126816935;   // 2^(-1/12)
+constexpr double kTwoSteps = 0.8908987181403393;  // 2^(-2/12)
+constexpr double kHalfStep = 0.9438743126816935;  // 2^(-1/12)
 
 // The top harmonic of a table, read back from its maxIncrement.
 int TopHarmonic(const Uwavetable& t)
@@ -23,7 +23,7 @@ int TopHarmonic(const Uwavetable& t)
 struct SetCase {
     const char* name;
     const WavetableSet& set;
-    std::vector<int> tops;   // richest first
+    std::vector<int> tops;  // richest first
 };
 
 TEST(WaveTableSets, TablesHoldTheRecipeTopsAndChainTheirIncrements)
@@ -31,8 +31,9 @@ TEST(WaveTableSets, TablesHoldTheRecipeTopsAndChainTheirIncrements)
     const std::vector<int> saw = {256, 210, 148, 104, 73, 51, 36, 25, 17, 12, 8, 5, 3, 2, 1};
     const std::vector<int> triangle = {255, 231, 163, 115, 81, 57, 39, 27, 19, 13, 9, 5, 3, 1};
     const SetCase cases[] = {
-        {"smooth saw", SmoothSawWaveSet(), saw}, {"plain saw", PlainSawWaveSet(), saw},
-        {"triangle", TriangleWaveSet(), triangle}, {"sine", SineWaveSet(), {1}}, {"cosine", CosineWaveSet(), {1}},
+        {"smooth saw", SmoothSawWaveSet(), saw},   {"plain saw", PlainSawWaveSet(), saw},
+        {"triangle", TriangleWaveSet(), triangle}, {"sine", SineWaveSet(), {1}},
+        {"cosine", CosineWaveSet(), {1}},
     };
     for (const SetCase& c : cases) {
         ASSERT_EQ(c.set.size(), c.tops.size()) << c.name;
@@ -88,8 +89,10 @@ TEST(WaveTableSets, ValuesAreTheAdditiveRecipeWithItsGuardPoints)
         const WavetableSet& set;
         bool smooth;
     };
-    const Case cases[] = {{"saw", PlainSawWaveSet(), false}, {"saw", SmoothSawWaveSet(), true},
-                          {"triangle", TriangleWaveSet(), false}, {"sine", SineWaveSet(), false},
+    const Case cases[] = {{"saw", PlainSawWaveSet(), false},
+                          {"saw", SmoothSawWaveSet(), true},
+                          {"triangle", TriangleWaveSet(), false},
+                          {"sine", SineWaveSet(), false},
                           {"cosine", CosineWaveSet(), true}};
     for (const Case& c : cases) {
         for (const Uwavetable& t : c.set) {
@@ -120,7 +123,10 @@ TEST(WaveTableSets, ReadingInterpolatesBetweenEntries)
 }
 
 // The increment of a frequency, as the pitch table rounds it.
-double Increment(double hz, double rate) { return hz * 4294967296.0 / rate; }
+double Increment(double hz, double rate)
+{
+    return hz * 4294967296.0 / rate;
+}
 
 TEST(PitchTable, EntriesAreTheIncrementsOfEightToNineVolts)
 {
@@ -153,7 +159,7 @@ TEST(PitchTable, OctaveConversionShiftsTheTableAndSaturates)
     EXPECT_LE(top, entry(512));
     // Octaves above: 0xFFFFFFFF from 17 V or on overflow; below -23 V: 0.
     EXPECT_EQ(OctavePitchToIncrement(1.7f, table), 0xFFFFFFFFu);
-    EXPECT_EQ(OctavePitchToIncrement(1.65f, table), 0xFFFFFFFFu);   // 8 octave shifts overflow
+    EXPECT_EQ(OctavePitchToIncrement(1.65f, table), 0xFFFFFFFFu);  // 8 octave shifts overflow
     EXPECT_EQ(OctavePitchToIncrement(-2.31f, table), 0u);
     EXPECT_EQ(OctavePitchToIncrement(-1.5f, table), entry(0) >> 23);
     EXPECT_EQ(OctavePitchToIncrement(std::nanf(""), table), 0u);
@@ -171,11 +177,11 @@ TEST(PitchTable, OctaveConversionShiftsTheTableAndSaturates)
 
 TEST(PitchTable, KilohertzConversionIsHeldToHalfTheRate)
 {
-    EXPECT_EQ(KhzPitchToIncrement(2.5f, 44100.0f), 2147483648u);   // 25 V: 22050 Hz
+    EXPECT_EQ(KhzPitchToIncrement(2.5f, 44100.0f), 2147483648u);  // 25 V: 22050 Hz
     EXPECT_EQ(KhzPitchToIncrement(-0.3f, 44100.0f), 0u);
     EXPECT_EQ(KhzPitchToIncrement(std::nanf(""), 44100.0f), 0u);
     EXPECT_NEAR(KhzPitchToIncrement(0.1f, 48000.0f), Increment(1000.0, 48000.0), 3.0);
-    EXPECT_EQ(PitchToIncrement(0.1f, FS_VOLT_PER_KHZ, nullptr, 44100.0f), KhzPitchToIncrement(0.1f, 44100.0f));
+    EXPECT_EQ(PitchToIncrement(0.1f, kVoltPerKhz, nullptr, 44100.0f), KhzPitchToIncrement(0.1f, 44100.0f));
 }
 
 }  // namespace

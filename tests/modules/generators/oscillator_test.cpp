@@ -13,11 +13,13 @@
 #include "engine/UPlug.h"
 #include "modules/generators/OscillatorTables.h"
 #include "modules/generators/ug_oscillator2.h"
+#include "testkit/ChannelRig.h"
 #include "testkit/DspMeasure.h"
-#include "testkit/ModuleRig.h"
 #include "tests/modules/utility/ModuleTables.h"
 
 namespace {
+
+using vn::testkit::ChannelRig;
 
 using Osc = ug_oscillator2;
 
@@ -49,7 +51,7 @@ struct StaticOsc {
         rig.Start();
         return rig.Run(frames)[0];
     }
-    ModuleRig rig;
+    ChannelRig rig;
 };
 
 // The increment a pitch (volts) gets at a rate, from the pitch table.
@@ -60,12 +62,15 @@ uint32_t IncrementOf(double volts, float rate)
     return OctavePitchToIncrement(static_cast<float>(volts / 10.0), table.Data());
 }
 
-std::span<const float> After(const std::vector<float>& x, size_t skip) { return std::span(x).subspan(skip); }
+std::span<const float> After(const std::vector<float>& x, size_t skip)
+{
+    return std::span(x).subspan(skip);
+}
 
 TEST(Oscillator, IsRegisteredWithItsPins)
 {
-    utility_test::ExpectRegistration({u"Oscillator", MI_STRUCTURE_VIEW, NAME_OSCILLATOR, GROUP_WAVEFORM,
-                                      "ug_oscillator2"});
+    utility_test::ExpectRegistration(
+        {u"Oscillator", MI_STRUCTURE_VIEW, NAME_OSCILLATOR, GROUP_WAVEFORM, "ug_oscillator2"});
     PinList pins;
     Osc().ListPins(pins);
     const utility_test::PinShape expected[] = {
@@ -91,7 +96,7 @@ TEST(Oscillator, IsRegisteredWithItsPins)
 TEST(Oscillator, EveryPitchedWaveformAtFiveVoltsIs440HzAtEveryRate)
 {
     for (float rate : {44100.0f, 48000.0f, 96000.0f}) {
-        for (int waveform : {Osc::WF_SINE, Osc::WF_SAW, Osc::WF_RAMP, Osc::WF_TRIANGLE, Osc::WF_PULSE}) {
+        for (int waveform : {Osc::kSine, Osc::kSaw, Osc::kRamp, Osc::kTriangle, Osc::kPulse}) {
             StaticOsc osc(waveform, 5.0, rate);
             const auto out = osc.Run(static_cast<int>(rate) + kSettle);
             EXPECT_NEAR(dsp_measure::EstimateFrequency(After(out, kSettle), rate), 440.0, 0.05)
@@ -103,7 +108,7 @@ TEST(Oscillator, EveryPitchedWaveformAtFiveVoltsIs440HzAtEveryRate)
 TEST(Oscillator, OneVoltPerOctaveHoldsOverTenOctaves)
 {
     for (int volts = 0; volts <= 10; ++volts) {
-        StaticOsc osc(Osc::WF_SINE, volts, 44100.0f);
+        StaticOsc osc(Osc::kSine, volts, 44100.0f);
         const auto out = osc.Run(2 * 44100);
         const double expected = 440.0 * std::exp2(volts - 5.0);
         EXPECT_NEAR(dsp_measure::EstimateFrequency(After(out, kSettle), 44100.0), expected, expected * 2e-5)
@@ -114,7 +119,7 @@ TEST(Oscillator, OneVoltPerOctaveHoldsOverTenOctaves)
 TEST(Oscillator, OneVoltPerKilohertzHoldsOverItsRange)
 {
     for (double volts : {0.05, 0.5, 1.0, 2.5, 5.0, 10.0, 15.0, 19.0}) {
-        StaticOsc osc(Osc::WF_SINE, volts, 44100.0f);
+        StaticOsc osc(Osc::kSine, volts, 44100.0f);
         osc.rig.Set(Osc::PN_FREQ_SCALE, u"1");
         const auto out = osc.Run(44100 + kSettle);
         const double expected = 1000.0 * volts;
@@ -126,7 +131,7 @@ TEST(Oscillator, OneVoltPerKilohertzHoldsOverItsRange)
 TEST(Oscillator, WithinTwoHalfStepsOfNyquistTheOutputIsSilent)
 {
     // 10.6 V: 20.5 kHz at 44.1 kHz, above the fundamental's table.
-    for (int waveform : {Osc::WF_SINE, Osc::WF_SAW, Osc::WF_RAMP, Osc::WF_TRIANGLE, Osc::WF_PULSE}) {
+    for (int waveform : {Osc::kSine, Osc::kSaw, Osc::kRamp, Osc::kTriangle, Osc::kPulse}) {
         StaticOsc osc(waveform, 10.6, 44100.0f);
         const auto out = osc.Run(4096);
         EXPECT_EQ(dsp_measure::Peak(After(out, kSettle)), 0.0) << waveform;
@@ -140,23 +145,24 @@ struct RecipeCase {
     const char* name;
     int waveform;
     bool smooth;
-    double pulse_width_volts;   // pulse only
+    double pulse_width_volts;  // pulse only
 };
 
 // The oscillator's output against the additive recipe of the table it must
 // read at this increment, in double precision, over one second.
 struct RecipeCheck {
     double peak_error = 0.0;
-    double error_bound = 0.0;   // of reading the 512-point table by linear interpolation
-    double worst_alias = 0.0;   // of the harmonics the table leaves out
+    double error_bound = 0.0;  // of reading the 512-point table by linear interpolation
+    double worst_alias = 0.0;  // of the harmonics the table leaves out
     int top = 0;
 };
 
 RecipeCheck CheckAgainstRecipe(const RecipeCase& c, double volts, float rate)
 {
-    const bool triangle = c.waveform == Osc::WF_TRIANGLE;
-    const std::vector<int> tops = triangle ? std::vector<int>{1, 3, 5, 9, 13, 19, 27, 39, 57, 81, 115, 163, 231, 255}
-                                           : std::vector<int>{1, 2, 3, 5, 8, 12, 17, 25, 36, 51, 73, 104, 148, 210, 256};
+    const bool triangle = c.waveform == Osc::kTriangle;
+    const std::vector<int> tops = triangle
+                                      ? std::vector<int>{1, 3, 5, 9, 13, 19, 27, 39, 57, 81, 115, 163, 231, 255}
+                                      : std::vector<int>{1, 2, 3, 5, 8, 12, 17, 25, 36, 51, 73, 104, 148, 210, 256};
     const uint32_t inc = IncrementOf(volts, rate);
     RecipeCheck result;
     // The richest table whose top harmonic stays two half steps below Nyquist.
@@ -174,19 +180,20 @@ RecipeCheck CheckAgainstRecipe(const RecipeCase& c, double volts, float rate)
         const double a = triangle ? (h % 4 == 1 ? 0.405 : -0.405) / (static_cast<double>(h) * h) : -0.32 / h;
         amplitude.push_back(w * a);
     }
-    const bool pulse = c.waveform == Osc::WF_PULSE;
+    const bool pulse = c.waveform == Osc::kPulse;
     // Linear interpolation between points 2 pi / 512 apart misses a harmonic
     // h of amplitude a by at most a (pi h / 512)^2 / 2; a pulse reads twice.
     for (int j = 0; j <= v; ++j) {
         const double e = std::numbers::pi * harmonics[static_cast<size_t>(j)] / 512.0;
         result.error_bound += std::fabs(amplitude[static_cast<size_t>(j)]) * e * e / 2.0 * (pulse ? 2.0 : 1.0);
     }
-    result.error_bound += 1e-5;   // float samples and table entries
+    result.error_bound += 1e-5;  // float samples and table entries
     const auto offset = static_cast<uint32_t>((1.0f - static_cast<float>(c.pulse_width_volts / 10.0)) * 2147483648.0f);
     auto recipe = [&](uint32_t phase) {
         const double x = 2.0 * std::numbers::pi * phase / 4294967296.0;
         double s = 0.0;
-        for (int j = 0; j <= v; ++j) s += amplitude[static_cast<size_t>(j)] * std::sin(harmonics[static_cast<size_t>(j)] * x);
+        for (int j = 0; j <= v; ++j)
+            s += amplitude[static_cast<size_t>(j)] * std::sin(harmonics[static_cast<size_t>(j)] * x);
         return s;
     };
 
@@ -223,9 +230,9 @@ TEST(Oscillator, WaveformsMatchTheirAdditiveRecipeAndLeaveNothingAboveNyquist)
     // harmonics, 0.004 at 440 Hz), and every harmonic the table leaves out
     // stays at least 90 dB below the fundamental wherever it would alias.
     const RecipeCase cases[] = {
-        {"plain saw", Osc::WF_SAW, false, 0.0},   {"smooth saw", Osc::WF_SAW, true, 0.0},
-        {"triangle", Osc::WF_TRIANGLE, false, 0.0}, {"square", Osc::WF_PULSE, false, 0.0},
-        {"pulse 25 %", Osc::WF_PULSE, true, 5.0},
+        {"plain saw", Osc::kSaw, false, 0.0},     {"smooth saw", Osc::kSaw, true, 0.0},
+        {"triangle", Osc::kTriangle, false, 0.0}, {"square", Osc::kPulse, false, 0.0},
+        {"pulse 25 %", Osc::kPulse, true, 5.0},
     };
     for (const RecipeCase& c : cases) {
         for (double volts : {2.0, 5.0, 8.0}) {
@@ -249,7 +256,7 @@ TEST(Oscillator, ATableChangeIsCrossFadedOverTwentySamples)
 {
     const float rate = 44100.0f;
     const WavetableSet& saw = PlainSawWaveSet();
-    const size_t poorer = 7;   // the table chosen just above the boundary
+    const size_t poorer = 7;  // the table chosen just above the boundary
     const uint32_t boundary = saw[poorer].minIncrement;
     const auto below = static_cast<float>(VoltsNear(boundary, rate, -1.0) / 10.0);
     const auto above = static_cast<float>(VoltsNear(boundary, rate, +1.0) / 10.0);
@@ -263,7 +270,7 @@ TEST(Oscillator, ATableChangeIsCrossFadedOverTwentySamples)
     const int n = 2000, up = 1000, down = 1030;
     std::vector<float> pitch(n, below);
     std::fill(pitch.begin() + up, pitch.begin() + down, above);
-    ModuleRig rig(new Osc(), rate);
+    ChannelRig rig(new Osc(), rate);
     rig.Set(Osc::PN_WAVEFORM, u"1");
     rig.Set(Osc::PN_SMOOTH_PEAKS, u"0");
     rig.Stream(Osc::PN_PITCH, 0);
@@ -314,7 +321,7 @@ TEST(Oscillator, ATableStaysUntilThePitchFallsAHalfStepBelowItsBoundary)
     const Step steps[] = {{above, poorer}, {just_below, poorer}, {half_step_below, poorer - 1}, {above, poorer}};
     std::vector<float> pitch;
     for (const Step& s : steps) pitch.insert(pitch.end(), 512, static_cast<float>(s.volts / 10.0));
-    ModuleRig rig(new Osc(), rate);
+    ChannelRig rig(new Osc(), rate);
     rig.Stream(Osc::PN_PITCH, 0);
     rig.Record(Osc::PN_AUDIO_OUT);
     rig.Start();
@@ -331,10 +338,10 @@ TEST(Oscillator, PulseWidthSetsTheDutyCycleAroundAZeroMean)
 {
     struct Case {
         double volts;
-        double high_fraction;   // of the cycle at the upper level, 1 - d
+        double high_fraction;  // of the cycle at the upper level, 1 - d
     };
     for (const Case c : {Case{0.0, 0.5}, Case{5.0, 0.25}, Case{-5.0, 0.75}, Case{9.0, 0.05}}) {
-        StaticOsc osc(Osc::WF_PULSE, 2.0, 44100.0f);   // 55 Hz: long flat levels
+        StaticOsc osc(Osc::kPulse, 2.0, 44100.0f);  // 55 Hz: long flat levels
         osc.rig.Set(Osc::PN_PULSE_WIDTH, Volts(c.volts));
         const auto out = osc.Run(44100 + kSettle);
         const auto span = After(out, kSettle);
@@ -354,13 +361,17 @@ TEST(Oscillator, PulseWidthSetsTheDutyCycleAroundAZeroMean)
 TEST(Oscillator, PulseWidthIsHeldAtNinetyNinePercentAndStreamsAsItHolds)
 {
     auto render = [](const char16_t* width, bool stream) {
-        ModuleRig rig(new Osc(), 44100.0f);
+        ChannelRig rig(new Osc(), 44100.0f);
         rig.Set(Osc::PN_WAVEFORM, u"4");
         rig.Set(Osc::PN_PITCH, u"4");
-        if (stream) rig.Stream(Osc::PN_PULSE_WIDTH, 0); else rig.Set(Osc::PN_PULSE_WIDTH, width);
+        if (stream)
+            rig.Stream(Osc::PN_PULSE_WIDTH, 0);
+        else
+            rig.Set(Osc::PN_PULSE_WIDTH, width);
         rig.Record(Osc::PN_AUDIO_OUT);
         rig.Start();
-        const float value = stream ? std::stof(std::string(width, width + std::char_traits<char16_t>::length(width))) / 10.0f : 0.0f;
+        const float value =
+            stream ? std::stof(std::string(width, width + std::char_traits<char16_t>::length(width))) / 10.0f : 0.0f;
         return rig.Run(8192, {std::vector<float>(8192, value)})[0];
     };
     EXPECT_EQ(render(u"12", false), render(u"9.9", false));
@@ -375,7 +386,10 @@ TEST(Oscillator, PulseWidthIsHeldAtNinetyNinePercentAndStreamsAsItHolds)
 
 // The sine table the oscillator reads at this pitch (one table, no fades
 // once it runs).
-float Sine(uint32_t phase) { return ReadWaveTable(SineWaveSet().front().Data(), phase); }
+float Sine(uint32_t phase)
+{
+    return ReadWaveTable(SineWaveSet().front().Data(), phase);
+}
 
 // A square sync signal: low 60 samples, then through a crossing (-0.3 to
 // 0.1: a quarter of the sample lies after it), high for 40.
@@ -397,7 +411,7 @@ TEST(Oscillator, HardSyncRestartsTheCycleAtTheCrossingWithOrWithoutTheAntiAliasF
     const int n = 1000;
     const auto sync = SyncSignal(n);
     for (bool fade : {false, true}) {
-        ModuleRig rig(new Osc(), rate);
+        ChannelRig rig(new Osc(), rate);
         rig.Set(Osc::PN_WAVEFORM, u"0");
         rig.Set(Osc::PN_PITCH, Volts(volts));
         rig.Set(Osc::PN_SYNC_XFADE, fade ? u"1" : u"0");
@@ -440,7 +454,7 @@ TEST(Oscillator, PhaseModulationOffsetsThePhaseOneSampleLate)
     const int n = 2000;
     std::vector<float> pm(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) pm[static_cast<size_t>(i)] = 0.3f * static_cast<float>(std::sin(i * 0.01));
-    ModuleRig rig(new Osc(), rate);
+    ChannelRig rig(new Osc(), rate);
     rig.Set(Osc::PN_WAVEFORM, u"0");
     rig.Set(Osc::PN_PITCH, u"4");
     rig.Set(Osc::PN_PM_DEPTH, u"10");
@@ -458,8 +472,8 @@ TEST(Oscillator, PhaseModulationOffsetsThePhaseOneSampleLate)
 TEST(Oscillator, AStaticPhaseModShiftsTheStartingPhase)
 {
     const uint32_t inc = IncrementOf(4.0, 44100.0f);
-    StaticOsc osc(Osc::WF_SINE, 4.0);
-    osc.rig.Set(Osc::PN_PHASE_MOD, u"2.5");   // a quarter cycle at full depth
+    StaticOsc osc(Osc::kSine, 4.0);
+    osc.rig.Set(Osc::PN_PHASE_MOD, u"2.5");  // a quarter cycle at full depth
     osc.rig.Set(Osc::PN_PM_DEPTH, u"10");
     const auto out = osc.Run(1000);
     for (int i = kSettle; i < 1000; ++i)
@@ -499,9 +513,9 @@ std::vector<float> ExpectedNoise(uint32_t low, int n, bool pink)
 
 std::vector<float> RenderNoise(int waveform, int n)
 {
-    ModuleRig rig(new Osc(), 44100.0f);
+    ChannelRig rig(new Osc(), 44100.0f);
     rig.Set(Osc::PN_WAVEFORM, WaveformText(waveform));
-    rig.Stream(Osc::PN_PITCH, 0);   // noise ignores pitch and sync
+    rig.Stream(Osc::PN_PITCH, 0);  // noise ignores pitch and sync
     rig.Stream(Osc::PN_SYNC, 1);
     rig.Record(Osc::PN_AUDIO_OUT);
     rig.Start();
@@ -513,7 +527,7 @@ TEST(Oscillator, WhiteAndPinkNoiseAreThePartsGeneratorSampleForSample)
     const int n = 5000;
     // The generator is shared by the process, so its state is whatever
     // earlier noise left: found from the first sample.
-    const auto white = RenderNoise(Osc::WF_WHITE_NOISE, n);
+    const auto white = RenderNoise(Osc::kWhiteNoise, n);
     const uint32_t first = std::bit_cast<uint32_t>(white[0] + 1.5f) & kWaveFractionMask;
     uint32_t before = 0;
     while ((Osc::NextNoiseState(before) & kWaveFractionMask) != first) ++before;
@@ -521,7 +535,7 @@ TEST(Oscillator, WhiteAndPinkNoiseAreThePartsGeneratorSampleForSample)
     EXPECT_NEAR(dsp_measure::Rms(white), 0.5 / std::sqrt(3.0), 0.01);
 
     // The next oscillator carries on where the first left the state.
-    const auto pink = RenderNoise(Osc::WF_PINK_NOISE, n);
+    const auto pink = RenderNoise(Osc::kPinkNoise, n);
     const uint32_t last = std::bit_cast<uint32_t>(white.back() + 1.5f) & kWaveFractionMask;
     EXPECT_EQ(pink, ExpectedNoise(last, n, true));
 }
@@ -537,9 +551,9 @@ TEST(Oscillator, OutputDoesNotDependOnTheHostsBlockSizes)
         pm[static_cast<size_t>(i)] = 0.1f * static_cast<float>(std::sin(i * 0.003));
         width[static_cast<size_t>(i)] = 0.8f * static_cast<float>(std::sin(i * 0.001));
     }
-    for (int waveform : {Osc::WF_SAW, Osc::WF_PULSE, Osc::WF_TRIANGLE}) {
+    for (int waveform : {Osc::kSaw, Osc::kPulse, Osc::kTriangle}) {
         auto render = [&](const std::vector<int>& blocks) {
-            ModuleRig rig(new Osc(), 44100.0f);
+            ChannelRig rig(new Osc(), 44100.0f);
             rig.Set(Osc::PN_WAVEFORM, WaveformText(waveform));
             rig.Stream(Osc::PN_PITCH, 0);
             rig.Stream(Osc::PN_SYNC, 1);

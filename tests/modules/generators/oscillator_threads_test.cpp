@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "modules/generators/ug_oscillator2.h"
+#include "testkit/ChannelRig.h"
 #include "testkit/DspMeasure.h"
-#include "testkit/ModuleRig.h"
 
 namespace {
+
+using vn::testkit::ChannelRig;
 
 using Osc = ug_oscillator2;
 
@@ -19,7 +21,7 @@ using Osc = ug_oscillator2;
 struct Engine {
     explicit Engine(float rate, int waveform) : rate(rate), rig(new Osc(), rate, 128)
     {
-        rig.Set(Osc::PN_WAVEFORM, waveform == Osc::WF_SAW ? u"1" : u"3");
+        rig.Set(Osc::PN_WAVEFORM, waveform == Osc::kSaw ? u"1" : u"3");
         rig.Set(Osc::PN_PITCH, u"5");
         rig.Record(Osc::PN_AUDIO_OUT);
     }
@@ -30,13 +32,13 @@ struct Engine {
         return dsp_measure::EstimateFrequency(std::span(out).subspan(128), rate);
     }
     float rate;
-    ModuleRig rig;
+    ChannelRig rig;
 };
 
 TEST(OscillatorThreads, EnginesAtTwoRatesPlayInTuneInEitherOrder)
 {
     for (bool low_first : {true, false}) {
-        Engine low(44100.0f, Osc::WF_SAW), high(96000.0f, Osc::WF_TRIANGLE);
+        Engine low(44100.0f, Osc::kSaw), high(96000.0f, Osc::kTriangle);
         Engine& first = low_first ? low : high;
         Engine& second = low_first ? high : low;
         first.Open();
@@ -56,7 +58,7 @@ TEST(OscillatorThreads, EnginesOpenAndPlayOnTwoThreadsAtOnce)
     std::vector<std::thread> threads;
     for (size_t i = 0; i < std::size(rates); ++i) {
         threads.emplace_back([&, i] {
-            Engine e(rates[i], i % 2 ? Osc::WF_SAW : Osc::WF_TRIANGLE);
+            Engine e(rates[i], i % 2 ? Osc::kSaw : Osc::kTriangle);
             e.Open();
             measured[i] = e.Play();
         });

@@ -12,11 +12,13 @@
 #include "modules/generators/OscillatorTables.h"
 #include "modules/generators/ug_oscillator_pd.h"
 #include "modules/generators/ug_test_tone.h"
+#include "testkit/ChannelRig.h"
 #include "testkit/DspMeasure.h"
-#include "testkit/ModuleRig.h"
 #include "tests/modules/utility/ModuleTables.h"
 
 namespace {
+
+using vn::testkit::ChannelRig;
 
 using PD = ug_oscillator_pd;
 constexpr float kRate = 44100.0f;
@@ -49,7 +51,7 @@ std::vector<double> UndoHighPass(const std::vector<float>& out)
 
 std::vector<float> Render(int wave1, int wave2, double depth_volts, double pitch_volts, int n)
 {
-    ModuleRig rig(new PD(), kRate);
+    ChannelRig rig(new PD(), kRate);
     rig.Set(PD::PN_WAVE1, Text(wave1));
     rig.Set(PD::PN_WAVE2, Text(wave2));
     rig.Set(PD::PN_DEPTH, Text(depth_volts));
@@ -65,12 +67,15 @@ float Cosine(double cycles)
                          static_cast<uint32_t>(static_cast<int64_t>(static_cast<float>(cycles) * 4294967296.0f)));
 }
 
-double Fraction(uint32_t phase) { return (phase >> 9) / 8388608.0; }
+double Fraction(uint32_t phase)
+{
+    return (phase >> 9) / 8388608.0;
+}
 
 TEST(PhaseDistOsc, IsRegisteredWithItsPins)
 {
-    utility_test::ExpectRegistration({u"Phase Dist Osc", MI_STRUCTURE_VIEW, NAME_PHASE_DIST_OSC, GROUP_WAVEFORM,
-                                      "ug_oscillator_pd"});
+    utility_test::ExpectRegistration(
+        {u"Phase Dist Osc", MI_STRUCTURE_VIEW, NAME_PHASE_DIST_OSC, GROUP_WAVEFORM, "ug_oscillator_pd"});
     PinList pins;
     PD().ListPins(pins);
     const utility_test::PinShape expected[] = {
@@ -92,15 +97,15 @@ TEST(PhaseDistOsc, AtDepthZeroEveryNonResonantShapePlaysACosine)
 {
     const int n = 4000;
     const uint32_t inc = IncrementOf(5.0);
-    for (int shape = PD::SH_SAW; shape <= PD::SH_SAW_PULSE; ++shape) {
-        if (shape == PD::SH_DBL_SINE) continue;   // its map doubles the phase
-        const auto w = UndoHighPass(Render(shape, PD::SH_NONE, 0.0, 5.0, n));
+    for (int shape = PD::kSaw; shape <= PD::kSawPulse; ++shape) {
+        if (shape == PD::kDoubleSine) continue;  // its map doubles the phase
+        const auto w = UndoHighPass(Render(shape, PD::kNone, 0.0, 5.0, n));
         for (int i = 0; i < n; ++i)
             ASSERT_NEAR(w[static_cast<size_t>(i)], Cosine(Fraction(static_cast<uint32_t>(i) * inc)), 1e-4)
                 << shape << " at " << i;
         // Less its DC part: the output's mean goes to 0.
     }
-    const auto out = Render(PD::SH_SAW, PD::SH_NONE, 0.0, 5.0, 3 * static_cast<int>(kRate));
+    const auto out = Render(PD::kSaw, PD::kNone, 0.0, 5.0, 3 * static_cast<int>(kRate));
     EXPECT_NEAR(dsp_measure::Rms(std::span(out).subspan(2 * static_cast<size_t>(kRate))), 0.5 / std::sqrt(2.0), 0.001);
 }
 
@@ -108,8 +113,8 @@ TEST(PhaseDistOsc, SawAtFullDepthPassesHalfTheCycleInItsFirstOnePointFivePercent
 {
     const int n = 4000;
     const uint32_t inc = IncrementOf(3.0);
-    const auto w = UndoHighPass(Render(PD::SH_SAW, PD::SH_NONE, 10.0, 3.0, n));
-    const double corner = 0.5 - 0.5 * 0.97;   // 0.015
+    const auto w = UndoHighPass(Render(PD::kSaw, PD::kNone, 10.0, 3.0, n));
+    const double corner = 0.5 - 0.5 * 0.97;  // 0.015
     for (int i = 0; i < n; ++i) {
         const double h = Fraction(static_cast<uint32_t>(i) * inc);
         const double v = h < corner ? h * 0.5 / corner : 0.5 + (h - corner) * 0.5 / (1.0 - corner);
@@ -122,7 +127,7 @@ TEST(PhaseDistOsc, ResonantWindowFallsAcrossTheCycle)
     // Reso1 at depth 0: the window falls from 1 to 0 over a cosine at the fundamental.
     const int n = 4000;
     const uint32_t inc = IncrementOf(4.0);
-    const auto w = UndoHighPass(Render(PD::SH_RESO1, PD::SH_NONE, 0.0, 4.0, n));
+    const auto w = UndoHighPass(Render(PD::kReso1, PD::kNone, 0.0, 4.0, n));
     for (int i = 0; i < n; ++i) {
         const double h = Fraction(static_cast<uint32_t>(i) * inc);
         const double e = 1.0 - h;
@@ -134,9 +139,9 @@ TEST(PhaseDistOsc, TwoShapesAlternateCycleByCycle)
 {
     const int n = 6000;
     const uint32_t inc = IncrementOf(4.0);
-    const auto both = UndoHighPass(Render(PD::SH_SAW, PD::SH_SQUARE, 8.0, 4.0, n));
-    const auto saw = UndoHighPass(Render(PD::SH_SAW, PD::SH_NONE, 8.0, 4.0, n));
-    const auto square = UndoHighPass(Render(PD::SH_SQUARE, PD::SH_NONE, 8.0, 4.0, n));
+    const auto both = UndoHighPass(Render(PD::kSaw, PD::kSquare, 8.0, 4.0, n));
+    const auto saw = UndoHighPass(Render(PD::kSaw, PD::kNone, 8.0, 4.0, n));
+    const auto square = UndoHighPass(Render(PD::kSquare, PD::kNone, 8.0, 4.0, n));
     int cycle = 0;
     uint32_t phase = 0;
     for (int i = 0; i < n; ++i) {
@@ -152,9 +157,9 @@ TEST(PhaseDistOsc, TooHighAPitchIsSilentAndThePhaseResumesWhereItStood)
 {
     const int n = 3000;
     std::vector<float> pitch(n, 0.5f);
-    std::fill(pitch.begin() + 1000, pitch.begin() + 1500, 1.06f);   // above the cosine table
+    std::fill(pitch.begin() + 1000, pitch.begin() + 1500, 1.06f);  // above the cosine table
     auto render = [&](const std::vector<float>& p) {
-        ModuleRig rig(new PD(), kRate);
+        ChannelRig rig(new PD(), kRate);
         rig.Stream(PD::PN_PITCH, 0);
         rig.Set(PD::PN_DEPTH, u"6");
         rig.Record(PD::PN_AUDIO_OUT);
@@ -171,7 +176,7 @@ TEST(PhaseDistOsc, TooHighAPitchIsSilentAndThePhaseResumesWhereItStood)
 
 TEST(PhaseDistOsc, ModulationDepthIsHeldAndNonFiniteInputsGiveFiniteOutput)
 {
-    ModuleRig rig(new PD(), kRate);
+    ChannelRig rig(new PD(), kRate);
     rig.Stream(PD::PN_PITCH, 0);
     rig.Stream(PD::PN_DEPTH, 1);
     rig.Set(PD::PN_WAVE1, u"3");
@@ -193,7 +198,7 @@ TEST(TestTone, IsA1000HzSineOfFiveVolts)
 {
     utility_test::ExpectRegistration({u"1 KHz Tone", MI_STRUCTURE_VIEW, NAME_TONE_1KHZ, GROUP_HIDDEN, "ug_test_tone"});
     for (float rate : {44100.0f, 96000.0f}) {
-        ModuleRig rig(new ug_test_tone(), rate);
+        ChannelRig rig(new ug_test_tone(), rate);
         rig.Record(ug_test_tone::PN_OUT);
         rig.Start();
         const auto out = rig.Run(static_cast<int>(rate))[0];

@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ug_module.h"
 #include "engine/UPlug.h"
+#include "engine/ug_module.h"
 #include "modules/utility/ug_combobox.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/ModuleTypeFlags.h"
@@ -76,8 +76,7 @@ TEST(ListEntry, SendsEachArrivingChoiceAtItsTimeAndSleepsBetween)
     const uint32_t second = r.Choose(3, 10);
     const uint32_t again = r.Choose(3, 100);
     r.Run(3);
-    EXPECT_EQ(r.listener->received,
-              (std::vector<std::pair<int, uint32_t>>{{2, first}, {3, second}, {3, again}}));
+    EXPECT_EQ(r.listener->received, (std::vector<std::pair<int, uint32_t>>{{2, first}, {3, second}, {3, again}}));
     EXPECT_TRUE(r.entry->IsIdle());
 }
 
@@ -107,8 +106,9 @@ TEST(ListEntry, RegisteredWithItsPins)
         {u"Hint", DR_OUT, DT_TEXT, u"", IO_MINIMISED | IO_UI_COMMUNICATION},
     };
     utility_test::ExpectPins(pins, 6, expected);
-    EXPECT_EQ(std::u16string_view(pins[7].enum_list), u"Combo Box=0, LED Stack, Labeled LED Stack, Selector, Button Stack, Rotary Switch, "
-                                 u"Rotary (No Text), Up/Down Select");
+    EXPECT_EQ(std::u16string_view(pins[7].enum_list),
+              u"Combo Box=0, LED Stack, Labeled LED Stack, Selector, Button Stack, Rotary Switch, "
+              u"Rotary (No Text), Up/Down Select");
     EXPECT_EQ(std::u16string_view(pins[6].notes), u"Connect this to any input needing a list of values");
 }
 

@@ -12,16 +12,21 @@
 #include "engine/UPlug.h"
 #include "modules/utility/VcaCurveTables.h"
 #include "modules/utility/ug_vca.h"
-#include "testkit/ModuleRig.h"
+#include "testkit/ChannelRig.h"
 #include "testkit/TestModules.h"
 #include "tests/modules/utility/ModuleTables.h"
 
 namespace {
 
+using vn::testkit::ChannelRig;
+
 constexpr float kRate = 44100.0f;
 
 // The curves as the Part writes them, in double precision.
-double Exponential(double x) { return (std::exp(3 * (x - 1)) - std::exp(-3.0)) / (1 - std::exp(-3.0)); }
+double Exponential(double x)
+{
+    return (std::exp(3 * (x - 1)) - std::exp(-3.0)) / (1 - std::exp(-3.0));
+}
 double Decibel(double x)
 {
     const double g = std::pow(10.0, (x - 1) * 35.0 / 9.0 * 0.5);
@@ -64,10 +69,10 @@ TEST(Vca, TheFourCurvesFollowTheirFormulas)
     };
     for (const Point& p : points) {
         const auto x = static_cast<float>(p.volts / 10.0);
-        EXPECT_NEAR(ug_vca::CurveGain(ug_vca::CURVE_EXPONENTIAL, x), p.exponential, p.exponential * 1e-4) << p.volts;
-        EXPECT_NEAR(ug_vca::CurveGain(ug_vca::CURVE_LINEAR, x), p.linear, p.linear * 1e-6) << p.volts;
-        EXPECT_NEAR(ug_vca::CurveGain(ug_vca::CURVE_DECIBEL, x), p.decibel, p.decibel * 1e-4) << p.volts;
-        EXPECT_NEAR(ug_vca::CurveGain(ug_vca::CURVE_DECIBEL_OLD, x), p.old, p.old * 2e-3) << p.volts;
+        EXPECT_NEAR(ug_vca::CurveGain(ug_vca::kExponential, x), p.exponential, p.exponential * 1e-4) << p.volts;
+        EXPECT_NEAR(ug_vca::CurveGain(ug_vca::kLinear, x), p.linear, p.linear * 1e-6) << p.volts;
+        EXPECT_NEAR(ug_vca::CurveGain(ug_vca::kDecibel, x), p.decibel, p.decibel * 1e-4) << p.volts;
+        EXPECT_NEAR(ug_vca::CurveGain(ug_vca::kDecibelOld, x), p.old, p.old * 2e-3) << p.volts;
     }
     double (*const formulas[])(double) = {&OldDecibel, &Exponential, [](double x) { return x; }, &Decibel};
     for (int curve = 0; curve < 4; ++curve) {
@@ -78,25 +83,26 @@ TEST(Vca, TheFourCurvesFollowTheirFormulas)
         EXPECT_EQ(ug_vca::CurveGain(static_cast<int16_t>(curve), -0.4f), 0.0f);
         EXPECT_EQ(ug_vca::CurveGain(static_cast<int16_t>(curve), std::nanf("")), 0.0f);
         // Above 10 V the formula runs on, up to +120 dB.
-        EXPECT_NEAR(ug_vca::CurveGain(static_cast<int16_t>(curve), 1.2f), formulas[curve](1.2), formulas[curve](1.2) * 1e-4)
+        EXPECT_NEAR(ug_vca::CurveGain(static_cast<int16_t>(curve), 1.2f), formulas[curve](1.2),
+                    formulas[curve](1.2) * 1e-4)
             << curve;
         EXPECT_EQ(ug_vca::CurveGain(static_cast<int16_t>(curve), INFINITY), ug_vca::kMaxGain) << curve;
     }
-    EXPECT_NEAR(ug_vca::CurveGain(ug_vca::CURVE_LINEAR, 0.0005f), 0.00025f, 1e-9);
+    EXPECT_NEAR(ug_vca::CurveGain(ug_vca::kLinear, 0.0005f), 0.00025f, 1e-9);
     // A value that names no curve is taken as the default, Exponential.
-    EXPECT_EQ(ug_vca::CurveGain(7, 0.5f), ug_vca::CurveGain(ug_vca::CURVE_EXPONENTIAL, 0.5f));
+    EXPECT_EQ(ug_vca::CurveGain(7, 0.5f), ug_vca::CurveGain(ug_vca::kExponential, 0.5f));
 }
 
 // A started VCA's tables, and the same tables as another module of the
 // plug-in instance gets them.
 TEST(Vca, CurveTablesAreSharedWithinTheInstanceAndHoldTheCurves)
 {
-    ModuleRig rig(new ug_vca(), kRate);
+    ChannelRig rig(new ug_vca(), kRate);
     auto* other = rig.h.Add(new ug_test_probe());
     rig.Record(ug_vca::PN_OUTPUT);
     rig.Start();
     const auto db = GetDbCurveTable(*rig.module);
-    EXPECT_EQ(GetDbCurveTable(*other), db);   // what Pan and X-Mix will read
+    EXPECT_EQ(GetDbCurveTable(*other), db);  // what Pan and X-Mix will read
     EXPECT_TRUE(db->initialised);
     const auto old = GetOldDbCurveTable(*other);
     const auto exp = GetTruncExpCurveTable(*other);
@@ -119,8 +125,14 @@ struct VcaRig {
     VcaRig(const char16_t* curve, const char16_t* signal, const char16_t* volume) : rig(new ug_vca(), kRate)
     {
         rig.Set(ug_vca::PN_RESPONSE_CURVE, curve);
-        if (signal) rig.Set(ug_vca::PN_SIGNAL, signal); else rig.Stream(ug_vca::PN_SIGNAL, 0);
-        if (volume) rig.Set(ug_vca::PN_VOLUME, volume); else rig.Stream(ug_vca::PN_VOLUME, 1);
+        if (signal)
+            rig.Set(ug_vca::PN_SIGNAL, signal);
+        else
+            rig.Stream(ug_vca::PN_SIGNAL, 0);
+        if (volume)
+            rig.Set(ug_vca::PN_VOLUME, volume);
+        else
+            rig.Stream(ug_vca::PN_VOLUME, 1);
         probe = rig.h.Add(new ug_test_probe());
         rig.h.Connect(rig.module, ug_vca::PN_OUTPUT, probe, ug_test_probe::PN_IN);
         rig.Record(ug_vca::PN_OUTPUT);
@@ -137,7 +149,7 @@ struct VcaRig {
             if (e.kind == 's') s = e.b;
         return s;
     }
-    ModuleRig rig;
+    ChannelRig rig;
     ug_test_probe* probe = nullptr;
 };
 
@@ -168,9 +180,9 @@ TEST(Vca, TheModulatedRoutineReadsTheTableUpToTenVoltsAndComputesAbove)
         int16_t value;
         std::shared_ptr<ULookup> (*table)(ug_base&);
     };
-    for (const Case c : {Case{u"1", ug_vca::CURVE_EXPONENTIAL, &GetTruncExpCurveTable},
-                         Case{u"3", ug_vca::CURVE_DECIBEL, &GetDbCurveTable},
-                         Case{u"0", ug_vca::CURVE_DECIBEL_OLD, &GetOldDbCurveTable}}) {
+    for (const Case c :
+         {Case{u"1", ug_vca::kExponential, &GetTruncExpCurveTable}, Case{u"3", ug_vca::kDecibel, &GetDbCurveTable},
+          Case{u"0", ug_vca::kDecibelOld, &GetOldDbCurveTable}}) {
         VcaRig v(c.curve, nullptr, nullptr);
         const auto out = v.Run(signal, volume);
         const float* t = c.table(*v.rig.module)->Data();
@@ -220,9 +232,9 @@ TEST(Vca, StaticInputsHoldTheProductAndSleepAfterOneBlock)
 {
     struct Case {
         const char* name;
-        const char16_t* signal;   // null: streams
+        const char16_t* signal;  // null: streams
         const char16_t* volume;
-        float expected;           // null signal: 0 expected throughout
+        float expected;  // null signal: 0 expected throughout
         int state;
     };
     const Case cases[] = {

@@ -15,16 +15,16 @@
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
-#include "parameters/ug_patch_automator.h"
-#include "parameters/ug_patch_automator_out.h"
 #include "parameters/AutomationId.h"
 #include "parameters/dsp_patch_manager.h"
 #include "parameters/dsp_patch_parameter.h"
+#include "parameters/ug_patch_automator.h"
+#include "parameters/ug_patch_automator_out.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
 
 struct VoiceCall {
-    char kind;   // 'n' note on, 'r' release, 'v' voice value, 'k' kill, 'p' patch change
+    char kind;  // 'n' note on, 'r' release, 'v' voice value, 'k' kill, 'p' patch change
     int key;
     float value;
     bool operator==(const VoiceCall&) const = default;
@@ -46,10 +46,7 @@ struct RecordingVoices : dsp_voice_delivery {
         calls.push_back({'v', key, v});
     }
     void KillNote(uint32_t, int key) noexcept override { calls.push_back({'k', key, 0.0f}); }
-    void SendPatchChange(uint32_t, int program) noexcept override
-    {
-        calls.push_back({'p', program, 0.0f});
-    }
+    void SendPatchChange(uint32_t, int program) noexcept override { calls.push_back({'p', program, 0.0f}); }
     std::vector<VoiceCall> calls;
     bool accept = true;
 };
@@ -86,8 +83,7 @@ struct DspPatchRig {
 
     // A float twin (range 0..10) with a GUI twin of that handle, driving the
     // probe's "Value" input.
-    dsp_patch_parameter_float* AddFloat(int32_t handle, int32_t automation, int patches = 128,
-                                        bool wired = true)
+    dsp_patch_parameter_float* AddFloat(int32_t handle, int32_t automation, int patches = 128, bool wired = true)
     {
         auto* t = static_cast<dsp_patch_parameter_float*>(pm.CreateParameterByCode(DSP_CODE_FLOAT));
         t->handle = handle;
