@@ -95,6 +95,18 @@ void EventProcessor::DropStalePinEvents(int pin_index) noexcept
     DropStale([pin_index](const VarnolaEvent* e) { return e->IsPinEvent() && e->parm1 == pin_index; });
 }
 
+void EventProcessor::DropEvents(int type, intptr_t parm3) noexcept
+{
+    for (VarnolaEvent* e = head_; e;) {
+        VarnolaEvent* following = e->list.next;
+        if (e->event_type == type && e->parm3 == parm3) {
+            Unlink(e);
+            Destroy(e);
+        }
+        e = following;
+    }
+}
+
 void EventProcessor::ClearEvents() noexcept
 {
     while (VarnolaEvent* e = RemoveHead()) Destroy(e);

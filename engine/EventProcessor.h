@@ -47,6 +47,10 @@ public:
     // The same for the pin events (types 100..102) of one pin.
     void DropStalePinEvents(int pin_index) noexcept;
 
+    // Destroys every queued event of this type whose parm3 is `parm3` (a
+    // scheduled call that is no longer wanted).
+    void DropEvents(int type, intptr_t parm3) noexcept;
+
     // Destroys every queued event.
     void ClearEvents() noexcept;
 

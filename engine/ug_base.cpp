@@ -292,6 +292,11 @@ void ug_base::ScheduleCall(uint32_t time, ScheduledCall function)
     AddEvent(NewEvent(time, UET_RUN_FUNCTION, 0, 0, reinterpret_cast<intptr_t>(function)));
 }
 
+void ug_base::CancelScheduledCalls(ScheduledCall function) noexcept
+{
+    DropEvents(UET_RUN_FUNCTION, reinterpret_cast<intptr_t>(function));
+}
+
 void ug_base::SetPinValueFromEvent(const VarnolaEvent* e)
 {
     UPlug* plug = PlugAt(e->parm1);

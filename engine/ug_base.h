@@ -112,6 +112,8 @@ public:
     void TransmitPinState(int pin, uint32_t time, int state) noexcept;
     void SendPendingOutputs();
     void ScheduleCall(uint32_t time, ScheduledCall function);
+    // Drops the queued calls of a function on this module.
+    void CancelScheduledCalls(ScheduledCall function) noexcept;
     void SetPinValueFromEvent(const VarnolaEvent* e);
     void PostUiNotify(int code, int value);
     void ShowMessage(std::u16string_view text, int type = 0);

@@ -8,6 +8,12 @@
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
 #include "engine/ug_container.h"
+#include "modules/generators/ug_8_stage.h"
+#include "modules/generators/ug_adsr.h"
+#include "modules/generators/ug_filter_sv.h"
+#include "modules/generators/ug_oscillator2.h"
+#include "modules/generators/ug_oscillator_pd.h"
+#include "modules/generators/ug_test_tone.h"
 #include "modules/utility/UThrasher.h"
 #include "modules/utility/ug_clipper.h"
 #include "modules/utility/ug_combobox.h"
@@ -32,6 +38,7 @@
 #include "modules/utility/ug_sample_hold.h"
 #include "modules/utility/ug_slider.h"
 #include "modules/utility/ug_switch.h"
+#include "modules/utility/ug_vca.h"
 #include "modules/utility/ug_voice_combiner.h"
 #include "modules/utility/ug_voice_splitter.h"
 #include "parameters/CMidiAutomator.h"
@@ -118,8 +125,10 @@ struct BuiltInRow {
 // once the panel layer exists; until then plain module documents.
 const BuiltInRow kBuiltInTable[] = {
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
+    {.module = &ug_8_stage::kType},
     {.module = &kFloatAdderType},
     {.module = &kMidiAdderType},
+    {.module = &ug_adsr::kType},
     {.module = &ug_clipper::kType},
     {.module = &ug_combobox::kType},
     {.module = &ug_comparator::kType},
@@ -127,6 +136,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kControlPlugsType, .document = &CControlPlugs::CreateInstance},
     {.module = &ug_denormal_detect::kType},
     {.module = &ug_denormal_stop::kType},
+    {.module = &ug_filter_sv::kType},
     {.module = &ug_fixed_values::kType},
     {.module = &ug_inverter::kType},
     {.module = &kIoModType},
@@ -155,6 +165,8 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_obs_UPushButton::kType},
     {.module = &ug_obs_USwitch_v1::kType},
     {.module = &ug_obs_USwitch2_v1::kType},
+    {.module = &ug_oscillator2::kType},
+    {.module = &ug_oscillator_pd::kType},
     {.module = &ug_patch_automator::kType},
     {.module = &ug_patch_param_setter::kType},
     {.module = &ug_patch_param_watcher::kType},
@@ -167,6 +179,8 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kSoundOutType},
     {.module = &ug_switch::kType},
     {.module = &ug_switch2::kType},
+    {.module = &ug_test_tone::kType},
+    {.module = &ug_vca::kType},
     {.module = &ug_voice_combiner::kType},
     {.module = &kVoiceMonitorType},
     {.module = &ug_voice_splitter::kType},

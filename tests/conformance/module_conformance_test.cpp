@@ -66,6 +66,9 @@ const Exemption kExemptions[] = {
      "a quotient grows as its divisor nears 0 V, so its size is the patch's own; a divisor of 0 V gives 0 V "
      "(the module's own tests)"},
     {u"Comparator", EXTREME_VALUES, "its output levels are its two value pins, written as the project sets them"},
+    {u"Oscillator", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
+    {u"Phase Dist Osc", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
+    {u"1 KHz Tone", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
 };
 
 unsigned ExemptChecks(const CString& id)
