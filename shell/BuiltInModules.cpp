@@ -32,6 +32,7 @@
 #include "modules/utility/ug_monostable.h"
 #include "modules/utility/ug_multiplier.h"
 #include "modules/utility/ug_obsolete.h"
+#include "modules/utility/ug_pan.h"
 #include "modules/utility/ug_quantiser.h"
 #include "modules/utility/ug_random.h"
 #include "modules/utility/ug_rectifier.h"
@@ -134,6 +135,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_comparator::kType},
     {.record = &kContainerRecord},
     {.module = &kControlPlugsType, .document = &CControlPlugs::CreateInstance},
+    {.module = &ug_cross_fade::kType},
     {.module = &ug_denormal_detect::kType},
     {.module = &ug_denormal_stop::kType},
     {.module = &ug_filter_sv::kType},
@@ -167,6 +169,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_obs_USwitch2_v1::kType},
     {.module = &ug_oscillator2::kType},
     {.module = &ug_oscillator_pd::kType},
+    {.module = &ug_pan::kType},
     {.module = &ug_patch_automator::kType},
     {.module = &ug_patch_param_setter::kType},
     {.module = &ug_patch_param_watcher::kType},

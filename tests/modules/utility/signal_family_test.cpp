@@ -8,6 +8,8 @@
 // on the change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +22,9 @@
 #include "engine/DenormalGuard.h"
 #include "engine/UPlug.h"
 #include "engine/ug_base.h"
+#include "modules/utility/VcaCurveTables.h"
+#include "modules/utility/ug_pan.h"
+#include "modules/utility/ug_vca.h"
 #include "tests/modules/utility/ModuleUnderTest.h"
 
 namespace {
@@ -239,6 +244,94 @@ bool Subnormal(float x)
 {
     return Magnitude(x) > 0 && Magnitude(x) < std::bit_cast<uint32_t>(std::numeric_limits<float>::min());
 }
+
+// A 514-entry curve read as the shared tables are: position x * 512,
+// linear interpolation, negative x and NaN at entry 0.
+class CurveTable {
+public:
+    explicit CurveTable(const std::function<float(double)>& entry)
+    {
+        for (int i = 1; i < 514; ++i) {
+            const float v = entry(i / 512.0);
+            t_[static_cast<size_t>(i)] = std::fabs(v) < 1e-20f ? 0.0f : v;
+        }
+    }
+    float At(float x) const
+    {
+        const float v = x > 0.0f ? x * 512.0f : 0.0f;
+        if (!(v < 513.0f)) return t_[513];
+        const int i = static_cast<int>(std::floor(v));
+        return t_[static_cast<size_t>(i)] +
+               (t_[static_cast<size_t>(i) + 1] - t_[static_cast<size_t>(i)]) * (v - static_cast<float>(i));
+    }
+
+private:
+    std::array<float, 514> t_{};
+};
+
+const CurveTable& SquareRootCurve()
+{
+    static const CurveTable t([](double x) { return std::sqrt(static_cast<float>(x)); });
+    return t;
+}
+
+const CurveTable& SineCurve()
+{
+    static const CurveTable t([](double x) {
+        return static_cast<float>(std::sin(static_cast<double>(static_cast<float>(x * 1.5707963705062866))));
+    });
+    return t;
+}
+
+const CurveTable& DecibelCurve()
+{
+    static const CurveTable t([](double x) { return VcaDecibelCurve(static_cast<float>(x)); });
+    return t;
+}
+
+float FadePosition(float x)
+{
+    const float t = 0.5f - x;
+    return !(t > 0.0f) ? 0.0f : (t < 1.0f ? t : 1.0f);
+}
+
+// Fade law 0 reads no curve, 1 the square-root curve, 2 the sine curve.
+float LawGain(int law, float t)
+{
+    return law == 0 ? t : (law == 1 ? SquareRootCurve() : SineCurve()).At(t);
+}
+
+class PanReference : public Reference {
+public:
+    explicit PanReference(int law) : law_(law) {}
+    void Step(uint32_t, const Values& in, const Held&, Values& out) override
+    {
+        const float v = in[2] > 1.0f ? std::min((VcaDecibelCurve(in[2]) + 1e-18f) - 1e-18f, ug_vca::kMaxGain)
+                                     : DecibelCurve().At(in[2]);
+        const float t = FadePosition(in[1]);
+        out[0] = in[0] * (LawGain(law_, t) * v);
+        out[1] = in[0] * (LawGain(law_, 1.0f - t) * v);
+    }
+
+private:
+    int law_;
+};
+
+class CrossFadeReference : public Reference {
+public:
+    explicit CrossFadeReference(int law) : law_(law) {}
+    void Step(uint32_t, const Values& in, const Held&, Values& out) override
+    {
+        const float t = FadePosition(in[2]);
+        if (law_ == 0)
+            out[0] = (1.0f - t) * in[0] + t * in[1];
+        else
+            out[0] = LawGain(law_, 1.0f - t) * in[0] + in[1] * LawGain(law_, t);
+    }
+
+private:
+    int law_;
+};
 
 // ---------------------------------------------------------------- signals
 
@@ -507,6 +600,23 @@ std::vector<Model> Models()
          .extra = 3,
          .values = {{0, u"1"}}},
     };
+    for (int law : {0, 1, 2}) {
+        const char16_t* law_text = law == 0 ? u"0" : (law == 1 ? u"1" : u"2");
+        m.push_back({.name = "PanLaw" + std::to_string(law),
+                     .id = u"Pan",
+                     .reference = Make<PanReference>(law),
+                     .stream = [](int k, uint32_t t) { return k == 2 ? 0.6f + 0.5f * Wave(2, t) : 1.3f * Wave(k, t); },
+                     .rest = {0.3f, 0.1f, 0.8f},
+                     .wake_value = -0.2f,
+                     .values = {{ug_pan::PN_FADE_LAW, law_text}}});
+        m.push_back({.name = "XMixLaw" + std::to_string(law),
+                     .id = u"X-Mix",
+                     .reference = Make<CrossFadeReference>(law),
+                     .stream = [](int k, uint32_t t) { return k == 2 ? 1.3f * Wave(2, t) : Wave(k, t); },
+                     .rest = {0.3f, -0.2f, 0.1f},
+                     .wake_value = 0.5f,
+                     .values = {{ug_cross_fade::PN_FADE_LAW, law_text}}});
+    }
     // Each gate rests where one input's change flips its output.
     struct GateRow {
         const char* name;
@@ -594,7 +704,13 @@ void ExpectSamples(const ModuleUnderTest& mut, const std::vector<Values>& expect
 std::string Describe(const std::vector<Announcement>& a)
 {
     std::string s;
-    for (const Announcement& x : a) s += "(" + std::to_string(x.time) + "," + std::to_string(x.state) + ")";
+    for (const Announcement& x : a) {
+        s += '(';
+        s += std::to_string(x.time);
+        s += ',';
+        s += std::to_string(x.state);
+        s += ')';
+    }
     return s;
 }
 
