@@ -20,5 +20,5 @@ public:
     void Refresh() override {}
 
 private:
-    int32_t reserved_ = 0;  // carried, never archived
+    [[maybe_unused]] int32_t reserved_ = 0;  // carried, never archived
 };
