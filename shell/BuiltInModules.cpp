@@ -6,7 +6,20 @@
 #include <iterator>
 
 #include "document/CContainer.h"
+#include "document/CDrumSeq.h"
+#include "document/CStepSeq2.h"
 #include "engine/ug_container.h"
+#include "modules/midi/ug_cv_midi.h"
+#include "modules/midi/ug_drum_trigger.h"
+#include "modules/midi/ug_midi_controllers.h"
+#include "modules/midi/ug_midi_filter.h"
+#include "modules/midi/ug_midi_in.h"
+#include "modules/midi/ug_midi_keyboard.h"
+#include "modules/midi/ug_midi_monitor.h"
+#include "modules/midi/ug_midi_out.h"
+#include "modules/midi/ug_midi_player.h"
+#include "modules/midi/ug_midi_recorder.h"
+#include "modules/midi/ug_step_sequencer.h"
 #include "modules/utility/ug_combobox.h"
 #include "modules/utility/ug_fixed_values.h"
 #include "modules/utility/ug_multiplier.h"
@@ -94,19 +107,31 @@ struct BuiltInRow {
     GuiPinCallback gui_pins = nullptr;
 };
 
-// "List Entry" and "Slider" get their panel controls as document classes
-// once the panel layer exists; until then plain module documents.
+// "List Entry", "Slider", "KeyBoard" and "MIDI Monitor" get their panel
+// controls as document classes once the panel layer exists; until then
+// plain module documents.
 const BuiltInRow kBuiltInTable[] = {
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
+    {.module = &ug_step_sequencer::kStepSequencerType, .document = &CStepSeq2::CreateDocObject},
     {.module = &kFloatAdderType},
     {.module = &kMidiAdderType},
     {.module = &ug_combobox::kType},
     {.record = &kContainerRecord},
     {.module = &kControlPlugsType},
+    {.module = &ug_cv_midi::kType},
+    {.module = &ug_drum_trigger::kType},
     {.module = &ug_fixed_values::kType},
     {.module = &kIoModType},
     {.module = &ug_midi_automator::kType, .document = &CMidiAutomator::CreateInstance},
     {.module = &ug_patch_automator_out::kType},
+    {.module = &ug_midi_controllers::kType},
+    {.module = &ug_midi_filter::kType},
+    {.module = &ug_midi_in::kType},
+    {.module = &ug_midi_keyboard::kType},
+    {.module = &ug_midi_monitor::kType},
+    {.module = &ug_midi_out::kType},
+    {.module = &ug_midi_player::kType},
+    {.module = &ug_midi_recorder::kType},
     {.module = &kMidiToCvType},
     {.module = &ug_multiplier::kRingModulatorType},
     {.module = &ug_multiplier::kLevelAdjType},
@@ -119,6 +144,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_slider::kType},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},
+    {.module = &ug_step_sequencer::kDrumSequencerType, .document = &CDrumSeq::CreateInstance},
     {.module = &ug_voice_combiner::kType},
     {.module = &kVoiceMonitorType},
     {.module = &ug_voice_splitter::kType},
