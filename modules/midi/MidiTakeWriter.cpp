@@ -48,7 +48,8 @@ std::filesystem::path MidiTakeWriter::TakeName(const std::filesystem::path& firs
 {
     if (n <= 1) return first;
     std::filesystem::path name = first.parent_path() / first.stem();
-    name += " " + std::to_string(n);
+    name += " ";
+    name += std::to_string(n);
     name += first.extension();
     return name;
 }

@@ -7,11 +7,11 @@
 namespace {
 
 constexpr int kMaxNote = 127;
-constexpr double kVoltsPerUnit = 10.0;
+constexpr float kVoltsPerUnit = 10.0f;
 constexpr double kMiddleAVolts = 5.0;
 constexpr double kMiddleANote = 69.0;
 constexpr double kMiddleAHz = 440.0;
-constexpr double kHzPerVolt = 1000.0;
+constexpr float kHzPerVolt = 1000.0f;
 
 int ClampNote(double note) noexcept
 {
@@ -24,13 +24,15 @@ int ClampNote(double note) noexcept
 
 int ug_cv_midi::NoteOf(float pitch, int freq_scale) noexcept
 {
-    const double volts = static_cast<double>(pitch) * kVoltsPerUnit;
+    // Volts and hertz in single precision, as the input carries them: 0.44 V
+    // is then exactly 440 Hz.
+    const float volts = pitch * kVoltsPerUnit;
     if (freq_scale == FS_VOLT_PER_KHZ) {
-        const double hz = volts * kHzPerVolt;
-        if (!(hz > 0.0)) return 0;
-        return ClampNote(std::trunc((std::log2(hz) - std::log2(kMiddleAHz)) * 12.0 + kMiddleANote));
+        const float hz = volts * kHzPerVolt;
+        if (!(hz > 0.0f)) return 0;
+        return ClampNote(std::trunc((std::log2(static_cast<double>(hz)) - std::log2(kMiddleAHz)) * 12.0 + kMiddleANote));
     }
-    return ClampNote(std::trunc((volts - kMiddleAVolts) * 12.0 + kMiddleANote + 0.5));
+    return ClampNote(std::trunc((static_cast<double>(volts) - kMiddleAVolts) * 12.0 + kMiddleANote + 0.5));
 }
 
 int ug_cv_midi::VelocityOf(float velocity) noexcept
