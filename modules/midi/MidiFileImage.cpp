@@ -39,13 +39,14 @@ std::unique_ptr<MidiFileImage> MidiFileImageFromBytes(std::vector<uint8_t> bytes
         return image;
     }
     if (p == smf::Problem::kNone) p = smf::CheckTracks(file, image->layout, &image->last_tick);
-    if (image->layout.unknown_chunks > 0) Say(*image, title, kUnknownChunk);
+    // One message for a damaged file: what is wrong with it.
     if (p != smf::Problem::kNone) {
         std::u16string text(smf::ProblemText(p));
         text += u": ";
         Say(*image, title, text, name);
         return image;
     }
+    if (image->layout.unknown_chunks > 0) Say(*image, title, kUnknownChunk);
     if (image->layout.tracks.size() > MidiFileImage::kMaxTracks) Say(*image, title, kTooManyTracks, name);
     image->playable = true;
     return image;

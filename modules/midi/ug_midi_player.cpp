@@ -21,6 +21,7 @@ constexpr int kMidiChannels = 16;
 constexpr double kSecondsPerMinute = 60.0;
 // The Tempo pin carries volts / 10, and 10 V is 100 bpm.
 constexpr double kBpmPerUnit = 100.0;
+constexpr double kPinBpmSteps = 1000.0;
 // A change of the Tempo input counts only after the first few samples.
 constexpr uint32_t kTempoPinSettle = 10;
 
@@ -225,7 +226,9 @@ void ug_midi_player::SetTempoFromPin() noexcept
 {
     const int at = GetBlockPosition();
     if (!tempo_in_ || at < 0 || at >= GetBlockSize()) return;
-    SetTempo(static_cast<double>(tempo_in_[at]) * kBpmPerUnit);
+    // To a thousandth of a bpm: a float input gives 119.999995 bpm for 12 V,
+    // and a tempo that far off would move every event by a sample in time.
+    SetTempo(std::nearbyint(static_cast<double>(tempo_in_[at]) * kBpmPerUnit * kPinBpmSteps) / kPinBpmSteps);
 }
 
 void ug_midi_player::SetTempo(double bpm) noexcept
