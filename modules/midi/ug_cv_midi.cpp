@@ -30,7 +30,8 @@ int ug_cv_midi::NoteOf(float pitch, int freq_scale) noexcept
     if (freq_scale == FS_VOLT_PER_KHZ) {
         const float hz = volts * kHzPerVolt;
         if (!(hz > 0.0f)) return 0;
-        return ClampNote(std::trunc((std::log2(static_cast<double>(hz)) - std::log2(kMiddleAHz)) * 12.0 + kMiddleANote));
+        return ClampNote(
+            std::trunc((std::log2(static_cast<double>(hz)) - std::log2(kMiddleAHz)) * 12.0 + kMiddleANote));
     }
     return ClampNote(std::trunc((static_cast<double>(volts) - kMiddleAVolts) * 12.0 + kMiddleANote + 0.5));
 }

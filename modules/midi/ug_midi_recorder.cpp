@@ -30,6 +30,7 @@ void ug_midi_recorder::Open()
     ug_base::Open();
     SetProcessFunction(&ug_base::TrySleep);
     title_ = GetModuleName();
+    take_path_.clear();
     ring_.Reset();
     fault_.store(false);
     fault_reported_ = false;
@@ -63,17 +64,18 @@ void ug_midi_recorder::Close()
     if (writer_) {
         Drain();
         const bool wrote = writer_->Finish();
+        take_path_ = vn::win::Utf8ToUtf16(writer_->TakePath().string());
         if (!wrote && !fault_reported_) ShowMessage(writer_->Fault());
         if (overflowed_.load())
-            ShowMessage(u"Some MIDI came faster than it could be written and is missing from " +
-                        vn::win::Utf8ToUtf16(writer_->TakePath().string()));
+            ShowMessage(u"Some MIDI came faster than it could be written and is missing from " + take_path_);
+        writer_.reset();
     }
     ug_base::Close();
 }
 
 std::u16string ug_midi_recorder::TakePath() const
 {
-    return writer_ ? vn::win::Utf8ToUtf16(writer_->TakePath().string()) : std::u16string();
+    return take_path_;
 }
 
 void ug_midi_recorder::HandleEvent(VarnolaEvent* e) noexcept

@@ -52,8 +52,8 @@ public:
     void Close() override;
     void HandleEvent(VarnolaEvent* e) noexcept override;
 
-    // The file of this run's take; empty before the first message (GUI
-    // thread after Close, or tests).
+    // The file of the finished take; empty when the run recorded nothing
+    // (GUI thread, after Close).
     std::u16string TakePath() const;
 
 private:
@@ -73,6 +73,7 @@ private:
 
     lock_free_fifo ring_{static_cast<int>(sizeof(Record)) * kRingMessages + 1};
     std::unique_ptr<MidiTakeWriter> writer_;  // writer thread while running; GUI thread at open and close
+    std::u16string take_path_;                // of the finished take
     BackgroundWorker worker_{std::chrono::milliseconds(20)};
     std::u16string title_;
     std::u16string fault_text_;            // "title : fault", set before fault_ is raised

@@ -39,9 +39,9 @@ inline Bytes Chunk(const char (&id)[5], const Bytes& data)
 
 inline Bytes Header(uint16_t format, uint16_t tracks, uint16_t division)
 {
-    return Chunk("MThd", {static_cast<uint8_t>(format >> 8), static_cast<uint8_t>(format),
-                          static_cast<uint8_t>(tracks >> 8), static_cast<uint8_t>(tracks),
-                          static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division)});
+    return Chunk("MThd",
+                 {static_cast<uint8_t>(format >> 8), static_cast<uint8_t>(format), static_cast<uint8_t>(tracks >> 8),
+                  static_cast<uint8_t>(tracks), static_cast<uint8_t>(division >> 8), static_cast<uint8_t>(division)});
 }
 
 // One event: its delta and its bytes as they stand in the file.
@@ -68,7 +68,11 @@ inline Bytes Track(std::initializer_list<E> events, bool end_of_track = true)
 
 inline Bytes Tempo(uint32_t microseconds)
 {
-    return {0xFF, 0x51, 0x03, static_cast<uint8_t>(microseconds >> 16), static_cast<uint8_t>(microseconds >> 8),
+    return {0xFF,
+            0x51,
+            0x03,
+            static_cast<uint8_t>(microseconds >> 16),
+            static_cast<uint8_t>(microseconds >> 8),
             static_cast<uint8_t>(microseconds)};
 }
 

@@ -98,7 +98,8 @@ TEST_P(ControllerValues, GlideLinearlyToTheMessagesValue)
     EXPECT_EQ(x.back(), c.target) << c.what;
     // Nothing else moved.
     for (int o = 0; o < kOutputs; ++o)
-        if (o != c.output) EXPECT_EQ(out[static_cast<size_t>(o)].back(), out[static_cast<size_t>(o)][kAt - 1]) << c.what;
+        if (o != c.output)
+            EXPECT_EQ(out[static_cast<size_t>(o)].back(), out[static_cast<size_t>(o)][kAt - 1]) << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ControllerValues, testing::ValuesIn(kValueCases),
@@ -118,7 +119,8 @@ const SilentCase kSilentCases[] = {
     // "<none>" is -1; its would-be LSB partner -1 + 32 = 31 is a controller.
     {"<none> does not take controller 31",
      {.types = {u"-1", u"-1", u"-1", u"-1"}, .messages = {{kAt, {0xB0, 31, 100}}}}},
-    {"<none> does not take controller -1 masked", {.types = {u"-1", u"2", u"3", u"4"}, .messages = {{kAt, {0xB0, 127, 100}}}}},
+    {"<none> does not take controller -1 masked",
+     {.types = {u"-1", u"2", u"3", u"4"}, .messages = {{kAt, {0xB0, 127, 100}}}}},
     {"no LSB partner above 63", {.types = {u"40", u"2", u"3", u"4"}, .messages = {{kAt, {0xB0, 72, 100}}}}},
     {"channel 5 chosen: channel 6 ignored", {.channel = u"4", .messages = {{kAt, {0xB5, 1, 100}}}}},
     {"key pressure ignored", {.messages = {{kAt, {0xA0, 60, 100}}}}},

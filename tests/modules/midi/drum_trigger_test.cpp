@@ -75,14 +75,39 @@ TEST(DrumTrigger, EveryNoteOfTheMapPlaysItsDrum)
         int drum;  // -1: none
     };
     const Case cases[] = {
-        {35, KICK},  {36, KICK},    {38, SNARE}, {40, SNARE}, {42, HIHAT}, {44, HIHAT}, {46, HIHAT},
-        {56, COWBELL}, {45, TOM1},  {41, TOM1},  {43, TOM1},  {47, TOM2},  {48, TOM2},  {50, TOM3},
-        {39, CLAP},  {49, CRASH},   {57, CRASH}, {54, TAMB},  {51, RIDE},  {62, USER1}, {64, USER2},
-        {70, USER3}, {37, USER4},
+        {35, KICK},
+        {36, KICK},
+        {38, SNARE},
+        {40, SNARE},
+        {42, HIHAT},
+        {44, HIHAT},
+        {46, HIHAT},
+        {56, COWBELL},
+        {45, TOM1},
+        {41, TOM1},
+        {43, TOM1},
+        {47, TOM2},
+        {48, TOM2},
+        {50, TOM3},
+        {39, CLAP},
+        {49, CRASH},
+        {57, CRASH},
+        {54, TAMB},
+        {51, RIDE},
+        {62, USER1},
+        {64, USER2},
+        {70, USER3},
+        {37, USER4},
         // Notes 0 to 3 are the user drums' own keys.
-        {0, USER1},  {1, USER2},    {2, USER3},  {3, USER4},
+        {0, USER1},
+        {1, USER2},
+        {2, USER3},
+        {3, USER4},
         // No drum: an unmapped note below 58, and notes above it.
-        {30, -1},    {58, -1},      {60, -1},    {127, -1},
+        {30, -1},
+        {58, -1},
+        {60, -1},
+        {127, -1},
     };
     for (const Case& c : cases) {
         DrumRig r;

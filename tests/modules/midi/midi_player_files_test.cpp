@@ -69,9 +69,8 @@ std::vector<TimedMessage> Reference(const Bytes& file, double rate, double bpm)
             all.push_back({tick, t, all.size(), e});
         }
     }
-    std::stable_sort(all.begin(), all.end(), [](const Ev& a, const Ev& b) {
-        return a.tick != b.tick ? a.tick < b.tick : a.track < b.track;
-    });
+    std::stable_sort(all.begin(), all.end(),
+                     [](const Ev& a, const Ev& b) { return a.tick != b.tick ? a.tick < b.tick : a.track < b.track; });
     const int division = layout.division.TicksPerQuarter();
     double samples = 0.0;
     uint64_t at_tick = 0;
@@ -103,8 +102,8 @@ std::vector<int> NoteOns(const std::vector<TimedMessage>& all)
 
 TEST(MidiPlayerFiles, PlaysATuneOfAbc2MidiWithItsTempoChange)
 {
-    const Bytes file = FromAbc(
-        "X:1\nT:Scale\nM:4/4\nL:1/4\nQ:1/4=120\nK:C\nC D E F | G A B c | [Q:1/4=60] c B A G |\n");
+    const Bytes file =
+        FromAbc("X:1\nT:Scale\nM:4/4\nL:1/4\nQ:1/4=120\nK:C\nC D E F | G A B c | [Q:1/4=60] c B A G |\n");
     ASSERT_FALSE(file.empty());
     smf::Layout layout;
     ASSERT_EQ(smf::ReadLayout(file, layout), smf::Problem::kNone);
@@ -117,8 +116,8 @@ TEST(MidiPlayerFiles, PlaysATuneOfAbc2MidiWithItsTempoChange)
 
 TEST(MidiPlayerFiles, PlaysAFormatOneTuneOfTwoVoices)
 {
-    const Bytes file = FromAbc(
-        "X:2\nT:Two\nM:3/4\nL:1/8\nQ:1/4=100\nK:G\nV:1\nGABc d2 | [gb]4 z2 |\nV:2\nG,4 D,2 | G,,6 |\n");
+    const Bytes file =
+        FromAbc("X:2\nT:Two\nM:3/4\nL:1/8\nQ:1/4=100\nK:G\nV:1\nGABc d2 | [gb]4 z2 |\nV:2\nG,4 D,2 | G,,6 |\n");
     smf::Layout layout;
     ASSERT_EQ(smf::ReadLayout(file, layout), smf::Problem::kNone);
     ASSERT_EQ(layout.format, 1);
@@ -136,7 +135,8 @@ TEST(MidiPlayerFiles, PlaysAFormatOneTuneOfTwoVoices)
 // status, a program change, system exclusive, an unknown meta event.
 Bytes GoodFile()
 {
-    return File({Header(1, 2, 96), Track({{0, Tempo(500000)}, {0, {0xFF, 0x58, 0x04, 4, 2, 24, 8}}, {192, Tempo(400000)}}),
+    return File({Header(1, 2, 96),
+                 Track({{0, Tempo(500000)}, {0, {0xFF, 0x58, 0x04, 4, 2, 24, 8}}, {192, Tempo(400000)}}),
                  Track({{0, {0xC0, 12}},
                         {0, {0x90, 60, 100}},
                         {48, {62, 90}},
@@ -166,7 +166,7 @@ Outcome PlayDamaged(const Bytes& file)
 void ExpectOneClearMessageAndSilenceWhenDamaged(const Outcome& o, const std::string& what)
 {
     ASSERT_LE(o.messages.size(), 1u) << what;
-    if (o.messages.empty()) return;  // a change that left a good file
+    if (o.messages.empty()) return;                                        // a change that left a good file
     if (o.messages[0].find("UNKNOWN CHUNK") != std::string::npos) return;  // skipped, the rest plays
     if (o.messages[0].find("first 50 tracks") != std::string::npos) return;
     EXPECT_EQ(o.notes, 0) << what << ": " << o.messages[0];

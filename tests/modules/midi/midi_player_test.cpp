@@ -50,7 +50,8 @@ std::vector<TimedMessage> SimpleSongAt120()
     size_t next = 0;
     for (uint32_t tick = 0; tick <= 384; ++tick) {
         if (tick % 4 == 0) out.push_back({At(tick, kTick96At120), {0xF8}});
-        while (next < events.size() && events[next].tick == tick) out.push_back({At(tick, kTick96At120), events[next++].bytes});
+        while (next < events.size() && events[next].tick == tick)
+            out.push_back({At(tick, kTick96At120), events[next++].bytes});
         if (tick == 0) out.push_back({0, {0xFA}});
     }
     out.push_back({At(384, kTick96At120), {0xFC}});
@@ -88,8 +89,9 @@ TEST(MidiPlayer, StopsOnceAtTheEndAndStaysSilent)
 TEST(MidiPlayer, FormatOneTempoChangesTakeEffectFromTheirTick)
 {
     // Track 1: 120 bpm, then 60 bpm from tick 192. Track 2: a note every 96 ticks.
-    const Bytes file = File({Header(1, 2, 96), Track({{0, Tempo(500000)}, {192, Tempo(1000000)}}),
-                             Track({{0, {0x90, 60, 1}}, {96, {0x90, 61, 1}}, {96, {0x90, 62, 1}}, {96, {0x90, 63, 1}}})});
+    const Bytes file =
+        File({Header(1, 2, 96), Track({{0, Tempo(500000)}, {192, Tempo(1000000)}}),
+              Track({{0, {0x90, 60, 1}}, {96, {0x90, 61, 1}}, {96, {0x90, 62, 1}}, {96, {0x90, 63, 1}}})});
     PlayerRig p(file, {.tempo = u"5"});  // the pin's 50 bpm holds only until the file's first tempo
     const auto notes = ChannelMessages(p.Run(200000));
     const double slow = 2 * kTick96At120;
@@ -102,11 +104,10 @@ TEST(MidiPlayer, FormatOneTempoChangesTakeEffectFromTheirTick)
 
 TEST(MidiPlayer, ThePinsTempoHoldsUntilTheFilesFirstTempoAndAloneWhenTempoChangesAreIgnored)
 {
-    const Bytes file = File({Header(0, 1, 96), Track({{0, {0x90, 60, 1}},
-                                                      {48, {0x90, 61, 1}},
-                                                      {48, Tempo(500000)},
-                                                      {0, {0x90, 62, 1}},
-                                                      {48, {0x90, 63, 1}}})});
+    const Bytes file = File(
+        {Header(0, 1, 96),
+         Track(
+             {{0, {0x90, 60, 1}}, {48, {0x90, 61, 1}}, {48, Tempo(500000)}, {0, {0x90, 62, 1}}, {48, {0x90, 63, 1}}})});
     const double slow = 2 * kTick96At120;  // the pin's 6 V: 60 bpm
     {
         PlayerRig p(file, {.tempo = u"6"});
@@ -135,8 +136,8 @@ TEST(MidiPlayer, TempoIsKeptBetweenTenAndThreeHundredBpm)
     };
     // 50,000 us is 1200 bpm, 10,000,000 us 6 bpm; 0 means nothing and is passed over.
     for (const Case& c : {Case{50000, 300.0}, Case{10000000, 10.0}, Case{600000, 100.0}, Case{0, 120.0}}) {
-        const Bytes file = File({Header(0, 1, 96), Track({{0, Tempo(c.microseconds)}, {0, {0x90, 60, 1}},
-                                                          {96, {0x90, 61, 1}}})});
+        const Bytes file =
+            File({Header(0, 1, 96), Track({{0, Tempo(c.microseconds)}, {0, {0x90, 60, 1}}, {96, {0x90, 61, 1}}})});
         PlayerRig p(file);
         const auto notes = ChannelMessages(p.Run(800000));
         ASSERT_EQ(notes.size(), 2u) << c.microseconds;
@@ -162,9 +163,9 @@ TEST(MidiPlayer, RunningStatusSpansEventsAndMetaEventsClearIt)
 
 TEST(MidiPlayer, SendsSystemExclusiveAndEscapePacketsAsSystemExclusive)
 {
-    const Bytes file = File({Header(0, 1, 96), Track({{0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
-                                                      {1, {0xF7, 0x02, 0xF3, 0x01}},
-                                                      {1, {0x90, 60, 1}}})});
+    const Bytes file = File(
+        {Header(0, 1, 96),
+         Track({{0, {0xF0, 0x05, 0x7E, 0x7F, 0x09, 0x01, 0xF7}}, {1, {0xF7, 0x02, 0xF3, 0x01}}, {1, {0x90, 60, 1}}})});
     PlayerRig p(file);
     const auto out = Only(p.Run(2000), {0xF0, 0x90});
     const std::vector<TimedMessage> expected{{0, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
@@ -181,8 +182,8 @@ TEST(MidiPlayer, SmpteTimeIsTimeWhateverTheTempoAndTheClockFollowsTheTempo)
     };
     // At 48 kHz: 1 ms a tick (the recorder's files), 24 x 40, 30 x 80.
     for (const Case& c : {Case{0xE728, 1000.0}, Case{0xE828, 960.0}, Case{0xE250, 2400.0}}) {
-        const Bytes file = File({Header(0, 1, c.division),
-                                 Track({{0, {0x90, 60, 1}}, {100, Tempo(250000)}, {900, {0x90, 61, 1}}})});
+        const Bytes file =
+            File({Header(0, 1, c.division), Track({{0, {0x90, 60, 1}}, {100, Tempo(250000)}, {900, {0x90, 61, 1}}})});
         PlayerRig p(file, {.rate = 48000.0f});
         const auto out = p.Run(100000);
         const double spt = 48000.0 / c.ticks_per_second;
@@ -221,14 +222,14 @@ TEST(MidiPlayer, ADivisionOfNinetySixClocksEveryFourTicksAndOfOneHundredOnTime)
 TEST(MidiPlayer, EveryLoopStartsAtTheLastTickWithItsTickFractionRestarted)
 {
     // Tick 97 ends the sequence: 97 x 229.6875 = 22279.6875 samples.
-    const Bytes file = File({Header(0, 1, 96), Track({{0, {0x90, 60, 1}}, {1, {0x80, 60, 0}}, {96, {0xFF, 0x2F, 0x00}}},
-                                                     false)});
+    const Bytes file =
+        File({Header(0, 1, 96), Track({{0, {0x90, 60, 1}}, {1, {0x80, 60, 0}}, {96, {0xFF, 0x2F, 0x00}}}, false)});
     PlayerRig p(file, {.loop = true});
     const uint32_t loop = At(97, kTick96At120);
     const auto out = p.Run(3 * static_cast<int>(loop));
-    const std::vector<TimedMessage> expected{
-        {0, {0x90, 60, 1}},    {229, {0x80, 60, 0}},    {loop, {0x90, 60, 1}},
-        {loop + 229, {0x80, 60, 0}}, {2 * loop, {0x90, 60, 1}}, {2 * loop + 229, {0x80, 60, 0}}};
+    const std::vector<TimedMessage> expected{{0, {0x90, 60, 1}},        {229, {0x80, 60, 0}},
+                                             {loop, {0x90, 60, 1}},     {loop + 229, {0x80, 60, 0}},
+                                             {2 * loop, {0x90, 60, 1}}, {2 * loop + 229, {0x80, 60, 0}}};
     EXPECT_EQ(ChannelMessages(out), expected);
     EXPECT_EQ(CountOf(out, 0xFC), 0);
     EXPECT_EQ(CountOf(out, 0xFA), 1);
@@ -259,7 +260,8 @@ TEST(MidiPlayer, TracksBeyondFiftyAreNotPlayedAndSaidSo)
 
 TEST(MidiPlayer, AnUnknownChunkIsSkippedAndSaidOnceNotOnEveryLoop)
 {
-    const Bytes file = File({Header(0, 1, 96), Chunk("XYZW", {1, 2, 3, 4}), Track({{0, {0x90, 60, 1}}, {24, {0x80, 60, 0}}})});
+    const Bytes file =
+        File({Header(0, 1, 96), Chunk("XYZW", {1, 2, 3, 4}), Track({{0, {0x90, 60, 1}}, {24, {0x80, 60, 0}}})});
     PlayerRig p(file, {.loop = true});
     const auto out = p.Run(44100 * 3);
     EXPECT_GT(ChannelMessages(out).size(), 10u);
@@ -286,8 +288,9 @@ TEST(MidiPlayer, AMissingFileIsSaidOnceAndTheEngineRuns)
     PlayerRig p(SimpleSong(), {.name = u"no such song"});
     EXPECT_EQ(p.Run(44100), AllNotesOff(0));
     ASSERT_EQ(p.Messages().size(), 1u);
-    EXPECT_EQ(p.Messages()[0],
-              "ug_midi_player : Cannot Find/Load this file.  Check your Audio Preferences MIDI path setting: no such song");
+    EXPECT_EQ(
+        p.Messages()[0],
+        "ug_midi_player : Cannot Find/Load this file.  Check your Audio Preferences MIDI path setting: no such song");
     EXPECT_FALSE(p.Halted());
 }
 

@@ -66,8 +66,7 @@ TEST(SmfDivision, QuarterNotesAndSmpteRates)
 TEST(SmfLayout, HeaderAndTracksOfAFormatOneFile)
 {
     const Bytes file = File({Chunk("MThd", {0, 1, 0, 2, 0, 96, 0xAA, 0xBB}),  // 8 header bytes
-                             Track({{0, Tempo(500000)}}), Chunk("XFIH", {1, 2, 3}),
-                             Track({{0, {0x90, 60, 100}}})});
+                             Track({{0, Tempo(500000)}}), Chunk("XFIH", {1, 2, 3}), Track({{0, {0x90, 60, 100}}})});
     smf::Layout layout;
     ASSERT_EQ(smf::ReadLayout(file, layout), Problem::kNone);
     EXPECT_EQ(layout.format, 1);
@@ -131,8 +130,10 @@ TEST(SmfTrack, EventsInPlaceWithRunningStatus)
         Bytes data;  // data bytes, or the payload
     };
     const Want want[] = {
-        {0, smf::Event::kChannel, 0x90, {60, 100}}, {10, smf::Event::kChannel, 0x90, {62, 100}},
-        {0, smf::Event::kChannel, 0xC1, {5}},       {3, smf::Event::kChannel, 0xC1, {7}},
+        {0, smf::Event::kChannel, 0x90, {60, 100}},
+        {10, smf::Event::kChannel, 0x90, {62, 100}},
+        {0, smf::Event::kChannel, 0xC1, {5}},
+        {3, smf::Event::kChannel, 0xC1, {7}},
         {0, smf::Event::kSysexData, 0xF0, {0x7E, 0x01, 0x02, 0xF7}},
         {1, smf::Event::kEscapeData, 0xF7, {0xF3, 0x01}},
         {2, smf::Event::kMetaData, 0xFF, {'h', 'i'}},
@@ -148,8 +149,8 @@ TEST(SmfTrack, EventsInPlaceWithRunningStatus)
         ASSERT_EQ(r.ReadEvent(e), Problem::kNone);
         EXPECT_EQ(e.kind, w.kind);
         EXPECT_EQ(e.status, w.status);
-        const Bytes got = e.payload ? Bytes(e.payload, e.payload + e.payload_size)
-                                    : Bytes(e.data, e.data + e.data_count);
+        const Bytes got =
+            e.payload ? Bytes(e.payload, e.payload + e.payload_size) : Bytes(e.data, e.data + e.data_count);
         EXPECT_EQ(got, w.data);
     }
     EXPECT_TRUE(r.AtEnd());

@@ -25,8 +25,8 @@ TEST(TriggerToMidiNotes, PitchInVoltsPerOctave)
         int note;
     };
     const Case cases[] = {
-        {5.0f, 69},   {5.5f, 75},   {5.04f, 69}, {5.0417f, 70}, {0.0f, 9},  {4.0f, 57}, {-5.0f, 0},
-        {-100.0f, 0}, {10.0f, 127}, {9.8f, 127}, {9.7f, 125},   {kNan, 0},
+        {5.0f, 69}, {5.5f, 75},   {5.04f, 69},  {5.0417f, 70}, {0.0f, 9},   {4.0f, 57},
+        {-5.0f, 0}, {-100.0f, 0}, {10.0f, 127}, {9.8f, 127},   {9.7f, 125}, {kNan, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ug_cv_midi::NoteOf(c.volts / 10.0f, ug_cv_midi::FS_VOLT_PER_OCTAVE), c.note) << c.volts << " V";
@@ -39,9 +39,16 @@ TEST(TriggerToMidiNotes, PitchInVoltsPerKilohertzAndNoLogarithmOfZero)
         int note;
     };
     const Case cases[] = {
-        {0.44f, 69}, {0.88f, 81}, {0.2201f, 57}, {10.0f, 123}, {100.0f, 127},
+        {0.44f, 69},
+        {0.88f, 81},
+        {0.2201f, 57},
+        {10.0f, 123},
+        {100.0f, 127},
         // 0 Hz and below have no logarithm: the lowest note.
-        {0.0f, 0},   {-1.0f, 0},  {kNan, 0},     {1e-30f, 0},
+        {0.0f, 0},
+        {-1.0f, 0},
+        {kNan, 0},
+        {1e-30f, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ug_cv_midi::NoteOf(c.volts / 10.0f, ug_cv_midi::FS_VOLT_PER_KHZ), c.note) << c.volts << " V";
@@ -88,9 +95,8 @@ TEST(TriggerToMidi, NotesAtTheGatesEdgesWhateverTheHostBlocks)
 {
     // Two rising edges within one engine block: on, off, on at the edges.
     const Gate gate{{{100, 130}, {140, 150}, {1000, 1500}}};
-    const std::vector<TimedMessage> expected{{100, {0x90, 75, 127}}, {130, {0x80, 75, 64}},
-                                             {140, {0x90, 75, 127}}, {150, {0x80, 75, 64}},
-                                             {1000, {0x90, 75, 127}}, {1500, {0x80, 75, 64}}};
+    const std::vector<TimedMessage> expected{{100, {0x90, 75, 127}}, {130, {0x80, 75, 64}},   {140, {0x90, 75, 127}},
+                                             {150, {0x80, 75, 64}},  {1000, {0x90, 75, 127}}, {1500, {0x80, 75, 64}}};
     for (const std::vector<int>& blocks : {std::vector<int>{64}, std::vector<int>{1}, std::vector<int>{7, 300, 33}})
         EXPECT_EQ(PlayGate(gate, u"-1", blocks), expected) << testing::PrintToString(blocks);
 }
@@ -121,7 +127,7 @@ TEST(TriggerToMidi, APitchChangeWhileHeldSendsNothingAndTheOffKeepsTheNote)
         static float At(const void*, int input, uint32_t sample)
         {
             if (input == 0) return sample >= 50 && sample < 500 ? 1.0f : 0.0f;  // gate
-            return sample < 200 ? 0.5f : 0.6f;                                 // pitch: 5 V, then 6 V
+            return sample < 200 ? 0.5f : 0.6f;                                  // pitch: 5 V, then 6 V
         }
     };
     MidiRig rig(44100.0f, 64);
