@@ -87,7 +87,7 @@ TEST(StepSeq2, UntiedNotesAndARest)
 {
     CStepSeq2 seq;
     const MidiBar bar = Render(seq, {{60, 100, 0, false}, {62, 90, 0, false}, {-1, 0, 0, false}, {64, 80, 0, false}});
-    const std::vector<std::pair<int32_t, uint32_t>> expected{{0, Cc(0)},       {0, On(60, 100)}, {5, Off(60, 100)},
+    const std::vector<std::pair<int32_t, uint32_t>> expected{{0, Cc(0)},       {0, On(60, 100)},  {5, Off(60, 100)},
                                                              {6, On(62, 90)},  {11, Off(62, 90)}, {18, On(64, 80)},
                                                              {23, Off(64, 80)}};
     EXPECT_EQ(Timeline(bar), expected);
@@ -99,7 +99,8 @@ TEST(StepSeq2, TiesHoldANoteIntoTheNextStep)
     CStepSeq2 seq;
     // Two tied steps of one note, at the end of the pattern.
     MidiBar bar = Render(seq, {{60, 100, 0, true}, {60, 100, 0, true}});
-    EXPECT_EQ(Timeline(bar), (std::vector<std::pair<int32_t, uint32_t>>{{0, Cc(0)}, {0, On(60, 100)}, {13, Off(60, 100)}}));
+    EXPECT_EQ(Timeline(bar),
+              (std::vector<std::pair<int32_t, uint32_t>>{{0, Cc(0)}, {0, On(60, 100)}, {13, Off(60, 100)}}));
     EXPECT_EQ(bar.Length(), 13);
     // A tied note followed by another: the new note first, then the tie's end.
     bar = Render(seq, {{60, 100, 0, true}, {67, 70, 0, false}});
@@ -108,12 +109,14 @@ TEST(StepSeq2, TiesHoldANoteIntoTheNextStep)
     EXPECT_EQ(bar.Length(), 12);
     // A tied C and two untied Cs.
     bar = Render(seq, {{60, 100, 0, true}, {60, 100, 0, false}, {60, 100, 0, false}});
-    EXPECT_EQ(Timeline(bar), (std::vector<std::pair<int32_t, uint32_t>>{
-                                 {0, Cc(0)}, {0, On(60, 100)}, {11, Off(60, 100)}, {12, On(60, 100)}, {17, Off(60, 100)}}));
+    EXPECT_EQ(Timeline(bar),
+              (std::vector<std::pair<int32_t, uint32_t>>{
+                  {0, Cc(0)}, {0, On(60, 100)}, {11, Off(60, 100)}, {12, On(60, 100)}, {17, Off(60, 100)}}));
     EXPECT_EQ(bar.Length(), 18);
     // A rest ends a tie.
     bar = Render(seq, {{60, 100, 0, true}, {-5, 0, 0, false}});
-    EXPECT_EQ(Timeline(bar), (std::vector<std::pair<int32_t, uint32_t>>{{0, Cc(0)}, {0, On(60, 100)}, {6, Off(60, 100)}}));
+    EXPECT_EQ(Timeline(bar),
+              (std::vector<std::pair<int32_t, uint32_t>>{{0, Cc(0)}, {0, On(60, 100)}, {6, Off(60, 100)}}));
 }
 
 TEST(StepSeq2, ControllerStepsSendOnlyChanges)
@@ -301,16 +304,15 @@ TEST(PatternSequencerArchive, StepSeq2FixturesOfEveryVersionGate)
     };
     // 14: an extra word per step; 17: 16 bytes first; 22: no ties, no current
     // pattern; 24: ties; 25: the current pattern; 110000: no rectangle.
-    for (const Case& c : {Case{14, false, true}, Case{17, false, false}, Case{22, false, false},
-                          Case{24, true, false}, Case{25, true, false}, Case{110000, true, false},
-                          Case{CURRENT_FILE_VERSION, true, false}}) {
+    for (const Case& c : {Case{14, false, true}, Case{17, false, false}, Case{22, false, false}, Case{24, true, false},
+                          Case{25, true, false}, Case{110000, true, false}, Case{CURRENT_FILE_VERSION, true, false}}) {
         std::vector<int32_t> chain(100, -1);
         std::vector<int32_t> lengths(32, 1);
         ArchiveBytes file = CugPart(c.version);
         file.Append(PattSeqPart(c.version, 90.0f, 0, chain, lengths, 7));
         for (int p = 0; p < 32; ++p) {
-            file.Int(1);                                  // one step
-            file.Int(50 + p).Int(64).Int(p).Int(1);       // note, velocity, controller, value 2
+            file.Int(1);                             // one step
+            file.Int(50 + p).Int(64).Int(p).Int(1);  // note, velocity, controller, value 2
             if (c.tie) file.Int(p % 2);
             if (c.extra) file.Int(12345);
         }
@@ -405,12 +407,12 @@ TEST(PatternSequencerArchive, OldStepSeqFixture)
 {
     const int32_t v = 14;
     ArchiveBytes file = CugPart(v);
-    file.Int(10).Int(10).Int(100).Int(100);  // panel rectangle
-    file.Int(2).Float(140.0f);                // two patterns
+    file.Int(10).Int(10).Int(100).Int(100);             // panel rectangle
+    file.Int(2).Float(140.0f);                          // two patterns
     file.Int(1).Int(60).Int(100).Int(7).Int(1).Int(0);  // a step and the extra word of version 14
     file.Int(0);
-    file.Int(1);                         // song mode
-    file.Int(3).Int(1).Int(0).Int(-1);   // chain
+    file.Int(1);                        // song mode
+    file.Int(3).Int(1).Int(0).Int(-1);  // chain
     CStepSeq seq;
     Load(seq, file, v);
     EXPECT_EQ(seq.tempo, 140.0f);
