@@ -42,7 +42,7 @@ public:
     static constexpr ModuleTypeRecord kType{u"MIDI Recorder", NAME_MIDI_RECORDER, GROUP_HIDDEN, MI_STRUCTURE_VIEW,
                                             &CreateInstance};
     // Messages the ring holds between two turns of the writer.
-    static constexpr int kRingMessages = 8192;
+    static constexpr int kRingMessages = 32768;
 
     ug_midi_recorder();
     ~ug_midi_recorder() override;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/win/Thread.h"
 #include "tests/modules/midi/PlayerRig.h"
 #include "tests/modules/midi/SmfBytes.h"
 
@@ -294,6 +295,41 @@ TEST(MidiPlayer, AMissingFileIsSaidOnceAndTheEngineRuns)
     EXPECT_FALSE(p.Halted());
 }
 
+TEST(MidiPlayer, ANameNotOnDiskIsTakenFromTheProjectsFiles)
+{
+    vn::testkit::MidiRig rig;
+    rig.Harness().Host().data_folder = u"/nonexistent-vn-test/";
+    rig.Harness().Host().embedded_files[u"Carried.MID"] = SimpleSong();
+    auto* player = rig.Add(new ug_midi_player());
+    rig.CollectMidi(player, ug_midi_player::PN_MIDI_OUT);
+    rig.SetValue(player, ug_midi_player::PN_FILE_NAME, u"folder/carried.mid");
+    rig.SetValue(player, ug_midi_player::PN_TEMPO, u"12");
+    rig.Start();
+    EXPECT_EQ(rig.Run(100000), SimpleSongAt120());
+}
+
+TEST(MidiPlayerThreads, NamesComingFasterThanTheLoaderEndWithTheLastOne)
+{
+    PlayerRig p(SimpleSong());
+    p.Run(1024);
+    WriteFile(p.Folder() / "last.mid", File({Header(0, 1, 96), Track({{0, {0x92, 72, 7}}})}));
+    ug_midi_player* m = p.Player();
+    for (int i = 0; i < 50; ++i) {
+        const std::u16string name =
+            i == 49 ? u"last" : u"missing " + std::u16string(1, static_cast<char16_t>(u'a' + i % 26));
+        m->QueuePinEvent(p.Rig().Now() + static_cast<uint32_t>(i), ug_midi_player::PN_FILE_NAME, DT_TEXT, name.data(),
+                         static_cast<int>(name.size() * 2));
+        if (i % 7 == 0) p.Run(64);
+    }
+    std::vector<TimedMessage> out;
+    for (int i = 0; i < 3000 && Only(out, {0x92}).empty(); ++i) {
+        auto more = p.Run(256);
+        out.insert(out.end(), more.begin(), more.end());
+        vn::win::Sleep(1);
+    }
+    EXPECT_EQ(Only(out, {0x92}).size(), 1u);
+}
+
 TEST(MidiPlayer, AFileThatIsNoStandardMidiFileHaltsTheEngine)
 {
     PlayerRig p(Bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0});
@@ -303,7 +339,7 @@ TEST(MidiPlayer, AFileThatIsNoStandardMidiFileHaltsTheEngine)
     EXPECT_TRUE(p.Halted());
 }
 
-TEST(MidiPlayer, ANewNameIsReadBesideTheAudioThreadAndTakenUpWhenReady)
+TEST(MidiPlayerThreads, ANewNameIsReadBesideTheAudioThreadAndTakenUpWhenReady)
 {
     PlayerRig p(SimpleSong(), {.loop = true});
     p.Run(4096);

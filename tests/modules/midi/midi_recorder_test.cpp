@@ -13,6 +13,7 @@
 
 #include "modules/midi/MidiTakeWriter.h"
 #include "modules/midi/ug_midi_recorder.h"
+#include "platform/win/Thread.h"
 #include "testkit/ToolProcess.h"
 #include "tests/modules/midi/PlayerRig.h"
 #include "tests/modules/midi/SmfBytes.h"
@@ -196,6 +197,43 @@ TEST(MidiRecorder, AFolderThatTakesNoFileIsReportedOnceAndHaltsTheEngine)
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(rig.Harness().Master().IsHalted());
     EXPECT_FALSE(std::filesystem::exists(folder.Path() / "missing"));
+}
+
+TEST(MidiRecorderThreads, ItsWriterKeepsUpWithADenseStream)
+{
+    vn::testkit::TempFolder folder;
+    std::vector<TimedMessage> input;
+    for (uint32_t i = 0; i < 20000; ++i)
+        input.push_back({100 + 9 * i, {static_cast<uint8_t>(0x90 | (i % 16)), static_cast<uint8_t>(i % 128), 1}});
+    {
+        MidiRig rig;
+        rig.Harness().Host().data_folder = folder.Path().u16string() + u"/";
+        auto* rec = rig.Add(new ug_midi_recorder());
+        rig.FeedMidi(rec, ug_midi_recorder::PN_MIDI_IN);
+        rig.Start();
+        // Small blocks, about 20 times faster than real time: the writer
+        // thread drains while the audio thread records.
+        for (int b = 0; b < 200; ++b) {
+            std::vector<TimedMessage> now;
+            const uint32_t start = rig.Now();
+            for (const TimedMessage& m : input)
+                if (m.time >= start && m.time < start + 1000) now.push_back(m);
+            rig.Run(1000, now, {64});
+            vn::win::Sleep(1);
+        }
+        rig.Harness().Top().Close();
+        for (const GuiMessage& m : rig.Harness().TakeGuiMessages()) EXPECT_NE(m.id, MakeFourCC("mbox"));
+    }
+    const Bytes file = ReadBytes(folder / "varnol.mid");
+    smf::Layout layout;
+    ASSERT_EQ(smf::ReadLayout(file, layout), smf::Problem::kNone);
+    uint64_t last = 0;
+    ASSERT_EQ(smf::CheckTracks(file, layout, &last), smf::Problem::kNone);
+    // Every message, each of 3 bytes and a delta of 1 byte or 2, and the end.
+    const size_t track = layout.tracks[0].end - layout.tracks[0].begin;
+    EXPECT_GE(track, 20000u * 4 + 4);
+    EXPECT_LE(track, 20000u * 5 + 4);
+    EXPECT_EQ(last, (100 + 9 * 19999u) * 1000 / 44100);
 }
 
 // A file size limit makes the disk "full" for this process.

@@ -154,18 +154,18 @@ TEST(StepSequencer, PlaysOnItsChannelAndAllMeansChannelOne)
     FakePatterns patterns;
     patterns.patterns[0] = {{{0, Msg(0x90, 60, 100)}, {1, Msg(0xB0, 1, 5)}, {1, Msg(0x80, 60, 0)}}, 6};
     SeqRig r(patterns, u"9");
-    EXPECT_EQ(Without(r.rig.Run(ClockSample(3, 120.0f)), {0xF8, 0xFA}),
-              (std::vector<TimedMessage>{{0, {0x99, 60, 100}}, {ClockSample(1, 120.0f), {0xB9, 1, 5}},
-                                         {ClockSample(2, 120.0f), {0x89, 60, 0}}}));
+    EXPECT_EQ(
+        Without(r.rig.Run(ClockSample(3, 120.0f)), {0xF8, 0xFA}),
+        (std::vector<TimedMessage>{
+            {0, {0x99, 60, 100}}, {ClockSample(1, 120.0f), {0xB9, 1, 5}}, {ClockSample(2, 120.0f), {0x89, 60, 0}}}));
 }
 
 TEST(StepSequencer, TheLastNotePlayedIntoItTransposesWhatFollows)
 {
     FakePatterns patterns;
     // A long note from clock 0 to 10, a short one at clock 12.
-    patterns.patterns[0] = {{{0, Msg(0x90, 60, 100)}, {10, Msg(0x80, 60, 0)}, {2, Msg(0x90, 64, 100)},
-                             {1, Msg(0x80, 64, 0)}},
-                            24};
+    patterns.patterns[0] = {
+        {{0, Msg(0x90, 60, 100)}, {10, Msg(0x80, 60, 0)}, {2, Msg(0x90, 64, 100)}, {1, Msg(0x80, 64, 0)}}, 24};
     SeqRig r(patterns);
     const uint32_t c = ClockSample(1, 120.0f);
     // 62 at clock 5: +2 from then on; the sounding note ends as it began.
@@ -180,9 +180,8 @@ TEST(StepSequencer, TheLastNotePlayedIntoItTransposesWhatFollows)
 TEST(StepSequencer, TransposedNotesStayWithinTheMidiRange)
 {
     FakePatterns patterns;
-    patterns.patterns[0] = {{{2, Msg(0x90, 100, 1)}, {1, Msg(0x80, 100, 0)}, {1, Msg(0x90, 10, 1)},
-                             {1, Msg(0x80, 10, 0)}},
-                            12};
+    patterns.patterns[0] = {
+        {{2, Msg(0x90, 100, 1)}, {1, Msg(0x80, 100, 0)}, {1, Msg(0x90, 10, 1)}, {1, Msg(0x80, 10, 0)}}, 12};
     const int frames = static_cast<int>(ClockSample(12, 120.0f)) - 1;
     SeqRig high(patterns);
     auto out = Without(high.rig.Run(frames, {{10, {0x90, 127, 1}}}), {0xF8, 0xFA});  // +67
@@ -219,16 +218,11 @@ TEST(StepSequencer, FollowsTheMidiClockBetweenStartAndStop)
     in.push_back({1100, {0xF8}});
     const auto out = r.rig.Run(2048, in);
     const std::vector<TimedMessage> expected{
-        {200, {0xFA}},
-        {300, {0xF8}}, {300, {0x90, 60, 100}},
-        {350, {0xF8}}, {400, {0xF8}}, {450, {0xF8}},
-        {500, {0xF8}}, {500, {0x80, 60, 0}},
-        {550, {0xF8}},
-        {600, {0xF8}}, {600, {0x90, 60, 100}},  // the next bar
-        {650, {0xF8}},
-        {900, {0xFC}}, {900, {0x80, 60, 0}},  // stop: the sounding note, once
-        {1000, {0xFB}},
-        {1100, {0xF8}},  // clock 4 of the bar: its note off sounds no more
+        {200, {0xFA}},  {300, {0xF8}},  {300, {0x90, 60, 100}}, {350, {0xF8}},
+        {400, {0xF8}},  {450, {0xF8}},  {500, {0xF8}},          {500, {0x80, 60, 0}},
+        {550, {0xF8}},  {600, {0xF8}},  {600, {0x90, 60, 100}},  // the next bar
+        {650, {0xF8}},  {900, {0xFC}},  {900, {0x80, 60, 0}},    // stop: the sounding note, once
+        {1000, {0xFB}}, {1100, {0xF8}},                          // clock 4 of the bar: its note off sounds no more
     };
     EXPECT_EQ(out, expected);
 }
