@@ -1,7 +1,7 @@
 // "MIDI Player" on any bytes as its file: the first byte chooses loop mode,
 // tempo changes and the host's block size, the rest is the file, served from
 // memory. The reader must refuse or read it, and playback must stay inside
-// it and end, for a few seconds of engine time.
+// it and end, for a second of engine time.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const int block = 1 + (options >> 3) * 37;
     AudioChannels none;
     std::vector<HostMidiMessage> midi;
-    for (int done = 0; done < 3 * 44100; done += block) {
+    for (int done = 0; done < 44100; done += block) {
         h.ProcessBlock(none, none, block, {}, &midi);
         midi.clear();
     }

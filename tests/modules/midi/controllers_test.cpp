@@ -97,9 +97,10 @@ TEST_P(ControllerValues, GlideLinearlyToTheMessagesValue)
     EXPECT_EQ(x[kAt + kGlide], c.target) << c.what;
     EXPECT_EQ(x.back(), c.target) << c.what;
     // Nothing else moved.
-    for (int o = 0; o < kOutputs; ++o)
-        if (o != c.output)
-            EXPECT_EQ(out[static_cast<size_t>(o)].back(), out[static_cast<size_t>(o)][kAt - 1]) << c.what;
+    for (int o = 0; o < kOutputs; ++o) {
+        if (o == c.output) continue;
+        EXPECT_EQ(out[static_cast<size_t>(o)].back(), out[static_cast<size_t>(o)][kAt - 1]) << c.what;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ControllerValues, testing::ValuesIn(kValueCases),

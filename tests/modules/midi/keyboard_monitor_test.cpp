@@ -154,7 +154,10 @@ TEST(MidiMonitor, DropsLinesWhileTheConsoleQueueIsFullAndSaysHowMany)
     rig.Run(1024, {{rig.Now() + 10, {0x80, 60, 0}}});
     const auto second = rig.Harness().TakeGuiMessages();
     ASSERT_EQ(second.size(), 2u);
-    EXPECT_EQ(PrntText(second[0]), "(" + std::to_string(dropped) + " lines not shown)\n");
+    std::string note = "(";
+    note += std::to_string(dropped);
+    note += " lines not shown)\n";
+    EXPECT_EQ(PrntText(second[0]), note);
     EXPECT_EQ(mon->DroppedLines(), 0);
 }
 
