@@ -9,6 +9,12 @@
 #include "document/CDrumSeq.h"
 #include "document/CStepSeq2.h"
 #include "engine/ug_container.h"
+#include "modules/generators/ug_8_stage.h"
+#include "modules/generators/ug_adsr.h"
+#include "modules/generators/ug_filter_sv.h"
+#include "modules/generators/ug_oscillator2.h"
+#include "modules/generators/ug_oscillator_pd.h"
+#include "modules/generators/ug_test_tone.h"
 #include "modules/midi/ug_cv_midi.h"
 #include "modules/midi/ug_drum_trigger.h"
 #include "modules/midi/ug_midi_controllers.h"
@@ -25,6 +31,7 @@
 #include "modules/utility/ug_multiplier.h"
 #include "modules/utility/ug_obsolete.h"
 #include "modules/utility/ug_slider.h"
+#include "modules/utility/ug_vca.h"
 #include "modules/utility/ug_voice_combiner.h"
 #include "modules/utility/ug_voice_splitter.h"
 #include "parameters/CMidiAutomator.h"
@@ -113,13 +120,16 @@ struct BuiltInRow {
 const BuiltInRow kBuiltInTable[] = {
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
     {.module = &ug_step_sequencer::kStepSequencerType, .document = &CStepSeq2::CreateDocObject},
+    {.module = &ug_8_stage::kType},
     {.module = &kFloatAdderType},
     {.module = &kMidiAdderType},
+    {.module = &ug_adsr::kType},
     {.module = &ug_combobox::kType},
     {.record = &kContainerRecord},
     {.module = &kControlPlugsType},
     {.module = &ug_cv_midi::kType},
     {.module = &ug_drum_trigger::kType},
+    {.module = &ug_filter_sv::kType},
     {.module = &ug_fixed_values::kType},
     {.module = &kIoModType},
     {.module = &ug_midi_automator::kType, .document = &CMidiAutomator::CreateInstance},
@@ -138,6 +148,8 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_obs_UPushButton::kType},
     {.module = &ug_obs_USwitch_v1::kType},
     {.module = &ug_obs_USwitch2_v1::kType},
+    {.module = &ug_oscillator2::kType},
+    {.module = &ug_oscillator_pd::kType},
     {.module = &ug_patch_automator::kType},
     {.module = &ug_patch_param_setter::kType},
     {.module = &ug_patch_param_watcher::kType},
@@ -145,6 +157,8 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kSoundInType},
     {.module = &kSoundOutType},
     {.module = &ug_step_sequencer::kDrumSequencerType, .document = &CDrumSeq::CreateInstance},
+    {.module = &ug_test_tone::kType},
+    {.module = &ug_vca::kType},
     {.module = &ug_voice_combiner::kType},
     {.module = &kVoiceMonitorType},
     {.module = &ug_voice_splitter::kType},

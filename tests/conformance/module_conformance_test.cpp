@@ -64,6 +64,9 @@ const Exemption kExemptions[] = {
     {u"Drum Sequencer", SLEEPS, "its own MIDI clock ticks as long as the engine runs, 24 times a quarter note"},
     {u"Control Plugs", SLEEPS,
      "its inputs come from its panel document; alone it has none whose stillness it waits for"},
+    {u"Oscillator", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
+    {u"Phase Dist Osc", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
+    {u"1 KHz Tone", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
 };
 
 unsigned ExemptChecks(const CString& id)
