@@ -7,6 +7,8 @@
 
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
+#include "document/CDrumSeq.h"
+#include "document/CStepSeq2.h"
 #include "engine/ug_container.h"
 #include "modules/generators/ug_8_stage.h"
 #include "modules/generators/ug_adsr.h"
@@ -14,6 +16,17 @@
 #include "modules/generators/ug_oscillator2.h"
 #include "modules/generators/ug_oscillator_pd.h"
 #include "modules/generators/ug_test_tone.h"
+#include "modules/midi/ug_cv_midi.h"
+#include "modules/midi/ug_drum_trigger.h"
+#include "modules/midi/ug_midi_controllers.h"
+#include "modules/midi/ug_midi_filter.h"
+#include "modules/midi/ug_midi_in.h"
+#include "modules/midi/ug_midi_keyboard.h"
+#include "modules/midi/ug_midi_monitor.h"
+#include "modules/midi/ug_midi_out.h"
+#include "modules/midi/ug_midi_player.h"
+#include "modules/midi/ug_midi_recorder.h"
+#include "modules/midi/ug_step_sequencer.h"
 #include "modules/utility/UThrasher.h"
 #include "modules/utility/ug_clipper.h"
 #include "modules/utility/ug_combobox.h"
@@ -122,10 +135,12 @@ struct BuiltInRow {
     GuiPinCallback gui_pins = nullptr;
 };
 
-// "List Entry" and "Slider" get their panel controls as document classes
-// once the panel layer exists; until then plain module documents.
+// "List Entry", "Slider", "KeyBoard" and "MIDI Monitor" get their panel
+// controls as document classes once the panel layer exists; until then
+// plain module documents.
 const BuiltInRow kBuiltInTable[] = {
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
+    {.module = &ug_step_sequencer::kStepSequencerType, .document = &CStepSeq2::CreateDocObject},
     {.module = &ug_8_stage::kType},
     {.module = &kFloatAdderType},
     {.module = &kMidiAdderType},
@@ -136,8 +151,10 @@ const BuiltInRow kBuiltInTable[] = {
     {.record = &kContainerRecord},
     {.module = &kControlPlugsType, .document = &CControlPlugs::CreateInstance},
     {.module = &ug_cross_fade::kType},
+    {.module = &ug_cv_midi::kType},
     {.module = &ug_denormal_detect::kType},
     {.module = &ug_denormal_stop::kType},
+    {.module = &ug_drum_trigger::kType},
     {.module = &ug_filter_sv::kType},
     {.module = &ug_fixed_values::kType},
     {.module = &ug_inverter::kType},
@@ -160,6 +177,14 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_math_sub::kType},
     {.module = &ug_midi_automator::kType, .document = &CMidiAutomator::CreateInstance},
     {.module = &ug_patch_automator_out::kType},
+    {.module = &ug_midi_controllers::kType},
+    {.module = &ug_midi_filter::kType},
+    {.module = &ug_midi_in::kType},
+    {.module = &ug_midi_keyboard::kType},
+    {.module = &ug_midi_monitor::kType},
+    {.module = &ug_midi_out::kType},
+    {.module = &ug_midi_player::kType},
+    {.module = &ug_midi_recorder::kType},
     {.module = &kMidiToCvType},
     {.module = &ug_monostable::kType},
     {.module = &ug_multiplier::kRingModulatorType},
@@ -180,6 +205,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_slider::kType},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},
+    {.module = &ug_step_sequencer::kDrumSequencerType, .document = &CDrumSeq::CreateInstance},
     {.module = &ug_switch::kType},
     {.module = &ug_switch2::kType},
     {.module = &ug_test_tone::kType},
