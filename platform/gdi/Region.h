@@ -43,6 +43,9 @@ public:
     friend Region operator&(Region a, const Region& b) { return a &= b; }
     friend Region operator-(Region a, const Region& b) { return a -= b; }
     friend Region operator^(Region a, const Region& b) { return a ^= b; }
+    friend Region operator&(Region a, const RECT& r) { return a &= r; }
+    friend Region operator|(Region a, const RECT& r) { return a |= r; }
+    friend Region operator-(Region a, const RECT& r) { return a -= r; }
     friend bool operator==(const Region& a, const Region& b) = default;
 
     // Calls fn(x0, x1) for each part [x0, x1) of row y's span [x0, x1) that
