@@ -11,6 +11,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/text/Utf.h"
 
@@ -20,6 +23,19 @@ namespace {
 constexpr double kDefaultEm = 12.0;      // a height of 0 asks for this
 constexpr double kMaxEm = 1024.0;         // larger requests are refused to this
 constexpr std::size_t kCacheSize = 64;    // realised fonts kept
+
+// Loads the font configuration once.
+void LoadFontConfiguration() {
+    static const bool loaded = [] {
+#if defined(__SANITIZE_ADDRESS__)
+        // Fontconfig loses a few bytes while it parses its configuration
+        // files; that is not ours to find.
+        __lsan::ScopedDisabler notOurs;
+#endif
+        return FcInit() == FcTrue;
+    }();
+    (void)loaded;
+}
 
 // Platform face names that name a system look rather than a family.
 std::string GenericFamilyFor(std::string_view face) {
@@ -57,7 +73,7 @@ using PatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 // machine's font configuration says about hinting or subpixel order never
 // changes the pixels.
 PatternPtr MatchPattern(const LOGFONTW& log, double em) {
-    FcInit();
+    LoadFontConfiguration();
     std::u16string_view faceName(log.lfFaceName.data());
     faceName = faceName.substr(0, faceName.find(u'\0'));
     const std::string family = GenericFamilyFor(vn::text::Utf16ToUtf8(faceName));
@@ -384,7 +400,7 @@ void DrawGlyphs(Surface& surface, const Region& clip, RealizedFont& font, int x,
 
 std::vector<std::u16string> FontFamilies() {
     std::vector<std::u16string> families;
-    FcInit();
+    LoadFontConfiguration();
     FcPattern* pattern = FcPatternCreate();
     FcObjectSet* set = FcObjectSetBuild(FC_FAMILY, nullptr);
     FcFontSet* fonts = (pattern && set) ? FcFontList(nullptr, pattern, set) : nullptr;

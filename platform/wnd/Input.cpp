@@ -142,7 +142,8 @@ HWND SetFocus(HWND hwnd) {
     // The handler may have moved the focus on already.
     if (s.focus != hwnd) return old;
     if (WindowObject* w = Find(hwnd)) {
-        RootOf(w)->root->lastFocus = hwnd;
+        // The root remembers the window inside it that had the focus.
+        if (!w->IsRoot()) RootOf(w)->root->lastFocus = hwnd;
         SendMessage(hwnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old));
     }
     return old;

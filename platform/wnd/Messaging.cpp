@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CGdiObject.h"
@@ -218,9 +219,13 @@ bool RunIdleTurn() {
     }
     did |= FireDueTimers();
     did |= PaintInvalidWindows();
-    CDC::DeleteTempMap();
-    CGdiObject::DeleteTempMap();
-    RunIdleCleanups();
+    // As the class library's idle time, which modal loops do not run: a
+    // wrapper taken before a dialog or menu stays good until it ends.
+    if (s.modalDepth == 0) {
+        CDC::DeleteTempMap();
+        CGdiObject::DeleteTempMap();
+        RunIdleCleanups();
+    }
     return did;
 }
 
@@ -235,7 +240,9 @@ int RunUntilIdle(int maxTurns) {
 
 bool HasPendingWork() { return !System().posted.empty() || AnyTimerDue() || AnyInvalid(); }
 
-void SetPreTranslateHook(std::function<bool(MSG&)> hook) { System().preTranslate = std::move(hook); }
+std::function<bool(MSG&)> SetPreTranslateHook(std::function<bool(MSG&)> hook) {
+    return std::exchange(System().preTranslate, std::move(hook));
+}
 
 const MSG* GetCurrentMessage() noexcept {
     const auto& c = System().current;

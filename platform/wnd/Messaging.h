@@ -39,7 +39,8 @@ int RunUntilIdle(int maxTurns = 100);
 bool HasPendingWork();
 
 // The hook that sees every dispatched message first (true: handled).
-void SetPreTranslateHook(std::function<bool(MSG&)> hook);
+// Answers the hook it replaces (to put back afterwards).
+std::function<bool(MSG&)> SetPreTranslateHook(std::function<bool(MSG&)> hook);
 // The innermost message being handled, or null.
 const MSG* GetCurrentMessage() noexcept;
 DWORD GetMessageTime() noexcept;

@@ -327,6 +327,17 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         next.right = next.left + std::max(width, 0);
         next.bottom = next.top + std::max(height, 0);
     }
+    if ((next.left != old.left || next.top != old.top || next.right != old.right || next.bottom != old.bottom)) {
+        // The window may change what it gets (a combo box keeps its height).
+        WINDOWPOS asked{hwnd, insertAfter, next.left, next.top, next.right - next.left, next.bottom - next.top, flags};
+        SendMessage(hwnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&asked));
+        if (!Find(hwnd)) return false;
+        if (!(flags & SWP_NOMOVE)) next = Sized(asked.x, asked.y, next.right - next.left, next.bottom - next.top);
+        if (!(flags & SWP_NOSIZE)) {
+            next.right = next.left + std::max(asked.cx, 0);
+            next.bottom = next.top + std::max(asked.cy, 0);
+        }
+    }
     bool reordered = false;
     if (!(flags & SWP_NOZORDER) && w->parent) {
         auto& siblings = w->parent->children;
