@@ -392,10 +392,11 @@ std::vector<BoxButton> ButtonsFor(UINT type) {
 std::intptr_t BoxProc(HWND h, UINT m, WPARAM w, LPARAM) {
     if (m == WM_COMMAND && HIWORD(w) == BN_CLICKED) {
         const int id = LOWORD(w);
-        // Escape ends a box without Cancel only when it has a single button.
+        // Escape ends a box without Cancel only when it has a single
+        // button (OK); Yes/No boxes want an answer.
         if (id == IDCANCEL && !GetDlgItem(h, IDCANCEL)) {
-            HWND only = GetNextDlgTabItem(h, nullptr, false);
-            EndDialog(h, only ? GetDlgCtrlID(only) : IDOK);
+            HWND first = GetNextDlgTabItem(h, nullptr, false);
+            if (first && GetNextDlgTabItem(h, first, false) == first) EndDialog(h, GetDlgCtrlID(first));
             return 1;
         }
         EndDialog(h, id);

@@ -348,14 +348,15 @@ TEST(MessageBox, GoesThroughTheProcessSinkAndTheBoxDialogAnswersByButton) {
     };
     for (const Case& c : {Case{vn::win::MB_OK, VK_ESCAPE, nullptr, IDOK}, Case{vn::win::MB_OKCANCEL, VK_ESCAPE, nullptr, IDCANCEL},
                           Case{vn::win::MB_YESNO, VK_RETURN, nullptr, IDYES}, Case{vn::win::MB_YESNO, 0, u"&No", IDNO},
+                          Case{vn::win::MB_YESNO, VK_ESCAPE, u"&No", IDNO},  // Escape alone does not answer
                           Case{vn::win::MB_YESNOCANCEL, 0, u"Cancel", IDCANCEL}}) {
         Headless().dialogScript = [&](HWND d) {
-            if (c.click) {
-                for (HWND b = GetWindow(d, GW_CHILD); b; b = GetWindow(b, GW_HWNDNEXT))
-                    if (GetWindowText(b) == c.click) Click(b);
-            } else {
+            if (c.vk) {
                 Key(d, c.vk, c.vk == VK_RETURN ? u"\r" : u"\x1b");
+                if (DialogEnded(d)) return;
             }
+            for (HWND b = GetWindow(d, GW_CHILD); b && c.click; b = GetWindow(b, GW_HWNDNEXT))
+                if (GetWindowText(b) == c.click) Click(b);
         };
         EXPECT_EQ(MessageBoxDialog(o.root, u"A longer text that the box breaks into lines to fit its width.", u"Note",
                                    c.type),
