@@ -1,7 +1,6 @@
 #include "platform/x11/KeyMap.h"
 
 #include <array>
-#include <utility>
 
 #include "platform/wnd/Messages.h"
 
