@@ -291,6 +291,9 @@ TEST(Objects, StaleHandlesAreRefusedAndSelectedObjectsLiveOn) {
 }
 
 TEST(Objects, DrawingLeavesNoObjectsBehind) {
+    // The stock objects are made on first use and live as long as the
+    // process.
+    { Canvas warm(1, 1); }
     const std::size_t before = LiveObjectCount();
     const std::size_t contexts = LiveContextCount();
     {
