@@ -5,6 +5,10 @@
 #   ./run.sh build  install and build the release tree only
 #   ./run.sh demo   install, build the release tree and render a test signal
 #                   through the plug-in's default project into a WAV file
+#   ./run.sh fuzz SECONDS
+#                   build the fuzz tree (clang, libFuzzer, address and
+#                   undefined sanitizers) and run every fuzz target for
+#                   SECONDS; a crash fails and leaves its reproducer
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -12,14 +16,16 @@ JOBS=$(nproc)
 
 PACKAGES=(build-essential g++ cmake ninja-build ccache pkg-config binutils
           libgtest-dev libgmock-dev googletest libbenchmark-dev
-          libsndfile1-dev libpng-dev locales
+          libsndfile1-dev libpng-dev nlohmann-json3-dev locales
           libcairo2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev
           fonts-dejavu-core xvfb xauth imagemagick
-          dpf-plugins-vst timgm6mb-soundfont alsa-utils sox)
+          dpf-plugins-vst timgm6mb-soundfont alsa-utils sox clang-format-14)
+# Only the fuzz command needs these.
+FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
 need_install() {
   local missing=()
-  for p in "${PACKAGES[@]}"; do
+  for p in "${PACKAGES[@]}" "${EXTRA_PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
   echo "${missing[@]:-}"
@@ -55,6 +61,7 @@ configure_build() {   # dir, build type, sanitizer
   cmake --build "$dir" -j "$JOBS"
 }
 
+EXTRA_PACKAGES=()
 PASSED=0; FAILED=0
 run_tests() {         # dir, extra ctest arguments
   local dir=$1; shift
@@ -82,6 +89,8 @@ case "$cmd" in
     configure_build build/asan Debug "address,undefined"
     configure_build build/tsan RelWithDebInfo "thread"
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+    # Another maker's plug-in that a test hosts may leak; that is not ours.
+    export LSAN_OPTIONS=suppressions=$ROOT/tests/tools/lsan_foreign_plugins.supp
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
     run_tests build/release
@@ -106,8 +115,47 @@ case "$cmd" in
     echo "demo: input  $ROOT/$demo/demo_in.wav"
     echo "demo: output $ROOT/$demo/demo_out.wav"
     ;;
+  fuzz)
+    seconds=${2:-}
+    if ! [[ "$seconds" =~ ^[0-9]+$ ]] || (( seconds == 0 )); then
+      echo "usage: $0 fuzz SECONDS" >&2
+      exit 2
+    fi
+    EXTRA_PACKAGES=("${FUZZ_PACKAGES[@]}")
+    install_deps
+    fuzz=build/fuzz
+    CC=clang CXX=clang++ cmake -S "$ROOT" -B "$fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+      -DVN_FUZZ=ON -DVN_SANITIZE="address,undefined" >/dev/null
+    cmake --build "$fuzz" -j "$JOBS" --target vn_fuzzers
+    rm -rf "$fuzz/seeds"
+    "$fuzz/vn_fuzz_seeds" "$fuzz/seeds"
+    export ASAN_OPTIONS=detect_leaks=1
+    export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    status=0
+    pids=()
+    names=()
+    for target in "$fuzz"/*_fuzz; do
+      name=$(basename "$target" _fuzz)
+      mkdir -p "$fuzz/corpus/$name" "$fuzz/artifacts/$name"
+      # Each target grows its own corpus from the seeds; the targets run side by side.
+      "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+        -artifact_prefix="$fuzz/artifacts/$name/" "$fuzz/corpus/$name" "$fuzz/seeds/$name" \
+        >"$fuzz/$name.log" 2>&1 &
+      pids+=($!)
+      names+=("$name")
+    done
+    for i in "${!pids[@]}"; do
+      if wait "${pids[$i]}"; then
+        echo "fuzz ${names[$i]}: passed"
+      else
+        status=1
+        echo "fuzz ${names[$i]}: FAILED, see $fuzz/${names[$i]}.log; reproducer in $fuzz/artifacts/${names[$i]}/" >&2
+      fi
+    done
+    exit $status
+    ;;
   *)
-    echo "usage: $0 test|build|demo" >&2
+    echo "usage: $0 test|build|demo|fuzz SECONDS" >&2
     exit 2
     ;;
 esac

@@ -42,8 +42,7 @@ std::vector<std::uint8_t> MakeProject(int count)
         item.id = k;
         item.gain = 0.5f;
         item.name.Format(u"Module %d", k);
-        if (k > 0)
-            item.link = items[static_cast<std::size_t>(k - 1)].get();
+        if (k > 0) item.link = items[static_cast<std::size_t>(k - 1)].get();
         list.AddTail(&item);
     }
     CMemFile file;
@@ -67,8 +66,7 @@ void BM_ArchiveLoadObjects(benchmark::State& state)
         CObList list;
         list.Serialize(ar);
         benchmark::DoNotOptimize(list.GetCount());
-        while (!list.IsEmpty())
-            delete list.RemoveHead();
+        while (!list.IsEmpty()) delete list.RemoveHead();
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(bytes.size()));
     state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -80,16 +78,14 @@ void BM_ArchiveReadStrings(benchmark::State& state)
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store);
-        for (int k = 0; k < 1000; ++k)
-            ar << CString(u"a moderately long module or pin name");
+        for (int k = 0; k < 1000; ++k) ar << CString(u"a moderately long module or pin name");
         ar.Close();
     }
     std::vector<std::uint8_t> bytes = file.GetBytes();
     for (auto _ : state) {
         CMemFile in(bytes.data(), static_cast<unsigned>(bytes.size()));
         CArchive ar(&in, CArchive::load);
-        for (int k = 0; k < 1000; ++k)
-            benchmark::DoNotOptimize(ar.ReadCString());
+        for (int k = 0; k < 1000; ++k) benchmark::DoNotOptimize(ar.ReadCString());
     }
     state.SetItemsProcessed(state.iterations() * 1000);
 }
@@ -107,4 +103,4 @@ void BM_FormatFloat(benchmark::State& state)
 }
 BENCHMARK(BM_FormatFloat);
 
-} // namespace
+}  // namespace

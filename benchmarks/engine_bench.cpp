@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kHostBlock = 512;   // engine sub-blocks of 128
+constexpr int kHostBlock = 512;  // engine sub-blocks of 128
 
 void BM_EngineChainPerModulePerSubBlock(benchmark::State& state)
 {
@@ -43,9 +43,9 @@ void BM_EngineChainPerModulePerSubBlock(benchmark::State& state)
     // the cost of one module for one sub-block of 128 samples.
     state.SetItemsProcessed(state.iterations() * modules * sub_blocks);
     state.counters["sub_block"] = h.Master().GetBlockSize();
-    state.counters["ns_per_module_sub_block"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * modules * sub_blocks,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_module_sub_block"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * modules * sub_blocks,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_EngineChainPerModulePerSubBlock)->Arg(100);
 
@@ -71,7 +71,7 @@ void BM_EnginePassThrough(benchmark::State& state)
         h.Master().Process(frames);
         benchmark::DoNotOptimize(ol.data());
     }
-    state.SetItemsProcessed(state.iterations() * frames);   // samples (frames)
+    state.SetItemsProcessed(state.iterations() * frames);  // samples (frames)
 }
 BENCHMARK(BM_EnginePassThrough)->Arg(64)->Arg(512);
 

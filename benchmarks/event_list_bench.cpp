@@ -12,8 +12,7 @@ void BM_EventPostAndConsume(benchmark::State& state)
     const auto queued = static_cast<int>(state.range(0));
     EventProcessor p;
     uint32_t t = 0;
-    for (int i = 0; i < queued; ++i)
-        p.AddEvent(new VarnolaEvent(t++, UET_EVENT_MIDI));
+    for (int i = 0; i < queued; ++i) p.AddEvent(new VarnolaEvent(t++, UET_EVENT_MIDI));
     for (auto _ : state) {
         p.AddEvent(new VarnolaEvent(t++, UET_EVENT_MIDI));
         delete p.RemoveHead();
@@ -29,10 +28,8 @@ void BM_EventPinValuesAtOneInstant(benchmark::State& state)
     EventProcessor p;
     uint32_t t = 0;
     for (auto _ : state) {
-        for (int pin = pins - 1; pin >= 0; --pin)
-            p.AddEvent(new VarnolaEvent(t, UET_EVENT_SETPIN, pin, 4));
-        for (int pin = 0; pin < pins; ++pin)
-            p.AddEvent(new VarnolaEvent(t, UET_EVENT_SETPIN, pin, 4));  // replaces
+        for (int pin = pins - 1; pin >= 0; --pin) p.AddEvent(new VarnolaEvent(t, UET_EVENT_SETPIN, pin, 4));
+        for (int pin = 0; pin < pins; ++pin) p.AddEvent(new VarnolaEvent(t, UET_EVENT_SETPIN, pin, 4));  // replaces
         p.ClearEvents();
         ++t;
     }
@@ -40,4 +37,4 @@ void BM_EventPinValuesAtOneInstant(benchmark::State& state)
 }
 BENCHMARK(BM_EventPinValuesAtOneInstant)->Arg(4)->Arg(16);
 
-} // namespace
+}  // namespace

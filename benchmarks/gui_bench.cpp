@@ -25,7 +25,8 @@ namespace {
 constexpr int kWidth = 800, kHeight = 600;
 constexpr int kKnobColumns = 10, kKnobRows = 4, kKnobSize = 60;
 
-gdi::HFONT LabelFont() {
+gdi::HFONT LabelFont()
+{
     static gdi::HFONT font = [] {
         gdi::LOGFONTW log;
         log.lfHeight = -11;
@@ -37,7 +38,8 @@ gdi::HFONT LabelFont() {
 }
 
 // A knob as the panels draw one: a face, a pointer line and its value.
-LRESULT KnobProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT KnobProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     if (m != WM_PAINT) return DefWindowProc(h, m, w, l);
     PAINTSTRUCT ps;
     gdi::HDC dc = BeginPaint(h, &ps);
@@ -64,7 +66,8 @@ LRESULT KnobProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return 0;
 }
 
-LRESULT PanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT PanelProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     if (m == WM_ERASEBKGND) {
         RECT c;
         GetClientRect(h, &c);
@@ -78,7 +81,8 @@ LRESULT PanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 struct Panel {
     HWND root = nullptr;
-    Panel() {
+    Panel()
+    {
         WNDCLASS knob;
         knob.lpfnWndProc = KnobProc;
         knob.lpszClassName = u"VnBenchKnob";
@@ -87,46 +91,51 @@ struct Panel {
         panel.lpfnWndProc = PanelProc;
         panel.lpszClassName = u"VnBenchPanel";
         RegisterClass(panel);
-        root = CreateWindowEx(0, u"VnBenchPanel", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight, nullptr, 0,
-                              nullptr, nullptr);
+        root = CreateWindowEx(0, u"VnBenchPanel", u"", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kWidth, kHeight,
+                              nullptr, 0, nullptr, nullptr);
         int id = 100;
         for (int row = 0; row < kKnobRows; ++row) {
             for (int col = 0; col < kKnobColumns; ++col) {
                 const int x = 20 + col * (kKnobSize + 16), y = 20 + row * (kKnobSize + 30);
-                CreateWindowEx(0, u"VnBenchKnob", u"", WS_CHILD | WS_VISIBLE, x, y, kKnobSize, kKnobSize, root, id++, nullptr, nullptr);
-                CreateWindowEx(0, WC_STATIC, u"Cutoff", WS_CHILD | WS_VISIBLE | SS_CENTER, x, y + kKnobSize + 2, kKnobSize, 16, root,
-                               id++, nullptr, nullptr);
+                CreateWindowEx(0, u"VnBenchKnob", u"", WS_CHILD | WS_VISIBLE, x, y, kKnobSize, kKnobSize, root, id++,
+                               nullptr, nullptr);
+                CreateWindowEx(0, WC_STATIC, u"Cutoff", WS_CHILD | WS_VISIBLE | SS_CENTER, x, y + kKnobSize + 2,
+                               kKnobSize, 16, root, id++, nullptr, nullptr);
             }
         }
         for (int i = 0; i < 4; ++i) {
-            HWND bar = CreateWindowEx(0, TRACKBAR_CLASS, u"", WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS, 20, 400 + i * 40, 360, 32, root,
-                                      id++, nullptr, nullptr);
+            HWND bar = CreateWindowEx(0, TRACKBAR_CLASS, u"", WS_CHILD | WS_VISIBLE | TBS_AUTOTICKS, 20, 400 + i * 40,
+                                      360, 32, root, id++, nullptr, nullptr);
             SendMessage(bar, TBM_SETRANGEMAX, 0, 127);
             SendMessage(bar, TBM_SETTICFREQ, 8, 0);
             SendMessage(bar, TBM_SETPOS, 1, 30 * i);
         }
-        HWND combo = CreateWindowEx(0, WC_COMBOBOX, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 420, 400, 160, 200, root, id++,
-                                    nullptr, nullptr);
+        HWND combo = CreateWindowEx(0, WC_COMBOBOX, u"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 420, 400, 160, 200,
+                                    root, id++, nullptr, nullptr);
         for (const char16_t* s : {u"Low pass", u"High pass", u"Band pass"})
             SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
         SendMessage(combo, CB_SETCURSEL, 0, 0);
-        CreateWindowEx(0, WC_EDIT, u"120.00", WS_CHILD | WS_VISIBLE | WS_BORDER, 420, 440, 100, 22, root, id++, nullptr, nullptr);
-        CreateWindowEx(0, WC_LISTBOX, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 600, 400, 180, 180, root, id++, nullptr,
+        CreateWindowEx(0, WC_EDIT, u"120.00", WS_CHILD | WS_VISIBLE | WS_BORDER, 420, 440, 100, 22, root, id++, nullptr,
                        nullptr);
+        CreateWindowEx(0, WC_LISTBOX, u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL, 600, 400, 180, 180, root,
+                       id++, nullptr, nullptr);
         int y = 480;
         for (const char16_t* b : {u"Load", u"Save", u"Reset"}) {
-            CreateWindowEx(0, WC_BUTTON, b, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 420, y, 80, 28, root, id++, nullptr, nullptr);
+            CreateWindowEx(0, WC_BUTTON, b, WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, 420, y, 80, 28, root, id++, nullptr,
+                           nullptr);
             y += 34;
         }
         RunUntilIdle();
     }
-    ~Panel() {
+    ~Panel()
+    {
         DestroyWindow(root);
         RunUntilIdle();
     }
 };
 
-void BM_FullPaint800x600(benchmark::State& state) {
+void BM_FullPaint800x600(benchmark::State& state)
+{
     Panel panel;
     for (auto _ : state) {
         RedrawWindow(panel.root, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
@@ -143,7 +152,8 @@ struct TextTarget {
     gdi::HGDIOBJ oldBitmap = gdi::SelectObject(dc, bitmap);
     gdi::HGDIOBJ oldFont = gdi::SelectObject(dc, LabelFont());
     TextTarget() { gdi::SetBkMode(dc, gdi::TRANSPARENT); }
-    ~TextTarget() {
+    ~TextTarget()
+    {
         gdi::SelectObject(dc, oldFont);
         gdi::SelectObject(dc, oldBitmap);
         gdi::DeleteObject(bitmap);
@@ -151,18 +161,21 @@ struct TextTarget {
     }
 };
 
-void BM_DrawTextLabel(benchmark::State& state) {
+void BM_DrawTextLabel(benchmark::State& state)
+{
     TextTarget t;
     RECT box{0, 0, 128, 20};
     for (auto _ : state) {
         RECT r = box;
-        benchmark::DoNotOptimize(gdi::DrawText(t.dc, u"Resonance 0.71", &r, gdi::DT_CENTER | gdi::DT_SINGLELINE | gdi::DT_VCENTER));
+        benchmark::DoNotOptimize(
+            gdi::DrawText(t.dc, u"Resonance 0.71", &r, gdi::DT_CENTER | gdi::DT_SINGLELINE | gdi::DT_VCENTER));
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DrawTextLabel);
 
-void BM_TextExtent(benchmark::State& state) {
+void BM_TextExtent(benchmark::State& state)
+{
     TextTarget t;
     for (auto _ : state) {
         SIZE size;

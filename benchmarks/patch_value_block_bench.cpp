@@ -35,8 +35,7 @@ void Populate(CPatchManager& manager, BenchServices& services, int count)
         p->SetIgnoreProgramChange(false);
         p->SetModule(reinterpret_cast<CUG*>(static_cast<uintptr_t>(16 * (k / 8 + 1))));
         p->AllocateStorage(true, -1);
-        for (int patch = 0; patch < 128; ++patch)
-            p->SetValue(static_cast<float>(k + patch), 0, patch);
+        for (int patch = 0; patch < 128; ++patch) p->SetValue(static_cast<float>(k + patch), 0, patch);
         manager.AddParameter(p);
         services.map.Insert(p);
     }

@@ -13,7 +13,7 @@
 #include "shell/EmbeddedProject.h"
 #include "shell/PluginProject.h"
 #include "shell/VnVstEntry.h"
-#include "testkit/LevelProject.h"
+#include "testkit/TestProjects.h"
 
 namespace {
 
@@ -25,8 +25,8 @@ intptr_t QuietHost(AEffect*, int32_t opcode, intptr_t, intptr_t, void*, float)
 struct Instance {
     explicit Instance(int32_t block)
     {
-        // The default project is the level project with its defaults.
-        static const std::vector<uint8_t> bytes = LevelProject{}.Store();
+        // The level test project, which is the default project today.
+        static const std::vector<uint8_t> bytes = vn::testkit::ReadTestProject("level");
         CVarnolaAppVST::SetProjectOpener([](std::u16string& error) -> std::unique_ptr<PluginProject> {
             return OpenProjectBytes(bytes, nullptr, error);
         });

@@ -5,13 +5,15 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
+#include "shell/CVarnolaDocVST.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;
 
 namespace {
 // `containers` nested containers of `modules` chained mixers each.
-std::vector<uint8_t> MakeProject(int containers, int modules) {
+std::vector<uint8_t> MakeProject(int containers, int modules, bool document = false)
+{
     ProjectBuilder b;
     for (int c = 0; c < containers; ++c) {
         CContainer* box = b.AddContainer(b.Root(), u"Box");
@@ -22,10 +24,11 @@ std::vector<uint8_t> MakeProject(int containers, int modules) {
             previous = mixer;
         }
     }
-    return b.Store();
+    return document ? b.StoreDocument(DocumentSettings()) : b.Store();
 }
 
-void BM_ProjectLoad(benchmark::State& state) {
+void BM_ProjectLoad(benchmark::State& state)
+{
     const std::vector<uint8_t> bytes = MakeProject(8, static_cast<int>(state.range(0)));
     for (auto _ : state) {
         std::unique_ptr<Project> project = LoadProject(bytes);
@@ -36,7 +39,32 @@ void BM_ProjectLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_ProjectLoad)->Arg(16)->Arg(128);
 
-void BM_ProjectStore(benchmark::State& state) {
+void BM_ProjectLoadOneContainer(benchmark::State& state)
+{
+    const std::vector<uint8_t> bytes = MakeProject(1, static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::unique_ptr<Project> project = LoadProject(bytes);
+        benchmark::DoNotOptimize(project->root);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_ProjectLoadOneContainer)->Arg(128)->Arg(500)->Unit(benchmark::kMillisecond);
+
+// The plug-in's path: the whole document archive, header and all, read by
+// the document class a plug-in instance uses.
+void BM_DocumentRead(benchmark::State& state)
+{
+    std::vector<uint8_t> bytes = MakeProject(1, static_cast<int>(state.range(0)), true);
+    for (auto _ : state) {
+        CVarnolaDocVST doc(nullptr);
+        benchmark::DoNotOptimize(doc.ReadProject(bytes, "bench"));
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_DocumentRead)->Arg(500)->Unit(benchmark::kMillisecond);
+
+void BM_ProjectStore(benchmark::State& state)
+{
     const std::vector<uint8_t> bytes = MakeProject(8, static_cast<int>(state.range(0)));
     std::unique_ptr<Project> project = LoadProject(bytes);
     for (auto _ : state) benchmark::DoNotOptimize(StoreProject(project->root));

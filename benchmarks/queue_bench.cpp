@@ -18,8 +18,7 @@ public:
     void OnQueMessage(int32_t, int32_t, my_input_stream& stream) override
     {
         const int n = stream.Remaining();
-        if (static_cast<int>(buffer.size()) < n)
-            buffer.resize(static_cast<size_t>(n));
+        if (static_cast<int>(buffer.size()) < n) buffer.resize(static_cast<size_t>(n));
         stream.Read(buffer.data(), n);
         received.fetch_add(1, std::memory_order_release);
     }
@@ -72,8 +71,7 @@ void BM_QueueTwoThreads(benchmark::State& state)
             while (sent < want) {
                 Send(q, payload);
                 ++sent;
-                if ((sent & 7) == 0)
-                    q.Pump();
+                if ((sent & 7) == 0) q.Pump();
             }
             q.Pump();
         }
@@ -82,8 +80,7 @@ void BM_QueueTwoThreads(benchmark::State& state)
     for (auto _ : state) {
         expected += kBatch;
         requested.store(expected, std::memory_order_release);
-        while (sink.received.load(std::memory_order_acquire) < expected)
-            q.DispatchMessages(sink);
+        while (sink.received.load(std::memory_order_acquire) < expected) q.DispatchMessages(sink);
     }
     stop.store(true, std::memory_order_release);
     writer.join();
@@ -92,4 +89,4 @@ void BM_QueueTwoThreads(benchmark::State& state)
 }
 BENCHMARK(BM_QueueTwoThreads)->Arg(0)->Arg(16)->Arg(256)->Arg(4096)->Arg(40000)->UseRealTime();
 
-} // namespace
+}  // namespace

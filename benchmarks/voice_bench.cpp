@@ -38,9 +38,9 @@ void BM_VoiceChain(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * voices * VoiceRig::kBlock);
     state.counters["voices"] = voices;
-    state.counters["ns_per_voice_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * voices * VoiceRig::kBlock,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_voice_sample"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * voices * VoiceRig::kBlock,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_VoiceChain)->Arg(1)->Arg(4)->Arg(16)->Arg(64);
 

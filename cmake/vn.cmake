@@ -1,5 +1,5 @@
-# Shared build rules: one static library per source folder, one test
-# executable per tests/ folder, one benchmark executable.
+# Shared build rules: one static library per layer, one test executable per
+# tests/ folder, one benchmark executable.
 
 add_library(vn_options INTERFACE)
 target_include_directories(vn_options INTERFACE ${CMAKE_SOURCE_DIR})
@@ -8,53 +8,33 @@ if(VN_SANITIZE)
   target_compile_options(vn_options INTERFACE -fsanitize=${VN_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
   target_link_options(vn_options INTERFACE -fsanitize=${VN_SANITIZE})
 endif()
+if(VN_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VN_FUZZ needs clang (libFuzzer): configure with CXX=clang++ CC=clang")
+  endif()
+  target_compile_options(vn_options INTERFACE -fsanitize=fuzzer-no-link -fno-omit-frame-pointer)
+endif()
 find_package(Threads REQUIRED)
 target_link_libraries(vn_options INTERFACE Threads::Threads ${CMAKE_DL_LIBS})
 
-set(VN_CORE_LIBS "" CACHE INTERNAL "")
-
-# vn_add_library(<target> <folder>): every .cpp below <folder> (not in a
-# nested folder that has its own CMakeLists.txt) goes into one static library.
-function(vn_add_library target dir)
-  set(full ${CMAKE_SOURCE_DIR}/${dir})
-  if(NOT EXISTS ${full})
-    return()
-  endif()
-  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${full}/*.cpp)
-  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${full}/*.h)
-  if(NOT sources AND NOT headers)
-    return()
-  endif()
+# vn_add_layer(<target> FOLDERS <folder>... [DEPENDS <lower layer targets>...]):
+# every .cpp below the folders goes into one static library that links the
+# layers below it, and nothing above. Folders that are still empty give an
+# interface library.
+function(vn_add_layer target)
+  cmake_parse_arguments(L "" "" "FOLDERS;DEPENDS" ${ARGN})
+  set(sources "")
+  foreach(dir IN LISTS L_FOLDERS)
+    file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND sources ${found})
+  endforeach()
   if(sources)
     add_library(${target} STATIC ${sources})
-    target_link_libraries(${target} PUBLIC vn_options)
+    target_link_libraries(${target} PUBLIC vn_options ${L_DEPENDS})
   else()
     add_library(${target} INTERFACE)
-    target_link_libraries(${target} INTERFACE vn_options)
+    target_link_libraries(${target} INTERFACE vn_options ${L_DEPENDS})
   endif()
-  if(NOT target STREQUAL "vn_testkit")
-    set(VN_CORE_LIBS ${VN_CORE_LIBS} ${target} CACHE INTERNAL "")
-  endif()
-endfunction()
-
-# vn_core: all source libraries. The folders call each other both ways
-# (document <-> parameters <-> engine), so they are linked as one group.
-function(vn_finish_core)
-  add_library(vn_core INTERFACE)
-  set(static_libs "")
-  foreach(lib IN LISTS VN_CORE_LIBS)
-    get_target_property(kind ${lib} TYPE)
-    if(kind STREQUAL "STATIC_LIBRARY")
-      list(APPEND static_libs ${lib})
-    else()
-      target_link_libraries(vn_core INTERFACE ${lib})
-    endif()
-  endforeach()
-  if(static_libs)
-    string(REPLACE ";" "," group "${static_libs}")
-    target_link_libraries(vn_core INTERFACE "$<LINK_GROUP:RESCAN,${group}>")
-  endif()
-  target_link_libraries(vn_core INTERFACE vn_options)
 endfunction()
 
 # vn_test_needs(<test executable> <targets>...): the test executable is
@@ -68,7 +48,6 @@ endfunction()
 
 # One gtest executable per folder below tests/ that holds *.cpp files.
 function(vn_add_tests)
-  find_package(GTest REQUIRED)
   include(GoogleTest)
   file(GLOB_RECURSE all_tests CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*_test.cpp)
   set(dirs "")
@@ -82,10 +61,7 @@ function(vn_add_tests)
     file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR}/tests ${d})
     string(REPLACE "/" "_" name "test_${rel}")
     add_executable(${name} ${srcs})
-    target_link_libraries(${name} PRIVATE vn_core GTest::gtest GTest::gmock GTest::gtest_main)
-    if(TARGET vn_testkit)
-      target_link_libraries(${name} PRIVATE vn_testkit)
-    endif()
+    target_link_libraries(${name} PRIVATE vn_testkit vn_test_main vn_core GTest::gtest GTest::gmock)
     target_compile_definitions(${name} PRIVATE
       VN_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VN_BINARY_DIR="${CMAKE_BINARY_DIR}")
     # Each test executable may name targets it needs built first (plug-ins,
@@ -107,8 +83,30 @@ function(vn_add_benchmarks)
     return()
   endif()
   add_executable(vn_bench ${srcs})
-  target_link_libraries(vn_bench PRIVATE vn_core benchmark::benchmark benchmark::benchmark_main)
-  if(TARGET vn_testkit)
-    target_link_libraries(vn_bench PRIVATE vn_testkit)
+  target_link_libraries(vn_bench PRIVATE vn_testkit vn_core benchmark::benchmark)
+  # Some benchmarks play the test projects.
+  if(TARGET vn_test_projects)
+    add_dependencies(vn_bench vn_test_projects)
   endif()
+endfunction()
+
+# One libFuzzer executable per tests/fuzz/*_fuzz.cpp (with the shared support
+# sources) and the seed corpus writer vn_fuzz_seeds.
+function(vn_add_fuzzers)
+  set(dir ${CMAKE_SOURCE_DIR}/tests/fuzz)
+  file(GLOB targets CONFIGURE_DEPENDS ${dir}/*_fuzz.cpp)
+  add_library(vn_fuzz_support STATIC ${dir}/FuzzSupport.cpp ${CMAKE_SOURCE_DIR}/tools/vnhost/MidiFile.cpp)
+  target_link_libraries(vn_fuzz_support PUBLIC vn_core vn_testkit vn_project_description)
+  add_custom_target(vn_fuzzers)
+  foreach(src IN LISTS targets)
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    add_dependencies(vn_fuzzers ${name})
+    target_link_libraries(${name} PRIVATE vn_fuzz_support)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  endforeach()
+  add_executable(vn_fuzz_seeds ${dir}/fuzz_seeds.cpp)
+  target_link_libraries(vn_fuzz_seeds PRIVATE vn_fuzz_support)
+  target_compile_definitions(vn_fuzz_seeds PRIVATE VN_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+  add_dependencies(vn_fuzzers vn_fuzz_seeds)
 endfunction()

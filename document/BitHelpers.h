@@ -8,12 +8,14 @@
 
 // Sets (set = true) or clears the mask bits of *flags; true when the word
 // did not change.
-inline bool SetFlagBits(std::uint32_t* flags, std::uint32_t mask, bool set) noexcept {
+inline bool SetFlagBits(std::uint32_t* flags, std::uint32_t mask, bool set) noexcept
+{
     const std::uint32_t before = *flags;
     *flags = set ? (before | mask) : (before & ~mask);
     return *flags == before;
 }
-inline bool SetFlagBits(std::int32_t* flags, std::int32_t mask, bool set) noexcept {
+inline bool SetFlagBits(std::int32_t* flags, std::int32_t mask, bool set) noexcept
+{
     const std::int32_t before = *flags;
     *flags = set ? (before | mask) : (before & ~mask);
     return *flags == before;
@@ -21,7 +23,8 @@ inline bool SetFlagBits(std::int32_t* flags, std::int32_t mask, bool set) noexce
 
 // Reverses the byte order of each of the count words in place (big-endian
 // file fields).
-inline void ByteSwap32Array(void* words, int count) noexcept {
+inline void ByteSwap32Array(void* words, int count) noexcept
+{
     auto* bytes = static_cast<unsigned char*>(words);
     for (int i = 0; i < count; ++i, bytes += 4) {
         std::uint32_t w;
@@ -32,7 +35,8 @@ inline void ByteSwap32Array(void* words, int count) noexcept {
 }
 
 // True for a non-zero single-precision value whose exponent bits are all zero.
-inline bool IsDenormal(float value) noexcept {
+inline bool IsDenormal(float value) noexcept
+{
     const auto bits = std::bit_cast<std::uint32_t>(value);
     return (bits & 0x7F800000u) == 0 && (bits & 0x007FFFFFu) != 0;
 }

@@ -1,64 +1,81 @@
 #include "document/CContainer.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
-#include "document/FailedReadDiscard.h"
-#include "document/IPlug.h"
+#include "document/CVarnolaDocBase.h"
+#include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
-#include "document/PinTypes.h"
 #include "document/ProjectFileVersion.h"
 #include "document/UniqueSnowflakeMap.h"
 #include "document/it_doc_ob.h"
 #include "engine/FourCharCode.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_base.h"
-#include "parameters/DspMessage.h"
 #include "parameters/CPatchManager.h"
+#include "parameters/DspMessage.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
 #include "platform/mfc/CMemFile.h"
-#include "registry/Module_Info.h"
+#include "platform/mfc/FailedReadDiscard.h"
+#include "registry/IPlug.h"
 #include "registry/ModuleRegistry.h"
-#include "shell/CVarnolaDocBase.h"
+#include "registry/Module_Info.h"
 
 IMPLEMENT_SERIAL(CContainer, CUG_with_patches, VERSIONABLE_SCHEMA | 95)
 
 namespace {
 // The registered patch automator type; null when it is not registered.
-Module_Info* PatchAutomatorType() { return LookupModuleInfo(CString(u"VN Patch Automator")); }
+Module_Info* PatchAutomatorType()
+{
+    return LookupModuleInfo(CString(u"VN Patch Automator"));
+}
 
 // File-version gates of the container record.
-constexpr int32_t kChildListVersion = 9;           // up to here: one object list
-constexpr int32_t kPatchManagerVersion = 95269;    // above: patch manager object
+constexpr int32_t kChildListVersion = 9;         // up to here: one object list
+constexpr int32_t kPatchManagerVersion = 95269;  // above: patch manager object
 constexpr int32_t kControlsOnParentVersion = 111340;
 constexpr int32_t kNullEndedChildrenVersion = 95321;  // from here: children end at null
-constexpr int32_t kPanelRectVersion = 94950;       // above: panel rect, hide-spare
+constexpr int32_t kPanelRectVersion = 94950;          // above: panel rect, hide-spare
 constexpr int32_t kOriginsVersion = 27;
 constexpr int32_t kOpenViewsVersion = 8;
 constexpr int32_t kSkinNameVersion = 47;
-constexpr int32_t kOldProgramNamesFirst = 49;      // between: program names
+constexpr int32_t kOldProgramNamesFirst = 49;  // between: program names
 constexpr int32_t kOldProgramNamesEnd = 95270;
 constexpr int32_t kGroupPositionVersion = 110000;
 constexpr int32_t kContainerTypeVersion = 94811;  // below: type set by ID
 
-// Containers whose records are being read on this thread, innermost last: a
-// child that names one of them would make the tree a loop.
-std::vector<CContainer*>& LoadingContainers() {
-    thread_local std::vector<CContainer*> loading;
-    return loading;
-}
+// Containers whose records are being read on this thread, a chain of scopes
+// on the stack, innermost first: a child that names one of them would make
+// the tree a loop. (A plain pointer: a thread-local with a destructor would
+// keep the library from unloading.)
+struct LoadingScope;
+thread_local LoadingScope* t_innermostLoading = nullptr;
 
 struct LoadingScope {
-    explicit LoadingScope(CContainer* c) { LoadingContainers().push_back(c); }
-    ~LoadingScope() { LoadingContainers().pop_back(); }
+    explicit LoadingScope(CContainer* c) : container(c), outer(t_innermostLoading) { t_innermostLoading = this; }
+    ~LoadingScope() { t_innermostLoading = outer; }
+    LoadingScope(const LoadingScope&) = delete;
+    LoadingScope& operator=(const LoadingScope&) = delete;
+
+    CContainer* container;
+    LoadingScope* outer;
 };
 
+bool IsBeingLoaded(const CDocOb* object)
+{
+    for (const LoadingScope* s = t_innermostLoading; s; s = s->outer)
+        if (s->container == object) return true;
+    return false;
+}
+
 template <class T>
-void SerializeRaw(CArchive& ar, T& value) {
+void SerializeRaw(CArchive& ar, T& value)
+{
     if (ar.IsStoring()) {
         ar.Write(&value, sizeof(T));
     } else if (ar.Read(&value, sizeof(T)) != sizeof(T)) {
@@ -71,7 +88,8 @@ CContainer::CContainer() : skinName_(u"default") {}
 
 CContainer::CContainer(Module_Info* type) : CUG_with_patches(type), skinName_(u"default") {}
 
-CContainer::~CContainer() {
+CContainer::~CContainer()
+{
     if (IsDiscardingFailedRead()) {
         // Children and the patch manager that the failed read made are
         // deleted by the reader.
@@ -90,16 +108,21 @@ CContainer::~CContainer() {
     patchManager_ = nullptr;
 }
 
-CUG* CContainer::CreateInstance(Module_Info* type) { return new CContainer(type); }
+CUG* CContainer::CreateInstance(Module_Info* type)
+{
+    return new CContainer(type);
+}
 
-void CContainer::AddChild(CDocOb* child) {
+void CContainer::AddChild(CDocOb* child)
+{
     if (dynamic_cast<CLine2*>(child))
         children_.AddTail(child);
     else
         children_.AddHead(child);
 }
 
-void CContainer::InsertChild(CDocOb* child) {
+void CContainer::InsertChild(CDocOb* child)
+{
     AddChild(child);
     child->SetContainer(this);
     // An automator added to a container gives it patch memory at once, as a
@@ -109,25 +132,35 @@ void CContainer::InsertChild(CDocOb* child) {
     Notify(NOTIFY_CHILD_ADDED, child);
 }
 
-void CContainer::RemoveChild(CDocOb* child) {
+void CContainer::RemoveChild(CDocOb* child)
+{
+    if (child == deletingChild_) return;
     POSITION pos = children_.Find(child);
     if (!pos) return;
     child->NotifyUntilEmpty(NOTIFY_GONE);
     // Listeners may have changed the list meanwhile.
-    if ((pos = children_.Find(child))) children_.RemoveAt(pos);
+    if ((pos = children_.Find(child))) {
+        children_.RemoveAt(pos);
+        ++childRemovals_;
+    }
 }
 
-void CContainer::DeleteChildren() {
+void CContainer::DeleteChildren()
+{
     CVarnolaDocBase* doc = GetDocument();
     while (!children_.IsEmpty()) {
         auto* child = static_cast<CDocOb*>(children_.RemoveTail());
+        ++childRemovals_;
         const int handle = child->GetHandle();
+        CDocOb* const outer = std::exchange(deletingChild_, child);
         delete child;
+        deletingChild_ = outer;
         if (doc) doc->GetHandleMap().RemoveHandle(handle);
     }
 }
 
-POSITION CContainer::GetFirstModulePosition() {
+POSITION CContainer::GetFirstModulePosition()
+{
     for (POSITION pos = children_.GetHeadPosition(); pos;) {
         POSITION current = pos;
         if (dynamic_cast<CUG*>(static_cast<CDocOb*>(children_.GetNext(pos)))) return current;
@@ -135,7 +168,8 @@ POSITION CContainer::GetFirstModulePosition() {
     return nullptr;
 }
 
-CUG* CContainer::GetNextModule(POSITION& position) {
+CUG* CContainer::GetNextModule(POSITION& position)
+{
     auto* module = dynamic_cast<CUG*>(static_cast<CDocOb*>(children_.GetNext(position)));
     while (position) {
         POSITION current = position;
@@ -147,7 +181,8 @@ CUG* CContainer::GetNextModule(POSITION& position) {
     return module;
 }
 
-CLine2* CContainer::Connect(IPlug* a, IPlug* b) {
+CLine2* CContainer::Connect(IPlug* a, IPlug* b)
+{
     if (!a || !b || a == b) return nullptr;
     auto* wire = new CLine2(a, b);
     InsertChild(wire);
@@ -155,7 +190,8 @@ CLine2* CContainer::Connect(IPlug* a, IPlug* b) {
     return wire;
 }
 
-CUG* CContainer::EnsureIOModule() {
+CUG* CContainer::EnsureIOModule()
+{
     for (POSITION pos = children_.GetHeadPosition(); pos;) {
         auto* child = static_cast<CDocOb*>(children_.GetNext(pos));
         if (child->GetModuleFlags() & MI_IO_MODULE) {
@@ -170,7 +206,8 @@ CUG* CContainer::EnsureIOModule() {
     return io;
 }
 
-bool CContainer::HasPatchAutomator() {
+bool CContainer::HasPatchAutomator()
+{
     Module_Info* automator = PatchAutomatorType();
     if (!automator) return false;
     for (POSITION pos = children_.GetHeadPosition(); pos;) {
@@ -179,13 +216,15 @@ bool CContainer::HasPatchAutomator() {
     return false;
 }
 
-bool CContainer::HasPatchAutomatorInChain() {
+bool CContainer::HasPatchAutomatorInChain()
+{
     for (CContainer* c = this; c; c = c->GetParent())
         if (c->HasPatchAutomator()) return true;
     return false;
 }
 
-bool CContainer::CanMergeIntoParent() {
+bool CContainer::CanMergeIntoParent()
+{
     if (patchManager_) return false;
     for (POSITION pos = children_.GetHeadPosition(); pos;) {
         auto* module = dynamic_cast<CUG*>(static_cast<CDocOb*>(children_.GetNext(pos)));
@@ -194,7 +233,8 @@ bool CContainer::CanMergeIntoParent() {
     return true;
 }
 
-bool CContainer::IgnoresProgramChange() {
+bool CContainer::IgnoresProgramChange()
+{
     for (CContainer* c = this; c; c = c->GetParent()) {
         IPlug* pin = c->GetPlug(3);
         if (pin && pin->GetValueText() == u"1") return true;
@@ -202,26 +242,30 @@ bool CContainer::IgnoresProgramChange() {
     return false;
 }
 
-int CContainer::CountAudioPlugs(int direction) {
+int CContainer::CountAudioPlugs(int direction)
+{
     int count = 0;
     for (IPlug* pin : pins_)
         if (pin->GetDirection() == direction && !pin->IsSpare() && pin->GetDatatype() == DT_FSAMPLE) ++count;
     return count;
 }
 
-IPlug* CContainer::FindMidiInPlug() {
+IPlug* CContainer::FindMidiInPlug()
+{
     for (IPlug* pin : pins_)
         if (pin->GetDirection() == DR_IN && !pin->IsSpare() && pin->GetDatatype() == DT_MIDI) return pin;
     return nullptr;
 }
 
-IPlug* CContainer::FindMidiOutPlug() {
+IPlug* CContainer::FindMidiOutPlug()
+{
     for (IPlug* pin : pins_)
         if (pin->GetDirection() == DR_OUT && !pin->IsSpare() && pin->GetDatatype() == DT_MIDI) return pin;
     return nullptr;
 }
 
-void CContainer::SendDspMessage(const char* id, int32_t value) {
+void CContainer::SendDspMessage(const char* id, int32_t value)
+{
     if (!dsp_) return;
     VnAudioMaster* master = dsp_->AudioMaster();
     if (!master) return;
@@ -230,40 +274,46 @@ void CContainer::SendDspMessage(const char* id, int32_t value) {
     message.Post(master->GuiToDspQueue(), GetHandle(), id);
 }
 
-void CContainer::SetControlsOnParent(bool on) {
+void CContainer::SetControlsOnParent(bool on)
+{
     controlsOnParent_ = on;
     SetDocumentModified();
 }
 
-void CContainer::SetViewOrigin(int viewKind, int x, int y) {
+void CContainer::SetViewOrigin(int viewKind, int x, int y)
+{
     if (viewKind == VIEW_PANEL)
         panelOrigin_ = {x, y};
     else
         structureOrigin_ = {x, y};
 }
 
-void CContainer::TakeOwnPatchManager() {
+void CContainer::TakeOwnPatchManager()
+{
     if (patchManager_) return;
     CPatchManager* enclosing = parent_ ? parent_->GetPatchManager() : nullptr;
     SetPatchManager(new CPatchManager(this));
     if (enclosing) enclosing->MoveParametersWithin(GetHandle(), *patchManager_);
 }
 
-void CContainer::SetPatchManager(CPatchManager* manager) {
+void CContainer::SetPatchManager(CPatchManager* manager)
+{
     if (manager == patchManager_) return;
     delete patchManager_;
     patchManager_ = manager;
     if (patchManager_) patchManager_->SetContainer(this);
 }
 
-bool CContainer::AcceptLoadedChild(CDocOb* child) {
+bool CContainer::AcceptLoadedChild(CDocOb* child)
+{
+    // A child on the list was claimed when it was taken, so its parent is
+    // set: that also refuses a second reference to it.
     if (!child || child == this || child->GetParent()) return false;
-    if (children_.Find(child)) return false;
-    auto& loading = LoadingContainers();
-    return std::find(loading.begin(), loading.end(), child) == loading.end();
+    return !IsBeingLoaded(child);
 }
 
-void CContainer::Serialize(CArchive& ar) {
+void CContainer::Serialize(CArchive& ar)
+{
     LoadingScope scope(this);
     const int32_t version = GetProjectFileVersion();
     const bool storing = ar.IsStoring();
@@ -385,13 +435,18 @@ void CContainer::Serialize(CArchive& ar) {
     if (!storing && version < kContainerTypeVersion) type_ = LookupModuleInfo(CString(u"Container"));
 }
 
-CVarnolaDocBase* CContainer::GetDocument() { return document_ ? document_ : CUG_with_patches::GetDocument(); }
+CVarnolaDocBase* CContainer::GetDocument()
+{
+    return document_ ? document_ : CUG_with_patches::GetDocument();
+}
 
-CPatchManager* CContainer::GetPatchManager() {
+CPatchManager* CContainer::GetPatchManager()
+{
     return patchManager_ ? patchManager_ : CUG_with_patches::GetPatchManager();
 }
 
-void CContainer::RepairLoadedLinks() {
+void CContainer::RepairLoadedLinks()
+{
     auto wireListed = [](IPlug* pin, CLine2* wire) { return pin && pin->GetWires().Find(wire) != nullptr; };
     // A partner that no module holds exists only in a damaged file, and
     // nothing would own it: refuse the file (the loader discards the read).
@@ -418,7 +473,8 @@ void CContainer::RepairLoadedLinks() {
     }
 }
 
-void CContainer::LinkToContainer(CContainer* parent) {
+void CContainer::LinkToContainer(CContainer* parent)
+{
     SetContainer(parent);
     if (patchManager_) patchManager_->SetContainer(this);
     RepairLoadedLinks();
@@ -426,7 +482,8 @@ void CContainer::LinkToContainer(CContainer* parent) {
         static_cast<CDocOb*>(children_.GetPrev(pos))->LinkToContainer(this);
 }
 
-void CContainer::RelinkModuleInfo(bool loaded) {
+void CContainer::RelinkModuleInfo(bool loaded)
+{
     CPlug4::OrphanDescriptionSweep sweep;
     CUG_with_patches::RelinkModuleInfo(loaded);
     it_doc_ob_recursive it(this);
@@ -438,7 +495,8 @@ void CContainer::RelinkModuleInfo(bool loaded) {
     }
 }
 
-void CContainer::RegisterHandle(bool importing) {
+void CContainer::RegisterHandle(bool importing)
+{
     CVarnolaDocBase* doc = GetDocument();
     if (patchManager_ && doc) patchManager_->RegisterHandles(doc->GetHandleMap());
     CUG_with_patches::RegisterHandle(importing);
@@ -446,7 +504,8 @@ void CContainer::RegisterHandle(bool importing) {
         static_cast<CDocOb*>(children_.GetPrev(pos))->RegisterHandle(importing);
 }
 
-void CContainer::Attach(bool loaded) {
+void CContainer::Attach(bool loaded)
+{
     if (!parent_ || HasPatchAutomator()) TakeOwnPatchManager();
     CUG_with_patches::Attach(loaded);
     if (loaded) {
@@ -455,20 +514,23 @@ void CContainer::Attach(bool loaded) {
         std::vector<CDocOb*> snapshot;
         for (POSITION pos = children_.GetTailPosition(); pos;)
             snapshot.push_back(static_cast<CDocOb*>(children_.GetPrev(pos)));
+        const uint64_t removals = childRemovals_;
         for (CDocOb* child : snapshot)
-            if (children_.Find(child)) child->Attach(true);
+            if (childRemovals_ == removals || children_.Find(child)) child->Attach(true);
     } else if (parent_) {
         EnsureIOModule();
     }
 }
 
-DocRect CContainer::GetViewPlacement(int viewKind) {
+DocRect CContainer::GetViewPlacement(int viewKind)
+{
     if (viewKind == VIEW_PANEL) return panelPlacement_;
     if (viewKind == VIEW_STRUCTURE) return structurePlacement_;
     return {};
 }
 
-void CContainer::SetViewPlacement(int viewKind, int left, int top, int right, int bottom) {
+void CContainer::SetViewPlacement(int viewKind, int left, int top, int right, int bottom)
+{
     const DocRect rect{left, top, right, bottom};
     if (viewKind == VIEW_PANEL)
         panelPlacement_ = rect;
@@ -479,11 +541,13 @@ void CContainer::SetViewPlacement(int viewKind, int left, int top, int right, in
     SetDocumentModified();
 }
 
-DocRect CContainer::GetRect(int viewKind) {
+DocRect CContainer::GetRect(int viewKind)
+{
     return viewKind == VIEW_PANEL ? panelRect_ : CUG_with_patches::GetRect(viewKind);
 }
 
-void CContainer::SetRect(int viewKind, const DocRect& rect) {
+void CContainer::SetRect(int viewKind, const DocRect& rect)
+{
     if (viewKind != VIEW_PANEL) {
         CUG_with_patches::SetRect(viewKind, rect);
         return;
@@ -493,7 +557,8 @@ void CContainer::SetRect(int viewKind, const DocRect& rect) {
     Notify(NOTIFY_RECT, reinterpret_cast<void*>(static_cast<intptr_t>(VIEW_PANEL)));
 }
 
-void CContainer::OffsetRect(int viewKind, int dx, int dy) {
+void CContainer::OffsetRect(int viewKind, int dx, int dy)
+{
     CUG_with_patches::OffsetRect(viewKind, dx, dy);
     if (viewKind == VIEW_PANEL && groupPosition_.x >= -99998) {
         groupPosition_.x += dx;
@@ -501,48 +566,63 @@ void CContainer::OffsetRect(int viewKind, int dx, int dy) {
     }
 }
 
-DocPoint CContainer::GetViewScroll(int viewKind) {
+DocPoint CContainer::GetViewScroll(int viewKind)
+{
     if (viewKind == VIEW_PANEL) return panelOrigin_;
     if (viewKind == VIEW_STRUCTURE) return structureOrigin_;
     return {};
 }
 
-void CContainer::SetChildrenSelected(bool flag, CDocOb* except) {
+void CContainer::SetChildrenSelected(bool flag, CDocOb* except)
+{
     std::vector<CDocOb*> snapshot;
-    for (POSITION pos = children_.GetHeadPosition(); pos;) snapshot.push_back(static_cast<CDocOb*>(children_.GetNext(pos)));
+    for (POSITION pos = children_.GetHeadPosition(); pos;)
+        snapshot.push_back(static_cast<CDocOb*>(children_.GetNext(pos)));
     for (CDocOb* child : snapshot)
         if (child != except) child->SetSelected(flag, false);
 }
 
-void CContainer::ForgetDspModule() {
+void CContainer::ForgetDspModule()
+{
     dsp_ = nullptr;
     for (POSITION pos = GetFirstModulePosition(); pos;) GetNextModule(pos)->ForgetDspModule();
 }
 
-void CContainer::PublishDspInfo() {
+void CContainer::PublishDspInfo()
+{
     for (POSITION pos = GetFirstModulePosition(); pos;) GetNextModule(pos)->PublishDspInfo();
     CUG_with_patches::PublishDspInfo();
 }
 
-int CContainer::GetProgram() { return patchManager_ ? patchManager_->GetCurrentPatch() : 0; }
+int CContainer::GetProgram()
+{
+    return patchManager_ ? patchManager_->GetCurrentPatch() : 0;
+}
 
-void CContainer::SetProgram(int program) {
+void CContainer::SetProgram(int program)
+{
     if (patchManager_) patchManager_->SetCurrentPatch(program);
 }
 
-CString CContainer::GetProgramName() { return patchManager_ ? patchManager_->GetProgramName(-1) : CString(); }
+CString CContainer::GetProgramName()
+{
+    return patchManager_ ? patchManager_->GetProgramName(-1) : CString();
+}
 
-CString CContainer::GetProgramNameIndexed(int index) {
+CString CContainer::GetProgramNameIndexed(int index)
+{
     return patchManager_ ? patchManager_->GetProgramName(index) : CString();
 }
 
-void CContainer::SetProgramName(const CString& name) {
+void CContainer::SetProgramName(const CString& name)
+{
     if (!patchManager_) return;
     patchManager_->SetProgramName(-1, name);
     NotifyProgramsChanged();
 }
 
-void CContainer::CopyCurrentProgram(int first, int last) {
+void CContainer::CopyCurrentProgram(int first, int last)
+{
     if (!patchManager_) return;
     const CString current = patchManager_->GetProgramName(-1);
     int n = 1;
@@ -554,7 +634,8 @@ void CContainer::CopyCurrentProgram(int first, int last) {
     patchManager_->CopyPatch(first, last);
 }
 
-int CContainer::GetChunk(void** data, bool program) {
+int CContainer::GetChunk(void** data, bool program)
+{
     if (data) *data = nullptr;
     chunk_.clear();
     if (!patchManager_) return 0;
@@ -573,7 +654,8 @@ int CContainer::GetChunk(void** data, bool program) {
     return static_cast<int>(chunk_.size());
 }
 
-int CContainer::SetChunk(const void* data, int size, bool program) {
+int CContainer::SetChunk(const void* data, int size, bool program)
+{
     if (!patchManager_ || !data || size <= 0) return 0;
     // Host bytes are read in place, never copied or kept.
     CMemFile file(static_cast<uint8_t*>(const_cast<void*>(data)), static_cast<unsigned>(size));
@@ -587,7 +669,8 @@ int CContainer::SetChunk(const void* data, int size, bool program) {
     }
 }
 
-int32_t CContainer::GetUniqueId() {
+int32_t CContainer::GetUniqueId()
+{
     CVarnolaDocBase* doc = GetDocument();
     return doc ? MakeFourCC(doc->GetUniqueIdText().ToUtf8().c_str()) : 0;
 }

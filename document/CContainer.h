@@ -80,14 +80,6 @@ public:
     DocPoint GetViewScroll(int viewKind) override;
     void SetChildrenSelected(bool flag, CDocOb* except) override;
     void ForgetDspModule() override;
-    // Processing graph (GUI thread, engine stopped). CreateDspModule makes
-    // the container's processing container and builds the graph below it;
-    // BuildDspGraph builds the children into C with P as their
-    // patch-parameter container; FinishDspGraph sets up voices and sorts
-    // (throws VnException on a feedback loop).
-    ug_base* CreateDspModule() override;
-    void BuildDspGraph(ug_container* c, ug_container* p);
-    void FinishDspGraph();
     void PublishDspInfo() override;
 
     // Programs (through the patch manager).
@@ -124,6 +116,12 @@ private:
     DocPoint structureOrigin_;
     CString skinName_;
     CObList children_{10};
+    // Bumped whenever a child leaves the list: a walk over a snapshot of the
+    // list needs to search it again only after a removal.
+    uint64_t childRemovals_ = 0;
+    // The child DeleteChildren has taken off the list and is deleting: its
+    // destructor's RemoveChild has nothing to search for.
+    CDocOb* deletingChild_ = nullptr;
     bool hideSpare_ = false;
     bool controlsOnParent_ = false;
     CPatchManager* patchManager_ = nullptr;  // owned

@@ -1,13 +1,13 @@
 #include "document/CDocOb.h"
 
 #include "document/CContainer.h"
-#include "document/ProjectFileVersion.h"
-#include "document/PinTypes.h"
+#include "document/CVarnolaDocBase.h"
+#include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
+#include "document/ProjectFileVersion.h"
 #include "platform/mfc/CArchive.h"
-#include "registry/Module_Info.h"
 #include "registry/ModuleRegistry.h"
-#include "shell/CVarnolaDocBase.h"
+#include "registry/Module_Info.h"
 
 IMPLEMENT_SERIAL(CDocOb, CObject, 1)
 
@@ -24,7 +24,8 @@ CDocOb::CDocOb(Module_Info* type) : type_(type) {}
 
 CDocOb::~CDocOb() = default;
 
-void CDocOb::Serialize(CArchive& ar) {
+void CDocOb::Serialize(CArchive& ar)
+{
     const int32_t version = GetProjectFileVersion();
     if (version > kTypeAndHandleVersion) {
         if (ar.IsStoring()) {
@@ -46,31 +47,42 @@ void CDocOb::Serialize(CArchive& ar) {
     }
 }
 
-void CDocOb::RegisterHandle(bool) {
+void CDocOb::RegisterHandle(bool)
+{
     if (CVarnolaDocBase* doc = GetDocument()) doc->GetHandleMap().Insert(this);
 }
 
-void CDocOb::Attach(bool loaded) {
+void CDocOb::Attach(bool loaded)
+{
     if (loaded) return;
     if (CVarnolaDocBase* doc = GetDocument()) doc->GetHandleMap().Register(this);
 }
 
-CVarnolaDocBase* CDocOb::GetDocument() { return parent_ ? parent_->GetDocument() : nullptr; }
+CVarnolaDocBase* CDocOb::GetDocument()
+{
+    return parent_ ? parent_->GetDocument() : nullptr;
+}
 
-CString CDocOb::GetDescriptionCaption() {
+CString CDocOb::GetDescriptionCaption()
+{
     CString caption = type_ ? type_->GetName() : CString();
     const CString title = GetTitle();
     if (title != caption) caption += CString(u" '") + title + CString(u"'");
     return caption;
 }
 
-void CDocOb::GetDescription() {
+void CDocOb::GetDescription()
+{
     // The runtime document ignores requests to open property views.
 }
 
-DocRect CDocOb::GetViewPlacement(int) { return {}; }
+DocRect CDocOb::GetViewPlacement(int)
+{
+    return {};
+}
 
-void CDocOb::Delete() {
+void CDocOb::Delete()
+{
     const int handle = GetHandle();
     CVarnolaDocBase* doc = GetDocument();
     if (parent_) parent_->RemoveChild(this);
@@ -79,13 +91,23 @@ void CDocOb::Delete() {
     if (doc) doc->GetHandleMap().RemoveHandle(handle);
 }
 
-void CDocOb::LinkToContainer(CContainer* parent) { SetContainer(parent); }
+void CDocOb::LinkToContainer(CContainer* parent)
+{
+    SetContainer(parent);
+}
 
-DocRect CDocOb::GetRect(int) { return {}; }
+DocRect CDocOb::GetRect(int)
+{
+    return {};
+}
 
-CString CDocOb::GetTitle() { return CString(); }
+CString CDocOb::GetTitle()
+{
+    return CString();
+}
 
-void CDocOb::SetSelected(bool flag, bool exclusive) {
+void CDocOb::SetSelected(bool flag, bool exclusive)
+{
     if (exclusive && parent_) parent_->SetChildrenSelected(false, this);
     if (flag != selected_) {
         selected_ = flag;
@@ -93,11 +115,18 @@ void CDocOb::SetSelected(bool flag, bool exclusive) {
     }
 }
 
-int CDocOb::GetModuleFlags() { return type_ ? type_->GetFlags() : 0; }
+int CDocOb::GetModuleFlags()
+{
+    return type_ ? type_->GetFlags() : 0;
+}
 
-DocPoint CDocOb::GetViewScroll(int) { return {}; }
+DocPoint CDocOb::GetViewScroll(int)
+{
+    return {};
+}
 
-void CDocOb::RelinkModuleInfo(bool) {
+void CDocOb::RelinkModuleInfo(bool)
+{
     if (!type_) return;  // old files give some objects no type record
     if (Module_Info* registered = LookupModuleInfo(type_->GetId()))
         type_ = registered;
@@ -105,16 +134,22 @@ void CDocOb::RelinkModuleInfo(bool) {
         type_ = nullptr;  // an archived record the registry will not keep
 }
 
-CPatchManager* CDocOb::GetPatchManager() { return parent_ ? parent_->GetPatchManager() : nullptr; }
+CPatchManager* CDocOb::GetPatchManager()
+{
+    return parent_ ? parent_->GetPatchManager() : nullptr;
+}
 
-void CDocOb::SetDocumentModified() {
+void CDocOb::SetDocumentModified()
+{
     if (CVarnolaDocBase* doc = GetDocument()) doc->SetModifiedFlag(true);
 }
 
-void CDocOb::AddToIdleList() {
+void CDocOb::AddToIdleList()
+{
     if (CVarnolaDocBase* doc = GetDocument()) doc->AddIdleClient(this);
 }
 
-void CDocOb::RemoveFromIdleList() {
+void CDocOb::RemoveFromIdleList()
+{
     if (CVarnolaDocBase* doc = GetDocument()) doc->RemoveIdleClient(this);
 }

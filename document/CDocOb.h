@@ -88,6 +88,6 @@ public:
 protected:
     uint8_t viewFlag_ = 0;  // unused by the document model
     bool selected_ = false;
-    Module_Info* type_ = nullptr;  // not owned
+    Module_Info* type_ = nullptr;   // not owned
     CContainer* parent_ = nullptr;  // not owned; null at the root
 };

@@ -1,14 +1,14 @@
 #include "document/CLine2.h"
 
 #include "document/CContainer.h"
-#include "document/FailedReadDiscard.h"
-#include "document/IPlug.h"
+#include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
-#include "document/PinTypes.h"
 #include "document/ProjectFileVersion.h"
 #include "engine/UPlug.h"
 #include "engine/ug_base.h"
 #include "platform/mfc/CArchive.h"
+#include "platform/mfc/FailedReadDiscard.h"
+#include "registry/IPlug.h"
 #include "registry/ModuleRegistry.h"
 
 #include <utility>
@@ -19,13 +19,16 @@ namespace {
 // Learns whether a pin was destroyed meanwhile (pins send NOTIFY_GONE).
 class PinGoneWatch : public Notifiable {
 public:
-    explicit PinGoneWatch(IPlug* pin) : notifier_(dynamic_cast<Notifier*>(pin)) {
+    explicit PinGoneWatch(IPlug* pin) : notifier_(dynamic_cast<Notifier*>(pin))
+    {
         if (notifier_) notifier_->AddListener(this);
     }
-    ~PinGoneWatch() override {
+    ~PinGoneWatch() override
+    {
         if (notifier_) notifier_->RemoveListener(this);
     }
-    void OnNotify(Notifier* sender, int code, void*) override {
+    void OnNotify(Notifier* sender, int code, void*) override
+    {
         if (code == NOTIFY_GONE && sender == notifier_) {
             notifier_->RemoveListener(this);
             notifier_ = nullptr;
@@ -37,7 +40,8 @@ private:
     Notifier* notifier_;
 };
 
-IPlug* ReadPin(CArchive& ar) {
+IPlug* ReadPin(CArchive& ar)
+{
     CObject* object = ar.ReadObject(nullptr);
     auto* pin = dynamic_cast<IPlug*>(object);
     if (object && !pin) AfxThrowArchiveException(CArchiveException::badClass);
@@ -47,7 +51,8 @@ IPlug* ReadPin(CArchive& ar) {
 
 CLine2::CLine2() = default;
 
-CLine2::CLine2(IPlug* a, IPlug* b) : CDocOb(LookupModuleInfo(CString(u"Line"))) {
+CLine2::CLine2(IPlug* a, IPlug* b) : CDocOb(LookupModuleInfo(CString(u"Line")))
+{
     if ((a->GetDirection() != DR_IN || a->IsDirectionOpen()) && b->GetDirection() != DR_OUT) {
         from_ = a;
         to_ = b;
@@ -61,7 +66,8 @@ CLine2::CLine2(IPlug* a, IPlug* b) : CDocOb(LookupModuleInfo(CString(u"Line"))) 
     if (to_) to_->AddWire(this);
 }
 
-CLine2::~CLine2() {
+CLine2::~CLine2()
+{
     if (IsDiscardingFailedRead()) return;  // its pins and container may be gone
     if (parent_) {
         parent_->RemoveChild(this);
@@ -80,7 +86,8 @@ CLine2::~CLine2() {
     if (watch.Alive()) to->OnWireRemoved();
 }
 
-void CLine2::Serialize(CArchive& ar) {
+void CLine2::Serialize(CArchive& ar)
+{
     if (GetProjectFileVersion() > kDocObPartVersion) CDocOb::Serialize(ar);
     if (ar.IsStoring()) {
         ar.WriteObject(from_ ? from_->GetCObject() : nullptr);
@@ -91,20 +98,26 @@ void CLine2::Serialize(CArchive& ar) {
     }
 }
 
-DocRect CLine2::GetRect(int viewKind) { return viewKind == VIEW_STRUCTURE ? rect_ : DocRect{}; }
+DocRect CLine2::GetRect(int viewKind)
+{
+    return viewKind == VIEW_STRUCTURE ? rect_ : DocRect{};
+}
 
-void CLine2::SetRect(int, const DocRect& rect) {
+void CLine2::SetRect(int, const DocRect& rect)
+{
     if (rect != rect_) rect_ = rect;
 }
 
-void CLine2::DetachPin(IPlug* pin) {
+void CLine2::DetachPin(IPlug* pin)
+{
     if (pin == from_)
         from_ = nullptr;
     else if (pin == to_)
         to_ = nullptr;
 }
 
-void CLine2::MarkFeedback() {
+void CLine2::MarkFeedback()
+{
     highlighted_ = true;
     Notify(NOTIFY_RECT, nullptr);
     Notify(NOTIFY_HIGHLIGHT, nullptr);

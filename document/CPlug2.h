@@ -5,10 +5,10 @@
 // everything else comes from the module type's description at that index.
 // Created only by loading; read-only otherwise. GUI thread only.
 
-#include "document/IPlug.h"
 #include "parameters/generic_parameter.h"
 #include "platform/mfc/CObList.h"
 #include "platform/mfc/CObject.h"
+#include "registry/IPlug.h"
 
 #include <cstdint>
 
@@ -134,6 +134,10 @@ public:
     IPlug* FindConnectedWithDirection(int direction) override;
     generic_feature* GetGuiVariable() override { return nullptr; }
     generic_control* GetGuiControl() override { return nullptr; }
+    bool IsOwnerHidingSpares() override;
+    UPlug* GetOwnerDspPlug() override { return nullptr; }
+    // A legacy pin keeps no decorators.
+    IPlugDescriptionDecorator* InsertOwnDecorator(OwnDecorator, int) override { return nullptr; }
 
     // The pin offered to panel widgets; its listeners hear NOTIFY_GONE when
     // the pin goes.

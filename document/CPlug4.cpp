@@ -7,15 +7,18 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/FailedReadDiscard.h"
-#include "document/InterfaceObject.h"
+#include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
 #include "document/PatchMemoryLink.h"
-#include "document/PinTypes.h"
+#include "document/Plug_decorator_autoduplicate.h"
+#include "document/Plug_decorator_default.h"
+#include "document/Plug_decorator_namable.h"
 #include "document/Plug_decorator_sdk2.h"
 #include "document/RecursionGuard.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CArchive.h"
+#include "platform/mfc/FailedReadDiscard.h"
+#include "registry/InterfaceObject.h"
 #include "registry/Module_Info.h"
 
 IMPLEMENT_SERIAL(CPlug4, PlugDescriptionDecorator, 1)
@@ -32,9 +35,11 @@ struct FindConnectedWalk {};
 CPlug4::CPlug4() = default;
 
 CPlug4::CPlug4(CUG* owner, IPlugDescriptionDecorator* description)
-    : PlugDescriptionDecorator(description), owner_(owner) {}
+    : PlugDescriptionDecorator(description), owner_(owner)
+{}
 
-CPlug4::~CPlug4() {
+CPlug4::~CPlug4()
+{
     if (IsDiscardingFailedRead()) {
         wires_.RemoveAll();
         IPlugDescriptionDecorator* first = inner_;
@@ -50,68 +55,261 @@ CPlug4::~CPlug4() {
     }
 }
 
-bool CPlug4::HasEditableValue() { VN_CHAIN(HasEditableValue(this), false); }
-bool CPlug4::IsAutoRenameActive() { VN_CHAIN(IsAutoRenameActive(this), false); }
-bool CPlug4::AcceptsAnotherWire() { VN_CHAIN(AcceptsAnotherWire(this), false); }
-bool CPlug4::IsRemovable() { VN_CHAIN(IsRemovable(this), false); }
-bool CPlug4::ReservedQuery1() { VN_CHAIN(ReservedQuery1(this), false); }
-bool CPlug4::NeedsInitialValue() { VN_CHAIN(NeedsInitialValue(this), false); }
-bool CPlug4::IgnorePatchChange() { VN_CHAIN(IgnorePatchChange(this), false); }
-bool CPlug4::IsVisible() { VN_CHAIN(IsVisible(this), false); }
-bool CPlug4::IsFilename() { VN_CHAIN(IsFilename(this), false); }
-bool CPlug4::IsSpare() { VN_CHAIN(IsSpare(this), false); }
-bool CPlug4::IsVariablePin() { VN_CHAIN(IsVariablePin(this), false); }
-bool CPlug4::AutoRename() { VN_CHAIN(AutoRename(this), false); }
-bool CPlug4::IsStored() { VN_CHAIN(IsStored(this), false); }
-bool CPlug4::IsHostControl() { VN_CHAIN(IsHostControl(this), false); }
-bool CPlug4::IsPolyphonic() { VN_CHAIN(IsPolyphonic(this), false); }
-bool CPlug4::IsPolyphonicGate() { VN_CHAIN(IsPolyphonicGate(this), false); }
-bool CPlug4::ReservedQuery2() { VN_CHAIN(ReservedQuery2(this), false); }
-int CPlug4::GetParameterId() { VN_CHAIN(GetParameterId(this), -1); }
-int CPlug4::GetParameterField() { VN_CHAIN(GetParameterField(this), 0); }
-CString CPlug4::GetHostControlName() { VN_CHAIN(GetHostControlName(this), CString()); }
-bool CPlug4::IsUiCommunication() { VN_CHAIN(IsUiCommunication(this), false); }
-bool CPlug4::IsDspGuiPin() { VN_CHAIN(IsDspGuiPin(this), false); }
-bool CPlug4::IsDspAndUi() { VN_CHAIN(IsDspAndUi(this), false); }
-bool CPlug4::IsMinimised() { VN_CHAIN(IsMinimised(this), false); }
-bool CPlug4::AutoConfigureParameter() { VN_CHAIN(AutoConfigureParameter(this), false); }
-bool CPlug4::IsIoPlug() { VN_CHAIN(IsIoPlug(this), false); }
-bool CPlug4::IsDirectionOpen() { VN_CHAIN(IsDirectionOpen(this), false); }
-bool CPlug4::IsValueOutput() { VN_CHAIN(IsValueOutput(this), false); }
-bool CPlug4::AutoDuplicate() { VN_CHAIN(AutoDuplicate(this), false); }
-bool CPlug4::ChecksListCompatibility() { VN_CHAIN(ChecksListCompatibility(this), false); }
-bool CPlug4::IsPrivate() { VN_CHAIN(IsPrivate(this), false); }
-bool CPlug4::IsAutoEnumList() { VN_CHAIN(IsAutoEnumList(this), false); }
-CString CPlug4::GetValueText() { VN_CHAIN(GetValueText(this), CString()); }
-CString CPlug4::GetName() { VN_CHAIN(GetName(this), CString()); }
-int CPlug4::GetDatatype() { VN_CHAIN(GetDatatype(this), DT_FLOAT); }
-CString CPlug4::GetNotes() { VN_CHAIN(GetNotes(this), CString()); }
-CString CPlug4::GetFileExtension() { VN_CHAIN(GetFileExtension(this), CString()); }
-CString CPlug4::GetDefault() { VN_CHAIN(GetDefault(this), CString()); }
-int CPlug4::GetDirection() { VN_CHAIN(GetDirection(this), DR_IN); }
-UPlug* CPlug4::GetDspPlug() { VN_CHAIN(GetDspPlug(this), nullptr); }
-CString CPlug4::GetDescriptionText() { VN_CHAIN(GetDescriptionText(this), CString()); }
-ValueRange CPlug4::GetValueRange() { VN_CHAIN(GetValueRange(this), ValueRange()); }
-CString CPlug4::GetUnitText() { VN_CHAIN(GetUnitText(this), CString()); }
-void CPlug4::SetName(const CString& text) { VN_CHAIN_VOID(SetName(this, text)); }
-void CPlug4::Hook1(int value) { VN_CHAIN_VOID(Hook1(this, value)); }
-void CPlug4::OnRemoving() { VN_CHAIN_VOID(OnRemoving(this)); }
-void CPlug4::DisconnectGuiBinding() { VN_CHAIN_VOID(DisconnectGuiBinding(this)); }
-void CPlug4::ConnectGuiBinding() { VN_CHAIN_VOID(ConnectGuiBinding(this)); }
-int CPlug4::GetPlugId() { VN_CHAIN(GetPlugId(this), -1); }
-void CPlug4::SetPlugId(int id) { VN_CHAIN_VOID(SetPlugId(this, id)); }
-generic_feature* CPlug4::GetGuiVariable() { VN_CHAIN(GetGuiVariable(this), nullptr); }
-generic_control* CPlug4::GetGuiControl() { VN_CHAIN(GetGuiControl(this), nullptr); }
+bool CPlug4::HasEditableValue()
+{
+    VN_CHAIN(HasEditableValue(this), false);
+}
+bool CPlug4::IsAutoRenameActive()
+{
+    VN_CHAIN(IsAutoRenameActive(this), false);
+}
+bool CPlug4::AcceptsAnotherWire()
+{
+    VN_CHAIN(AcceptsAnotherWire(this), false);
+}
+bool CPlug4::IsRemovable()
+{
+    VN_CHAIN(IsRemovable(this), false);
+}
+bool CPlug4::ReservedQuery1()
+{
+    VN_CHAIN(ReservedQuery1(this), false);
+}
+bool CPlug4::NeedsInitialValue()
+{
+    VN_CHAIN(NeedsInitialValue(this), false);
+}
+bool CPlug4::IgnorePatchChange()
+{
+    VN_CHAIN(IgnorePatchChange(this), false);
+}
+bool CPlug4::IsVisible()
+{
+    VN_CHAIN(IsVisible(this), false);
+}
+bool CPlug4::IsFilename()
+{
+    VN_CHAIN(IsFilename(this), false);
+}
+bool CPlug4::IsSpare()
+{
+    VN_CHAIN(IsSpare(this), false);
+}
+bool CPlug4::IsVariablePin()
+{
+    VN_CHAIN(IsVariablePin(this), false);
+}
+bool CPlug4::AutoRename()
+{
+    VN_CHAIN(AutoRename(this), false);
+}
+bool CPlug4::IsStored()
+{
+    VN_CHAIN(IsStored(this), false);
+}
+bool CPlug4::IsHostControl()
+{
+    VN_CHAIN(IsHostControl(this), false);
+}
+bool CPlug4::IsPolyphonic()
+{
+    VN_CHAIN(IsPolyphonic(this), false);
+}
+bool CPlug4::IsPolyphonicGate()
+{
+    VN_CHAIN(IsPolyphonicGate(this), false);
+}
+bool CPlug4::ReservedQuery2()
+{
+    VN_CHAIN(ReservedQuery2(this), false);
+}
+int CPlug4::GetParameterId()
+{
+    VN_CHAIN(GetParameterId(this), -1);
+}
+int CPlug4::GetParameterField()
+{
+    VN_CHAIN(GetParameterField(this), 0);
+}
+CString CPlug4::GetHostControlName()
+{
+    VN_CHAIN(GetHostControlName(this), CString());
+}
+bool CPlug4::IsUiCommunication()
+{
+    VN_CHAIN(IsUiCommunication(this), false);
+}
+bool CPlug4::IsDspGuiPin()
+{
+    VN_CHAIN(IsDspGuiPin(this), false);
+}
+bool CPlug4::IsDspAndUi()
+{
+    VN_CHAIN(IsDspAndUi(this), false);
+}
+bool CPlug4::IsMinimised()
+{
+    VN_CHAIN(IsMinimised(this), false);
+}
+bool CPlug4::AutoConfigureParameter()
+{
+    VN_CHAIN(AutoConfigureParameter(this), false);
+}
+bool CPlug4::IsIoPlug()
+{
+    VN_CHAIN(IsIoPlug(this), false);
+}
+bool CPlug4::IsDirectionOpen()
+{
+    VN_CHAIN(IsDirectionOpen(this), false);
+}
+bool CPlug4::IsValueOutput()
+{
+    VN_CHAIN(IsValueOutput(this), false);
+}
+bool CPlug4::AutoDuplicate()
+{
+    VN_CHAIN(AutoDuplicate(this), false);
+}
+bool CPlug4::ChecksListCompatibility()
+{
+    VN_CHAIN(ChecksListCompatibility(this), false);
+}
+bool CPlug4::IsPrivate()
+{
+    VN_CHAIN(IsPrivate(this), false);
+}
+bool CPlug4::IsAutoEnumList()
+{
+    VN_CHAIN(IsAutoEnumList(this), false);
+}
+CString CPlug4::GetValueText()
+{
+    VN_CHAIN(GetValueText(this), CString());
+}
+CString CPlug4::GetName()
+{
+    VN_CHAIN(GetName(this), CString());
+}
+int CPlug4::GetDatatype()
+{
+    VN_CHAIN(GetDatatype(this), DT_FLOAT);
+}
+CString CPlug4::GetNotes()
+{
+    VN_CHAIN(GetNotes(this), CString());
+}
+CString CPlug4::GetFileExtension()
+{
+    VN_CHAIN(GetFileExtension(this), CString());
+}
+CString CPlug4::GetDefault()
+{
+    VN_CHAIN(GetDefault(this), CString());
+}
+int CPlug4::GetDirection()
+{
+    VN_CHAIN(GetDirection(this), DR_IN);
+}
+UPlug* CPlug4::GetDspPlug()
+{
+    VN_CHAIN(GetDspPlug(this), nullptr);
+}
+CString CPlug4::GetDescriptionText()
+{
+    VN_CHAIN(GetDescriptionText(this), CString());
+}
+ValueRange CPlug4::GetValueRange()
+{
+    VN_CHAIN(GetValueRange(this), ValueRange());
+}
+CString CPlug4::GetUnitText()
+{
+    VN_CHAIN(GetUnitText(this), CString());
+}
+void CPlug4::SetName(const CString& text)
+{
+    VN_CHAIN_VOID(SetName(this, text));
+}
+void CPlug4::Hook1(int value)
+{
+    VN_CHAIN_VOID(Hook1(this, value));
+}
+void CPlug4::OnRemoving()
+{
+    VN_CHAIN_VOID(OnRemoving(this));
+}
+void CPlug4::DisconnectGuiBinding()
+{
+    VN_CHAIN_VOID(DisconnectGuiBinding(this));
+}
+void CPlug4::ConnectGuiBinding()
+{
+    VN_CHAIN_VOID(ConnectGuiBinding(this));
+}
+int CPlug4::GetPlugId()
+{
+    VN_CHAIN(GetPlugId(this), -1);
+}
+void CPlug4::SetPlugId(int id)
+{
+    VN_CHAIN_VOID(SetPlugId(this, id));
+}
+generic_feature* CPlug4::GetGuiVariable()
+{
+    VN_CHAIN(GetGuiVariable(this), nullptr);
+}
+generic_control* CPlug4::GetGuiControl()
+{
+    VN_CHAIN(GetGuiControl(this), nullptr);
+}
 
-IPlug* CPlug4::OtherEnd(CLine2* wire) { return wire->OtherEnd(this); }
+bool CPlug4::IsOwnerHidingSpares()
+{
+    auto* container = dynamic_cast<CContainer*>(owner_);
+    return container && container->IsHideSpare();
+}
 
-bool CPlug4::IsConnectedTo(IPlug* other) { return WiresReach(wires_, other); }
+UPlug* CPlug4::GetOwnerDspPlug()
+{
+    return owner_ ? owner_->GetDspPlug(this) : nullptr;
+}
 
-IPlug* CPlug4::GetFirstConnected() { return FirstWireOtherEnd(wires_, this); }
+IPlugDescriptionDecorator* CPlug4::InsertOwnDecorator(OwnDecorator kind, int pinId)
+{
+    switch (kind) {
+    case OwnDecorator::OWN_DEFAULT:
+        return InsertDecorator(new Plug_decorator_default());
+    case OwnDecorator::OWN_NAME:
+        return InsertDecorator(new Plug_decorator_namable());
+    case OwnDecorator::OWN_PIN_ID:
+        return InsertDecorator(new Plug_decorator_autoduplicate(pinId));
+    }
+    return nullptr;
+}
 
-int CPlug4::GetWireCount() { return static_cast<int>(wires_.GetCount()); }
+IPlug* CPlug4::OtherEnd(CLine2* wire)
+{
+    return wire->OtherEnd(this);
+}
 
-bool CPlug4::HasEnabledConnection() {
+bool CPlug4::IsConnectedTo(IPlug* other)
+{
+    return WiresReach(wires_, other);
+}
+
+IPlug* CPlug4::GetFirstConnected()
+{
+    return FirstWireOtherEnd(wires_, this);
+}
+
+int CPlug4::GetWireCount()
+{
+    return static_cast<int>(wires_.GetCount());
+}
+
+bool CPlug4::HasEnabledConnection()
+{
     for (POSITION pos = wires_.GetHeadPosition(); pos;) {
         IPlug* other = OtherEnd(static_cast<CLine2*>(wires_.GetNext(pos)));
         if (other && other->GetOwner() && !other->GetOwner()->IsDisabled()) return true;
@@ -119,7 +317,8 @@ bool CPlug4::HasEnabledConnection() {
     return false;
 }
 
-CString CPlug4::GetEffectiveEnumList() {
+CString CPlug4::GetEffectiveEnumList()
+{
     // Two pins that both borrow their list from each other form a loop.
     RecursionGuard<EnumListWalk> guard(this);
     if (!guard) return CString();
@@ -133,20 +332,24 @@ CString CPlug4::GetEffectiveEnumList() {
     return other ? other->GetEffectiveEnumList() : CString();
 }
 
-void CPlug4::SetPosition(int x, int y) {
+void CPlug4::SetPosition(int x, int y)
+{
     position_ = {x, y};
     NotifyWires(NOTIFY_RECT, nullptr);
 }
 
-void CPlug4::SetDefault(const CString& text) {
+void CPlug4::SetDefault(const CString& text)
+{
     if (GetDirection() == DR_IN || IsUiCommunication() || IsValueOutput()) VN_CHAIN_VOID(SetDefault(this, text));
 }
 
-void CPlug4::UpdateDefault(const CString& text) {
+void CPlug4::UpdateDefault(const CString& text)
+{
     if (GetDirection() == DR_IN || IsUiCommunication() || IsValueOutput()) VN_CHAIN_VOID(UpdateDefault(this, text));
 }
 
-void CPlug4::AddWire(CLine2* wire) {
+void CPlug4::AddWire(CLine2* wire)
+{
     const bool wasSpare = IsSpare();
     wires_.AddTail(wire);
     if (owner_) owner_->OnConnect(this);
@@ -171,12 +374,14 @@ void CPlug4::AddWire(CLine2* wire) {
     VN_CHAIN_VOID(OnWireAdded(this, wire));
 }
 
-void CPlug4::RemoveWire(CLine2* wire) {
+void CPlug4::RemoveWire(CLine2* wire)
+{
     if (wire && wire->GetTo() == this && IsUiCommunication()) NotifyDownstream(this, PLUG_EVENT_GUI_INPUT_UNWIRED);
     if (POSITION pos = wires_.Find(wire)) wires_.RemoveAt(pos);
 }
 
-void CPlug4::OnWireRemoved() {
+void CPlug4::OnWireRemoved()
+{
     CUG* owner = owner_;
     if (!owner) return;
     owner->OnDisconnect(this);
@@ -187,13 +392,18 @@ void CPlug4::OnWireRemoved() {
     }
 }
 
-void CPlug4::DisconnectAll() { DeleteWires(wires_, this); }
+void CPlug4::DisconnectAll()
+{
+    DeleteWires(wires_, this);
+}
 
-void CPlug4::NotifyWires(int code, void* data) {
+void CPlug4::NotifyWires(int code, void* data)
+{
     for (POSITION pos = wires_.GetHeadPosition(); pos;) static_cast<CLine2*>(wires_.GetNext(pos))->Notify(code, data);
 }
 
-void CPlug4::WalkWires(IPlug* origin, int event, bool downstream) {
+void CPlug4::WalkWires(IPlug* origin, int event, bool downstream)
+{
     // Depth-first in wire-list order, each pin at most once: boundary pins
     // can close a loop through a container.
     std::vector<IPlug*> stack{this};
@@ -216,7 +426,8 @@ void CPlug4::WalkWires(IPlug* origin, int event, bool downstream) {
     }
 }
 
-void CPlug4::NotifyStep(IPlug* origin, int event, bool downstream, std::vector<IPlug*>& next) {
+void CPlug4::NotifyStep(IPlug* origin, int event, bool downstream, std::vector<IPlug*>& next)
+{
     const int deliverUnless = downstream ? DR_OUT : DR_IN;
     if (GetDirection() != deliverUnless) {
         if (owner_) owner_->OnPlugNotify(this, origin, event);
@@ -225,7 +436,8 @@ void CPlug4::NotifyStep(IPlug* origin, int event, bool downstream, std::vector<I
     CollectWireEnds(downstream, next);
 }
 
-void CPlug4::CollectWireEnds(bool downstream, std::vector<IPlug*>& next) {
+void CPlug4::CollectWireEnds(bool downstream, std::vector<IPlug*>& next)
+{
     for (POSITION pos = wires_.GetHeadPosition(); pos;) {
         auto* wire = static_cast<CLine2*>(wires_.GetNext(pos));
         if (downstream) {
@@ -236,10 +448,17 @@ void CPlug4::CollectWireEnds(bool downstream, std::vector<IPlug*>& next) {
     }
 }
 
-void CPlug4::NotifyUpstream(IPlug* origin, int event) { WalkWires(origin, event, false); }
-void CPlug4::NotifyDownstream(IPlug* origin, int event) { WalkWires(origin, event, true); }
+void CPlug4::NotifyUpstream(IPlug* origin, int event)
+{
+    WalkWires(origin, event, false);
+}
+void CPlug4::NotifyDownstream(IPlug* origin, int event)
+{
+    WalkWires(origin, event, true);
+}
 
-void CPlug4::Attach(bool loaded) {
+void CPlug4::Attach(bool loaded)
+{
     VN_CHAIN_VOID(Attach(this, loaded));
     if (IsHostControl() && owner_) {
         CString name = GetHostControlName();
@@ -248,13 +467,15 @@ void CPlug4::Attach(bool loaded) {
     }
 }
 
-IPlugDescriptionDecorator* CPlug4::InnermostDescription() const {
+IPlugDescriptionDecorator* CPlug4::InnermostDescription() const
+{
     IPlugDescriptionDecorator* element = inner_;
     while (element && element->GetInner()) element = element->GetInner();
     return element;
 }
 
-IPlug* CPlug4::CreateDuplicate() {
+IPlug* CPlug4::CreateDuplicate()
+{
     auto* root = dynamic_cast<InterfaceObject*>(InnermostDescription());
     if (!root || !owner_) return nullptr;
     // A description this pin owns is copied: each pin releases its own.
@@ -287,7 +508,8 @@ IPlug* CPlug4::CreateDuplicate() {
     return duplicate;
 }
 
-IPlugDescriptionDecorator* CPlug4::InsertDecorator(IPlugDescriptionDecorator* decorator) {
+IPlugDescriptionDecorator* CPlug4::InsertDecorator(IPlugDescriptionDecorator* decorator)
+{
     IPlugDescriptionDecorator* first = inner_;
     const int order = decorator->GetDecoratorOrder();
     if (!first || first->GetDecoratorOrder() > order) {
@@ -313,7 +535,8 @@ IPlugDescriptionDecorator* CPlug4::InsertDecorator(IPlugDescriptionDecorator* de
     return decorator;
 }
 
-void CPlug4::RemoveDecorator(IPlugDescriptionDecorator* decorator) {
+void CPlug4::RemoveDecorator(IPlugDescriptionDecorator* decorator)
+{
     IPlugDescriptionDecorator* prev = nullptr;
     for (IPlugDescriptionDecorator* cur = inner_; cur && cur->GetInner(); prev = cur, cur = cur->GetInner()) {
         if (cur != decorator) continue;
@@ -327,9 +550,13 @@ void CPlug4::RemoveDecorator(IPlugDescriptionDecorator* decorator) {
     }
 }
 
-void CPlug4::Notify(int code, void* data) { Notifier::Notify(code, data); }
+void CPlug4::Notify(int code, void* data)
+{
+    Notifier::Notify(code, data);
+}
 
-IPlug* CPlug4::FindConnectedWithDirection(int direction) {
+IPlug* CPlug4::FindConnectedWithDirection(int direction)
+{
     RecursionGuard<FindConnectedWalk> guard(this);
     if (!guard) return nullptr;
     if (GetDirection() == direction) return this;
@@ -337,7 +564,8 @@ IPlug* CPlug4::FindConnectedWithDirection(int direction) {
     return other ? other->FindConnectedWithDirection(direction) : nullptr;
 }
 
-void CPlug4::Serialize(CArchive& ar) {
+void CPlug4::Serialize(CArchive& ar)
+{
     PlugDescriptionDecorator::Serialize(ar);
     if (ar.IsStoring()) {
         wires_.Serialize(ar);
@@ -354,7 +582,8 @@ void CPlug4::Serialize(CArchive& ar) {
     }
 }
 
-void CPlug4::DropForeignWires() {
+void CPlug4::DropForeignWires()
+{
     for (POSITION pos = wires_.GetHeadPosition(); pos;) {
         POSITION current = pos;
         auto* wire = static_cast<CLine2*>(wires_.GetNext(pos));
@@ -362,7 +591,8 @@ void CPlug4::DropForeignWires() {
     }
 }
 
-bool CPlug4::PlugSortsBefore(IPlug* a, IPlug* b) {
+bool CPlug4::PlugSortsBefore(IPlug* a, IPlug* b)
+{
     const bool aIo = a->IsIoPlug();
     if (aIo != b->IsIoPlug()) return !aIo;
     const bool aGui = a->IsUiCommunication();
@@ -378,17 +608,20 @@ namespace {
 thread_local std::vector<InterfaceObject*>* t_orphanDescriptions = nullptr;
 }
 
-CPlug4::OrphanDescriptionSweep::OrphanDescriptionSweep() noexcept : active_(t_orphanDescriptions == nullptr) {
+CPlug4::OrphanDescriptionSweep::OrphanDescriptionSweep() noexcept : active_(t_orphanDescriptions == nullptr)
+{
     if (active_) t_orphanDescriptions = &orphans_;
 }
 
-CPlug4::OrphanDescriptionSweep::~OrphanDescriptionSweep() {
+CPlug4::OrphanDescriptionSweep::~OrphanDescriptionSweep()
+{
     if (!active_) return;
     t_orphanDescriptions = nullptr;
     for (InterfaceObject* orphan : orphans_) delete orphan;
 }
 
-void CPlug4::KeepDescriptionAlive(IPlugDescriptionDecorator* front) {
+void CPlug4::KeepDescriptionAlive(IPlugDescriptionDecorator* front)
+{
     // A description of a record that is not the registry's (an archived
     // copy, deleted after the load) is replaced by a copy the pin owns.
     auto* description = dynamic_cast<InterfaceObject*>(front->GetInner());
@@ -399,7 +632,8 @@ void CPlug4::KeepDescriptionAlive(IPlugDescriptionDecorator* front) {
     NoteReplacedDescription(description);
 }
 
-void CPlug4::NoteReplacedDescription(InterfaceObject* description) {
+void CPlug4::NoteReplacedDescription(InterfaceObject* description)
+{
     // One that no record holds (a damaged file) is nobody's once replaced:
     // the sweep deletes it when every pin is relinked.
     if (!t_orphanDescriptions || description->IsOwnedByPin() || Module_Info::OwnerOf(description)) return;
@@ -408,7 +642,8 @@ void CPlug4::NoteReplacedDescription(InterfaceObject* description) {
         t_orphanDescriptions->push_back(description);
 }
 
-bool CPlug4::RelinkDescription() {
+bool CPlug4::RelinkDescription()
+{
     IPlugDescriptionDecorator* root = InnermostDescription();
     auto* description = dynamic_cast<InterfaceObject*>(root);
     Module_Info* type = owner_ ? owner_->GetType() : nullptr;

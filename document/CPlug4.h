@@ -5,10 +5,10 @@
 // referenced here. GUI thread only.
 #include <vector>
 
-#include "document/IPlug.h"
 #include "document/Notifier.h"
 #include "document/PlugDescriptionDecorator.h"
 #include "platform/mfc/CObList.h"
+#include "registry/IPlug.h"
 
 class InterfaceObject;
 
@@ -101,6 +101,9 @@ public:
     IPlug* FindConnectedWithDirection(int direction) override;
     generic_feature* GetGuiVariable() override;
     generic_control* GetGuiControl() override;
+    bool IsOwnerHidingSpares() override;
+    UPlug* GetOwnerDspPlug() override;
+    IPlugDescriptionDecorator* InsertOwnDecorator(OwnDecorator kind, int pinId) override;
 
     // Archive form: the chain's first element, then the wire list.
     void Serialize(CArchive& ar) override;

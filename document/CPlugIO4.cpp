@@ -3,12 +3,12 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/FailedReadDiscard.h"
+#include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
-#include "document/PinTypes.h"
 #include "document/RecursionGuard.h"
 #include "document/it_plug_destinations.h"
 #include "platform/mfc/CArchive.h"
+#include "platform/mfc/FailedReadDiscard.h"
 #include "registry/Module_Info.h"
 
 IMPLEMENT_SERIAL(CPlugIO4, CPlug4, 1)
@@ -18,45 +18,58 @@ struct BoundaryEnumListWalk {};
 struct BoundaryFindWalk {};
 }  // namespace
 
-CPlugIO4::~CPlugIO4() {
+CPlugIO4::~CPlugIO4()
+{
     if (IsDiscardingFailedRead()) return;
     if (partner_ && partner_->partner_ == this) partner_->partner_ = nullptr;
     partner_ = nullptr;
 }
 
-bool CPlugIO4::IsSpare() { return GetWireCount() == 0 && (!partner_ || partner_->GetWireCount() == 0); }
+bool CPlugIO4::IsSpare()
+{
+    return GetWireCount() == 0 && (!partner_ || partner_->GetWireCount() == 0);
+}
 
-bool CPlugIO4::IsUiCommunication() {
+bool CPlugIO4::IsUiCommunication()
+{
     IPlug* destination = FirstPlugDestination(this);
     if (!destination && partner_) destination = FirstPlugDestination(partner_);
     return destination && destination->IsUiCommunication();
 }
 
-bool CPlugIO4::IsDirectionOpen() { return !partner_ || !partner_->HasEnabledConnection(); }
+bool CPlugIO4::IsDirectionOpen()
+{
+    return !partner_ || !partner_->HasEnabledConnection();
+}
 
-CString CPlugIO4::GetFileExtension() {
+CString CPlugIO4::GetFileExtension()
+{
     IPlug* pin = FindConnectedWithDirection(IsUiCommunication() ? DR_OUT : DR_IN);
     return pin ? pin->GetFileExtension() : CString();
 }
 
-CString CPlugIO4::GetEffectiveEnumList() {
+CString CPlugIO4::GetEffectiveEnumList()
+{
     RecursionGuard<BoundaryEnumListWalk> guard(this);
     if (!guard) return CString();
     IPlug* pin = FindConnectedWithDirection(IsUiCommunication() ? DR_OUT : DR_IN);
     return pin ? pin->GetEffectiveEnumList() : CString();
 }
 
-ValueRange CPlugIO4::GetValueRange() {
+ValueRange CPlugIO4::GetValueRange()
+{
     IPlug* pin = FindConnectedWithDirection(DR_IN);
     return pin ? ParseValueRange(pin->GetEffectiveEnumList()) : ValueRange{10, 0, 10, 0};
 }
 
-void CPlugIO4::SetName(const CString& text) {
+void CPlugIO4::SetName(const CString& text)
+{
     CPlug4::SetName(text);
     if (partner_ && partner_->GetName() != text) partner_->SetName(text);
 }
 
-void CPlugIO4::LinkPartner(CPlugIO4* other) {
+void CPlugIO4::LinkPartner(CPlugIO4* other)
+{
     if (other->partner_ && other->partner_ != this && other->partner_->partner_ == other)
         other->partner_->partner_ = nullptr;
     if (partner_ && partner_ != other && partner_->partner_ == this) partner_->partner_ = nullptr;
@@ -64,7 +77,8 @@ void CPlugIO4::LinkPartner(CPlugIO4* other) {
     other->partner_ = this;
 }
 
-CPlugIO4* CPlugIO4::EnsurePartner() {
+CPlugIO4* CPlugIO4::EnsurePartner()
+{
     if (partner_) return partner_;
     CUG* owner = GetOwner();
     if (!owner) return nullptr;
@@ -80,7 +94,8 @@ CPlugIO4* CPlugIO4::EnsurePartner() {
     return partner_;
 }
 
-void CPlugIO4::AddWire(CLine2* wire) {
+void CPlugIO4::AddWire(CLine2* wire)
+{
     const bool wasSpare = IsSpare();
     CPlugIO4* partner = nullptr;
     if (wasSpare) {
@@ -110,7 +125,8 @@ void CPlugIO4::AddWire(CLine2* wire) {
     }
 }
 
-void CPlugIO4::OnRemoving() {
+void CPlugIO4::OnRemoving()
+{
     CPlug4::OnRemoving();
     CPlugIO4* partner = partner_;
     if (!partner) return;
@@ -122,7 +138,8 @@ void CPlugIO4::OnRemoving() {
     if (CContainer* container = partnerOwner->GetParent()) container->Notify(NOTIFY_CHILD_CHANGED, partnerOwner);
 }
 
-void CPlugIO4::NotifyStep(IPlug*, int, bool downstream, std::vector<IPlug*>& next) {
+void CPlugIO4::NotifyStep(IPlug*, int, bool downstream, std::vector<IPlug*>& next)
+{
     // Boundary pins never deliver to their owner: the walk crosses to the
     // module on the other side.
     const int walksWires = downstream ? DR_OUT : DR_IN;
@@ -132,7 +149,8 @@ void CPlugIO4::NotifyStep(IPlug*, int, bool downstream, std::vector<IPlug*>& nex
         next.push_back(partner_);
 }
 
-IPlug* CPlugIO4::FindConnectedWithDirection(int direction) {
+IPlug* CPlugIO4::FindConnectedWithDirection(int direction)
+{
     RecursionGuard<BoundaryFindWalk> guard(this);
     if (!guard) return nullptr;
     if (direction_ == direction) return partner_ ? partner_->FindConnectedWithDirection(direction) : nullptr;
@@ -140,17 +158,20 @@ IPlug* CPlugIO4::FindConnectedWithDirection(int direction) {
     return other ? other->FindConnectedWithDirection(direction) : nullptr;
 }
 
-generic_feature* CPlugIO4::GetGuiVariable() {
+generic_feature* CPlugIO4::GetGuiVariable()
+{
     if (!IsUiCommunication()) return nullptr;
     IPlug* pin = FindConnectedWithDirection(DR_OUT);
     return pin ? pin->GetGuiVariable() : nullptr;
 }
 
-void CPlugIO4::DropOneWayPartner() {
+void CPlugIO4::DropOneWayPartner()
+{
     if (partner_ && partner_->partner_ != this) partner_ = nullptr;
 }
 
-void CPlugIO4::Serialize(CArchive& ar) {
+void CPlugIO4::Serialize(CArchive& ar)
+{
     CPlug4::Serialize(ar);
     if (ar.IsStoring()) {
         ar << static_cast<uint16_t>(direction_) << static_cast<uint16_t>(datatype_);

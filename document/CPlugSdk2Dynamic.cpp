@@ -8,7 +8,8 @@
 IMPLEMENT_SERIAL(CPlugSdk2Dynamic, CPlug4, 1)
 
 CPlugSdk2Dynamic* CPlugSdk2Dynamic::Create(CUG* module, const CString& name, int datatype, int direction,
-                                           bool minimised) {
+                                           bool minimised)
+{
     auto* description = new PlugDescriptionSelfContained(module->GetPlugCount(), name, datatype, direction, minimised);
     auto* pin = new CPlugSdk2Dynamic(module, description);
     module->AddPlug(pin);

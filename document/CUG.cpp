@@ -6,11 +6,10 @@
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
-#include "document/FailedReadDiscard.h"
-#include "document/InterfaceObject.h"
-#include "document/NotificationCodes.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "document/GuiBindingTypes.h"
+#include "document/NotificationCodes.h"
+#include "document/NumberConversion.h"
 #include "document/Plug_decorator_sdk2.h"
 #include "document/ProjectFileVersion.h"
 #include "engine/FourCharCode.h"
@@ -18,11 +17,12 @@
 #include "engine/my_input_stream.h"
 #include "engine/ug_base.h"
 #include "engine/ug_container.h"
-#include "document/NumberConversion.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CObList.h"
+#include "platform/mfc/FailedReadDiscard.h"
+#include "registry/InterfaceObject.h"
 #include "registry/Module_Info.h"
 
 IMPLEMENT_SERIAL(CUG, CDocOb, 1)
@@ -31,7 +31,8 @@ namespace {
 // Files up to this version keep pins in an object list.
 constexpr int32_t kPinCountVersion = 110000;
 
-IPlug* AsPlug(CObject* object) {
+IPlug* AsPlug(CObject* object)
+{
     auto* pin = dynamic_cast<IPlug*>(object);
     if (object && !pin) AfxThrowArchiveException(CArchiveException::badClass);
     return pin;
@@ -40,14 +41,16 @@ IPlug* AsPlug(CObject* object) {
 
 CUG::CUG() = default;
 
-CUG::CUG(Module_Info* type) : CDocOb(type) {
+CUG::CUG(Module_Info* type) : CDocOb(type)
+{
     if (!type) return;
     name_.StoreValue(type->GetName());
     for (const auto& [key, description] : type->GuiPins()) InsertPlugOrdered(CreatePlug(description.get()));
     for (const auto& [key, description] : type->DspPins()) InsertPlugOrdered(CreatePlug(description.get()));
 }
 
-CUG::~CUG() {
+CUG::~CUG()
+{
     // The processing object belongs to the processing container; the engine
     // clears its back-pointer through ForgetDspModule before it goes.
     dsp_ = nullptr;
@@ -64,13 +67,18 @@ CUG::~CUG() {
     }
 }
 
-CUG* CUG::CreateInstance(Module_Info* type) { return new CUG(type); }
+CUG* CUG::CreateInstance(Module_Info* type)
+{
+    return new CUG(type);
+}
 
-void CUG::DeleteAllPlugs() {
+void CUG::DeleteAllPlugs()
+{
     while (!pins_.empty()) CUG::RemovePlug(pins_.back());
 }
 
-void CUG::Serialize(CArchive& ar) {
+void CUG::Serialize(CArchive& ar)
+{
     const int32_t version = GetProjectFileVersion();
     if (version > kDocObPartVersion) CDocOb::Serialize(ar);
 
@@ -124,7 +132,8 @@ void CUG::Serialize(CArchive& ar) {
     }
 }
 
-void CUG::Attach(bool loaded) {
+void CUG::Attach(bool loaded)
+{
     CDocOb::Attach(loaded);
     if (type_) {
         if (CPatchManager* manager = GetPatchManager()) {
@@ -139,7 +148,8 @@ void CUG::Attach(bool loaded) {
     }
 }
 
-void CUG::RelinkModuleInfo(bool loaded) {
+void CUG::RelinkModuleInfo(bool loaded)
+{
     CDocOb::RelinkModuleInfo(loaded);
     if (!loaded) return;
     // Containers are also reached by their parent's walk; pins relink once
@@ -149,9 +159,13 @@ void CUG::RelinkModuleInfo(bool loaded) {
     }
 }
 
-bool CUG::IsDisabled() { return disabled_ || (parent_ && parent_->IsDisabled()); }
+bool CUG::IsDisabled()
+{
+    return disabled_ || (parent_ && parent_->IsDisabled());
+}
 
-ug_base* CUG::CreateDspModule() {
+ug_base* CUG::CreateDspModule()
+{
     ClearRefreshPending();
     if (IsDisabled() || !type_) return nullptr;
     // The engine sets the new object up from this module (pins, handle,
@@ -160,28 +174,15 @@ ug_base* CUG::CreateDspModule() {
     return dsp_;
 }
 
-ug_base* CUG::BuildDsp(ug_container* container, ug_container*) {
-    ug_base* module = CreateDspModule();
-    if (!module || !container || !type_) return module;
-    // A note source sets its container's polyphony from its pins' texts
-    // (decimal; a text that is not a number gives 0). A missing pin leaves
-    // the value alone. The graph builder adds the module to the container.
-    if (type_->GetFlags() & MI_NOTE_SOURCE) {
-        if (IPlug* reserve = FindPlugByName(CString(u"Polyphony Reserve")))
-            container->SetPolyphonyReserve(StringToInt(reserve->GetValueText()));
-        if (IPlug* polyphony = FindPlugByName(CString(u"Polyphony")))
-            container->SetPolyphony(StringToInt(polyphony->GetValueText()));
-    }
-    return module;
-}
-
-void CUG::PassPlugValueToDsp(IPlug* pin) {
+void CUG::PassPlugValueToDsp(IPlug* pin)
+{
     if (!dsp_ || !pin || pin->IsUiCommunication()) return;
     if (!pin->IsValueOutput() && (pin->HasEnabledConnection() || pin->GetDirection() == DR_OUT)) return;
     if (UPlug* plug = GetDspPlug(pin)) plug->SetValueFromString(pin->GetValueText().view());
 }
 
-void CUG::PublishDspInfo() {
+void CUG::PublishDspInfo()
+{
     if (!dsp_) return;
     CString text;
     if (dsp_->sort_order < 0)
@@ -194,27 +195,13 @@ void CUG::PublishDspInfo() {
     Notify(NOTIFY_TEXT, &text);
 }
 
-void CUG::LinkBoundaryPlugs() {
-    if (!dsp_ || !(GetModuleFlags() & MI_IO_MODULE)) return;
-    for (IPlug* pin : pins_) {
-        auto* boundary = dynamic_cast<CPlugIO4*>(pin);
-        if (!boundary || boundary->IsUiCommunication()) continue;
-        CPlugIO4* partner = boundary->GetPartner();
-        CUG* outside = partner ? partner->GetOwner() : nullptr;
-        if (!outside) continue;
-        UPlug* inner = GetDspPlug(boundary);
-        UPlug* outer = outside->GetDspPlug(partner);
-        if (!inner || !outer) continue;
-        inner->boundary_peer = outer;
-        outer->boundary_peer = inner;
-    }
-}
-
-void CUG::NotifyDspClones(int code, int value) {
+void CUG::NotifyDspClones(int code, int value)
+{
     for (ug_base* clone = dsp_; clone; clone = clone->next_clone) clone->PostUiNotify(code, value);
 }
 
-void CUG::ReceiveMessage(int id, my_input_stream& stream) {
+void CUG::ReceiveMessage(int id, my_input_stream& stream)
+{
     if (id == MakeFourCC("refr")) {
         ClearRefreshPending();
         Refresh();
@@ -225,14 +212,16 @@ void CUG::ReceiveMessage(int id, my_input_stream& stream) {
     }
 }
 
-IPlug* CUG::CreatePlug(InterfaceObject* description) {
+IPlug* CUG::CreatePlug(InterfaceObject* description)
+{
     IPlug* pin = (description->Flags() & IO_CONTAINER_IO) ? static_cast<IPlug*>(new CPlugIO4(this, description))
                                                           : static_cast<IPlug*>(new CPlug4(this, description));
     if (description->Flags() & IO_DSP_GUI_PIN) pin->InsertDecorator(new Plug_decorator_sdk2());
     return pin;
 }
 
-void CUG::InsertPlugOrdered(IPlug* pin) {
+void CUG::InsertPlugOrdered(IPlug* pin)
+{
     pin->SetOwner(this);
     if (pins_.empty() || CPlug4::PlugSortsBefore(pins_.back(), pin)) {
         pins_.push_back(pin);
@@ -242,40 +231,47 @@ void CUG::InsertPlugOrdered(IPlug* pin) {
     pins_.insert(it, pin);
 }
 
-void CUG::AddPlug(IPlug* pin) {
+void CUG::AddPlug(IPlug* pin)
+{
     InsertPlugOrdered(pin);
     if (parent_) parent_->Notify(NOTIFY_CHILD_CHANGED, this);
 }
 
-IPlug* CUG::FindPlugByName(const CString& name) const {
+IPlug* CUG::FindPlugByName(const CString& name) const
+{
     for (IPlug* pin : pins_)
         if (pin->GetName() == name) return pin;
     return nullptr;
 }
 
-IPlug* CUG::FindPlugById(int id) const {
+IPlug* CUG::FindPlugById(int id) const
+{
     for (IPlug* pin : pins_)
         if (pin->GetPlugId() == id) return pin;
     return nullptr;
 }
 
-IPlug* CUG::FindPlugByKind(int direction, int datatype, int n) const {
+IPlug* CUG::FindPlugByKind(int direction, int datatype, int n) const
+{
     for (IPlug* pin : pins_) {
         if (pin->GetDirection() == direction && pin->GetDatatype() == datatype && n-- == 0) return pin;
     }
     return nullptr;
 }
 
-int CUG::GetPlugIndex(IPlug* pin) const {
+int CUG::GetPlugIndex(IPlug* pin) const
+{
     auto it = std::find(pins_.begin(), pins_.end(), pin);
     return it == pins_.end() ? -1 : static_cast<int>(it - pins_.begin());
 }
 
-IPlug* CUG::GetPlug(int index) const {
+IPlug* CUG::GetPlug(int index) const
+{
     return index >= 0 && index < static_cast<int>(pins_.size()) ? pins_[index] : nullptr;
 }
 
-int CUG::GetDspPlugIndex(IPlug* pin) {
+int CUG::GetDspPlugIndex(IPlug* pin)
+{
     int index = 0;
     for (IPlug* p : pins_) {
         const bool onDspSide = !p->IsSpare() && (!p->IsUiCommunication() || p->IsDspAndUi());
@@ -285,13 +281,15 @@ int CUG::GetDspPlugIndex(IPlug* pin) {
     return -1;
 }
 
-UPlug* CUG::GetDspPlug(IPlug* pin) {
+UPlug* CUG::GetDspPlug(IPlug* pin)
+{
     if (!dsp_) return nullptr;
     const int index = GetDspPlugIndex(pin);
     return index < 0 ? nullptr : dsp_->PlugAt(index);
 }
 
-CString CUG::GetPath() {
+CString CUG::GetPath()
+{
     std::vector<CContainer*> chain;
     for (CContainer* c = parent_; c && c->GetParent(); c = c->GetParent()) chain.push_back(c);
     CString path(u"/");
@@ -299,12 +297,14 @@ CString CUG::GetPath() {
     return path + GetTitle();
 }
 
-void CUG::SetTitle(const CString& title) {
+void CUG::SetTitle(const CString& title)
+{
     name_.SetValueNoHook(title);
     SetDocumentModified();
 }
 
-bool CUG::GetFeature(int32_t index, FeatureInfo& info) {
+bool CUG::GetFeature(int32_t index, FeatureInfo& info)
+{
     if (index != 0) return false;
     info = FeatureInfo{};
     info.name = u"Short Name";
@@ -314,7 +314,8 @@ bool CUG::GetFeature(int32_t index, FeatureInfo& info) {
     return true;
 }
 
-void CUG::OnFeatureEdited(generic_feature* feature) {
+void CUG::OnFeatureEdited(generic_feature* feature)
+{
     if (feature != &name_) return;
     SetDocumentModified();
     CString name = name_.GetValue();
@@ -322,27 +323,34 @@ void CUG::OnFeatureEdited(generic_feature* feature) {
     if (parent_) parent_->NotifySafe(NOTIFY_CHILD_CHANGED, this);
 }
 
-DocRect CUG::GetRect(int viewKind) { return viewKind == VIEW_STRUCTURE ? rect_ : DocRect{}; }
+DocRect CUG::GetRect(int viewKind)
+{
+    return viewKind == VIEW_STRUCTURE ? rect_ : DocRect{};
+}
 
-void CUG::SetRect(int viewKind, const DocRect& rect) {
+void CUG::SetRect(int viewKind, const DocRect& rect)
+{
     if (viewKind != VIEW_STRUCTURE || rect == rect_) return;
     rect_ = rect;
     Notify(NOTIFY_RECT, reinterpret_cast<void*>(static_cast<intptr_t>(VIEW_STRUCTURE)));
 }
 
-void CUG::OffsetRect(int viewKind, int dx, int dy) {
+void CUG::OffsetRect(int viewKind, int dx, int dy)
+{
     DocRect rect = GetRect(viewKind);
     rect.Offset(dx, dy);
     SetRect(viewKind, rect);
 }
 
-bool CUG::ShowTitleOnPanel() {
+bool CUG::ShowTitleOnPanel()
+{
     if (type_ && type_->GetPluginKind() == 1) return true;
     IPlug* pin = FindPlugByName(CString(u"Show Title On Panel"));
     return pin && pin->GetValueText() == CString(u"1");
 }
 
-CString CUG::GetAutoEnumList(IPlug* pin, const CString& list) {
+CString CUG::GetAutoEnumList(IPlug* pin, const CString& list)
+{
     if (!pin->IsAutoEnumList()) return list;
     CString names;
     bool any = false;
@@ -356,7 +364,8 @@ CString CUG::GetAutoEnumList(IPlug* pin, const CString& list) {
     return any ? names : CString(u"<none>");
 }
 
-void CUG::RemovePlug(IPlug* pin) {
+void CUG::RemovePlug(IPlug* pin)
+{
     auto it = std::find(pins_.begin(), pins_.end(), pin);
     if (it == pins_.end()) return;  // not ours (already removed)
     pin->OnRemoving();
@@ -368,36 +377,39 @@ void CUG::RemovePlug(IPlug* pin) {
     UpdateAutoEnumLists();
 }
 
-void CUG::OnPlugsChanged() {
+void CUG::OnPlugsChanged()
+{
     if (parent_) parent_->Notify(NOTIFY_CHILD_CHANGED, this);
     UpdateAutoEnumLists();
 }
 
-void CUG::OnPlugNotify(IPlug* pin, IPlug* origin, int event) {
+void CUG::OnPlugNotify(IPlug* pin, IPlug* origin, int event)
+{
     switch (event) {
-        case PLUG_EVENT_ENUM_LIST_CHANGED: {
-            if (!pin || !origin || !pin->IsStored()) return;
-            CPatchManager* manager = GetPatchManager();
-            if (!manager) return;
-            for (IPlug* p : pins_) {
-                if (PatchParameter_base* parameter = manager->FindParameter(this, p->GetParameterId())) {
-                    const CString list = origin->GetEffectiveEnumList();
-                    parameter->SetField(FT_ENUM_LIST, list.GetString(), list.GetLength() * sizeof(char16_t), 0, -1);
-                    parameter->NotifyField(FT_VALUE, 0);
-                    break;
-                }
+    case PLUG_EVENT_ENUM_LIST_CHANGED: {
+        if (!pin || !origin || !pin->IsStored()) return;
+        CPatchManager* manager = GetPatchManager();
+        if (!manager) return;
+        for (IPlug* p : pins_) {
+            if (PatchParameter_base* parameter = manager->FindParameter(this, p->GetParameterId())) {
+                const CString list = origin->GetEffectiveEnumList();
+                parameter->SetField(FT_ENUM_LIST, list.GetString(), list.GetLength() * sizeof(char16_t), 0, -1);
+                parameter->NotifyField(FT_VALUE, 0);
+                break;
             }
-            return;
         }
-        case PLUG_EVENT_GUI_INPUT_UNWIRED:
-            if (pin && pin->IsUiCommunication()) pin->DisconnectGuiBinding();
-            return;
-        default:
-            return;
+        return;
+    }
+    case PLUG_EVENT_GUI_INPUT_UNWIRED:
+        if (pin && pin->IsUiCommunication()) pin->DisconnectGuiBinding();
+        return;
+    default:
+        return;
     }
 }
 
-void CUG::UpdateAutoEnumLists() {
+void CUG::UpdateAutoEnumLists()
+{
     const std::vector<IPlug*> snapshot = pins_;
     for (IPlug* pin : snapshot) {
         if (!pin->IsAutoEnumList()) continue;
@@ -409,7 +421,8 @@ void CUG::UpdateAutoEnumLists() {
     }
 }
 
-void CUG::DisconnectAll() {
+void CUG::DisconnectAll()
+{
     int i = static_cast<int>(pins_.size()) - 1;
     while (i >= 0) {
         const size_t before = pins_.size();
@@ -421,14 +434,16 @@ void CUG::DisconnectAll() {
     }
 }
 
-CPlugIO4* CUG::FindLastSparePlug() const {
+CPlugIO4* CUG::FindLastSparePlug() const
+{
     for (auto it = pins_.rbegin(); it != pins_.rend(); ++it) {
         if ((*it)->IsSpare()) return dynamic_cast<CPlugIO4*>(*it);
     }
     return nullptr;
 }
 
-bool CUG::HighlightWiresTo(CUG* target) {
+bool CUG::HighlightWiresTo(CUG* target)
+{
     bool marked = false;
     for (IPlug* pin : pins_) {
         if (pin->GetDirection() != DR_OUT) continue;
@@ -444,7 +459,8 @@ bool CUG::HighlightWiresTo(CUG* target) {
     return marked;
 }
 
-void CUG::Delete() {
+void CUG::Delete()
+{
     DisconnectAll();
     CDocOb::Delete();
 }

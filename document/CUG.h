@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "document/CDocOb.h"
-#include "document/Refreshable.h"
+#include "engine/Refreshable.h"
 #include "parameters/MetaData.h"
 #include "parameters/variable.h"
 
@@ -51,7 +51,6 @@ public:
     virtual void CreatePanelObject(void*, void*) {}
     virtual bool ShowTitleOnPanel();
     virtual CString GetAutoEnumList(IPlug* pin, const CString& list);
-    virtual ug_base* BuildDsp(ug_container* container, ug_container* parameterContainer);
     virtual ug_base* CreateDspModule();
     virtual void RemovePlug(IPlug* pin);
     virtual void OnPlugsChanged();
@@ -79,10 +78,6 @@ public:
     int GetDspPlugIndex(IPlug* pin);
     UPlug* GetDspPlug(IPlug* pin);
     CString GetPath();
-    // For an IO module whose processing pins exist: each boundary pin that
-    // is not a GUI pin and has a partner links its processing pin with the
-    // partner's, so that values and connections cross the container.
-    void LinkBoundaryPlugs();
     // Posts a user-interface notification to the processing object and to
     // each of its voice copies.
     void NotifyDspClones(int code, int value);
@@ -101,7 +96,7 @@ protected:
     // Deletes every pin from the last one.
     void DeleteAllPlugs();
 
-    ug_base* dsp_ = nullptr;  // owned by the processing container
+    ug_base* dsp_ = nullptr;    // owned by the processing container
     std::vector<IPlug*> pins_;  // owned
     // The module's name; edits through it reach OnFeatureEdited.
     variable_addin<CString, MetaData_none> name_{this};

@@ -4,9 +4,9 @@
 #include "document/NotificationCodes.h"
 #include "document/PathText.h"
 #include "platform/mfc/CArchive.h"
+#include "platform/win/BrowseForFile.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
-#include "shell/BrowseForFile.h"
 
 #include <string>
 
@@ -75,12 +75,10 @@ void CUG_with_patches::NotifyProgramsChanged()
 
 int32_t CUG_with_patches::InitFxHeader(uint32_t* header, int sizeInBytes, uint32_t fileMagic)
 {
-    for (int i = 0; i < sizeInBytes / 4; ++i)
-        header[i] = 0;
-    const uint32_t words[] = {FX_CHUNK_MAGIC, 0, fileMagic, 1, static_cast<uint32_t>(GetUniqueId()),
-                              static_cast<uint32_t>(GetVersion()), 1};
-    for (int i = 0; i < 7 && i < sizeInBytes / 4; ++i)
-        header[i] = words[i];
+    for (int i = 0; i < sizeInBytes / 4; ++i) header[i] = 0;
+    const uint32_t words[] = {
+        FX_CHUNK_MAGIC, 0, fileMagic, 1, static_cast<uint32_t>(GetUniqueId()), static_cast<uint32_t>(GetVersion()), 1};
+    for (int i = 0; i < 7 && i < sizeInBytes / 4; ++i) header[i] = words[i];
     return GetVersion();
 }
 
@@ -105,18 +103,15 @@ CString CUG_with_patches::ChooseFxFile(const CString& fileName, FxFileKind kind,
 {
     const CString extension(FxFileExtension(kind));
     CString name = fileName;
-    if (name.IsEmpty() && BrowseForFile(read, extension, name) != vn::win::IDOK)
-        return {};
-    if (!name.IsEmpty() && !HasExtension(name))
-        name += CString(u".") + extension;
+    if (name.IsEmpty() && BrowseForFile(read, extension, name) != vn::win::IDOK) return {};
+    if (!name.IsEmpty() && !HasExtension(name)) name += CString(u".") + extension;
     return name;
 }
 
 void CUG_with_patches::SaveChunkFile(bool program, const CString& fileName)
 {
     const CString name = ChooseFxFile(fileName, KindOf(program), false);
-    if (name.IsEmpty())
-        return;
+    if (name.IsEmpty()) return;
 
     // The chunk first: a module with nothing to save leaves an existing file
     // as it is.
@@ -133,19 +128,17 @@ void CUG_with_patches::SaveChunkFile(bool program, const CString& fileName)
     header.pluginVersion = static_cast<uint32_t>(GetVersion());
     header.programCount = program ? 1u : static_cast<uint32_t>(GetNumPrograms());
     const std::string programName = program ? GetProgramName().ToUtf8() : std::string();
-    const std::vector<uint8_t> file =
-        WriteChunkFile(KindOf(program), header, programName, {static_cast<const uint8_t*>(data), static_cast<std::size_t>(size)});
+    const std::vector<uint8_t> file = WriteChunkFile(
+        KindOf(program), header, programName, {static_cast<const uint8_t*>(data), static_cast<std::size_t>(size)});
 
     std::string error;
-    if (!vn::win::WriteWholeFile(OsPath(name), file, &error))
-        ShowOpenFailure(error);
+    if (!vn::win::WriteWholeFile(OsPath(name), file, &error)) ShowOpenFailure(error);
 }
 
 void CUG_with_patches::LoadChunkFile(bool program, const CString& fileName)
 {
     const CString name = ChooseFxFile(fileName, KindOf(program), true);
-    if (name.IsEmpty())
-        return;
+    if (name.IsEmpty()) return;
 
     std::string error;
     const std::optional<uint64_t> length = vn::win::FileSize(OsPath(name), &error);
@@ -182,8 +175,7 @@ void CUG_with_patches::LoadChunkFile(bool program, const CString& fileName)
         return;
     }
 
-    if (program)
-        SetProgramName(CString(std::string_view(parsed.programName)));
+    if (program) SetProgramName(CString(std::string_view(parsed.programName)));
     // SetChunk may keep no pointer into the buffer; a copy keeps the
     // file bytes' lifetime out of its contract.
     std::vector<uint8_t> chunk(parsed.chunk.begin(), parsed.chunk.end());
@@ -203,8 +195,7 @@ void CUG_with_patches::DoPatchCommand(int command)
     case SaveBank: {
         const bool program = command == SaveProgram;
         CString name = GetTitle();
-        if (program)
-            name += CString(u" - ") + GetProgramNameIndexed(GetProgram());
+        if (program) name += CString(u" - ") + GetProgramNameIndexed(GetProgram());
         if (BrowseForFile(false, CString(FxFileExtension(KindOf(program))), name) == vn::win::IDOK)
             SaveFxFile(program, name);
         break;
@@ -221,8 +212,7 @@ CString CUG_with_patches::GetProgramNameList()
 {
     CString list;
     const int count = GetNumPrograms();
-    for (int i = 0; i < count; ++i)
-        list.AppendFormat(u"%s,", GetProgramNameIndexed(i));
+    for (int i = 0; i < count; ++i) list.AppendFormat(u"%s,", GetProgramNameIndexed(i));
     return list;
 }
 

@@ -39,8 +39,7 @@ public:
     // *data stays valid until the next GetChunk; 0 = nothing to save.
     virtual int GetChunk(void** data, bool /*program*/)
     {
-        if (data)
-            *data = nullptr;
+        if (data) *data = nullptr;
         return 0;
     }
     virtual int SetChunk(const void* /*data*/, int /*size*/, bool /*program*/) { return 0; }

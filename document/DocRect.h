@@ -10,7 +10,8 @@ struct DocRect {
     int32_t bottom = 0;
 
     bool operator==(const DocRect&) const = default;
-    void Offset(int dx, int dy) {
+    void Offset(int dx, int dy)
+    {
         left += dx;
         right += dx;
         top += dy;

@@ -2,7 +2,7 @@
 
 #include "document/CContainer.h"
 #include "document/ProjectFileVersion.h"
-#include "gui/SkinList.h"
+#include "document/SkinList.h"
 #include "platform/mfc/CException.h"
 #include "registry/Module_Info.h"
 #include "registry/imbedded_file.h"
@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kEmbeddedFilesAfter = 82;
 constexpr int32_t kOptionAAfter = 8;
 constexpr int32_t kOptionBFrom = 111000;
-constexpr int32_t kSettingsAfter = 55;      // rows from the unique ID to the skin list
+constexpr int32_t kSettingsAfter = 55;  // rows from the unique ID to the skin list
 constexpr int32_t kTextCAfter = 61;
 constexpr int32_t kOptionCAfter = 57;
 constexpr int32_t kCanMonoAfter = 63;
@@ -27,11 +27,26 @@ constexpr int32_t kSpareByteAfter = 95272;
 constexpr int32_t kModuleInfosAfter = 110000;
 
 // Bounds (exclusive) of rows that only old versions carry.
-constexpr bool ObsoleteTextA(int32_t v) { return v > 15 && v < 49; }
-constexpr bool ObsoleteBlocks(int32_t v) { return v > 20 && v < 48; }
-constexpr bool ObsoleteValue(int32_t v) { return v > 19 && v < 94960; }
-constexpr bool ObsoleteSkip(int32_t v) { return v > 44; }
-constexpr bool ObsoleteTextB(int32_t v) { return v > 68 && v < 94400; }
+constexpr bool ObsoleteTextA(int32_t v)
+{
+    return v > 15 && v < 49;
+}
+constexpr bool ObsoleteBlocks(int32_t v)
+{
+    return v > 20 && v < 48;
+}
+constexpr bool ObsoleteValue(int32_t v)
+{
+    return v > 19 && v < 94960;
+}
+constexpr bool ObsoleteSkip(int32_t v)
+{
+    return v > 44;
+}
+constexpr bool ObsoleteTextB(int32_t v)
+{
+    return v > 68 && v < 94400;
+}
 
 constexpr int32_t kDefaultProgramCount = 16;  // projects without a stored count
 
@@ -66,8 +81,7 @@ void ReadEmbeddedFiles(CArchive& ar, CObList& files)
     const uint64_t count = ar.ReadCount();
     for (uint64_t i = 0; i < count; ++i) {
         imbedded_file* file = ReadArchivedObject<imbedded_file>(ar, RUNTIME_CLASS(imbedded_file));
-        if (!file)
-            continue;
+        if (!file) continue;
         if (files.Find(file))  // a reference to a file already listed: owned once
             AfxThrowArchiveException(CArchiveException::badIndex);
         files.AddTail(file);
@@ -78,12 +92,9 @@ void ReadEmbeddedFiles(CArchive& ar, CObList& files)
 
 void ReadDocumentHeader(CArchive& ar, int32_t v, bool importing, DocumentSettings& s, CObList& embeddedFiles)
 {
-    if (v > kEmbeddedFilesAfter)
-        ReadEmbeddedFiles(ar, embeddedFiles);
-    if (ObsoleteTextA(v))
-        ReadText(ar);
-    if (ObsoleteBlocks(v))
-        SkipBytes(ar, 3 * 60);
+    if (v > kEmbeddedFilesAfter) ReadEmbeddedFiles(ar, embeddedFiles);
+    if (ObsoleteTextA(v)) ReadText(ar);
+    if (ObsoleteBlocks(v)) SkipBytes(ar, 3 * 60);
 
     CString name = ReadText(ar);
     bool optionA = v > kOptionAAfter ? ReadBool(ar) : false;
@@ -97,28 +108,24 @@ void ReadDocumentHeader(CArchive& ar, int32_t v, bool importing, DocumentSetting
         int32_t obsolete = 0;
         ar >> obsolete;
     }
-    if (ObsoleteSkip(v))
-        SkipBytes(ar, 4);
+    if (ObsoleteSkip(v)) SkipBytes(ar, 4);
 
     s.optionC = false;
     s.canMono = true;
     s.pluginFlags = 0;
     s.programCount = kDefaultProgramCount;
-    if (v <= kSettingsAfter)
-        return;
+    if (v <= kSettingsAfter) return;
 
     s.uniqueId = ReadText(ar);
     if (v > kTextCAfter) {
         CString textC = ReadText(ar);
-        if (!importing)
-            s.textC = textC;
+        if (!importing) s.textC = textC;
     }
     if (v > kOptionCAfter) {
         s.optionC = ReadBool(ar);
         s.aboutText = ReadText(ar);
     }
-    if (v > kCanMonoAfter)
-        s.canMono = ReadBool(ar);
+    if (v > kCanMonoAfter) s.canMono = ReadBool(ar);
     if (v > kEditorSizeAfter) {
         // Both or neither: a record cut inside the size leaves it as it was.
         int32_t width = 0;
@@ -130,21 +137,16 @@ void ReadDocumentHeader(CArchive& ar, int32_t v, bool importing, DocumentSetting
     if (v > kPluginFieldsAfter) {
         ar >> s.pluginFlags;
         ar >> s.programCount;
-        if (v > kVendorAfter)
-            s.vendorText = ReadText(ar);
+        if (v > kVendorAfter) s.vendorText = ReadText(ar);
         if (v > kTextDAfter) {
             CString textD = ReadText(ar);
-            if (!importing)
-                s.textD = textD;
+            if (!importing) s.textD = textD;
         }
-        if (ObsoleteTextB(v))
-            ReadText(ar);
+        if (ObsoleteTextB(v)) ReadText(ar);
         CString product = ReadText(ar);
-        if (!importing)
-            s.productText = product;
+        if (!importing) s.productText = product;
     }
-    if (ReadBool(ar))
-        GetSkinList().Serialize(ar);
+    if (ReadBool(ar)) GetSkinList().Serialize(ar);
     if (v > kSpareByteAfter) {
         uint8_t ignored = 0;
         ar >> ignored;
@@ -154,8 +156,7 @@ void ReadDocumentHeader(CArchive& ar, int32_t v, bool importing, DocumentSetting
 void WriteDocumentHeader(CArchive& ar, const DocumentSettings& s, const CObList& embeddedFiles)
 {
     ar.WriteCount(static_cast<uint64_t>(embeddedFiles.GetCount()));
-    for (POSITION pos = embeddedFiles.GetHeadPosition(); pos;)
-        ar.WriteObject(embeddedFiles.GetNext(pos));
+    for (POSITION pos = embeddedFiles.GetHeadPosition(); pos;) ar.WriteObject(embeddedFiles.GetNext(pos));
     ar << s.projectName;
     ar << int32_t{s.optionA};
     ar << int32_t{s.optionB};
@@ -182,7 +183,6 @@ void WriteProjectArchive(CArchive& ar, const DocumentSettings& settings, const C
     WriteDocumentHeader(ar, settings, embeddedFiles);
     ar.WriteObject(root);
     static_assert(CURRENT_FILE_VERSION > kModuleInfosAfter);
-    for (const Module_Info* type : types)
-        ar.WriteObject(type);
+    for (const Module_Info* type : types) ar.WriteObject(type);
     ar.WriteObject(nullptr);
 }

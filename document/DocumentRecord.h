@@ -18,18 +18,25 @@ class Module_Info;
 
 // What the record carries for the document. Defaults are those of a
 // document that has read no project.
+// Bits of a project's plug-in flags; other bits have no effect.
+enum ProjectPluginFlags : int32_t {
+    PROJECT_IS_SYNTH = 0x1,         // the plug-in reports itself as a synth
+    PROJECT_STEREO_OUTPUTS = 0x2,   // output pins report stereo pairs
+    PROJECT_SENDS_TIME_INFO = 0x8,  // answers canDo "sendVstTimeInfo"
+};
+
 struct DocumentSettings {
     CString projectName;
     bool optionA = false;
     bool optionB = false;
-    CString uniqueId;     // four characters, the plug-in's unique ID
+    CString uniqueId;  // four characters, the plug-in's unique ID
     CString textC;
     bool optionC = false;
     CString aboutText;
     bool canMono = false;
     int32_t editorWidth = 0;
     int32_t editorHeight = 0;
-    int32_t pluginFlags = 0;  // bit 0 synth, bit 1 stereo output pairs, bit 3 wants host time
+    int32_t pluginFlags = 0;  // ProjectPluginFlags
     int32_t programCount = 64;
     CString vendorText;
     CString textD;

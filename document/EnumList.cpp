@@ -10,7 +10,8 @@
 namespace {
 
 // wcstol with the 32-bit long range; `parsed` tells whether digits were read.
-int ReadLong32(std::u16string_view text, bool* parsed = nullptr) {
+int ReadLong32(std::u16string_view text, bool* parsed = nullptr)
+{
     const vn::text::ParsedInteger r = vn::text::ParseIntegerPrefix(text, 10, INT32_MIN, INT32_MAX);
     if (parsed) *parsed = r.length > 0;
     return static_cast<int>(r.value);
@@ -18,7 +19,8 @@ int ReadLong32(std::u16string_view text, bool* parsed = nullptr) {
 
 // Converts a position product to an int without overflow (NaN -> -1, which
 // names no entry).
-int TruncateToIndex(double x) {
+int TruncateToIndex(double x)
+{
     if (std::isnan(x)) return -1;
     if (x >= static_cast<double>(std::numeric_limits<int>::max())) return std::numeric_limits<int>::max();
     if (x <= static_cast<double>(std::numeric_limits<int>::min())) return std::numeric_limits<int>::min();
@@ -27,11 +29,18 @@ int TruncateToIndex(double x) {
 
 }  // namespace
 
-it_enum_list::it_enum_list(const CString& list) : m_list(list) { Parse(); }
+it_enum_list::it_enum_list(const CString& list) : m_list(list)
+{
+    Parse();
+}
 
-it_enum_list::it_enum_list(const std::u16string& list) : m_list(list) { Parse(); }
+it_enum_list::it_enum_list(const std::u16string& list) : m_list(list)
+{
+    Parse();
+}
 
-void it_enum_list::Parse() {
+void it_enum_list::Parse()
+{
     const std::u16string_view text = m_list.view();
     m_isRange = text.substr(0, 5) == u"range";
     if (!m_isRange) return;
@@ -41,7 +50,8 @@ void it_enum_list::Parse() {
     m_high = comma == std::u16string_view::npos ? m_low : ReadLong32(rest.substr(comma + 1));
 }
 
-void it_enum_list::First() {
+void it_enum_list::First()
+{
     m_entry.index = -1;
     m_entry.text.Empty();
     if (m_isRange) {
@@ -61,7 +71,8 @@ void it_enum_list::First() {
     Next();
 }
 
-void it_enum_list::Next() {
+void it_enum_list::Next()
+{
     if (m_isRange) {
         if (m_entry.index < 0) return;
         if (m_entry.value >= m_high || m_entry.index == std::numeric_limits<int>::max()) {
@@ -101,7 +112,8 @@ void it_enum_list::Next() {
     m_entry.text.Trim();
 }
 
-int it_enum_list::Count() const {
+int it_enum_list::Count() const
+{
     if (m_isRange) {
         const std::int64_t span = std::abs(static_cast<std::int64_t>(m_high) - m_low) + 1;
         return static_cast<int>(std::min<std::int64_t>(span, std::numeric_limits<int>::max()));
@@ -112,7 +124,8 @@ int it_enum_list::Count() const {
     return static_cast<int>(std::min<std::int64_t>(1 + commas, std::numeric_limits<int>::max()));
 }
 
-bool it_enum_list::FindValue(int value) {
+bool it_enum_list::FindValue(int value)
+{
     if (m_isRange) {
         // Direct: a range walk could take billions of steps.
         if (m_low > m_high || value < m_low || value > m_high) {
@@ -132,7 +145,8 @@ bool it_enum_list::FindValue(int value) {
     return false;
 }
 
-bool it_enum_list::FindIndex(int index) {
+bool it_enum_list::FindIndex(int index)
+{
     if (m_isRange) {
         const std::int64_t value = static_cast<std::int64_t>(m_low) + index;
         if (index < 0 || m_low > m_high || value > m_high) {
@@ -155,13 +169,15 @@ bool it_enum_list::FindIndex(int index) {
     return false;
 }
 
-int EnumListFirstValue(const CString& list) {
+int EnumListFirstValue(const CString& list)
+{
     it_enum_list it(list);
     it.First();
     return it.IsDone() ? 0 : it.Current()->value;
 }
 
-int EnumListLastValue(const CString& list) {
+int EnumListLastValue(const CString& list)
+{
     it_enum_list it(list);
     if (it.IsRange()) return it.RangeHigh();
     int last = 0;
@@ -169,14 +185,16 @@ int EnumListLastValue(const CString& list) {
     return last;
 }
 
-float EnumValueToNormalized(const CString& list, int value) {
+float EnumValueToNormalized(const CString& list, int value)
+{
     it_enum_list it(list);
     const int count = it.Count();
     if (count < 2 || !it.FindValue(value)) return 0.0f;
     return static_cast<float>(it.Current()->index) / static_cast<float>(count - 1);
 }
 
-int NormalizedToEnumValue(const CString& list, float normalized) {
+int NormalizedToEnumValue(const CString& list, float normalized)
+{
     it_enum_list it(list);
     const int count = it.Count();
     if (count == 0) return 0;
@@ -184,7 +202,8 @@ int NormalizedToEnumValue(const CString& list, float normalized) {
     return it.FindIndex(index) ? it.Current()->value : 0;
 }
 
-CString EnumValueToText(const CString& list, int value) {
+CString EnumValueToText(const CString& list, int value)
+{
     it_enum_list it(list);
     if (it.IsRange()) return IntToString(value);
     return it.FindValue(value) ? it.Current()->text : CString();

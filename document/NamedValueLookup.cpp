@@ -3,7 +3,8 @@
 #include "platform/win/MessageBox.h"
 
 int LookupNamedValue(const std::u16string& text, const NamedValue* table, int count, int defaultValue,
-                     const CString& errorMessage) {
+                     const CString& errorMessage)
+{
     if (text.empty()) return defaultValue;
     for (int i = 0; table && i < count; ++i) {
         if (table[i].name && text == table[i].name) return table[i].value;

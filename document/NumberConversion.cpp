@@ -5,19 +5,33 @@
 
 #include "platform/text/NumberText.h"
 
-double StringToDouble(const CString& text) { return vn::text::ParseDouble(text.view()); }
+double StringToDouble(const CString& text)
+{
+    return vn::text::ParseDouble(text.view());
+}
 
-int StringToInt(const CString& text, int radix) { return vn::text::ParseLong32(text.view(), radix); }
+int StringToInt(const CString& text, int radix)
+{
+    return vn::text::ParseLong32(text.view(), radix);
+}
 
-float WStringToFloat(const std::u16string& text) {
+float WStringToFloat(const std::u16string& text)
+{
     return static_cast<float>(vn::text::ParseDouble(std::u16string_view(text)));
 }
 
-int WStringToInt(const std::u16string& text, int radix) { return vn::text::ParseLong32(text, radix); }
+int WStringToInt(const std::u16string& text, int radix)
+{
+    return vn::text::ParseLong32(text, radix);
+}
 
-CString IntToString(int value) { return CString::FromUtf8(vn::text::FormatInteger(value)); }
+CString IntToString(int value)
+{
+    return CString::FromUtf8(vn::text::FormatInteger(value));
+}
 
-CString FloatToString(double value) {
+CString FloatToString(double value)
+{
     std::string text = vn::text::FormatDouble(value, 'f', 6);
     if (text.find('.') != std::string::npos) {
         while (!text.empty() && text.back() == '0') text.pop_back();
@@ -26,7 +40,8 @@ CString FloatToString(double value) {
     return CString::FromUtf8(text);
 }
 
-CString FloatToStringAuto(float value, int precision) {
+CString FloatToStringAuto(float value, int precision)
+{
     if (precision < 0) {
         const float magnitude = std::fabs(value);
         if (value == 0.0f)
@@ -39,8 +54,7 @@ CString FloatToStringAuto(float value, int precision) {
             precision = 1;
     }
     std::string text = vn::text::FormatDouble(value, 'f', precision);
-    if (value > -1.0f && text.size() > 1 && text[0] == '-' &&
-        text.find_first_not_of("0.", 1) == std::string::npos)
+    if (value > -1.0f && text.size() > 1 && text[0] == '-' && text.find_first_not_of("0.", 1) == std::string::npos)
         text.erase(0, 1);
     return CString::FromUtf8(text);
 }

@@ -2,6 +2,7 @@
 
 #include "parameters/CPatchManager.h"
 
-void TiePinToPatchMemory(CPatchManager* manager, IPlug* pin) {
+void TiePinToPatchMemory(CPatchManager* manager, IPlug* pin)
+{
     if (manager && pin) manager->CreateControlMapper(pin);
 }

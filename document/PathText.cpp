@@ -8,7 +8,8 @@
 namespace {
 
 // Index of the extension's ".", or -1.
-int ExtensionDot(const CString& path) {
+int ExtensionDot(const CString& path)
+{
     for (int i = path.GetLength() - 1; i >= 1; --i) {
         const char16_t c = path.GetAt(i);
         if (vn::win::IsPathSeparator(c)) return -1;
@@ -19,14 +20,19 @@ int ExtensionDot(const CString& path) {
 
 }  // namespace
 
-CString RemovePath(const CString& path) { return CString(vn::win::StoredFileName(path.view())); }
+CString RemovePath(const CString& path)
+{
+    return CString(vn::win::StoredFileName(path.view()));
+}
 
-CString RemoveExtension(const CString& path) {
+CString RemoveExtension(const CString& path)
+{
     const int dot = ExtensionDot(path);
     return dot < 0 ? path : path.Left(dot);
 }
 
-CString GetExtension(const CString& path) {
+CString GetExtension(const CString& path)
+{
     const int dot = ExtensionDot(path);
     if (dot < 0) return CString();
     CString extension = path.Mid(dot + 1);
@@ -34,13 +40,18 @@ CString GetExtension(const CString& path) {
     return extension;
 }
 
-bool HasExtension(const CString& path) { return ExtensionDot(path) >= 0; }
+bool HasExtension(const CString& path)
+{
+    return ExtensionDot(path) >= 0;
+}
 
-CString CombinePath(const CString& folder, const CString& name) {
+CString CombinePath(const CString& folder, const CString& name)
+{
     return CString(vn::win::JoinStoredPath(folder.view(), name.view()));
 }
 
-PathParts SplitPath(const CString& path) {
+PathParts SplitPath(const CString& path)
+{
     PathParts parts;
     parts.extension = GetExtension(path);
     const CString stem = RemoveExtension(path);
@@ -49,7 +60,8 @@ PathParts SplitPath(const CString& path) {
     return parts;
 }
 
-bool FileExists(const CString& path) {
+bool FileExists(const CString& path)
+{
     if (path.IsEmpty()) return false;
     const auto file = vn::win::ToOsPath(path.view());
     if (vn::win::FolderExists(file)) return false;

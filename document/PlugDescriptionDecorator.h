@@ -1,8 +1,8 @@
 #pragma once
 // Forwarding base of every decorator of a pin's description chain, and of
 // the pin itself (the pin holds the head of its chain as "inner").
-#include "document/IPlugDescriptionDecorator.h"
 #include "platform/mfc/CObject.h"
+#include "registry/IPlugDescriptionDecorator.h"
 
 class CArchive;
 
@@ -103,3 +103,6 @@ IPlugDescriptionDecorator* ReadDescriptionElement(CArchive& ar);
 void WriteDescriptionElement(CArchive& ar, IPlugDescriptionDecorator* element);
 // Called by every chain element that can be claimed when it is destroyed.
 void ForgetChainClaim(const IPlugDescriptionDecorator* element);
+// Makes the process-wide claim table; the start-up calls it before anything
+// that holds chains exists, so the table is destroyed after them.
+void PrepareDescriptionClaims();

@@ -1,9 +1,9 @@
 #pragma once
 // A root description owned by its pin (pins a module plug-in adds at run
 // time). Stores a new name and pin id in itself.
-#include "document/IPlugDescriptionDecorator.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "platform/mfc/CObject.h"
+#include "registry/IPlugDescriptionDecorator.h"
 
 class PlugDescriptionSelfContained : public IPlugDescriptionDecorator, public CObject {
     DECLARE_SERIAL(PlugDescriptionSelfContained)
@@ -11,7 +11,8 @@ public:
     PlugDescriptionSelfContained() = default;
     ~PlugDescriptionSelfContained() override;
     PlugDescriptionSelfContained(int pinId, const CString& name, int datatype, int direction, bool minimised)
-        : pinId_(pinId), minimised_(minimised), name_(name), datatype_(datatype), direction_(direction) {}
+        : pinId_(pinId), minimised_(minimised), name_(name), datatype_(datatype), direction_(direction)
+    {}
 
     bool HasEditableValue(IPlug* p) override;
     bool IsAutoRenameActive(IPlug*) override { return false; }

@@ -4,7 +4,8 @@
 
 IMPLEMENT_SERIAL(Plug_decorator_autoduplicate, PlugDescriptionDecorator, 1)
 
-void Plug_decorator_autoduplicate::Serialize(CArchive& ar) {
+void Plug_decorator_autoduplicate::Serialize(CArchive& ar)
+{
     PlugDescriptionDecorator::Serialize(ar);
     if (ar.IsStoring())
         ar << pinId_;

@@ -1,14 +1,15 @@
 #include "document/Plug_decorator_namable.h"
 
 #include "document/CUG.h"
-#include "document/IPlug.h"
+#include "document/CVarnolaDocBase.h"
 #include "document/NotificationCodes.h"
 #include "platform/mfc/CArchive.h"
-#include "shell/CVarnolaDocBase.h"
+#include "registry/IPlug.h"
 
 IMPLEMENT_SERIAL(Plug_decorator_namable, PlugDescriptionDecorator, 1)
 
-void Plug_decorator_namable::SetName(IPlug* p, const CString& text) {
+void Plug_decorator_namable::SetName(IPlug* p, const CString& text)
+{
     name_ = text;
     CUG* owner = p->GetOwner();
     CVarnolaDocBase* doc = owner ? owner->GetDocument() : nullptr;
@@ -18,7 +19,8 @@ void Plug_decorator_namable::SetName(IPlug* p, const CString& text) {
     doc->SetModifiedFlag(true);
 }
 
-void Plug_decorator_namable::Serialize(CArchive& ar) {
+void Plug_decorator_namable::Serialize(CArchive& ar)
+{
     PlugDescriptionDecorator::Serialize(ar);
     if (ar.IsStoring())
         ar << name_;

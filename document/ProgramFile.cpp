@@ -42,12 +42,10 @@ const char* FxFileExtension(FxFileKind kind) noexcept
 
 std::string CutNarrowName(std::string_view name, std::size_t maxBytes)
 {
-    if (name.size() <= maxBytes)
-        return std::string(name);
+    if (name.size() <= maxBytes) return std::string(name);
     std::size_t end = maxBytes;
     // Step back over UTF-8 continuation bytes so no character is split.
-    while (end > 0 && (static_cast<uint8_t>(name[end]) & 0xC0) == 0x80)
-        --end;
+    while (end > 0 && (static_cast<uint8_t>(name[end]) & 0xC0) == 0x80) --end;
     return std::string(name.substr(0, end));
 }
 
@@ -56,30 +54,28 @@ std::vector<uint8_t> WriteChunkFile(FxFileKind kind, const FxHeader& header, std
 {
     const std::size_t headerSize = HeaderSize(kind);
     std::vector<uint8_t> file(headerSize + chunk.size(), 0);
-    const uint32_t words[] = {header.chunkMagic,    header.byteSize,      header.fileMagic,   header.formatVersion,
-                              header.pluginId,      header.pluginVersion, header.programCount};
-    for (std::size_t i = 0; i < std::size(words); ++i)
-        PutBigEndian(file.data() + 4 * i, words[i]);
+    const uint32_t words[] = {header.chunkMagic, header.byteSize,      header.fileMagic,   header.formatVersion,
+                              header.pluginId,   header.pluginVersion, header.programCount};
+    for (std::size_t i = 0; i < std::size(words); ++i) PutBigEndian(file.data() + 4 * i, words[i]);
     if (kind == FxFileKind::Program) {
         const std::string name = CutNarrowName(programName, FX_NAME_MAX_BYTES);
         std::memcpy(file.data() + FX_NAME_OFFSET, name.data(), name.size());
     }
     PutBigEndian(file.data() + ChunkSizeOffset(kind), static_cast<uint32_t>(chunk.size()));
-    if (!chunk.empty())
-        std::memcpy(file.data() + headerSize, chunk.data(), chunk.size());
+    if (!chunk.empty()) std::memcpy(file.data() + headerSize, chunk.data(), chunk.size());
     return file;
 }
 
 bool IsCompatibleFxId(uint32_t fileId, uint32_t ownId) noexcept
 {
-    return fileId == ownId || fileId == FX_ANY_PLUGIN_ID || fileId == FX_ENGINE_PLUGIN_ID || ownId == FX_ENGINE_PLUGIN_ID;
+    return fileId == ownId || fileId == FX_ANY_PLUGIN_ID || fileId == FX_ENGINE_PLUGIN_ID ||
+           ownId == FX_ENGINE_PLUGIN_ID;
 }
 
 FxReadStatus ParseChunkFile(FxFileKind kind, std::span<const uint8_t> bytes, FxChunkFile& out)
 {
     const std::size_t headerSize = HeaderSize(kind);
-    if (bytes.size() < headerSize)
-        return FxReadStatus::TooShort;
+    if (bytes.size() < headerSize) return FxReadStatus::TooShort;
     const uint8_t* p = bytes.data();
     out.header = FxHeader{GetBigEndian(p),      GetBigEndian(p + 4),  GetBigEndian(p + 8), GetBigEndian(p + 12),
                           GetBigEndian(p + 16), GetBigEndian(p + 20), GetBigEndian(p + 24)};

@@ -64,8 +64,8 @@ enum class FxReadStatus {
 
 struct FxChunkFile {
     FxHeader header;
-    std::string programName;        // programs only; up to its zero byte, at most 28 bytes
-    std::span<const uint8_t> chunk; // view into the parsed bytes
+    std::string programName;         // programs only; up to its zero byte, at most 28 bytes
+    std::span<const uint8_t> chunk;  // view into the parsed bytes
 };
 
 // Parses a file of the given kind. Nothing of out is meaningful unless Ok.

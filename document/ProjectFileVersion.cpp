@@ -16,8 +16,7 @@ void SetProjectFileVersion(int32_t version) noexcept
     g_projectFileVersion.store(version, std::memory_order_relaxed);
 }
 
-ProjectFileVersionScope::ProjectFileVersionScope(int32_t version) noexcept
-    : previous_(GetProjectFileVersion())
+ProjectFileVersionScope::ProjectFileVersionScope(int32_t version) noexcept : previous_(GetProjectFileVersion())
 {
     SetProjectFileVersion(version);
 }

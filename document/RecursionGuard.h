@@ -8,12 +8,14 @@
 template <class Tag>
 class RecursionGuard {
 public:
-    explicit RecursionGuard(const void* key) : key_(key) {
+    explicit RecursionGuard(const void* key) : key_(key)
+    {
         auto& active = Active();
         entered_ = std::find(active.begin(), active.end(), key) == active.end();
         if (entered_) active.push_back(key);
     }
-    ~RecursionGuard() {
+    ~RecursionGuard()
+    {
         if (!entered_) return;
         auto& active = Active();
         auto it = std::find(active.rbegin(), active.rend(), key_);
@@ -26,7 +28,8 @@ public:
     explicit operator bool() const { return entered_; }
 
 private:
-    static std::vector<const void*>& Active() {
+    static std::vector<const void*>& Active()
+    {
         thread_local std::vector<const void*> active;
         return active;
     }

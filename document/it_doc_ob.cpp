@@ -5,16 +5,19 @@
 #include "document/CContainer.h"
 #include "platform/mfc/CObList.h"
 
-void it_doc_ob::First() {
+void it_doc_ob::First()
+{
     next_ = container_ ? container_->Children().GetHeadPosition() : nullptr;
     Next();
 }
 
-void it_doc_ob::Next() {
+void it_doc_ob::Next()
+{
     current_ = next_ ? static_cast<CDocOb*>(container_->Children().GetNext(next_)) : nullptr;
 }
 
-void it_doc_ob_recursive::First() {
+void it_doc_ob_recursive::First()
+{
     stack_.clear();
     entered_.clear();
     if (!root_) return;
@@ -24,7 +27,8 @@ void it_doc_ob_recursive::First() {
     PopFinished();
 }
 
-void it_doc_ob_recursive::Next() {
+void it_doc_ob_recursive::Next()
+{
     if (stack_.empty()) return;
     auto* container = dynamic_cast<CContainer*>(stack_.back()->Current());
     if (container && std::find(entered_.begin(), entered_.end(), container) == entered_.end()) {
@@ -37,7 +41,8 @@ void it_doc_ob_recursive::Next() {
     PopFinished();
 }
 
-void it_doc_ob_recursive::PopFinished() {
+void it_doc_ob_recursive::PopFinished()
+{
     while (!stack_.empty() && stack_.back()->IsDone()) {
         stack_.pop_back();
         entered_.pop_back();
@@ -45,4 +50,7 @@ void it_doc_ob_recursive::PopFinished() {
     }
 }
 
-CDocOb* it_doc_ob_recursive::Current() const { return stack_.empty() ? nullptr : stack_.back()->Current(); }
+CDocOb* it_doc_ob_recursive::Current() const
+{
+    return stack_.empty() ? nullptr : stack_.back()->Current();
+}

@@ -2,15 +2,17 @@
 
 #include "document/CLine2.h"
 #include "document/CPlugIO4.h"
-#include "document/IPlug.h"
 #include "platform/mfc/CObList.h"
+#include "registry/IPlug.h"
 
-void it_plug_destinations::PushFrame(IPlug* pin) {
+void it_plug_destinations::PushFrame(IPlug* pin)
+{
     entered_.insert(pin);
     frames_.push_back({pin, pin->GetWires().GetHeadPosition(), nullptr});
 }
 
-void it_plug_destinations::First() {
+void it_plug_destinations::First()
+{
     frames_.clear();
     entered_.clear();
     if (!start_) return;
@@ -18,13 +20,18 @@ void it_plug_destinations::First() {
     Advance();
 }
 
-void it_plug_destinations::Next() {
+void it_plug_destinations::Next()
+{
     if (!frames_.empty()) Advance();
 }
 
-IPlug* it_plug_destinations::CurrentItem() const { return frames_.empty() ? nullptr : frames_.back().destination; }
+IPlug* it_plug_destinations::CurrentItem() const
+{
+    return frames_.empty() ? nullptr : frames_.back().destination;
+}
 
-void it_plug_destinations::Advance() {
+void it_plug_destinations::Advance()
+{
     while (!frames_.empty()) {
         Frame& frame = frames_.back();
         frame.destination = nullptr;
@@ -45,7 +52,8 @@ void it_plug_destinations::Advance() {
     }
 }
 
-IPlug* FirstPlugDestination(IPlug* pin) {
+IPlug* FirstPlugDestination(IPlug* pin)
+{
     it_plug_destinations it(pin);
     it.First();
     return it.CurrentItem();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+class EventPool;
 class EventProcessor;
 
 // What an EventProcessor needs of the audio master that schedules it. The
@@ -13,6 +14,9 @@ public:
 
     // Absolute sample clock at which the current engine sub-block began.
     virtual uint32_t SubBlockStart() const noexcept = 0;
+
+    // The storage of the events its objects post; null: the heap.
+    virtual EventPool* GetEventPool() noexcept { return nullptr; }
 
 protected:
     ~AudioMasterBase() = default;

@@ -2,6 +2,7 @@
 #include <cstdint>
 
 class CString;
+class HostParameterQueue;
 class LookupTableRegistry;
 struct VstTimeInfo;
 class interThreadQue;
@@ -26,6 +27,10 @@ public:
     // when it has none and placed in the plug-in's data folder when it has no
     // folder of its own (GUI thread). The base only completes the extension.
     virtual CString ResolveFilename(const CString& name, const CString& default_extension);
+
+    // Application object: host parameter changes waiting for the next block,
+    // or null (any thread may push; the audio master drains it).
+    virtual HostParameterQueue* GetHostParameterQueue() { return nullptr; }
 
     // Plug-in object: records of its audio and MIDI input and output modules
     // (set on open, cleared with null on close; GUI thread, engine stopped).

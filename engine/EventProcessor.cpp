@@ -8,28 +8,29 @@ EventProcessor::~EventProcessor()
     ClearEvents();
 }
 
-void EventProcessor::Wake()
+void EventProcessor::Wake() noexcept
 {
-    if (!idle || !audio_master)
-        return;
+    if (!idle || !audio_master) return;
     audio_master->InsertInRunList(this);
     idle = 0;
 }
 
-void EventProcessor::AddEvent(VarnolaEvent* event)
+VarnolaEvent* EventProcessor::NewEvent(uint32_t time, int32_t type, int32_t p1, int32_t p2, intptr_t p3) noexcept
 {
-    if (!event)
-        return;
-    if (idle && (flags & UGF_SUSPENDED) == 0)
-        Wake();
+    return VarnolaEvent::Make(audio_master ? audio_master->GetEventPool() : nullptr, time, type, p1, p2, p3);
+}
+
+void EventProcessor::AddEvent(VarnolaEvent* event) noexcept
+{
+    if (!event) return;
+    if (idle && (flags & UGF_SUSPENDED) == 0) Wake();
 
     event->list.prev = event->list.next = nullptr;
     const uint32_t t = event->time_stamp;
 
     // Nearly every event is due at or after all queued ones: one comparison.
     VarnolaEvent* at = tail_;
-    while (at && ClockBefore(t, at->time_stamp))
-        at = at->list.prev;
+    while (at && ClockBefore(t, at->time_stamp)) at = at->list.prev;
     if (!at) {
         LinkAfter(event, nullptr);
         return;
@@ -58,8 +59,7 @@ void EventProcessor::AddEvent(VarnolaEvent* event)
 
 void EventProcessor::SetClock(uint32_t time) noexcept
 {
-    for (VarnolaEvent* e = head_; e && ClockBefore(e->time_stamp, time); e = e->list.next)
-        e->time_stamp = time;
+    for (VarnolaEvent* e = head_; e && ClockBefore(e->time_stamp, time); e = e->list.next) e->time_stamp = time;
     sample_clock = time;
 }
 
@@ -68,14 +68,13 @@ uint32_t EventProcessor::StaleLimit() const noexcept
     return audio_master ? audio_master->SubBlockStart() : sample_clock;
 }
 
-template <class Match> void EventProcessor::DropStale(Match matches) noexcept
+template <class Match>
+void EventProcessor::DropStale(Match matches) noexcept
 {
     const uint32_t limit = StaleLimit();
     VarnolaEvent* e = tail_;
-    while (e && !(matches(e) && ClockAtOrBefore(e->time_stamp, limit)))
-        e = e->list.prev;
-    if (!e)
-        return;
+    while (e && !(matches(e) && ClockAtOrBefore(e->time_stamp, limit))) e = e->list.prev;
+    if (!e) return;
     for (e = e->list.prev; e;) {
         VarnolaEvent* before = e->list.prev;
         if (matches(e)) {
@@ -96,17 +95,27 @@ void EventProcessor::DropStalePinEvents(int pin_index) noexcept
     DropStale([pin_index](const VarnolaEvent* e) { return e->IsPinEvent() && e->parm1 == pin_index; });
 }
 
+void EventProcessor::DropEvents(int type, intptr_t parm3) noexcept
+{
+    for (VarnolaEvent* e = head_; e;) {
+        VarnolaEvent* following = e->list.next;
+        if (e->event_type == type && e->parm3 == parm3) {
+            Unlink(e);
+            Destroy(e);
+        }
+        e = following;
+    }
+}
+
 void EventProcessor::ClearEvents() noexcept
 {
-    while (VarnolaEvent* e = RemoveHead())
-        Destroy(e);
+    while (VarnolaEvent* e = RemoveHead()) Destroy(e);
 }
 
 VarnolaEvent* EventProcessor::RemoveHead() noexcept
 {
     VarnolaEvent* e = head_;
-    if (e)
-        Unlink(e);
+    if (e) Unlink(e);
     return e;
 }
 
@@ -144,5 +153,5 @@ void EventProcessor::Unlink(VarnolaEvent* event) noexcept
 
 void EventProcessor::Destroy(VarnolaEvent* event) noexcept
 {
-    delete event;
+    VarnolaEvent::Release(event);
 }

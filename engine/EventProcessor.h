@@ -19,19 +19,23 @@ public:
     explicit EventProcessor(AudioMasterBase* master = nullptr) noexcept : audio_master(master) {}
     ~EventProcessor() override;
 
+    // A new event from the audio master's pool (the heap without a master);
+    // null when the pool is full, which AddEvent ignores.
+    VarnolaEvent* NewEvent(uint32_t time, int32_t type, int32_t p1 = 0, int32_t p2 = 0, intptr_t p3 = 0) noexcept;
+
     // Joins the run list when idle; otherwise nothing.
-    virtual void Wake();
+    virtual void Wake() noexcept;
     // Runs the object for count samples at the given sub-block buffer offset.
-    virtual void Process(int /*buffer_offset*/, int /*sample_count*/) {}
-    virtual void HandleUiNotify(int /*code*/, int /*value*/) {}
-    virtual void HandleEvent(VarnolaEvent* /*event*/) {}
+    virtual void Process(int /*buffer_offset*/, int /*sample_count*/) noexcept {}
+    virtual void HandleUiNotify(int /*code*/, int /*value*/) noexcept {}
+    virtual void HandleEvent(VarnolaEvent* /*event*/) noexcept {}
 
     // Takes ownership of the event (and its extra block) and inserts it in time
     // order: at one time stamp, pin events (types 100..102) come first in
     // ascending pin order with at most one per pin (the latest replaces an
     // older one); other events keep their posting order. Wakes an idle object
     // that is not suspended first. A null event is ignored.
-    void AddEvent(VarnolaEvent* event);
+    void AddEvent(VarnolaEvent* event) noexcept;
 
     // Redates every queued event earlier than time to time, then sets the clock.
     void SetClock(uint32_t time) noexcept;
@@ -43,6 +47,10 @@ public:
     // The same for the pin events (types 100..102) of one pin.
     void DropStalePinEvents(int pin_index) noexcept;
 
+    // Destroys every queued event of this type whose parm3 is `parm3` (a
+    // scheduled call that is no longer wanted).
+    void DropEvents(int type, intptr_t parm3) noexcept;
+
     // Destroys every queued event.
     void ClearEvents() noexcept;
 
@@ -53,12 +61,12 @@ public:
     bool HasEvents() const noexcept { return head_ != nullptr; }
     int EventCount() const noexcept { return count_; }
 
-    uint32_t flags = 0;                 // module flag word
-    uint8_t idle = 0;                   // 1 while out of the run list because it sleeps
-    EventProcessor* run_prev = nullptr; // run list links, owned by the audio master
+    uint32_t flags = 0;                  // module flag word
+    uint8_t idle = 0;                    // 1 while out of the run list because it sleeps
+    EventProcessor* run_prev = nullptr;  // run list links, owned by the audio master
     EventProcessor* run_next = nullptr;
-    uint32_t sample_clock = 0;          // absolute time processed up to
-    AudioMasterBase* audio_master;      // not owned; null until the module is built
+    uint32_t sample_clock = 0;      // absolute time processed up to
+    AudioMasterBase* audio_master;  // not owned; null until the module is built
     int32_t sort_order = -1;
 
 private:
@@ -68,7 +76,8 @@ private:
     uint32_t StaleLimit() const noexcept;
     // Keeps the newest matching event due by the stale limit; destroys the
     // older matching ones.
-    template <class Match> void DropStale(Match matches) noexcept;
+    template <class Match>
+    void DropStale(Match matches) noexcept;
 
     VarnolaEvent* head_ = nullptr;
     VarnolaEvent* tail_ = nullptr;

@@ -25,8 +25,7 @@ public:
     // Discards the values and makes n new ones (0); n < 0 counts as 0.
     void SetSize(int n)
     {
-        if (n < 0)
-            n = 0;
+        if (n < 0) n = 0;
         values_.assign(static_cast<size_t>(n), T{});
         count_ = n;
     }
@@ -40,8 +39,7 @@ protected:
     // Indices outside the table are ignored.
     void Store(int index, T value) noexcept
     {
-        if (Contains(index))
-            values_[static_cast<size_t>(index)] = value;
+        if (Contains(index)) values_[static_cast<size_t>(index)] = value;
     }
 
 private:

@@ -1,15 +1,11 @@
 #include "engine/LookupTableRegistry.h"
 
-std::shared_ptr<LookupTable> LookupTableRegistry::Find(const CString& name, bool integer, int size_tag,
-                                                       int entry_count)
+std::shared_ptr<LookupTable> LookupTableRegistry::Find(const CString& name, bool integer, int size_tag, int entry_count)
 {
     for (Entry& e : entries_) {
-        if (e.integer != integer || e.name != name)
-            continue;
-        const bool count_differs =
-            entry_count >= 0 && e.table->initialised && e.table->GetCount() != entry_count;
-        if (e.size_tag == size_tag && !count_differs)
-            return e.table;
+        if (e.integer != integer || e.name != name) continue;
+        const bool count_differs = entry_count >= 0 && e.table->initialised && e.table->GetCount() != entry_count;
+        if (e.size_tag == size_tag && !count_differs) return e.table;
         e.size_tag = size_tag;
         if (e.table.use_count() == 1) {
             e.table->initialised = false;

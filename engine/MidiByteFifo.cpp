@@ -12,8 +12,7 @@ void MidiByteFifo::Init(int size)
 
 int MidiByteFifo::FreeSpace() const noexcept
 {
-    if (size_ == 0)
-        return 0;
+    if (size_ == 0) return 0;
     int space = (read_ - write_ - 1) % size_;
     return space < 0 ? space + size_ : space;
 }
@@ -32,11 +31,9 @@ void MidiByteFifo::PutWord(int at, uint32_t value) noexcept
 
 bool MidiByteFifo::Write(uint32_t time, const uint8_t* bytes, int length) noexcept
 {
-    if (length < 0 || (length > 0 && !bytes) || size_ == 0)
-        return false;
+    if (length < 0 || (length > 0 && !bytes) || size_ == 0) return false;
     // The whole padded record must fit, or it would overwrite unread data.
-    if (length > size_ || FreeSpace() < RecordBytes(length))
-        return false;
+    if (length > size_ || FreeSpace() < RecordBytes(length)) return false;
     PutWord(write_, time);
     write_ = (write_ + 4) % size_;
     PutWord(write_, static_cast<uint32_t>(length));
@@ -58,14 +55,12 @@ uint32_t MidiByteFifo::PeekTime() const noexcept
 int MidiByteFifo::Read(Record& record) noexcept
 {
     record = Record{};
-    if (IsEmpty())
-        return 0;
+    if (IsEmpty()) return 0;
     record.time = Word(read_);
     read_ = (read_ + 4) % size_;
     int32_t length = static_cast<int32_t>(Word(read_));
     read_ = (read_ + 4) % size_;
-    if (length < 0 || length > size_)
-        length = 0;  // cannot happen with records written by Write
+    if (length < 0 || length > size_) length = 0;  // cannot happen with records written by Write
     record.length = length;
     const int first = length < size_ - read_ ? length : size_ - read_;
     record.data1 = buffer_.data() + read_;
@@ -79,7 +74,6 @@ int MidiByteFifo::Read(Record& record) noexcept
 
 void MidiByteFifo::Skip(int n) noexcept
 {
-    if (size_ == 0 || n <= 0)
-        return;
+    if (size_ == 0 || n <= 0) return;
     read_ = (read_ + n) % size_;
 }

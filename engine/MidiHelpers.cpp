@@ -4,8 +4,7 @@
 
 bool UpdateLogicState(float level, bool* state) noexcept
 {
-    if (!state)
-        return false;
+    if (!state) return false;
     constexpr float kLow = 1.0f / 6.0f;
     constexpr float kHigh = 1.0f / 3.0f;
     if (*state) {

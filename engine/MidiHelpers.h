@@ -10,8 +10,17 @@ inline constexpr char16_t kMidiChannelEnumList[] = u"All=-1,1,2,3,4,5,6,7,8,9,10
 
 // Controller numbers the engine acts on.
 enum MidiController : int {
-    CC_BANK = 0, CC_DATA_MSB = 6, CC_DATA_LSB = 38, CC_SUSTAIN = 64, CC_HOLD = 69, CC_NRPN_LSB = 98,
-    CC_NRPN_MSB = 99, CC_RPN_LSB = 100, CC_RPN_MSB = 101, CC_ALL_SOUND_OFF = 120, CC_ALL_NOTES_OFF = 123,
+    CC_BANK = 0,
+    CC_DATA_MSB = 6,
+    CC_DATA_LSB = 38,
+    CC_SUSTAIN = 64,
+    CC_HOLD = 69,
+    CC_NRPN_LSB = 98,
+    CC_NRPN_MSB = 99,
+    CC_RPN_LSB = 100,
+    CC_RPN_MSB = 101,
+    CC_ALL_SOUND_OFF = 120,
+    CC_ALL_NOTES_OFF = 123,
 };
 
 // Bytes of a short message with this status byte: 2 for program change and
@@ -46,7 +55,7 @@ constexpr int ShortMsgLength(uint8_t status) noexcept
 constexpr bool PassesMidiChannel(int channel, int count, const uint8_t* bytes) noexcept
 {
     if (count <= 0 || !bytes) return false;
-    if (count > 4) return true;   // system exclusive
+    if (count > 4) return true;  // system exclusive
     const uint8_t status = bytes[0];
     return !(status < 0xF0 && channel != -1 && (status & 0x0F) != channel);
 }

@@ -29,8 +29,7 @@ MyLinkedBlockQue::~MyLinkedBlockQue()
 
 void MyLinkedBlockQue::Push(int count, const void* bytes)
 {
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     // Blocks are added before any byte is copied, so a failed allocation
     // leaves the queue as it was.
     const int spanned = (read_offset_ + readable_ + (kBlockBytes - write_offset_)) / kBlockBytes;
@@ -46,8 +45,7 @@ void MyLinkedBlockQue::Push(int count, const void* bytes)
                 Block* b = new Block;
                 b->next = chain;
                 chain = b;
-                if (!chain_tail)
-                    chain_tail = b;
+                if (!chain_tail) chain_tail = b;
             }
         } catch (...) {
             while (chain) {

@@ -16,7 +16,7 @@ bool IsTinyDenormal(double q)
     const auto high = static_cast<uint32_t>(bits >> 32);
     return (high & 0x7FF00000u) == 0 && (high & 0x000FFFFFu) != 0;
 }
-} // namespace
+}  // namespace
 
 void FillSincInterpolationTable(ULookup& table)
 {
@@ -35,13 +35,11 @@ void FillSincInterpolationTable(ULookup& table)
         }
     }
     table.SetValue(256, 0.0f);
-    for (int i = 0; i < kSincTaps; ++i)
-        table.SetValue(257 + i, table.GetValue(i));
+    for (int i = 0; i < kSincTaps; ++i) table.SetValue(257 + i, table.GetValue(i));
 
     for (int block = 0; block <= kSincPhases; ++block) {
         float sum = 0.0f;
-        for (int i = 0; i < kSincTaps; ++i)
-            sum += table.GetValue(8 * block + i);
+        for (int i = 0; i < kSincTaps; ++i) sum += table.GetValue(8 * block + i);
         for (int i = 0; i < kSincTaps; ++i) {
             const int at = 8 * block + i;
             const double q = static_cast<double>(table.GetValue(at)) / static_cast<double>(sum);
@@ -54,7 +52,6 @@ void FillSincInterpolationTable(ULookup& table)
 std::shared_ptr<ULookup> GetInterpolationTable(LookupTableRegistry& registry)
 {
     auto table = registry.FindOrCreate(CString(kSincTableName), -1);
-    if (!table->initialised)
-        FillSincInterpolationTable(*table);
+    if (!table->initialised) FillSincInterpolationTable(*table);
     return table;
 }

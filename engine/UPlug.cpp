@@ -33,7 +33,8 @@ std::string Narrow(std::u16string_view text)
 }
 
 // The leading number of the text (an optional '+' first); 0 when none.
-template <class T> T ParseLeading(std::u16string_view text)
+template <class T>
+T ParseLeading(std::u16string_view text)
 {
     const std::string s = Narrow(text);
     const char* b = s.data();
@@ -57,22 +58,23 @@ double ParseNumber(std::u16string_view text)
 }  // namespace
 
 UPlug::UPlug(ug_base* o, const PinDescription& d)
-    : owner(o), value_ptr(d.variable), buffer_slot(d.buffer_slot), direction(d.direction),
-      datatype(d.datatype), flags(FlagsFromDescription(d.flags)), plug_id(d.plug_id)
+    : owner(o),
+      value_ptr(d.variable),
+      buffer_slot(d.buffer_slot),
+      direction(d.direction),
+      datatype(d.datatype),
+      flags(FlagsFromDescription(d.flags)),
+      plug_id(d.plug_id)
 {
     // A pin that the panel side writes is an input on the processing side.
     if (d.flags & IO_DSP_AND_UI) direction = direction == DR_OUT ? DR_IN : DR_OUT;
 }
 
-UPlug::UPlug(ug_base* o, int dir, int type) : owner(o), direction(dir), datatype(type)
-{
-}
+UPlug::UPlug(ug_base* o, int dir, int type) : owner(o), direction(dir), datatype(type) {}
 
 UPlug::UPlug(ug_base* o, const UPlug& c)
-    : owner(o), direction(c.direction), datatype(c.datatype), flags(c.flags & ~PF_OWNS_STORAGE),
-      plug_id(c.plug_id)
-{
-}
+    : owner(o), direction(c.direction), datatype(c.datatype), flags(c.flags & ~PF_OWNS_STORAGE), plug_id(c.plug_id)
+{}
 
 UPlug::~UPlug()
 {
@@ -84,15 +86,26 @@ void UPlug::FreeStorage() noexcept
 {
     if (!(flags & PF_OWNS_STORAGE)) return;
     switch (datatype) {
-    case DT_FSAMPLE: delete storage_.source_block; break;
-    case DT_TEXT: delete static_cast<std::u16string*>(storage_.owned); break;
-    case DT_MIDI:
-        if (direction == DR_OUT) delete static_cast<midi_output*>(storage_.owned);
-        else delete static_cast<uint8_t*>(storage_.owned);
+    case DT_FSAMPLE:
+        delete storage_.source_block;
         break;
-    case DT_DOUBLE: delete static_cast<double*>(storage_.owned); break;
-    case DT_BLOB: delete static_cast<PlugBlob*>(storage_.owned); break;
-    default: break;
+    case DT_TEXT:
+        delete static_cast<std::u16string*>(storage_.owned);
+        break;
+    case DT_MIDI:
+        if (direction == DR_OUT)
+            delete static_cast<midi_output*>(storage_.owned);
+        else
+            delete static_cast<uint8_t*>(storage_.owned);
+        break;
+    case DT_DOUBLE:
+        delete static_cast<double*>(storage_.owned);
+        break;
+    case DT_BLOB:
+        delete static_cast<MpBlob*>(storage_.owned);
+        break;
+    default:
+        break;
     }
     storage_.owned = nullptr;
     flags &= ~PF_OWNS_STORAGE;
@@ -113,17 +126,29 @@ void UPlug::CreateBuffer()
     }
     if (value_ptr) return;
     switch (datatype) {
-    case DT_ENUM: case DT_BOOL: case DT_FLOAT: case DT_INT:
+    case DT_ENUM:
+    case DT_BOOL:
+    case DT_FLOAT:
+    case DT_INT:
         value_ptr = &storage_;
         return;
-    case DT_TEXT: storage_.owned = new std::u16string(); break;
-    case DT_MIDI:
-        if (direction == DR_OUT) storage_.owned = new midi_output();
-        else storage_.owned = new uint8_t(0);
+    case DT_TEXT:
+        storage_.owned = new std::u16string();
         break;
-    case DT_DOUBLE: storage_.owned = new double(0.0); break;
-    case DT_BLOB: storage_.owned = new PlugBlob(); break;
-    default: return;
+    case DT_MIDI:
+        if (direction == DR_OUT)
+            storage_.owned = new midi_output();
+        else
+            storage_.owned = new uint8_t(0);
+        break;
+    case DT_DOUBLE:
+        storage_.owned = new double(0.0);
+        break;
+    case DT_BLOB:
+        storage_.owned = new MpBlob();
+        break;
+    default:
+        return;
     }
     flags |= PF_OWNS_STORAGE;
     value_ptr = storage_.owned;
@@ -185,7 +210,7 @@ void UPlug::TransmitState(uint32_t time, int state)
     for (Connector* c : connectors) {
         ug_base* receiver = c->to->owner;
         if (receiver->flags & UGF_SUSPENDED) receiver->DropStalePinEvents(c->to->index);
-        receiver->AddEvent(new VarnolaEvent(time, type, c->to->index));
+        receiver->AddEvent(receiver->NewEvent(time, type, c->to->index));
     }
     if (state == ST_STATIC) {
         static_time = time;
@@ -199,17 +224,30 @@ void UPlug::ParseValue(std::u16string_view text)
 {
     if (!value_ptr) return;
     switch (datatype) {
-    case DT_ENUM: *ValueAs<int16_t>() = static_cast<int16_t>(ParseInt(text)); break;
-    case DT_TEXT: *ValueAs<std::u16string>() = std::u16string(text); break;
-    case DT_DOUBLE: *ValueAs<double>() = ParseNumber(text); break;
-    case DT_BOOL: *ValueAs<uint8_t>() = ParseInt(text) != 0; break;
+    case DT_ENUM:
+        *ValueAs<int16_t>() = static_cast<int16_t>(ParseInt(text));
+        break;
+    case DT_TEXT:
+        *ValueAs<std::u16string>() = std::u16string(text);
+        break;
+    case DT_DOUBLE:
+        *ValueAs<double>() = ParseNumber(text);
+        break;
+    case DT_BOOL:
+        *ValueAs<uint8_t>() = ParseInt(text) != 0;
+        break;
     case DT_FSAMPLE:
         if (USampBlock* b = GetSampleBlock())
             b->Fill(static_cast<float>(ParseNumber(text) / 10.0), owner->GetBlockSize());
         break;
-    case DT_FLOAT: *ValueAs<float>() = static_cast<float>(ParseNumber(text)); break;
-    case DT_INT: *ValueAs<int32_t>() = ParseInt(text); break;
-    default: break;
+    case DT_FLOAT:
+        *ValueAs<float>() = static_cast<float>(ParseNumber(text));
+        break;
+    case DT_INT:
+        *ValueAs<int32_t>() = ParseInt(text);
+        break;
+    default:
+        break;
     }
 }
 

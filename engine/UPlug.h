@@ -14,22 +14,19 @@ class USampBlock;
 // A wire between two processing plugs. Listed by both plugs; deleted by the
 // wiring code (UPlug::DisconnectAll, ug_base::ConnectPlugs).
 struct Connector {
-    UPlug* from;   // output
-    UPlug* to;     // input
+    UPlug* from;  // output
+    UPlug* to;    // input
 };
 
 enum PlugFlags : int {
-    PF_NON_LINEAR = 0x2,       // a voice signal here makes the module per-voice
-    PF_VOICE_SIGNAL = 0x4,     // set by voice propagation
-    PF_GROWING = 0x10,         // takes further sources itself (an adder's input)
-    PF_VALUE_PENDING = 0x20,   // value set from the GUI side, still to be sent on
+    PF_NON_LINEAR = 0x2,      // a voice signal here makes the module per-voice
+    PF_VOICE_SIGNAL = 0x4,    // set by voice propagation
+    PF_GROWING = 0x10,        // takes further sources itself (an adder's input)
+    PF_VALUE_PENDING = 0x20,  // value set from the GUI side, still to be sent on
     PF_OWNS_STORAGE = 0x40,
-    PF_STORED = 0x80,          // description flagged IO_PATCH_STORE or IO_DSP_AND_UI
-    PF_HOST_CONTROL = 0x100,   // description flagged IO_HOST_CONNECT
+    PF_STORED = 0x80,         // description flagged IO_PATCH_STORE or IO_DSP_AND_UI
+    PF_HOST_CONTROL = 0x100,  // description flagged IO_HOST_CONNECT
 };
-
-// Value of a blob pin.
-using PlugBlob = std::vector<uint8_t>;
 
 // One pin of a processing module. Built, connected and given values on the GUI
 // thread while the engine is stopped; TransmitState and the sample accessors
@@ -38,7 +35,7 @@ class UPlug {
 public:
     UPlug(ug_base* owner, const PinDescription& description);
     UPlug(ug_base* owner, int direction, int datatype);
-    UPlug(ug_base* owner, const UPlug& copy_of);   // for voice clones
+    UPlug(ug_base* owner, const UPlug& copy_of);  // for voice clones
     virtual ~UPlug();
     UPlug(const UPlug&) = delete;
     UPlug& operator=(const UPlug&) = delete;
@@ -67,7 +64,11 @@ public:
     // Moves this boundary plug's connections onto its peer's connections.
     void Bypass();
 
-    template <class T> T* ValueAs() const noexcept { return static_cast<T*>(value_ptr); }
+    template <class T>
+    T* ValueAs() const noexcept
+    {
+        return static_cast<T*>(value_ptr);
+    }
 
     ug_base* owner;
     void* value_ptr = nullptr;
@@ -87,12 +88,14 @@ private:
     void FreeStorage() noexcept;
     UPlug* AttachPrivateSource();
 
+    // Empty braces would set only the first member of a union: the widest
+    // member carries the initializer, so no byte of a pointer is left unset.
     union {
+        void* owned = nullptr;
         int16_t enum_value;
         uint8_t bool_value;
         float float_value;
         int32_t int_value;
-        void* owned;
-        USampBlock* source_block;   // audio input: the connected output's block
-    } storage_{};
+        USampBlock* source_block;  // audio input: the connected output's block
+    } storage_;
 };

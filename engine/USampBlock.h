@@ -22,5 +22,5 @@ public:
 private:
     int reserved_ = 0;
     float* samples_ = nullptr;
-    int size_ = 0;   // usable samples: block size + 8
+    int size_ = 0;  // usable samples: block size + 8
 };

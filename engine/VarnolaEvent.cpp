@@ -3,118 +3,82 @@
 #include <cstring>
 #include <new>
 
-namespace {
+#include "engine/EventPool.h"
 
-// Per-thread free list of event cells. Events are made and consumed on the
-// audio thread (and on the GUI thread while the engine is built, never at the
-// same time), so a cell freed on one thread simply joins that thread's list.
-// The list lives in trivially destructible thread_locals; a reaper object frees
-// it at thread exit and marks the pool closed, after which cells go straight
-// back to the heap.
-struct FreeCell {
-    FreeCell* next;
-};
-
-constexpr int kMaxFreeCells = 8192;
-
-thread_local FreeCell* t_free_cells = nullptr;
-thread_local int t_free_count = 0;
-thread_local bool t_pool_closed = false;
-
-struct PoolReaper {
-    ~PoolReaper()
-    {
-        t_pool_closed = true;
-        while (t_free_cells) {
-            FreeCell* cell = t_free_cells;
-            t_free_cells = cell->next;
-            ::operator delete(cell);
-        }
-        t_free_count = 0;
-    }
-};
-
-thread_local PoolReaper t_reaper;
-
-// Recycling would hide use-after-free from the address sanitizer.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUsePool = false;
-#else
-constexpr bool kUsePool = true;
-#endif
-
-} // namespace
-
-void* VarnolaEvent::operator new(std::size_t size)
+VarnolaEvent* VarnolaEvent::Make(EventPool* pool, uint32_t time, int32_t type, int32_t p1, int32_t p2,
+                                 intptr_t p3) noexcept
 {
-    if (kUsePool && size == sizeof(VarnolaEvent) && t_free_cells) {
-        FreeCell* cell = t_free_cells;
-        t_free_cells = cell->next;
-        --t_free_count;
-        return cell;
-    }
-    return ::operator new(size);
+    if (!pool) return new (std::nothrow) VarnolaEvent(time, type, p1, p2, p3);
+    void* cell = pool->TakeEventCell();
+    if (!cell) return nullptr;
+    auto* e = new (cell) VarnolaEvent(time, type, p1, p2, p3);
+    e->pool = pool;
+    return e;
 }
 
-void VarnolaEvent::operator delete(void* p, std::size_t size) noexcept
+void VarnolaEvent::Release(VarnolaEvent* event) noexcept
 {
-    if (!p)
-        return;
-    if (kUsePool && size == sizeof(VarnolaEvent) && !t_pool_closed && t_free_count < kMaxFreeCells) {
-        (void)&t_reaper;  // makes sure this thread's list is freed at its exit
-        auto* cell = static_cast<FreeCell*>(p);
-        cell->next = t_free_cells;
-        t_free_cells = cell;
-        ++t_free_count;
+    if (!event) return;
+    EventPool* pool = event->pool;
+    if (!pool) {
+        delete event;
         return;
     }
-    ::operator delete(p);
+    event->~VarnolaEvent();
+    pool->GiveEventCell(event);
 }
 
-void VarnolaEvent::CopyFrom(const VarnolaEvent& other)
+void VarnolaEvent::FreeExtra() noexcept
 {
-    if (this == &other)
-        return;
-    uint8_t* copy = nullptr;
-    if (other.extra && other.parm2 > 0) {
-        copy = new uint8_t[static_cast<std::size_t>(other.parm2)];
-        std::memcpy(copy, other.extra, static_cast<std::size_t>(other.parm2));
-    }
-    delete[] extra;
+    if (!extra) return;
+    if (pool && pool->OwnsData(extra))
+        pool->GiveData(extra);
+    else
+        delete[] extra;
+    extra = nullptr;
+}
+
+bool VarnolaEvent::CopyFrom(const VarnolaEvent& other) noexcept
+{
+    if (this == &other) return true;
+    FreeExtra();
     time_stamp = other.time_stamp;
     event_type = other.event_type;
     parm1 = other.parm1;
     parm2 = other.parm2;
     parm3 = other.parm3;
     parm4 = other.parm4;
-    extra = copy;
     next = nullptr;
+    if (!other.extra || other.parm2 <= 0) return true;
+    uint8_t* copy = AllocateExtra(other.parm2);
+    if (!copy) {
+        parm2 = 0;
+        return false;
+    }
+    std::memcpy(copy, other.extra, static_cast<std::size_t>(other.parm2));
+    return true;
 }
 
-uint8_t* VarnolaEvent::AllocateExtra(int n)
+uint8_t* VarnolaEvent::AllocateExtra(int n) noexcept
 {
-    delete[] extra;
-    extra = n > 0 ? new uint8_t[static_cast<std::size_t>(n)] : nullptr;
+    FreeExtra();
+    if (n <= 0) return nullptr;
+    extra = pool ? pool->TakeData(n) : new (std::nothrow) uint8_t[static_cast<std::size_t>(n)];
     return extra;
 }
 
 const uint8_t* VarnolaEvent::Data() const noexcept
 {
-    if (extra)
-        return extra;
-    if (parm2 > 0 && parm2 <= kEventInlineBytes)
-        return reinterpret_cast<const uint8_t*>(&parm3);
+    if (extra) return extra;
+    if (parm2 > 0 && parm2 <= kEventInlineBytes) return reinterpret_cast<const uint8_t*>(&parm3);
     return nullptr;
 }
 
 void VarnolaEvent::SetInlineData(const void* bytes, int count) noexcept
 {
-    if (count < 0)
-        count = 0;
-    if (count > kEventInlineBytes)
-        count = kEventInlineBytes;
+    if (count < 0) count = 0;
+    if (count > kEventInlineBytes) count = kEventInlineBytes;
     parm3 = 0;
-    if (count > 0)
-        std::memcpy(&parm3, bytes, static_cast<std::size_t>(count));
+    if (count > 0) std::memcpy(&parm3, bytes, static_cast<std::size_t>(count));
     parm2 = count;
 }

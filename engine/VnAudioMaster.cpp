@@ -5,21 +5,23 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/DenormalGuard.h"
 #include "engine/EngineHost.h"
 #include "engine/HostParameterEntry.h"
+#include "engine/HostParameterQueue.h"
 #include "engine/SampleClock.h"
 #include "engine/my_input_stream.h"
-#include "platform/mfc/CFile.h"
-#include "platform/text/CString.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_container.h"
+#include "platform/mfc/CFile.h"
+#include "platform/text/CString.h"
 
 VnAudioMaster::VnAudioMaster(EngineHost* host) : EventProcessor(nullptr), host_(host)
 {
     handle = ENGINE_HANDLE;
     handles_[ENGINE_HANDLE] = this;
     if (host_) sample_rate_ = host_->GetSampleRate();
-    for (auto& slot : ring_) slot.store(nullptr, std::memory_order_relaxed);
+    host_parameters_ = host ? host->GetHostParameterQueue() : nullptr;
     time_info_.tempo = 120.0;
 }
 
@@ -79,8 +81,9 @@ void VnAudioMaster::AttachTopContainer(ug_container* top)
     top->Open();
 }
 
-void VnAudioMaster::Process(int frames)
+void VnAudioMaster::Process(int frames) noexcept
 {
+    const DenormalGuard denormals;
     // Drained every block: entries queued while the run flag was clear must
     // not wait for a later change.
     ApplyHostParameters();
@@ -123,7 +126,10 @@ void VnAudioMaster::InsertInRunList(EventProcessor* p) noexcept
     }
     p->run_prev = prev;
     p->run_next = cur;
-    if (prev) prev->run_next = p; else run_head_ = p;
+    if (prev)
+        prev->run_next = p;
+    else
+        run_head_ = p;
     if (cur) cur->run_prev = p;
     last_inserted_ = p;
     if (prev && prev->sample_clock != run_end_)
@@ -182,31 +188,12 @@ dsp_msg_target* VnAudioMaster::FindMsgTarget(int32_t h) const noexcept
 
 bool VnAudioMaster::QueueHostParameter(HostParameterEntry* p) noexcept
 {
-    // A slot count bounds the pending entries: a full ring refuses the entry
-    // instead of overwriting one that has not been applied yet.
-    if (ring_used_.fetch_add(1, std::memory_order_acq_rel) >= kHostParameterSlots) {
-        ring_used_.fetch_sub(1, std::memory_order_acq_rel);
-        return false;
-    }
-    int w = ring_write_.load(std::memory_order_relaxed);
-    while (!ring_write_.compare_exchange_weak(w, (w + 1) % kHostParameterSlots,
-                                              std::memory_order_acq_rel, std::memory_order_relaxed)) {
-    }
-    ring_[static_cast<size_t>(w)].store(p, std::memory_order_release);
-    return true;
+    return host_parameters_ && host_parameters_->Push(p);
 }
 
 void VnAudioMaster::ApplyHostParameters() noexcept
 {
-    int r = ring_read_.load(std::memory_order_relaxed);
-    for (;;) {
-        HostParameterEntry* p = ring_[static_cast<size_t>(r)].exchange(nullptr, std::memory_order_acq_rel);
-        if (!p) break;
-        r = (r + 1) % kHostParameterSlots;
-        ring_read_.store(r, std::memory_order_release);
-        ring_used_.fetch_sub(1, std::memory_order_acq_rel);
-        p->ApplyOnAudioThread(*this);
-    }
+    if (host_parameters_) host_parameters_->Drain();
 }
 
 void VnAudioMaster::Halt() noexcept
@@ -227,8 +214,8 @@ void VnAudioMaster::OnQueMessage(int32_t h, int32_t id, my_input_stream& stream)
 
 void VnAudioMaster::PostUiNotify(ug_base* module, int code, int value)
 {
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now().time_since_epoch());
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
     my_msg_que_output_stream s(gui_to_dsp_, module->handle, "noti");
     s << int32_t{20};
     s << static_cast<uint32_t>(ms.count()) << uint32_t{0};
@@ -247,7 +234,7 @@ void VnAudioMaster::OnUiNotify(ug_base* module, my_input_stream& stream)
     if (!GetRunFlag())
         module->HandleUiNotify(code, value);
     else
-        module->AddEvent(new VarnolaEvent(run_end_, UET_UI_NOTIFY, code, value));
+        module->AddEvent(module->NewEvent(run_end_, UET_UI_NOTIFY, code, value));
 }
 
 void VnAudioMaster::SendMessageBox(std::u16string_view text, int type)

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "engine/AudioMasterBase.h"
+#include "engine/EventPool.h"
 #include "engine/EventProcessor.h"
 #include "engine/interThreadQue.h"
 #include "engine/interThreadQueUser.h"
@@ -16,6 +17,8 @@ class CFile;
 class CString;
 class EngineHost;
 class HostParameterEntry;
+class HostParameterQueue;
+class ModuleFactory;
 class ug_base;
 class ug_container;
 
@@ -28,9 +31,7 @@ enum : int32_t { ENGINE_HANDLE = -4, FIRST_ENGINE_ASSIGNED_HANDLE = -20 };
 // operations run on the audio thread.
 class VnAudioMaster : public EventProcessor, public AudioMasterBase, public interThreadQueUser {
 public:
-    static constexpr int kHostParameterSlots = 1024;
-    static constexpr int kGuiToDspQueueSize = 32768;
-    static constexpr int kMaxBlockSize = 8192;   // samples per engine sub-block at most
+    static constexpr int kMaxBlockSize = 8192;  // samples per engine sub-block at most
 
     explicit VnAudioMaster(EngineHost* host);
     ~VnAudioMaster() override;
@@ -44,7 +45,7 @@ public:
     void AttachTopContainer(ug_container* top);
 
     // One host block of `frames` samples (audio thread).
-    void Process(int frames);
+    void Process(int frames) noexcept;
     void InsertInRunList(EventProcessor* p) noexcept override;
     void RemoveFromRunList(EventProcessor* p) noexcept;
 
@@ -53,8 +54,8 @@ public:
     void AssignHandle(dsp_msg_target* target);
     dsp_msg_target* FindMsgTarget(int32_t handle) const noexcept;
 
-    // Host parameters. Queue: any thread; false when the ring is full (the
-    // entry is refused, nothing is overwritten). Apply: audio thread.
+    // Host parameters, through the host's queue. Queue: any thread; false
+    // when the queue is full or there is none. Apply: audio thread.
     bool QueueHostParameter(HostParameterEntry* p) noexcept;
     void ApplyHostParameters() noexcept;
 
@@ -81,6 +82,11 @@ public:
     // recorders' files; GUI thread or while the module opens).
     bool OpenFile(CFile& file, const CString& name, const CString& default_extension, unsigned open_flags);
 
+    // The maker of the registered modules the engine asks for by type while
+    // the graph is built (not owned; GUI thread, engine stopped).
+    void SetModuleFactory(ModuleFactory* factory) noexcept { module_factory_ = factory; }
+    ModuleFactory* GetModuleFactory() const noexcept { return module_factory_; }
+
     void Halt() noexcept;
     bool IsHalted() const noexcept { return halted_.load(std::memory_order_relaxed) != 0; }
 
@@ -89,6 +95,7 @@ public:
 
     uint32_t Position() const noexcept { return position_; }
     uint32_t SubBlockStart() const noexcept override { return sub_block_start_; }
+    EventPool* GetEventPool() noexcept override { return &events_; }
     uint32_t RunEnd() const noexcept { return run_end_; }
     uint32_t HostBlockStart() const noexcept { return host_block_start_; }
     float GetSampleRate() const noexcept { return sample_rate_; }
@@ -105,16 +112,17 @@ private:
     std::atomic<uint8_t> halted_{0};
     std::atomic<uint8_t> run_flag_{0};
 
-    std::array<std::atomic<HostParameterEntry*>, kHostParameterSlots> ring_{};
-    std::atomic<int> ring_read_{0};
-    std::atomic<int> ring_write_{0};
-    std::atomic<int> ring_used_{0};
+    HostParameterQueue* host_parameters_ = nullptr;  // the host's; not owned
 
-    interThreadQue gui_to_dsp_{kGuiToDspQueueSize};
+    // Declared first of the engine's storage: the events of every object the
+    // master runs come from it and go back to it.
+    EventPool events_;
+    interThreadQue gui_to_dsp_{kGuiToDspQueueBytes};
     que_automation_to_dsp automation_{nullptr};
     VstTimeInfo time_info_{};
     EventProcessor* run_head_ = nullptr;
-    EngineHost* host_;   // not owned
+    EngineHost* host_;                         // not owned
+    ModuleFactory* module_factory_ = nullptr;  // not owned
     int block_size_ = 96;
     float sample_rate_ = 44100.0f;
     std::map<int32_t, dsp_msg_target*> handles_;

@@ -8,8 +8,7 @@ class VnException {
 public:
     enum Kind : int { FEEDBACK = 1 };
 
-    VnException(int kind, ug_base* first, ug_base* second) noexcept
-        : kind_(kind), first_(first), second_(second) {}
+    VnException(int kind, ug_base* first, ug_base* second) noexcept : kind_(kind), first_(first), second_(second) {}
     virtual ~VnException() = default;
     VnException(const VnException&) = default;
     VnException& operator=(const VnException&) = default;

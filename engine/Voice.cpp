@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/AuxModuleFactory.h"
 #include "engine/SampleClock.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_base.h"
 #include "engine/ug_container.h"
 #include "engine/ug_notesource.h"
-#include "modules/utility/ug_voice_monitor.h"
+#include "engine/ug_voice_monitor.h"
 
 namespace {
 
@@ -37,8 +36,9 @@ void Voice::AddModule(ug_base* module)
         return;
     }
     if (module->audio_master) {
-        module->ShowMessage(u"You have several 'MIDI to CV', 'Soundfont Player', or 'Drum Trigger' modules together. "
-                            u"Put each in it's own container.");
+        module->ShowMessage(
+            u"You have several 'MIDI to CV', 'Soundfont Player', or 'Drum Trigger' modules together. "
+            u"Put each in it's own container.");
         module->AudioMaster()->Halt();
     }
 }
@@ -90,8 +90,7 @@ void Voice::InsertVoiceMonitors(bool second_pass)
             }
             if (!leaves) continue;
             if (!monitor) {
-                monitor = dynamic_cast<ug_voice_monitor*>(CreateAuxModule(u"VoiceMonitor"));
-                if (!monitor) return;
+                monitor = new ug_voice_monitor();
                 monitor->audio_master = m->audio_master;
                 monitor->patch_parameter_container = m->patch_parameter_container;
                 monitor->CreatePlugsFromPinList();
@@ -201,7 +200,7 @@ void Voice::Start(uint32_t time, int new_key)
     state = VOICE_ACTIVE;
 }
 
-void Voice::Suspend(uint32_t time)
+void Voice::Suspend(uint32_t time) noexcept
 {
     if (IsHeld() || state == VOICE_SUSPENDED) return;
     for (ug_base* m : modules)
@@ -213,7 +212,7 @@ void Voice::Suspend(uint32_t time)
         if (ug_container* c = note_source->GetParentContainer()) c->PostPendingNotes(time);
 }
 
-void Voice::NoteOff(uint32_t time, int off_key)
+void Voice::NoteOff(uint32_t time, int off_key) noexcept
 {
     MarkReleased(time);
     sustained = false;
@@ -232,7 +231,7 @@ bool Voice::SoundingAt(uint32_t time, int grace) const noexcept
     return IsReleased() && ClockDistance(release_time, time) >= -grace;
 }
 
-void Voice::Aftertouch(uint32_t time, int at_key, int pressure)
+void Voice::Aftertouch(uint32_t time, int at_key, int pressure) noexcept
 {
     PostToNoteSource(time, UET_AFTERTOUCH, pressure, at_key);
 }
@@ -241,7 +240,7 @@ void Voice::PostToNoteSource(uint32_t time, int type, int32_t p1, int32_t p2, in
 {
     if (!note_source) return;
     if (ClockBefore(time, note_source->sample_clock)) time = note_source->sample_clock;
-    note_source->AddEvent(new VarnolaEvent(time, type, p1, p2, p3));
+    note_source->AddEvent(note_source->NewEvent(time, type, p1, p2, p3));
 }
 
 void Voice::QueuePinEvent(uint32_t time, int32_t module_handle, int pin, int size, const void* bytes)

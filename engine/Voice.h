@@ -48,10 +48,10 @@ public:
 
     // --- notes (audio thread; time = absolute sample clock) ---
     void Start(uint32_t time, int new_key);
-    void Suspend(uint32_t time);
-    void NoteOff(uint32_t time, int off_key);
+    void Suspend(uint32_t time) noexcept;
+    void NoteOff(uint32_t time, int off_key) noexcept;
     void MarkReleased(uint32_t time) noexcept;
-    void Aftertouch(uint32_t time, int at_key, int pressure);
+    void Aftertouch(uint32_t time, int at_key, int pressure) noexcept;
     void PostToNoteSource(uint32_t time, int type, int32_t p1 = 0, int32_t p2 = 0, intptr_t p3 = 0);
     // A value for the pin of this voice's copy of the module with the handle.
     void QueuePinEvent(uint32_t time, int32_t module_handle, int pin, int size, const void* bytes);

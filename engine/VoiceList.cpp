@@ -7,9 +7,18 @@
 #include "engine/ug_container.h"
 
 namespace {
-constexpr int RuleOf(int32_t mode) noexcept { return mode & 0xFF; }
-constexpr int PriorityOf(int32_t mode) noexcept { return (mode >> 8) & 0xFF; }
-constexpr bool IsMono(int32_t mode) noexcept { return RuleOf(mode) >= VA_MONO; }
+constexpr int RuleOf(int32_t mode) noexcept
+{
+    return mode & 0xFF;
+}
+constexpr int PriorityOf(int32_t mode) noexcept
+{
+    return (mode >> 8) & 0xFF;
+}
+constexpr bool IsMono(int32_t mode) noexcept
+{
+    return RuleOf(mode) >= VA_MONO;
+}
 }  // namespace
 
 VoiceList::VoiceList()
@@ -131,7 +140,7 @@ Voice* VoiceList::AllocateVoice(uint32_t time, int key, int32_t mode)
             continue;
         }
         if (rule == VA_SOFT_STEAL) {
-            free_voice = v;   // the same voice plays the key again
+            free_voice = v;  // the same voice plays the key again
         } else if (rule == VA_OVERLAP) {
             if (v->IsHeld()) {
                 SetGate(time, v->voice_number, 0.0f);
@@ -221,7 +230,8 @@ Voice* VoiceList::NoteOn(uint32_t time, int key, int velocity, int32_t mode, int
             for (int a = key + 1; a < kMidiKeyCount; ++a)
                 if (key_down[static_cast<size_t>(a)]) return voices[0];
     }
-    Voice* v = voice < 0 ? AllocateVoice(time, key, mode) : voices[static_cast<size_t>(std::min(voice, VoiceCount() - 1))];
+    Voice* v =
+        voice < 0 ? AllocateVoice(time, key, mode) : voices[static_cast<size_t>(std::min(voice, VoiceCount() - 1))];
     if (v)
         StartVoice(time, v, key, velocity, retrigger);
     else
@@ -436,6 +446,7 @@ void VoiceList::SuspendVoice(uint32_t time, Voice* v)
 
 void VoiceList::PostPendingNotes(uint32_t time)
 {
+    if (starting_pending_) return;
     if (std::none_of(pending_velocity.begin(), pending_velocity.end(), [](uint8_t p) { return p != 0; })) return;
     EventProcessor* target = nullptr;
     ug_base* source = voices[0]->note_source;
@@ -450,11 +461,17 @@ void VoiceList::PostPendingNotes(uint32_t time)
     // Never dated before the receiver's clock: it may have run further than
     // the time of the suspension that freed the voice.
     if (ClockBefore(time, target->sample_clock)) time = target->sample_clock;
-    target->AddEvent(new VarnolaEvent(time, UET_DEFERRED_ACTION));
+    target->AddEvent(target->NewEvent(time, UET_DEFERRED_ACTION));
 }
 
 void VoiceList::StartPendingNotes(uint32_t time)
 {
+    if (starting_pending_) return;
+    starting_pending_ = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{starting_pending_};
     for (int key = 0; key < kMidiKeyCount; ++key) {
         const size_t k = static_cast<size_t>(key);
         const uint8_t velocity = pending_velocity[k];

@@ -22,7 +22,10 @@ enum VoiceAllocation : int32_t {
 };
 enum NotePriority : int32_t { NP_OFF = 0, NP_LOW = 1, NP_HIGH = 2, NP_LAST = 3 };
 
-constexpr int32_t MonoMode(int priority) noexcept { return priority * 256 + VA_MONO; }
+constexpr int32_t MonoMode(int priority) noexcept
+{
+    return priority * 256 + VA_MONO;
+}
 
 // The voices of a processing container and the allocator that gives notes to
 // them. Voice 0 always exists and holds every module of the container.
@@ -91,29 +94,44 @@ public:
     Voice* GetVoice(int i) const noexcept { return voices[static_cast<size_t>(i)]; }
     int VoiceCount() const noexcept { return static_cast<int>(voices.size()); }
     bool IsKeyDown(int key) const noexcept { return ValidKey(key) && key_down[static_cast<size_t>(key)]; }
-    int PendingVelocity(int key) const noexcept { return ValidKey(key) ? pending_velocity[static_cast<size_t>(key)] : 0; }
+    int PendingVelocity(int key) const noexcept
+    {
+        return ValidKey(key) ? pending_velocity[static_cast<size_t>(key)] : 0;
+    }
     bool Sustain() const noexcept { return sustain; }
     int LastKey() const noexcept { return last_key; }
 
     bool Owns(const Voice* v) const noexcept;
     static constexpr bool ValidKey(int key) noexcept { return key >= 0 && key < kMidiKeyCount; }
 
-    std::vector<Voice*> voices;   // owned, never empty
+    std::vector<Voice*> voices;  // owned, never empty
     int16_t polyphony = 8;
-    VoiceListObserver* observer = nullptr;   // not owned
+    VoiceListObserver* observer = nullptr;  // not owned
 
 private:
     void StartVoice(uint32_t time, Voice* v, int key, int velocity, bool retrigger);
     void EndVoice(uint32_t time, Voice* v, uint32_t publish_time);
     void PushKey(int key) noexcept;
     int NextMonoKey(int released, int priority) noexcept;
-    void SetVoiceActive(uint32_t t, int v, float x) { if (observer) observer->SetVoiceActive(t, v, x); }
-    void SetGate(uint32_t t, int v, float x) { if (observer) observer->SetGate(t, v, x); }
-    void SetVoiceId(uint32_t t, int v, int k) { if (observer) observer->SetVoiceId(t, v, k); }
+    void SetVoiceActive(uint32_t t, int v, float x)
+    {
+        if (observer) observer->SetVoiceActive(t, v, x);
+    }
+    void SetGate(uint32_t t, int v, float x)
+    {
+        if (observer) observer->SetGate(t, v, x);
+    }
+    void SetVoiceId(uint32_t t, int v, int k)
+    {
+        if (observer) observer->SetVoiceId(t, v, k);
+    }
 
     int32_t last_key = -1;
     std::array<uint8_t, kMidiKeyCount> key_down{};
     std::array<uint8_t, kMidiKeyCount> pending_velocity{};
+    // Set while waiting notes are started: a voice that the start steals
+    // would post the same start again at the same instant, without end.
+    bool starting_pending_ = false;
     std::array<int8_t, kKeyStackSize> key_stack;
     int32_t key_stack_index = -1;
     int32_t round_robin = 0;

@@ -7,8 +7,7 @@
 
 QueClient::~QueClient()
 {
-    if (waiting_on)
-        waiting_on->RemoveWaiting(this);
+    if (waiting_on) waiting_on->RemoveWaiting(this);
 }
 
 interThreadQue::interThreadQue(int ring_size) : ring_(ring_size) {}
@@ -20,8 +19,7 @@ interThreadQue::~interThreadQue()
 
 void interThreadQue::Push(int count, const void* bytes)
 {
-    if (count <= 0)
-        return;
+    if (count <= 0) return;
     if (!fifo_mode_) {
         overflow_.Push(count, bytes);
         return;
@@ -46,8 +44,7 @@ void interThreadQue::Pop(int count, void* out)
 
 void interThreadQue::Commit()
 {
-    if (fifo_mode_)
-        ring_.Commit();
+    if (fifo_mode_) ring_.Commit();
 }
 
 bool interThreadQue::IsEmpty() const
@@ -73,18 +70,15 @@ void interThreadQue::Reset()
 
 void interThreadQue::ScheduleClient(QueClient* client, bool now)
 {
-    if (!client)
-        return;
+    if (!client) return;
     if (now) {
         // A client written now leaves the list, or a later pump would send it
         // again and a later schedule would link it twice.
-        if (client->queued)
-            RemoveWaiting(client);
+        if (client->queued) RemoveWaiting(client);
         WriteClient(client);
         return;
     }
-    if (client->queued)
-        return;
+    if (client->queued) return;
     client->queued = 1;
     client->waiting_on = this;
     client->next_waiting = nullptr;
@@ -106,14 +100,12 @@ void interThreadQue::RemoveWaiting(QueClient* client) noexcept
 {
     QueClient* before = nullptr;
     for (QueClient* c = wait_head_; c; before = c, c = c->next_waiting) {
-        if (c != client)
-            continue;
+        if (c != client) continue;
         if (before)
             before->next_waiting = c->next_waiting;
         else
             wait_head_ = c->next_waiting;
-        if (wait_tail_ == c)
-            wait_tail_ = before;
+        if (wait_tail_ == c) wait_tail_ = before;
         break;
     }
     MarkUnqueued(client);
@@ -141,20 +133,17 @@ void interThreadQue::Pump()
     if (!fifo_mode_) {
         overflow_.MoveToFifo(ring_);
         ring_.Commit();
-        if (overflow_.IsEmpty())
-            fifo_mode_ = true;
+        if (overflow_.IsEmpty()) fifo_mode_ = true;
         return;
     }
     QueClient* const last = wait_tail_;
     while (wait_head_ && fifo_mode_ && ring_.FreeSpace() > kClientMinFreeBytes) {
         QueClient* c = wait_head_;
         wait_head_ = c->next_waiting;
-        if (!wait_head_)
-            wait_tail_ = nullptr;
+        if (!wait_head_) wait_tail_ = nullptr;
         MarkUnqueued(c);
         WriteClient(c);
-        if (c == last)
-            break;
+        if (c == last) break;
     }
 }
 
@@ -177,8 +166,7 @@ void interThreadQue::DispatchMessages(interThreadQueUser& user) noexcept
 {
     for (;;) {
         if (!pending_) {
-            if (ring_.ReadableBytes() < kHeaderBytes)
-                return;
+            if (ring_.ReadableBytes() < kHeaderBytes) return;
             int32_t header[3];
             ring_.Pop(kHeaderBytes, header);
             msg_handle_ = header[0];
@@ -194,21 +182,18 @@ void interThreadQue::DispatchMessages(interThreadQueUser& user) noexcept
             pending_ = true;
         }
         if (msg_length_ < ring_.Capacity()) {
-            if (ring_.ReadableBytes() < msg_length_)
-                return;
+            if (ring_.ReadableBytes() < msg_length_) return;
             pending_ = false;
             Dispatch(ring_, user);
             continue;
         }
         // Longer than the ring: collect it in the side queue as it arrives.
         try {
-            while (side_.ReadableBytes() < msg_length_ && ring_.MoveTo(side_, msg_length_) > 0) {
-            }
+            while (side_.ReadableBytes() < msg_length_ && ring_.MoveTo(side_, msg_length_) > 0) {}
         } catch (...) {
             return;  // no memory for the side queue now; try again next call
         }
-        if (side_.ReadableBytes() < msg_length_)
-            return;
+        if (side_.ReadableBytes() < msg_length_) return;
         pending_ = false;
         Dispatch(side_, user);
         side_.Reset();

@@ -5,6 +5,12 @@
 #include "engine/MyLinkedBlockQue.h"
 #include "engine/lock_free_fifo.h"
 
+// Ring sizes of an instance's two queues: GUI to audio (the audio master's)
+// and audio to GUI (the application's). Longer traffic waits in the writer's
+// overflow queue.
+inline constexpr int kGuiToDspQueueBytes = 32768;
+inline constexpr int kDspToGuiQueueBytes = 10000;
+
 class QueClient;
 class interThreadQueUser;
 
@@ -66,7 +72,7 @@ private:
 
     bool fifo_mode_ = true;  // writer
     lock_free_fifo ring_;
-    MyLinkedBlockQue overflow_;  // writer
+    MyLinkedBlockQue overflow_;       // writer
     QueClient* wait_head_ = nullptr;  // writer
     QueClient* wait_tail_ = nullptr;
     MyLinkedBlockQue side_;  // reader

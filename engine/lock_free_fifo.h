@@ -43,7 +43,7 @@ private:
 
     const int size_;
     std::unique_ptr<uint8_t[]> buffer_;
-    alignas(64) std::atomic<int> read_index_{0};      // written by the reader
-    alignas(64) std::atomic<int> published_write_{0}; // written by the writer
-    alignas(64) int write_index_ = 0;                 // writer only
+    alignas(64) std::atomic<int> read_index_{0};       // written by the reader
+    alignas(64) std::atomic<int> published_write_{0};  // written by the writer
+    alignas(64) int write_index_ = 0;                  // writer only
 };

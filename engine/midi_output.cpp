@@ -12,8 +12,7 @@ void midi_output::SendShortMsg(uint32_t time, uint32_t packed) const
     Send(time, bytes, ShortMsgLength(bytes[0]));
 }
 
-void midi_output::Send(uint32_t time, const uint8_t* bytes1, int size1,
-                       const uint8_t* bytes2, int size2) const
+void midi_output::Send(uint32_t time, const uint8_t* bytes1, int size1, const uint8_t* bytes2, int size2) const
 {
     if (!plug) return;
     for (Connector* c : plug->connectors)

@@ -11,9 +11,8 @@ public:
     // from the status (audio thread).
     void SendShortMsg(uint32_t time, uint32_t packed) const;
     // A message given as up to two byte ranges (audio thread).
-    void Send(uint32_t time, const uint8_t* bytes1, int size1,
-              const uint8_t* bytes2 = nullptr, int size2 = 0) const;
+    void Send(uint32_t time, const uint8_t* bytes1, int size1, const uint8_t* bytes2 = nullptr, int size2 = 0) const;
     bool IsConnected() const noexcept { return plug != nullptr; }
 
-    UPlug* plug = nullptr;   // not owned
+    UPlug* plug = nullptr;  // not owned
 };

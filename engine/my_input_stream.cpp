@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "parameters/MpBlob.h"
+#include "engine/PinTypes.h"
 #include "platform/text/CString.h"
 
 bool my_input_stream::ReadWString(std::u16string& text)
@@ -30,8 +30,7 @@ bool my_input_stream::ReadBlob(MpBlob& blob)
         failed_ = true;
         return false;
     }
-    if (size == 0)
-        return true;
+    if (size == 0) return true;
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     if (!Read(bytes.data(), size)) {
         failed_ = true;

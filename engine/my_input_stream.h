@@ -22,11 +22,9 @@ public:
     virtual int Remaining() const = 0;
 
     template <class T>
-        requires std::is_arithmetic_v<T>
-    my_input_stream& operator>>(T& value)
+    requires std::is_arithmetic_v<T> my_input_stream& operator>>(T& value)
     {
-        if (!Read(&value, static_cast<int>(sizeof value)))
-            failed_ = true;
+        if (!Read(&value, static_cast<int>(sizeof value))) failed_ = true;
         return *this;
     }
 

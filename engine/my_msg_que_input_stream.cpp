@@ -7,13 +7,11 @@
 
 my_msg_que_input_stream::my_msg_que_input_stream(InterThreadQueBase& queue, int length) noexcept
     : queue_(queue), remaining_(std::max(length, 0))
-{
-}
+{}
 
 bool my_msg_que_input_stream::Read(void* bytes, int count)
 {
-    if (count <= 0)
-        return true;
+    if (count <= 0) return true;
     const int n = std::min(count, remaining_);
     auto* out = static_cast<unsigned char*>(bytes);
     queue_.Pop(n, out);

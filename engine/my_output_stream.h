@@ -20,8 +20,7 @@ public:
 
     // Numbers and byte flags: their bytes as in memory (bool is one byte).
     template <class T>
-        requires std::is_arithmetic_v<T>
-    my_output_stream& operator<<(T value)
+    requires std::is_arithmetic_v<T> my_output_stream& operator<<(T value)
     {
         Write(&value, static_cast<int>(sizeof value));
         return *this;
@@ -32,8 +31,5 @@ public:
     void WriteBlob(const MpBlob& blob);
 
     // Bytes a QueueString of this text takes in a payload.
-    static int QueueStringBytes(std::u16string_view text) noexcept
-    {
-        return 4 + 2 * static_cast<int>(text.size());
-    }
+    static int QueueStringBytes(std::u16string_view text) noexcept { return 4 + 2 * static_cast<int>(text.size()); }
 };

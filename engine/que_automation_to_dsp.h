@@ -23,8 +23,7 @@ public:
     void Commit() override
     {
         lock_free_fifo::Commit();
-        if (owner_)
-            owner_->OnAutomationCommitted();
+        if (owner_) owner_->OnAutomationCommitted();
     }
     void Reset() override {}
 

@@ -58,7 +58,7 @@ void ramped_output::SetTarget(uint32_t time, float value, int n)
     if (n > 1 && plug) plug->TransmitState(time, ST_RUN);
 }
 
-void ramped_output::Process(int offset, int count, bool& may_sleep)
+void ramped_output::Process(int offset, int count, bool& may_sleep) noexcept
 {
     if (!buffer || count <= 0) return;
     float* out = buffer + offset;

@@ -15,7 +15,7 @@ struct ramped_output {
     void Set(uint32_t time, float value);
     void SetTarget(uint32_t time, float value, int n);
     // Writes count samples from offset; clears may_sleep while it writes.
-    void Process(int offset, int count, bool& may_sleep);
+    void Process(int offset, int count, bool& may_sleep) noexcept;
     void ResetStaticCount() noexcept;
 
     float current = 0.0f;

@@ -9,7 +9,8 @@
 // Picks the per-block routine while `state` streams; otherwise restarts the
 // countdown and picks `then_sleep`, a routine that ends with CountDownToSleep.
 template <class T>
-void FollowStreamState(T& module, int state, void (T::*routine)(int, int), void (T::*then_sleep)(int, int))
+void FollowStreamState(T& module, int state, void (T::*routine)(int, int) noexcept,
+                       void (T::*then_sleep)(int, int) noexcept)
 {
     if (state == ST_RUN) {
         module.SetProcessFunction(routine);

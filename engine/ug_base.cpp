@@ -7,15 +7,15 @@
 #include "engine/EngineHost.h"
 #include "engine/FourCharCode.h"
 #include "engine/LookupTableRegistry.h"
-#include "engine/SincInterpolationTable.h"
+#include "engine/Refreshable.h"
 #include "engine/SampleClock.h"
+#include "engine/SincInterpolationTable.h"
 #include "engine/USampBlock.h"
 #include "engine/VnAudioMaster.h"
+#include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_container.h"
 
-ug_base::ug_base() : EventProcessor(nullptr), clone_source(this), process_function(&ug_base::ProcessNothing)
-{
-}
+ug_base::ug_base() : EventProcessor(nullptr), clone_source(this), process_function(&ug_base::ProcessNothing) {}
 
 ug_base::~ug_base()
 {
@@ -95,7 +95,7 @@ void ug_base::BuildFromPinList()
 
 // ---------------------------------------------------------------- processing loop
 
-void ug_base::Process(int offset, int count)
+void ug_base::Process(int offset, int count) noexcept
 {
     const uint32_t end = sample_clock + static_cast<uint32_t>(count);
     int remaining = count;
@@ -116,14 +116,14 @@ void ug_base::Process(int offset, int count)
         while ((head = HeadEvent()) && ClockAtOrBefore(head->time_stamp, sample_clock)) {
             RemoveHead();
             HandleEvent(head);
-            delete head;
+            VarnolaEvent::Release(head);
         }
     }
     if (remaining > 0) CallProcess(offset, remaining);
     sample_clock = end;
 }
 
-void ug_base::HandleEvent(VarnolaEvent* e)
+void ug_base::HandleEvent(VarnolaEvent* e) noexcept
 {
     switch (e->event_type) {
     case UET_UI_NOTIFY:
@@ -151,7 +151,7 @@ void ug_base::HandleEvent(VarnolaEvent* e)
     }
 }
 
-void ug_base::HandleUiNotify(int code, int /*value*/)
+void ug_base::HandleUiNotify(int code, int /*value*/) noexcept
 {
     if (code == 1) SendPendingOutputs();
 }
@@ -176,7 +176,7 @@ void ug_base::Open()
     for (auto it = plugs.rbegin(); it != plugs.rend(); ++it)
         if ((*it)->buffer_slot) *(*it)->buffer_slot = (*it)->GetSamplePointer();
     flags |= UGF_OPEN;
-    AddEvent(new VarnolaEvent(0, UET_OPEN_MARKER));
+    AddEvent(NewEvent(0, UET_OPEN_MARKER));
 }
 
 void ug_base::Close()
@@ -184,14 +184,14 @@ void ug_base::Close()
     flags &= ~static_cast<uint32_t>(UGF_OPEN);
 }
 
-void ug_base::Suspend()
+void ug_base::Suspend() noexcept
 {
     if (flags & UGF_NEVER_SUSPEND) return;
     AudioMaster()->RemoveFromRunList(this);
     flags |= UGF_SUSPENDED;
 }
 
-void ug_base::Resume()
+void ug_base::Resume() noexcept
 {
     if (!(flags & UGF_SUSPENDED)) return;
     flags &= ~static_cast<uint32_t>(UGF_SUSPENDED);
@@ -204,34 +204,44 @@ void ug_base::Resume()
 
 // ---------------------------------------------------------------- values and events
 
-void ug_base::QueuePinEvent(uint32_t time, int pin, int datatype, const void* bytes1, int size1,
-                            const void* bytes2, int size2)
+void ug_base::QueuePinEvent(uint32_t time, int pin, int datatype, const void* bytes1, int size1, const void* bytes2,
+                            int size2) noexcept
 {
     if ((flags & UGF_SUSPENDED) && datatype != DT_MIDI) DropStalePinEvents(pin);
     size1 = bytes1 ? std::max(size1, 0) : 0;
     size2 = bytes2 ? std::max(size2, 0) : 0;
     const int total = size1 + size2;
-    auto* e = new VarnolaEvent(time, datatype == DT_MIDI ? UET_EVENT_MIDI : UET_EVENT_SETPIN, pin, total);
+    VarnolaEvent* e = NewEvent(time, datatype == DT_MIDI ? UET_EVENT_MIDI : UET_EVENT_SETPIN, pin, total);
+    if (!e) return;  // the pool is full: refused and counted there
     uint8_t* dest;
-    if (total <= 4) {
+    if (total <= kEventInlineBytes) {
         dest = reinterpret_cast<uint8_t*>(&e->parm3);
     } else {
         dest = e->AllocateExtra(total);
+        if (!dest) {
+            VarnolaEvent::Release(e);
+            return;
+        }
     }
     if (size1) std::memcpy(dest, bytes1, static_cast<size_t>(size1));
     if (size2) std::memcpy(dest + size1, bytes2, static_cast<size_t>(size2));
     AddEvent(e);
 }
 
-void ug_base::SendPinData(uint32_t time, UPlug* output, int size, const void* bytes)
+void ug_base::SendPinData(uint32_t time, UPlug* output, int size, const void* bytes) noexcept
 {
     for (Connector* c : output->connectors)
         c->to->owner->QueuePinEvent(time, c->to->index, c->to->datatype, bytes, size);
 }
 
-void ug_base::SendPlugValue(uint32_t time, UPlug* output)
+void ug_base::TransmitPinState(int pin, uint32_t time, int state) noexcept
 {
-    if (!output->value_ptr) return;
+    if (UPlug* plug = PlugAt(pin)) plug->TransmitState(time, state);
+}
+
+void ug_base::SendPlugValue(uint32_t time, UPlug* output) noexcept
+{
+    if (!output || !output->value_ptr) return;
     switch (output->datatype) {
     case DT_ENUM: {
         const int32_t v = *output->ValueAs<int16_t>();
@@ -256,8 +266,8 @@ void ug_base::SendPlugValue(uint32_t time, UPlug* output)
         SendPinData(time, output, 4, output->value_ptr);
         break;
     case DT_BLOB: {
-        const auto* b = output->ValueAs<PlugBlob>();
-        SendPinData(time, output, static_cast<int>(b->size()), b->data());
+        const auto* b = output->ValueAs<MpBlob>();
+        SendPinData(time, output, b->GetSize(), b->GetData());
         break;
     }
     default:
@@ -279,7 +289,12 @@ void ug_base::SendPendingOutputs()
 
 void ug_base::ScheduleCall(uint32_t time, ScheduledCall function)
 {
-    AddEvent(new VarnolaEvent(time, UET_RUN_FUNCTION, 0, 0, reinterpret_cast<intptr_t>(function)));
+    AddEvent(NewEvent(time, UET_RUN_FUNCTION, 0, 0, reinterpret_cast<intptr_t>(function)));
+}
+
+void ug_base::CancelScheduledCalls(ScheduledCall function) noexcept
+{
+    DropEvents(UET_RUN_FUNCTION, reinterpret_cast<intptr_t>(function));
 }
 
 void ug_base::SetPinValueFromEvent(const VarnolaEvent* e)
@@ -319,7 +334,7 @@ void ug_base::SetPinValueFromEvent(const VarnolaEvent* e)
         break;
     }
     case DT_BLOB:
-        plug->ValueAs<PlugBlob>()->assign(bytes, bytes + size);
+        plug->ValueAs<MpBlob>()->Assign(size, bytes);
         break;
     default:
         break;
@@ -341,11 +356,9 @@ void ug_base::PostUiNotify(int code, int value)
 
 // ---------------------------------------------------------------- process functions
 
-void ug_base::ProcessNothing(int /*offset*/, int /*count*/)
-{
-}
+void ug_base::ProcessNothing(int /*offset*/, int /*count*/) noexcept {}
 
-void ug_base::TrySleep(int /*offset*/, int /*count*/)
+void ug_base::TrySleep(int /*offset*/, int /*count*/) noexcept
 {
     if (CanSleep() && !HasEvents() && !idle) {
         AudioMaster()->RemoveFromRunList(this);
@@ -353,7 +366,7 @@ void ug_base::TrySleep(int /*offset*/, int /*count*/)
     }
 }
 
-void ug_base::SleepIfNoEvents(int /*offset*/, int /*count*/)
+void ug_base::SleepIfNoEvents(int /*offset*/, int /*count*/) noexcept
 {
     if (!HasEvents() && !idle) {
         AudioMaster()->RemoveFromRunList(this);
@@ -370,7 +383,10 @@ void ug_base::ResetStaticCount()
 
 void ug_base::SetPolyphonic(bool on) noexcept
 {
-    if (on) flags |= UGF_POLYPHONIC; else flags &= ~static_cast<uint32_t>(UGF_POLYPHONIC);
+    if (on)
+        flags |= UGF_POLYPHONIC;
+    else
+        flags &= ~static_cast<uint32_t>(UGF_POLYPHONIC);
 }
 
 VnAudioMaster* ug_base::AudioMaster() const noexcept
@@ -414,4 +430,25 @@ void ug_base::GetSharedIntegerLookup(const CString& name, std::shared_ptr<ULooku
 std::shared_ptr<ULookup> ug_base::GetInterpolationTable()
 {
     return ::GetInterpolationTable(AudioMaster()->GetHost()->GetLookupTables());
+}
+
+// ---------------------------------------------------------------- document twin
+
+void ug_base::RequestGuiRefresh()
+{
+    if (!document_object || !document_object->RequestRefresh()) return;
+    EngineHost* host = AudioMaster() ? AudioMaster()->GetHost() : nullptr;
+    if (!host) return;
+    my_msg_que_output_stream s(host->GetDspToGuiQueue(), handle, "refr");
+    s << int32_t{0};
+    s.Send();
+}
+
+std::u16string ug_base::GetModuleName() const
+{
+    if (document_object) return document_object->GetTitle().str();
+    std::u16string name;
+    if (const char* n = GetClassName())
+        for (; *n; ++n) name.push_back(static_cast<char16_t>(*n));
+    return name;
 }

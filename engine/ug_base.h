@@ -12,8 +12,7 @@
 class VnAudioMaster;
 
 class CString;
-class CUG;
-class Module_Info;
+class Refreshable;
 class ULookup;
 class ULookup_Integer;
 class ug_container;
@@ -48,7 +47,7 @@ enum : int32_t { SORT_UNPLACED = -1, SORT_ON_PATH = -2 };
 // function with the module's timed events.
 class ug_base : public EventProcessor {
 public:
-    using ProcessFunc = void (ug_base::*)(int offset, int count);
+    using ProcessFunc = void (ug_base::*)(int offset, int count) noexcept;
     using ScheduledCall = void (*)(ug_base* module);
 
     ug_base();
@@ -56,17 +55,17 @@ public:
 
     // --- EventProcessor operations ---
     void ReceiveMessage(int id, my_input_stream& stream) override;
-    void Process(int offset, int count) override;           // audio thread
-    void HandleUiNotify(int code, int value) override;
-    void HandleEvent(VarnolaEvent* e) override;
+    void Process(int offset, int count) noexcept override;  // audio thread
+    void HandleUiNotify(int code, int value) noexcept override;
+    void HandleEvent(VarnolaEvent* e) noexcept override;
 
     // --- module operations ---
     virtual ug_base* Create() = 0;
     virtual ug_base* Clone();
-    virtual void PatchChange(uint32_t /*time*/, int /*patch*/) {}
-    virtual void Suspend();
-    virtual void Resume();
-    virtual void OnPlugStateChange(uint32_t /*time*/, Connector* /*from*/, int /*state*/) {}
+    virtual void PatchChange(uint32_t /*time*/, int /*patch*/) noexcept {}
+    virtual void Suspend() noexcept;
+    virtual void Resume() noexcept;
+    virtual void OnPlugStateChange(uint32_t /*time*/, Connector* /*from*/, int /*state*/) noexcept {}
     virtual void ListPins(PinList& /*pins*/) {}
     virtual void Open();
     virtual void Close();
@@ -79,15 +78,17 @@ public:
     virtual void SetupPlugs();
     virtual void BindPlugVariable(int /*pin_id*/, UPlug* /*plug*/) {}
     virtual void ConnectClone(ug_base* source, const std::vector<std::pair<ug_base*, ug_base*>>& lookup);
-    virtual void MidiProgramChange(int /*channel*/, int /*program*/) {}
+    virtual void MidiProgramChange(int /*channel*/, int /*program*/) noexcept {}
     virtual bool CanSleep() const { return !HasEvents(); }
     // Name used in messages when the module has no document object.
     virtual const char* GetClassName() const { return "ug_base"; }
 
     // --- plugs (GUI thread) ---
     void AddPlug(UPlug* plug);
-    UPlug* GetPlug(int index) const;                 // throws std::invalid_argument
-    UPlug* PlugAt(int index) const noexcept;         // null when out of range
+    // GUI thread; throws std::invalid_argument when out of range. The audio
+    // thread uses PlugAt and TransmitPinState, which never throw.
+    UPlug* GetPlug(int index) const;
+    UPlug* PlugAt(int index) const noexcept;  // null when out of range
     UPlug* GetPlugById(int id) const noexcept;
     UPlug* GetPlugByName(std::u16string_view name);
     int GetPlugCount() const noexcept { return static_cast<int>(plugs.size()); }
@@ -95,35 +96,35 @@ public:
     void CreatePlugsFromPinList();
     // Builds a module the engine creates itself from its own pin list.
     void BuildFromPinList();
-    // From its document module: plugs for the pins on the processing side,
-    // the twin's handle, the back-pointer (GUI thread, graph being built).
-    void BuildFromDocument(CUG* cug);
-    // From its module type, for modules a container makes itself.
-    void BuildFromModuleInfo(Module_Info* info);
-    // Initial values from the document pins (after the container's modules exist).
-    void InitPlugValues();
     // Audio thread: asks the document twin to refresh, once until it has.
     void RequestGuiRefresh();
     // The document module's title, or the processing class name.
     std::u16string GetModuleName() const;
 
     // --- values and events ---
+    // Audio thread (GUI thread while the graph is built): a value for an
+    // input, in time order; refused when the event pool is full.
     void QueuePinEvent(uint32_t time, int pin, int datatype, const void* bytes1, int size1,
-                       const void* bytes2 = nullptr, int size2 = 0);
-    void SendPinData(uint32_t time, UPlug* output, int size, const void* bytes);
-    void SendPlugValue(uint32_t time, UPlug* output);
+                       const void* bytes2 = nullptr, int size2 = 0) noexcept;
+    void SendPinData(uint32_t time, UPlug* output, int size, const void* bytes) noexcept;
+    void SendPlugValue(uint32_t time, UPlug* output) noexcept;  // output may be null
+    // Announces a stream state on an output pin; nothing when there is no such plug.
+    void TransmitPinState(int pin, uint32_t time, int state) noexcept;
     void SendPendingOutputs();
     void ScheduleCall(uint32_t time, ScheduledCall function);
+    // Drops the queued calls of a function on this module.
+    void CancelScheduledCalls(ScheduledCall function) noexcept;
     void SetPinValueFromEvent(const VarnolaEvent* e);
     void PostUiNotify(int code, int value);
     void ShowMessage(std::u16string_view text, int type = 0);
 
     // --- process functions ---
-    void ProcessNothing(int offset, int count);
-    void TrySleep(int offset, int count);
-    void SleepIfNoEvents(int offset, int count);
+    void ProcessNothing(int offset, int count) noexcept;
+    void TrySleep(int offset, int count) noexcept;
+    void SleepIfNoEvents(int offset, int count) noexcept;
     void ResetStaticCount();
-    template <class T> void SetProcessFunction(void (T::*f)(int, int)) noexcept
+    template <class T>
+    void SetProcessFunction(void (T::*f)(int, int) noexcept) noexcept
     {
         process_function = static_cast<ProcessFunc>(f);
     }
@@ -163,18 +164,18 @@ public:
     void CopyPlugsFrom(ug_base* source);
 
     int32_t voice_number = -1;
-    std::vector<UPlug*> plugs;   // owned, in pin index order
+    std::vector<UPlug*> plugs;  // owned, in pin index order
     ug_container* parent_container = nullptr;
     ug_container* patch_parameter_container = nullptr;
     ug_base* clone_source;
     ug_base* next_clone = nullptr;
     ProcessFunc saved_process_function = nullptr;
     int static_count = 0;
-    CUG* document_object = nullptr;   // not owned
+    Refreshable* document_object = nullptr;  // the document module; not owned
 
 protected:
     ProcessFunc process_function;
 
 private:
-    void CallProcess(int offset, int count) { (this->*process_function)(offset, count); }
+    void CallProcess(int offset, int count) noexcept { (this->*process_function)(offset, count); }
 };

@@ -5,7 +5,6 @@
 #include <deque>
 #include <string>
 
-#include "engine/AuxModuleFactory.h"
 #include "engine/GrowingInputModule.h"
 #include "engine/USampBlock.h"
 #include "engine/VnAudioMaster.h"
@@ -13,24 +12,34 @@
 #include "engine/midi_output.h"
 #include "engine/ug_base.h"
 #include "engine/ug_container.h"
+#include "engine/ug_voice_mute.h"
 
 namespace {
 
 void CopyValue(const UPlug* from, UPlug* to)
 {
     switch (from->datatype) {
-    case DT_ENUM: *to->ValueAs<int16_t>() = *from->ValueAs<int16_t>(); break;
+    case DT_ENUM:
+        *to->ValueAs<int16_t>() = *from->ValueAs<int16_t>();
+        break;
     case DT_TEXT:
         if (to->datatype == DT_TEXT) *to->ValueAs<std::u16string>() = *from->ValueAs<std::u16string>();
         break;
-    case DT_DOUBLE: std::memcpy(to->value_ptr, from->value_ptr, 8); break;
-    case DT_BOOL: *to->ValueAs<uint8_t>() = *from->ValueAs<uint8_t>(); break;
+    case DT_DOUBLE:
+        std::memcpy(to->value_ptr, from->value_ptr, 8);
+        break;
+    case DT_BOOL:
+        *to->ValueAs<uint8_t>() = *from->ValueAs<uint8_t>();
+        break;
     case DT_FSAMPLE:
         if (to->datatype == DT_FSAMPLE) *to->ValueAs<USampBlock*>() = from->GetSampleBlock();
         break;
     case DT_FLOAT:
-    case DT_INT: std::memcpy(to->value_ptr, from->value_ptr, 4); break;
-    default: break;
+    case DT_INT:
+        std::memcpy(to->value_ptr, from->value_ptr, 4);
+        break;
+    default:
+        break;
     }
 }
 
@@ -39,8 +48,7 @@ void MakeConnector(UPlug* from, UPlug* to)
     auto* c = new Connector{from, to};
     from->connectors.push_back(c);
     to->connectors.push_back(c);
-    if (from->datatype == DT_MIDI && from->IsOutput() && from->value_ptr)
-        from->ValueAs<midi_output>()->plug = from;
+    if (from->datatype == DT_MIDI && from->IsOutput() && from->value_ptr) from->ValueAs<midi_output>()->plug = from;
     if (from->value_ptr && to->value_ptr && from->datatype == to->datatype) CopyValue(from, to);
 }
 
@@ -57,6 +65,10 @@ void ug_base::ConnectPlugs(UPlug* from, UPlug* to)
 {
     while (to->redirect) to = to->redirect;
     while (from->redirect) from = from->redirect;
+    // A wire runs from an output to an input. A damaged project can name its
+    // ends the other way round; connecting them would write a sample block
+    // address over an output's own block.
+    if (!from->IsOutput() || to->IsOutput()) return;
 
     if (to->HasConnectors() && to->datatype != DT_MIDI) {
         if (to->flags & PF_GROWING) {
@@ -211,7 +223,7 @@ void ug_base::PlaceUpstream(std::vector<ug_base*>& work)
         for (Connector* c : p->connectors) {
             const int far = c->to->owner->sort_order;
             if (far < 0) {
-                sort_order = SORT_UNPLACED;   // placed later, from another start
+                sort_order = SORT_UNPLACED;  // placed later, from another start
                 return;
             }
             deepest = std::max(deepest, far);
@@ -277,10 +289,10 @@ void ug_base::InsertVoiceMutes()
             if (shared->flags & UGF_POLYPHONIC) continue;
             DeleteConnector(*it);
             UPlug* source = out;
-            // No voice mute type is built in: the output then feeds the adder
-            // directly, as it does for modules that take voices themselves.
+            // Modules that take voices themselves, and MIDI, are fed by the
+            // adder directly.
             ug_base* mute = nullptr;
-            if (!(shared->flags & UGF_TAKES_VOICES) && out->datatype != DT_MIDI) mute = CreateAuxModule(u"VN Voice Mute");
+            if (!(shared->flags & UGF_TAKES_VOICES) && out->datatype != DT_MIDI) mute = new ug_voice_mute();
             if (mute) {
                 mute->audio_master = audio_master;
                 AudioMaster()->AssignHandle(mute);
@@ -369,7 +381,7 @@ void ug_base::ConnectClone(ug_base* original, const std::vector<std::pair<ug_bas
         for (auto it = wires.rbegin(); it != wires.rend(); ++it) {
             Connector* c = *it;
             if (c->from->owner != original) {
-                if (copy_of(c->from->owner)) continue;   // wired from that module's own copy
+                if (copy_of(c->from->owner)) continue;  // wired from that module's own copy
                 if (UPlug* mine = PlugAt(i)) ConnectPlugs(c->from, mine);
             } else {
                 ug_base* dest = copy_of(c->to->owner);

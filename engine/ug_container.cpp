@@ -1,18 +1,11 @@
 #include "engine/ug_container.h"
 
 #include "engine/FourCharCode.h"
-#include "modules/utility/ug_patch_automator.h"
-#include "modules/utility/ug_patch_automator_out.h"
-#include "modules/utility/ug_patch_param_setter.h"
-#include "parameters/dsp_patch_manager.h"
-#include "parameters/dsp_patch_voice_link.h"
-
-#include "engine/AuxModuleFactory.h"
+#include "engine/ModuleFactory.h"
 #include "engine/VnAudioMaster.h"
+#include "engine/ug_adder2.h"
+#include "engine/ug_adder_midi.h"
 #include "engine/ug_io_mod.h"
-#include "platform/text/CString.h"
-#include "registry/ModuleRegistry.h"
-#include "registry/Module_Info.h"
 
 ug_container::ug_container()
 {
@@ -39,10 +32,13 @@ void ug_container::AddModuleToVoice(Voice* voice, ug_base* module)
 
 ug_base* ug_container::CreateAdder(int datatype)
 {
-    const char16_t* id = datatype == DT_MIDI ? u"MIDI Adder2" : datatype == DT_FSAMPLE ? u"Float Adder2" : nullptr;
-    if (!id) return nullptr;
-    ug_base* adder = CreateAuxModule(id);
-    if (!adder) return nullptr;
+    ug_base* adder = nullptr;
+    if (datatype == DT_MIDI)
+        adder = new ug_adder_midi();
+    else if (datatype == DT_FSAMPLE)
+        adder = new ug_adder2();
+    else
+        return nullptr;
     adder->audio_master = audio_master;
     adder->parent_container = this;
     adder->patch_parameter_container = patch_parameter_container;
@@ -67,13 +63,8 @@ ug_base* ug_container::GetIoModule()
 
 ug_base* ug_container::MakeFromType(const char16_t* id)
 {
-    Module_Info* info = LookupModuleInfo(CString(id));
-    ug_base* m = info ? info->CreateDspObject() : nullptr;
-    if (!m) return nullptr;
-    m->parent_container = this;
-    AddModuleToLastVoice(m);
-    m->BuildFromModuleInfo(info);
-    return m;
+    ModuleFactory* factory = audio_master ? AudioMaster()->GetModuleFactory() : nullptr;
+    return factory ? factory->CreateModule(id, *this) : nullptr;
 }
 
 ug_base* ug_container::GetPatchParameterSetter()
@@ -108,34 +99,16 @@ void ug_container::Open()
     audio_master->InsertInRunList(this);
     flags |= UGF_OPEN;
     OpenVoices(AudioMaster());
-    if (patch_manager_) patch_manager_->Open();
+    if (patch_memory_) patch_memory_->Open();
 }
 
 void ug_container::HandleMessage(int id, my_input_stream& stream)
 {
-    if (patch_manager_ && (id == MakeFourCC("setp") || id == MakeFourCC("setc") || id == MakeFourCC("mono"))) {
-        patch_manager_->HandleMessage(id, stream);
+    if (patch_memory_ && (id == MakeFourCC("setp") || id == MakeFourCC("setc") || id == MakeFourCC("mono"))) {
+        patch_memory_->HandleMessage(id, stream);
         return;
     }
     ug_base::HandleMessage(id, stream);
-}
-
-void ug_container::SetPatchManager(std::unique_ptr<dsp_patch_manager> manager)
-{
-    if (voice_link_) SetObserver(nullptr);
-    voice_link_.reset();
-    patch_manager_ = std::move(manager);
-    if (!patch_manager_) return;
-    dsp_patch_manager& pm = *patch_manager_;
-    pm.automator = automator_;
-    pm.automator_out = automator_out_;
-    if (automator_) automator_->patch_manager = &pm;
-    if (automator_out_) automator_out_->patch_automator = automator_;
-    if (!pm.setter) pm.setter = patch_parameter_setter_;
-    voice_link_ = std::make_unique<dsp_patch_voice_link>(*this, this, &pm,
-                                                         dynamic_cast<ug_patch_param_setter*>(pm.setter));
-    pm.voices = voice_link_.get();
-    SetObserver(voice_link_.get());
 }
 
 void ug_container::Close()
@@ -144,7 +117,7 @@ void ug_container::Close()
     ug_base::Close();
 }
 
-void ug_container::HandleEvent(VarnolaEvent* e)
+void ug_container::HandleEvent(VarnolaEvent* e) noexcept
 {
     if (e->event_type == UET_PROG_CHANGE) {
         SendPatchChange(this, e->time_stamp, e->parm1);

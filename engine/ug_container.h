@@ -1,13 +1,9 @@
 #pragma once
 #include <memory>
 
+#include "engine/ContainerPatchMemory.h"
 #include "engine/VoiceList.h"
 #include "engine/ug_base.h"
-
-class dsp_patch_manager;
-class dsp_patch_voice_link;
-class ug_patch_automator;
-class ug_patch_automator_out;
 
 // Processing object of a container: a module, and the voice list of the
 // modules it holds. Creates the auxiliary modules the graph needs on demand.
@@ -26,11 +22,13 @@ public:
     // A new adder for the data type (audio or MIDI); null for any other type.
     ug_base* CreateAdder(int datatype);
     ug_base* GetIoModule();
-    // The container's "VN Patch Parameter Setter", made on first use; null
-    // while that type is not registered.
+    // The container's "VN Patch Parameter Setter", made on first use through
+    // the audio master's module factory; null without one.
     ug_base* GetPatchParameterSetter();
+    // The setter when one was made; never makes one.
+    ug_base* ExistingPatchParameterSetter() const noexcept { return patch_parameter_setter_; }
     // Voice 0's "VN Patch Parameter Watcher", or a new one (not cached); null
-    // while that type is not registered.
+    // without a module factory.
     ug_base* GetPatchParameterWatcher();
 
     void SetupVoices();
@@ -40,25 +38,14 @@ public:
 
     void Open() override;
     void Close() override;
-    void HandleEvent(VarnolaEvent* e) override;
+    void HandleEvent(VarnolaEvent* e) noexcept override;
     // "setp", "setc" and "mono" go to the patch manager.
     void HandleMessage(int id, my_input_stream& stream) override;
 
     // The container's audio-side patch memory, when it has patch memory
     // (GUI thread, while the graph is built; owned, dies with the container).
-    // Joins it to this voice list, the parameter setter and the automator
-    // modules recorded before.
-    void SetPatchManager(std::unique_ptr<dsp_patch_manager> manager);
-    // The patch automator and the automator output this container's graph
-    // made or found (GUI thread, while the graph is built; owned by voice 0).
-    void SetAutomators(ug_patch_automator* automator, ug_patch_automator_out* out) noexcept
-    {
-        automator_ = automator;
-        automator_out_ = out;
-    }
-    ug_patch_automator* GetPatchAutomator() const noexcept { return automator_; }
-    ug_patch_automator_out* GetAutomatorOut() const noexcept { return automator_out_; }
-    dsp_patch_manager* GetPatchManager() const noexcept { return patch_manager_.get(); }
+    void SetPatchMemory(std::unique_ptr<ContainerPatchMemory> memory) noexcept { patch_memory_ = std::move(memory); }
+    ContainerPatchMemory* GetPatchMemory() const noexcept { return patch_memory_.get(); }
     // A per-voice container: the copy holds copies of voice 0's modules,
     // wired like the originals once ConnectClone runs (GUI thread).
     ug_base* Clone() override;
@@ -67,12 +54,8 @@ public:
 private:
     ug_base* MakeFromType(const char16_t* id);
 
-    ug_base* patch_parameter_setter_ = nullptr;   // owned by voice 0
-    ug_patch_automator* automator_ = nullptr;
-    ug_patch_automator_out* automator_out_ = nullptr;
-    // Declared before the manager it points to, so it goes after it.
-    std::unique_ptr<dsp_patch_voice_link> voice_link_;
-    std::unique_ptr<dsp_patch_manager> patch_manager_;
+    ug_base* patch_parameter_setter_ = nullptr;  // owned by voice 0
+    std::unique_ptr<ContainerPatchMemory> patch_memory_;
     // Originals of voice 0 of the cloned container and their copies here.
     std::vector<std::pair<ug_base*, ug_base*>> clone_pairs_;
 };

@@ -8,15 +8,6 @@
 #include "engine/VnAudioMaster.h"
 #include "engine/my_msg_que_output_stream.h"
 
-void ug_control_plugs::ListPins(PinList& pins)
-{
-    PinDescription d;
-    d.direction = DR_OUT;
-    d.datatype = DT_FSAMPLE;
-    d.flags = IO_PRIVATE | 0x40 | IO_AUTO_RENAME;
-    pins.push_back(d);
-}
-
 void ug_control_plugs::SetupPlugs()
 {
     CreateAllPlugBuffers();
@@ -43,7 +34,7 @@ void ug_control_plugs::Open()
     ScheduleCheck(0);
 }
 
-void ug_control_plugs::Average(int offset, int count)
+void ug_control_plugs::Average(int offset, int count) noexcept
 {
     for (Meter& m : meters_) {
         if (!m.samples) continue;
@@ -88,7 +79,7 @@ void ug_control_plugs::CheckLevels(ug_base* module)
     if (self->all_inputs_static_) self->stop_after_check_ = 1;
 }
 
-void ug_control_plugs::OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/)
+void ug_control_plugs::OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/) noexcept
 {
     UPlug* input = from->to;
     if (input->datatype != DT_FSAMPLE) {

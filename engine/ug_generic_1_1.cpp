@@ -2,25 +2,6 @@
 
 #include "engine/static_countdown.h"
 
-void ug_generic_1_1::ListPins(PinList& pins)
-{
-    PinDescription in;
-    in.name = u"Signal in";
-    in.direction = DR_IN;
-    in.datatype = DT_FSAMPLE;
-    in.default_text = u"0";
-    in.flags = 0x1;
-    in.buffer_slot = &input_;
-    pins.push_back(in);
-
-    PinDescription out;
-    out.name = u"Signal Out";
-    out.direction = DR_OUT;
-    out.datatype = DT_FSAMPLE;
-    out.buffer_slot = &output_;
-    pins.push_back(out);
-}
-
 void ug_generic_1_1::Open()
 {
     SetProcessFunction(&ug_generic_1_1::CallSubProcess);
@@ -29,14 +10,14 @@ void ug_generic_1_1::Open()
     if (!input_ || !output_) SetProcessFunction(&ug_base::ProcessNothing);
 }
 
-void ug_generic_1_1::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state)
+void ug_generic_1_1::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state) noexcept
 {
     if (UPlug* out = PlugAt(PN_OUT)) out->TransmitState(time, state);
     if (!input_ || !output_) return;
     FollowStreamState(*this, state, &ug_generic_1_1::CallSubProcess, &ug_generic_1_1::SubProcessThenSleep);
 }
 
-void ug_generic_1_1::SubProcessThenSleep(int offset, int count)
+void ug_generic_1_1::SubProcessThenSleep(int offset, int count) noexcept
 {
     SubProcess(offset, count);
     CountDownToSleep(*this, count);

@@ -27,44 +27,17 @@ ug_midi_to_cv::ug_midi_to_cv()
     aftertouch_.Init(ramped_output::LINEAR, 4);
 }
 
-void ug_midi_to_cv::ListPins(PinList& pins)
-{
-    ug_notesource::ListPins(pins);
-    pins.push_back({u"Bend Range", DR_IN, DT_ENUM, u"12", u"range 0,12", 0, u"Maximum MIDI bender range in semitones",
-                    &bend_range});
-    pins.push_back({u"Gate", DR_OUT, DT_FSAMPLE, u"0", u"", 0, u"Use this to control an envelope (ADSR)"});
-    pins.push_back({u"Pitch", DR_OUT, DT_FSAMPLE, u"0", u"", 0, u"Use this to control an Oscillator or Filter Pitch",
-                    nullptr, &pitch_out_});
-    pins.push_back({u"Velocity", DR_OUT, DT_FSAMPLE, u"0", u"", 0,
-                    u"Provides MIDI velocity level (How fast you hit the key)"});
-    pins.push_back({u"Aftertouch", DR_OUT, DT_FSAMPLE, u"0", u"", 0, u"Provides MIDI Aftertouch level"});
-    pins.push_back({u"Mono Mode", DR_IN, DT_ENUM, u"0", u"On=1,Off=0", 2,
-                    u"Limit sound to one voice. Enables the Retrigger option", &mono_mode});
-    pins.push_back({u"Retrigger", DR_IN, DT_ENUM, u"1", u"On=1,Off=0", 2,
-                    u"Retrigger Envelopes when playing legato (you hit a note before releasing previous). Used "
-                    u"with Mono Mode.",
-                    &retrigger});
-    pins.push_back({u"Portamento Time", DR_IN, DT_FSAMPLE, u"0", u"", 0x202,
-                    u"Time for pitch to slide to a new note (When you play legato)", nullptr, &portamento_in_});
-    pins.push_back({u"Mono Note Priority", DR_IN, DT_ENUM, u"3", u"Off,Low,High,Last", 2, u"", &mono_note_priority});
-    pins.push_back({u"Polyphony", DR_IN, DT_INT, u"6", u"", 0x2000, u""});
-    pins.push_back({u"Polyphony Reserve", DR_IN, DT_INT, u"3", u"", 0x2000, u""});
-    pins.push_back({u"Polyphony Mode", DR_IN, DT_ENUM, u"1", u"Soft Steal, Hard Steal, Overlap", 0, u"",
-                    &polyphony_mode});
-    pins.push_back({u"Voice/Active", DR_IN, DT_FLOAT, u"", u"", 0x600100, u"", &voice_active_});
-}
-
 void ug_midi_to_cv::Open()
 {
     ug_notesource::Open();
     pitch_out_ = GetPlug(PN_PITCH)->GetSamplePointer();
-    GetPlug(PN_PITCH)->TransmitState(sample_clock, ST_STATIC);
+    TransmitPinState(PN_PITCH, sample_clock, ST_STATIC);
     velocity_.Bind(GetPlug(PN_VELOCITY));
     aftertouch_.Bind(GetPlug(PN_AFTERTOUCH));
     gate_.Bind(GetPlug(PN_GATE));
 }
 
-void ug_midi_to_cv::Resume()
+void ug_midi_to_cv::Resume() noexcept
 {
     ug_notesource::Resume();
     gate_.ResetStaticCount();
@@ -78,7 +51,7 @@ void ug_midi_to_cv::Reinstate()
     SetProcessFunction(&ug_midi_to_cv::CallSubProcess);
 }
 
-void ug_midi_to_cv::HandleEvent(VarnolaEvent* e)
+void ug_midi_to_cv::HandleEvent(VarnolaEvent* e) noexcept
 {
     if (e->event_type == UET_DEFERRED_ACTION) {
         if (ug_container* c = GetParentContainer()) c->StartPendingNotes(e->time_stamp);
@@ -87,22 +60,24 @@ void ug_midi_to_cv::HandleEvent(VarnolaEvent* e)
     ug_notesource::HandleEvent(e);
 }
 
-void ug_midi_to_cv::OnPlugStateChange(uint32_t time, Connector* from, int state)
+void ug_midi_to_cv::OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept
 {
     ug_notesource::OnPlugStateChange(time, from, state);
     if (from && from->to && from->to->index == PN_VOICE_ACTIVE) velocity_jump_ = true;
 }
 
-void ug_midi_to_cv::OnMidiMessage(int length, const uint8_t* bytes)
+void ug_midi_to_cv::OnMidiMessage(int length, const uint8_t* bytes) noexcept
 {
     if (length >= 1) {
         const uint8_t status = bytes[0];
         if ((status & 0xF0) == 0xA0) {
             if (length >= 3)
-                if (ug_container* c = GetParentContainer()) c->KeyPressure(sample_clock, bytes[1] & 0x7F, bytes[2] & 0x7F);
+                if (ug_container* c = GetParentContainer())
+                    c->KeyPressure(sample_clock, bytes[1] & 0x7F, bytes[2] & 0x7F);
             return;
         }
-        if ((status & 0xF0) == 0xB0 && length >= 3 && ((bytes[1] & 0x7F) == CC_ALL_SOUND_OFF || (bytes[1] & 0x7F) == CC_ALL_NOTES_OFF))
+        if ((status & 0xF0) == 0xB0 && length >= 3 &&
+            ((bytes[1] & 0x7F) == CC_ALL_SOUND_OFF || (bytes[1] & 0x7F) == CC_ALL_NOTES_OFF))
             if (ug_container* c = GetParentContainer()) c->ClearKeysDown();
     }
     ug_notesource::OnMidiMessage(length, bytes);
@@ -125,7 +100,7 @@ double ug_midi_to_cv::GlideSamples(float x, float sample_rate) noexcept
     return samples >= 1.0 && std::isfinite(samples) ? samples : 0.0;
 }
 
-void ug_midi_to_cv::NoteOn(int key, int velocity, int32_t pitch)
+void ug_midi_to_cv::NoteOn(int key, int velocity, int32_t pitch) noexcept
 {
     const uint32_t now = sample_clock;
     current_key = static_cast<int16_t>(key);
@@ -161,11 +136,11 @@ void ug_midi_to_cv::NoteOn(int key, int velocity, int32_t pitch)
     slide_increment_ = glide > 0.0 ? static_cast<float>((target - slide_current_) / glide) : 0.0f;
     if (slide_increment_ == 0.0f) slide_current_ = target;
     const bool moving = slide_increment_ != 0.0f || bend_increment_ != 0.0f;
-    GetPlug(PN_PITCH)->TransmitState(now, moving ? ST_RUN : ST_STATIC);
+    TransmitPinState(PN_PITCH, now, moving ? ST_RUN : ST_STATIC);
     ResetStaticCount();
 }
 
-void ug_midi_to_cv::NoteOff(int /*key*/, int /*velocity*/)
+void ug_midi_to_cv::NoteOff(int /*key*/, int /*velocity*/) noexcept
 {
     Reinstate();
     ScheduleCall(sample_clock + kGateDelay, &ug_midi_to_cv::GateOff);
@@ -191,7 +166,7 @@ void ug_midi_to_cv::GateOff(ug_base* m)
     self->gate_.Set(self->sample_clock, 0.0f);
 }
 
-void ug_midi_to_cv::PitchBend(float bend)
+void ug_midi_to_cv::PitchBend(float bend) noexcept
 {
     Reinstate();
     bend_target_ = static_cast<float>(bend_range) * bend / 120.0f;
@@ -200,27 +175,27 @@ void ug_midi_to_cv::PitchBend(float bend)
     if (!std::isfinite(bend_increment_)) bend_increment_ = 0.0f;
     if (was == 0.0f && bend_increment_ != 0.0f) {
         ResetStaticCount();
-        GetPlug(PN_PITCH)->TransmitState(sample_clock, ST_RUN);
+        TransmitPinState(PN_PITCH, sample_clock, ST_RUN);
     }
 }
 
-void ug_midi_to_cv::Aftertouch(float pressure)
+void ug_midi_to_cv::Aftertouch(float pressure) noexcept
 {
     Reinstate();
     aftertouch_.Set(sample_clock, pressure);
 }
 
-void ug_midi_to_cv::Retune(float pitch)
+void ug_midi_to_cv::Retune(float pitch) noexcept
 {
     Reinstate();
     block_increment_ = 0.0f;
     slide_increment_ = 0.0f;
     slide_target_ = slide_current_ = pitch;
     ResetStaticCount();
-    GetPlug(PN_PITCH)->TransmitState(sample_clock, bend_increment_ != 0.0f ? ST_RUN : ST_STATIC);
+    TransmitPinState(PN_PITCH, sample_clock, bend_increment_ != 0.0f ? ST_RUN : ST_STATIC);
 }
 
-void ug_midi_to_cv::SubProcess(int offset, int count)
+void ug_midi_to_cv::SubProcess(int offset, int count) noexcept
 {
     bool may_sleep = true;
     if (block_increment_ != 0.0f) {
@@ -239,8 +214,10 @@ void ug_midi_to_cv::SubProcess(int offset, int count)
         if (slide_increment_ != 0.0f || bend_increment_ != 0.0f) {
             may_sleep = false;
             while (written < count && (slide_increment_ != 0.0f || bend_increment_ != 0.0f)) {
-                const int slide_end = slide_increment_ != 0.0f ? SlideLength(slide_current_, slide_target_, slide_increment_) : count;
-                const int bend_end = bend_increment_ != 0.0f ? SlideLength(bend_current_, bend_target_, bend_increment_) : count;
+                const int slide_end =
+                    slide_increment_ != 0.0f ? SlideLength(slide_current_, slide_target_, slide_increment_) : count;
+                const int bend_end =
+                    bend_increment_ != 0.0f ? SlideLength(bend_current_, bend_target_, bend_increment_) : count;
                 const int n = std::min({count - written, slide_end, bend_end});
                 // In locals: the output may alias these members, which would
                 // cost a load and a store of each per sample.
@@ -269,7 +246,7 @@ void ug_midi_to_cv::SubProcess(int offset, int count)
                     ended = true;
                 }
                 if (ended && slide_increment_ == 0.0f && bend_increment_ == 0.0f) {
-                    GetPlug(PN_PITCH)->TransmitState(sample_clock + static_cast<uint32_t>(written), ST_STATIC);
+                    TransmitPinState(PN_PITCH, sample_clock + static_cast<uint32_t>(written), ST_STATIC);
                     ResetStaticCount();
                 }
             }

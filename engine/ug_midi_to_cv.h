@@ -1,38 +1,128 @@
 #pragma once
 #include "engine/ramped_output.h"
+#include "engine/ug_module.h"
 #include "engine/ug_notesource.h"
 
 // "Midi to CV": the note source that turns each voice's notes into control
 // voltages: Gate, Pitch (1 V per octave, 5 V = key 69), Velocity and
 // Aftertouch; mono and poly modes, note priority, retrigger, portamento and
 // bend. Units are 10 V per 1.0.
-class ug_midi_to_cv : public ug_notesource {
+class ug_midi_to_cv : public ug_module<ug_midi_to_cv, ug_notesource> {
 public:
     enum Pin {
-        PN_BEND_RANGE = 2, PN_GATE = 3, PN_PITCH = 4, PN_VELOCITY = 5, PN_AFTERTOUCH = 6, PN_MONO_MODE = 7,
-        PN_RETRIGGER = 8, PN_PORTAMENTO = 9, PN_PRIORITY = 10, PN_POLYPHONY = 11, PN_RESERVE = 12,
-        PN_POLY_MODE = 13, PN_VOICE_ACTIVE = 14,
+        PN_BEND_RANGE = ug_notesource::PN_COUNT,
+        PN_GATE,
+        PN_PITCH,
+        PN_VELOCITY,
+        PN_AFTERTOUCH,
+        PN_MONO_MODE,
+        PN_RETRIGGER,
+        PN_PORTAMENTO,
+        PN_PRIORITY,
+        PN_POLYPHONY,
+        PN_RESERVE,
+        PN_POLY_MODE,
+        PN_VOICE_ACTIVE,
+        PN_COUNT
     };
+    static constexpr const char* kClassName = "ug_midi_to_cv";
+    static constexpr auto Pins()
+    {
+        using M = ug_midi_to_cv;
+        constexpr uint32_t kNoPatchChange = IO_IGNORE_PATCH_CHANGE;
+        return JoinPins(
+            BasePins<M>(),
+            std::array{
+                ModulePin<M>{PN_BEND_RANGE,
+                             {.name = u"Bend Range",
+                              .datatype = DT_ENUM,
+                              .default_text = u"12",
+                              .enum_list = u"range 0,12",
+                              .notes = u"Maximum MIDI bender range in semitones"},
+                             &M::bend_range},
+                ModulePin<M>{PN_GATE,
+                             {.name = u"Gate",
+                              .direction = DR_OUT,
+                              .datatype = DT_FSAMPLE,
+                              .default_text = u"0",
+                              .notes = u"Use this to control an envelope (ADSR)"}},
+                AudioOut<M>(PN_PITCH, u"Pitch", &M::pitch_out_, 0,
+                            u"Use this to control an Oscillator or Filter Pitch"),
+                ModulePin<M>{PN_VELOCITY,
+                             {.name = u"Velocity",
+                              .direction = DR_OUT,
+                              .datatype = DT_FSAMPLE,
+                              .default_text = u"0",
+                              .notes = u"Provides MIDI velocity level (How fast you hit the key)"}},
+                ModulePin<M>{PN_AFTERTOUCH,
+                             {.name = u"Aftertouch",
+                              .direction = DR_OUT,
+                              .datatype = DT_FSAMPLE,
+                              .default_text = u"0",
+                              .notes = u"Provides MIDI Aftertouch level"}},
+                ModulePin<M>{PN_MONO_MODE,
+                             {.name = u"Mono Mode",
+                              .datatype = DT_ENUM,
+                              .default_text = u"0",
+                              .enum_list = u"On=1,Off=0",
+                              .flags = kNoPatchChange,
+                              .notes = u"Limit sound to one voice. Enables the Retrigger option"},
+                             &M::mono_mode},
+                ModulePin<M>{PN_RETRIGGER,
+                             {.name = u"Retrigger",
+                              .datatype = DT_ENUM,
+                              .default_text = u"1",
+                              .enum_list = u"On=1,Off=0",
+                              .flags = kNoPatchChange,
+                              .notes = u"Retrigger Envelopes when playing legato (you hit a note before "
+                                       u"releasing previous). Used with Mono Mode."},
+                             &M::retrigger},
+                AudioIn<M>(PN_PORTAMENTO, u"Portamento Time", &M::portamento_in_, u"0",
+                           IO_LINEAR_INPUT | kNoPatchChange,
+                           u"Time for pitch to slide to a new note (When you play legato)"),
+                ModulePin<M>{PN_PRIORITY,
+                             {.name = u"Mono Note Priority",
+                              .datatype = DT_ENUM,
+                              .default_text = u"3",
+                              .enum_list = u"Off,Low,High,Last",
+                              .flags = kNoPatchChange},
+                             &M::mono_note_priority},
+                ModulePin<M>{
+                    PN_POLYPHONY,
+                    {.name = u"Polyphony", .datatype = DT_INT, .default_text = u"6", .flags = IO_NO_AUTOMATION}},
+                ModulePin<M>{PN_RESERVE,
+                             {.name = u"Polyphony Reserve",
+                              .datatype = DT_INT,
+                              .default_text = u"3",
+                              .flags = IO_NO_AUTOMATION}},
+                ModulePin<M>{PN_POLY_MODE,
+                             {.name = u"Polyphony Mode",
+                              .datatype = DT_ENUM,
+                              .default_text = u"1",
+                              .enum_list = u"Soft Steal, Hard Steal, Overlap"},
+                             &M::polyphony_mode},
+                ModulePin<M>{PN_VOICE_ACTIVE,
+                             {.name = u"Voice/Active",
+                              .datatype = DT_FLOAT,
+                              .flags = IO_PRIVATE | IO_HOST_CONNECT | IO_POLYPHONIC},
+                             &M::voice_active_},
+            });
+    }
     // Gate delay after a note-on or note-off, in samples.
     static constexpr int kGateDelay = 3;
 
     ug_midi_to_cv();
-    static ug_base* CreateInstance() { return new ug_midi_to_cv(); }
-    ug_base* Create() override { return new ug_midi_to_cv(); }
-    const char* GetClassName() const override { return "ug_midi_to_cv"; }
-
-    void ListPins(PinList& pins) override;
     void Open() override;
-    void Resume() override;
-    void HandleEvent(VarnolaEvent* e) override;
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
-    void OnMidiMessage(int length, const uint8_t* bytes) override;
-    void NoteOn(int key, int velocity, int32_t pitch) override;
-    void NoteOff(int key, int velocity) override;
-    void PitchBend(float bend) override;
-    void Aftertouch(float pressure) override;
-    void Retune(float pitch) override;
-    void SubProcess(int offset, int count) override;
+    void Resume() noexcept override;
+    void HandleEvent(VarnolaEvent* e) noexcept override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
+    void OnMidiMessage(int length, const uint8_t* bytes) noexcept override;
+    void NoteOn(int key, int velocity, int32_t pitch) noexcept override;
+    void NoteOff(int key, int velocity) noexcept override;
+    void PitchBend(float bend) noexcept override;
+    void Aftertouch(float pressure) noexcept override;
+    void Retune(float pitch) noexcept override;
+    void SubProcess(int offset, int count) noexcept override;
 
     // Glide length in samples for a "Portamento Time" value x (10 V units):
     // 2^(10x - 26/3) seconds; 0 when that is shorter than one sample.
@@ -66,3 +156,5 @@ private:
     bool velocity_jump_ = true;
     float voice_active_ = 0.0f;
 };
+
+static_assert(PinTableIsValid(ug_midi_to_cv::Pins(), ug_midi_to_cv::PN_COUNT));

@@ -16,26 +16,6 @@ ug_notesource::ug_notesource()
     SetProcessFunction(&ug_notesource::CallSubProcess);
 }
 
-void ug_notesource::ListPins(PinList& pins)
-{
-    PinDescription midi;
-    midi.name = u"MIDI In";
-    midi.datatype = DT_MIDI;
-    midi.default_text = u"0";
-    midi.variable = &midi_in_;
-    pins.push_back(midi);
-
-    PinDescription channel;
-    channel.name = u"Channel";
-    channel.datatype = DT_ENUM;
-    channel.default_text = u"-1";
-    channel.enum_list = kMidiChannelEnumList;
-    channel.flags = 3;
-    channel.notes = u"MIDI Channel";
-    channel.variable = &midi_channel;
-    pins.push_back(channel);
-}
-
 int32_t ug_notesource::VoiceMode() const noexcept
 {
     return mono_mode ? mono_note_priority * 256 + 4 : polyphony_mode;
@@ -49,7 +29,7 @@ void ug_notesource::Open()
         // original, so that opening again does not lower it further.
         sort_order = clone_source->sort_order - 1;
     }
-    SetProcessFunction(&ug_notesource::CallSubProcess);   // also after an earlier run slept
+    SetProcessFunction(&ug_notesource::CallSubProcess);  // also after an earlier run slept
     ug_base::Open();
     if (IsFirstInstance()) {
         if (!own_bends_) own_bends_ = std::make_unique<BendTable>();
@@ -64,11 +44,12 @@ void ug_notesource::Close()
     bends_ = nullptr;
 }
 
-void ug_notesource::OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/)
+void ug_notesource::OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/) noexcept
 {
     if (!IsFirstInstance() || !from || !from->to || from->to->index != PN_CHANNEL) return;
     if (midi_channel == last_channel) return;
-    if (ug_container* c = GetParentContainer()) c->NoteOff(AudioMaster() ? AudioMaster()->sample_clock : sample_clock, -1, 64);
+    if (ug_container* c = GetParentContainer())
+        c->NoteOff(AudioMaster() ? AudioMaster()->sample_clock : sample_clock, -1, 64);
     OnMidiChannelChange();
     last_channel = midi_channel;
 }
@@ -77,11 +58,11 @@ void ug_notesource::PostToAllCopies(uint32_t time, int type, int32_t p1)
 {
     for (ug_base* m = this; m; m = m->next_clone) {
         const uint32_t t = ClockBefore(time, m->sample_clock) ? m->sample_clock : time;
-        m->AddEvent(new VarnolaEvent(t, type, p1));
+        m->AddEvent(m->NewEvent(t, type, p1));
     }
 }
 
-void ug_notesource::HandleEvent(VarnolaEvent* e)
+void ug_notesource::HandleEvent(VarnolaEvent* e) noexcept
 {
     switch (e->event_type) {
     case UET_NOTE_ON:
@@ -100,7 +81,8 @@ void ug_notesource::HandleEvent(VarnolaEvent* e)
         Retune((static_cast<float>(e->parm1) / 16384.0f - 69.0f) / 120.0f + 0.5f);
         break;
     case UET_DEACTIVATE_VOICE:
-        if (ug_container* c = GetParentContainer()) c->DeactivateVoice(e->time_stamp, reinterpret_cast<Voice*>(e->parm3));
+        if (ug_container* c = GetParentContainer())
+            c->DeactivateVoice(e->time_stamp, reinterpret_cast<Voice*>(e->parm3));
         break;
     case UET_SUSPEND:
         if (ug_container* c = GetParentContainer()) c->SuspendVoice(e->time_stamp, reinterpret_cast<Voice*>(e->parm3));
@@ -117,12 +99,12 @@ void ug_notesource::HandleEvent(VarnolaEvent* e)
     }
 }
 
-void ug_notesource::OnMidiMessage(int length, const uint8_t* bytes)
+void ug_notesource::OnMidiMessage(int length, const uint8_t* bytes) noexcept
 {
     ug_container* list = GetParentContainer();
     if (!list || length < 1) return;
     const uint8_t status = bytes[0];
-    if (status < 0x80) return;   // a message starts with its status byte
+    if (status < 0x80) return;  // a message starts with its status byte
     const int channel = status & 0x0F;
     auto data = [&](int i) { return i < length ? bytes[i] & 0x7F : 0; };
     const uint32_t time = sample_clock;
@@ -148,7 +130,10 @@ void ug_notesource::OnMidiMessage(int length, const uint8_t* bytes)
         case CC_DATA_MSB:
         case CC_DATA_LSB:
             if (registered_parameter != 0) break;
-            if (data(1) == CC_DATA_MSB) SetDataEntryMsb(&data_entry, value); else SetDataEntryLsb(&data_entry, value);
+            if (data(1) == CC_DATA_MSB)
+                SetDataEntryMsb(&data_entry, value);
+            else
+                SetDataEntryLsb(&data_entry, value);
             if (bends_) (*bends_)[static_cast<size_t>(channel)].range = static_cast<float>(data_entry) / 128.0f;
             break;
         case CC_SUSTAIN:

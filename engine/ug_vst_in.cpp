@@ -6,24 +6,6 @@
 #include "engine/HostBuffers.h"
 #include "engine/VnAudioMaster.h"
 
-void ug_vst_in::ListPins(PinList& pins)
-{
-    PinDescription midi;
-    midi.name = u"MIDI Out";
-    midi.direction = DR_OUT;
-    midi.datatype = DT_MIDI;
-    midi.default_text = u"0";
-    midi.variable = &midi_out_;
-    pins.push_back(midi);
-
-    PinDescription audio;
-    audio.name = u"Audio";
-    audio.direction = DR_OUT;
-    audio.datatype = DT_FSAMPLE;
-    audio.flags = IO_AUTO_DUPLICATE;
-    pins.push_back(audio);
-}
-
 void ug_vst_in::Open()
 {
     if (EngineHost* host = AudioMaster()->GetHost()) host->SetInputModule(this);
@@ -53,7 +35,7 @@ void ug_vst_in::SetHostBuffers(float* const* buffers, int count) noexcept
     AssignHostBuffers(host_, buffers, count);
 }
 
-void ug_vst_in::Copy(int offset, int count)
+void ug_vst_in::Copy(int offset, int count) noexcept
 {
     for (size_t i = 0; i < host_.size(); ++i) {
         float* out = outputs_[i];

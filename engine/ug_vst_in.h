@@ -2,19 +2,26 @@
 #include <vector>
 
 #include "engine/midi_output.h"
-#include "engine/ug_base.h"
+#include "engine/ug_module.h"
 
 // "VST Input": brings the host's input channels and MIDI into the graph.
 // Pin 0 is the MIDI output, pins 1..n the audio outputs.
-class ug_vst_in : public ug_base {
+class ug_vst_in : public ug_module<ug_vst_in> {
 public:
-    enum Pin { PN_MIDI_OUT = 0, PN_FIRST_AUDIO = 1 };
+    enum Pin { PN_MIDI_OUT, PN_FIRST_AUDIO, PN_COUNT };
+    static constexpr const char* kClassName = "ug_vst_in";
+    static constexpr auto Pins()
+    {
+        return std::array{
+            ModulePin<ug_vst_in>{PN_MIDI_OUT,
+                                 {.name = u"MIDI Out", .direction = DR_OUT, .datatype = DT_MIDI, .default_text = u"0"},
+                                 &ug_vst_in::midi_out_},
+            ModulePin<ug_vst_in>{
+                PN_FIRST_AUDIO,
+                {.name = u"Audio", .direction = DR_OUT, .datatype = DT_FSAMPLE, .flags = IO_AUTO_DUPLICATE}},
+        };
+    }
 
-    static ug_base* CreateInstance() { return new ug_vst_in(); }
-    ug_base* Create() override { return new ug_vst_in(); }
-    const char* GetClassName() const override { return "ug_vst_in"; }
-
-    void ListPins(PinList& pins) override;
     void Open() override;
     void Close() override;
 
@@ -27,9 +34,11 @@ public:
     int AudioPinCount() const noexcept { return GetPlugCount() - PN_FIRST_AUDIO; }
 
 private:
-    void Copy(int offset, int count);
+    void Copy(int offset, int count) noexcept;
 
     midi_output midi_out_;
-    std::vector<const float*> host_;   // read position per audio pin
-    std::vector<float*> outputs_;      // sample pointer per audio pin
+    std::vector<const float*> host_;  // read position per audio pin
+    std::vector<float*> outputs_;     // sample pointer per audio pin
 };
+
+static_assert(PinTableIsValid(ug_vst_in::Pins(), ug_vst_in::PN_COUNT));

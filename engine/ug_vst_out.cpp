@@ -14,24 +14,6 @@ ug_vst_out::ug_vst_out()
     fifo_.Init(kMidiFifoBytes);
 }
 
-void ug_vst_out::ListPins(PinList& pins)
-{
-    PinDescription midi;
-    midi.name = u"MIDI In";
-    midi.direction = DR_IN;
-    midi.datatype = DT_MIDI;
-    midi.default_text = u"0";
-    midi.variable = &midi_input_;
-    pins.push_back(midi);
-
-    PinDescription audio;
-    audio.name = u"Audio";
-    audio.direction = DR_IN;
-    audio.datatype = DT_FSAMPLE;
-    audio.flags = IO_LINEAR_INPUT | 0x40 | IO_AUTO_DUPLICATE;
-    pins.push_back(audio);
-}
-
 int ug_vst_out::CalcServicePeriod(float sample_rate, int block_size) noexcept
 {
     if (block_size < 1) block_size = 1;
@@ -72,18 +54,19 @@ void ug_vst_out::StartQueueService()
 void ug_vst_out::ServiceQueuesAndRepost()
 {
     AudioMaster()->ServiceQueues();
-    AddEvent(new VarnolaEvent(sample_clock + static_cast<uint32_t>(service_period_), UET_SERVICE_QUEUES));
+    AddEvent(NewEvent(sample_clock + static_cast<uint32_t>(service_period_), UET_SERVICE_QUEUES));
 }
 
-void ug_vst_out::HandleEvent(VarnolaEvent* e)
+void ug_vst_out::HandleEvent(VarnolaEvent* e) noexcept
 {
     if (e->event_type == UET_SERVICE_QUEUES) {
         ServiceQueuesAndRepost();
         return;
     }
     if (e->event_type == UET_EVENT_MIDI && e->parm1 == PN_MIDI_IN) {
-        // A message that does not fit is dropped.
-        if (const uint8_t* bytes = e->Data()) fifo_.Write(e->time_stamp, bytes, e->parm2);
+        // A message that does not fit is lost, and counted for the plug-in to report.
+        if (const uint8_t* bytes = e->Data())
+            if (!fifo_.Write(e->time_stamp, bytes, e->parm2)) lost_midi_.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     ug_midi_device::HandleEvent(e);
@@ -94,7 +77,7 @@ void ug_vst_out::SetHostBuffers(float* const* buffers, int count) noexcept
     AssignHostBuffers(host_, buffers, count);
 }
 
-void ug_vst_out::Choose(int offset, int count)
+void ug_vst_out::Choose(int offset, int count) noexcept
 {
     EngineHost* host = AudioMaster()->GetHost();
     if (!host || host->IsReplacing()) {
@@ -106,7 +89,7 @@ void ug_vst_out::Choose(int offset, int count)
     }
 }
 
-void ug_vst_out::Copy(int offset, int count)
+void ug_vst_out::Copy(int offset, int count) noexcept
 {
     for (size_t i = 0; i < host_.size(); ++i) {
         float* out = host_[i];
@@ -119,7 +102,7 @@ void ug_vst_out::Copy(int offset, int count)
     }
 }
 
-void ug_vst_out::Add(int offset, int count)
+void ug_vst_out::Add(int offset, int count) noexcept
 {
     for (size_t i = 0; i < host_.size(); ++i) {
         float* out = host_[i];

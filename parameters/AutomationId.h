@@ -15,7 +15,7 @@ enum AutomationType : int32_t {
     AT_TIME_BPM = 8,
     AT_TIME_TRANSPORT_PLAYING = 9,
     AT_TIME_SONG_POSITION = 10,
-    AT_LAST_SHARED = 0x12,   // types above this are per voice: the number is the key
+    AT_LAST_SHARED = 0x12,  // types above this are per voice: the number is the key
     AT_VOICE_PITCH = 0x13,
     AT_VOICE_GATE = 0x14,
     AT_VOICE_VELOCITY_ON = 0x15,
@@ -30,5 +30,8 @@ constexpr int32_t MakeAutomationId(int32_t type, int32_t number = 0) noexcept
 {
     return static_cast<int32_t>(static_cast<uint32_t>(type) << 24) | (number & 0xFFFFFF);
 }
-constexpr int32_t AutomationType(int32_t id) noexcept { return static_cast<int32_t>(static_cast<uint32_t>(id) >> 24); }
+constexpr int32_t AutomationType(int32_t id) noexcept
+{
+    return static_cast<int32_t>(static_cast<uint32_t>(id) >> 24);
+}
 constexpr int32_t kAutomationTypeMask = static_cast<int32_t>(0xFF000000u);

@@ -1,19 +1,19 @@
 #include "parameters/CPatchManager.h"
 
 #include "document/CContainer.h"
-#include "document/FailedReadDiscard.h"
-#include "parameters/ContainerPatchServices.h"
 #include "document/ProjectFileVersion.h"
 #include "document/UniqueSnowflakeMap.h"
 #include "engine/ControllerNames.h"
 #include "engine/FourCharCode.h"
 #include "engine/interThreadQue.h"
+#include "parameters/ContainerPatchServices.h"
 #include "parameters/DspMessage.h"
 #include "parameters/HostParameters.h"
 #include "parameters/PatchParameter.h"
 #include "parameters/PersistanceRegistry.h"
 #include "parameters/PmParameterIterator.h"
 #include "platform/mfc/CArchive.h"
+#include "platform/mfc/FailedReadDiscard.h"
 #include "registry/ParameterDescriptionRecord.h"
 
 #include <algorithm>
@@ -48,22 +48,26 @@ private:
 std::unique_ptr<PatchParameter_base> MakeForDatatype(int32_t datatype)
 {
     switch (datatype) {
-    case DT_ENUM: return std::make_unique<PatchParameter_enum>();
-    case DT_STRING: return std::make_unique<PatchParameter_text>();
-    case DT_BOOL: return std::make_unique<PatchParameter_bool>();
-    case DT_FLOAT: return std::make_unique<PatchParameter_float>();
-    case DT_INT: return std::make_unique<PatchParameter_int>();
-    case DT_BLOB: return std::make_unique<PatchParameter_blob>();
-    default: return nullptr;
+    case DT_ENUM:
+        return std::make_unique<PatchParameter_enum>();
+    case DT_STRING:
+        return std::make_unique<PatchParameter_text>();
+    case DT_BOOL:
+        return std::make_unique<PatchParameter_bool>();
+    case DT_FLOAT:
+        return std::make_unique<PatchParameter_float>();
+    case DT_INT:
+        return std::make_unique<PatchParameter_int>();
+    case DT_BLOB:
+        return std::make_unique<PatchParameter_blob>();
+    default:
+        return nullptr;
     }
 }
 
 }  // namespace
 
-CPatchManager::CPatchManager(CContainer* container) : m_container(container)
-{
-    InitControllerNames();
-}
+CPatchManager::CPatchManager(CContainer* container) : m_container(container) {}
 
 CPatchManager::~CPatchManager()
 {
@@ -72,8 +76,7 @@ CPatchManager::~CPatchManager()
         return;
     }
     UniqueSnowflakeMap& map = Services().GetHandleMap();
-    for (auto& [module, parameter] : m_parameters)
-        map.Remove(parameter.get());
+    for (auto& [module, parameter] : m_parameters) map.Remove(parameter.get());
     m_parameters.clear();
 }
 
@@ -84,8 +87,7 @@ void CPatchManager::SetServices(PatchManagerServices* services)
 
 PatchManagerServices& CPatchManager::Services() const
 {
-    if (m_services != nullptr)
-        return *m_services;
+    if (m_services != nullptr) return *m_services;
     if (!m_headless) {
         auto* self = const_cast<CPatchManager*>(this);
         if (m_container != nullptr)
@@ -114,30 +116,25 @@ std::vector<PatchParameter_base*> CPatchManager::Parameters() const
 {
     std::vector<PatchParameter_base*> list;
     list.reserve(m_parameters.size());
-    for (const auto& [module, parameter] : m_parameters)
-        list.push_back(parameter.get());
+    for (const auto& [module, parameter] : m_parameters) list.push_back(parameter.get());
     return list;
 }
 
 void CPatchManager::SetCurrentPatch(int32_t patch)
 {
-    if (patch < 0 || patch >= Services().GetNumPrograms())
-        return;
+    if (patch < 0 || patch >= Services().GetNumPrograms()) return;
     m_currentPatch = patch;
     SendContainerMessage("setp", patch);
     Services().OnProgramsChanged();
-    for (PatchParameter_base* parameter : Parameters())
-        parameter->OnPatchChange(patch);
+    for (PatchParameter_base* parameter : Parameters()) parameter->OnPatchChange(patch);
     Services().SetPluginCurrentProgram(patch);
     Services().RequestHostRefresh();
 }
 
 CString CPatchManager::GetProgramName(int32_t patch) const
 {
-    if (patch == -1)
-        patch = m_currentPatch;
-    if (auto it = m_programNames.find(patch); it != m_programNames.end())
-        return it->second;
+    if (patch == -1) patch = m_currentPatch;
+    if (auto it = m_programNames.find(patch); it != m_programNames.end()) return it->second;
     CString name;
     name.Format(u"Patch %3d", patch + 1);
     return name;
@@ -145,8 +142,7 @@ CString CPatchManager::GetProgramName(int32_t patch) const
 
 void CPatchManager::SetProgramName(int32_t patch, const CString& name)
 {
-    if (patch == -1)
-        patch = m_currentPatch;
+    if (patch == -1) patch = m_currentPatch;
     auto it = m_programNames.find(patch);
     if (it == m_programNames.end())
         m_programNames.emplace(patch, name);
@@ -165,12 +161,11 @@ void CPatchManager::SetProgramName(int32_t patch, const CString& name)
 
 void CPatchManager::CopyPatch(int32_t first, int32_t last)
 {
-    for (PatchParameter_base* parameter : Parameters())
-        parameter->CopyPatch(first, last);
+    for (PatchParameter_base* parameter : Parameters()) parameter->CopyPatch(first, last);
 }
 
-void CPatchManager::OnParameterChanged(PatchParameter_base* parameter, int32_t field, int32_t voice,
-                                       const void* data, int32_t size)
+void CPatchManager::OnParameterChanged(PatchParameter_base* parameter, int32_t field, int32_t voice, const void* data,
+                                       int32_t size)
 {
     // A client may unregister itself while it is told.
     const std::vector<IPluginGui*> clients = m_clients;
@@ -179,19 +174,32 @@ void CPatchManager::OnParameterChanged(PatchParameter_base* parameter, int32_t f
             client->OnParameterFieldChanged(parameter->GetHandle(), field, voice, data, size);
     }
     if (parameter->GetHostIndex() >= 0)
-        Services().OnPatchParameterChanged(parameter, parameter->GetHostIndex(), parameter->GetNormalized());
+        Services().OnPatchParameterChanged(parameter, parameter->GetHostIndex(), parameter->GetNormalized(),
+                                           write_origin_);
+}
+
+void CPatchManager::SetNormalizedFromHost(PatchParameter_base* parameter, float normalized)
+{
+    if (!parameter) return;
+    const ParameterChangeOrigin outer = write_origin_;
+    write_origin_ = ParameterChangeOrigin::HOST;
+    try {
+        parameter->SetNormalized(normalized);
+    } catch (...) {
+        write_origin_ = outer;
+        throw;
+    }
+    write_origin_ = outer;
 }
 
 PatchParameter_base* CPatchManager::CreateParameter(CUG* module, const ParameterDescriptionRecord* record)
 {
-    if (record == nullptr)
-        return nullptr;
+    if (record == nullptr) return nullptr;
     PatchParameter_base* parameter = FindParameter(module, record->parameterId);
     std::unique_ptr<PatchParameter_base> created;
     if (parameter == nullptr) {
         created = MakeForDatatype(record->datatype);
-        if (!created)
-            return nullptr;
+        if (!created) return nullptr;
         parameter = created.get();
         parameter->SetName(record->name);
         parameter->SetParameterId(record->parameterId);
@@ -209,8 +217,7 @@ PatchParameter_base* CPatchManager::CreateParameter(CUG* module, const Parameter
         else if (auto* t = dynamic_cast<PatchParameter_text*>(parameter))
             t->GetMetaData().SetFileExtension(record->enumList.str());
     }
-    if (!created)
-        return parameter;
+    if (!created) return parameter;
 
     parameter->SetHandle(Services().GetHandleMap().NewHandle());
     parameter->SetAutomationId(record->automation);
@@ -225,23 +232,19 @@ PatchParameter_base* CPatchManager::CreateParameter(CUG* module, const Parameter
 PatchParameter_base* CPatchManager::GetHostParameter(const CString& name, bool create)
 {
     for (const auto& [module, parameter] : m_parameters) {
-        if (parameter->GetHostControlName() == name)
-            return parameter.get();
+        if (parameter->GetHostControlName() == name) return parameter.get();
     }
-    if (!create)
-        return nullptr;
+    if (!create) return nullptr;
     const int32_t index = LookupHostControl(name);
     std::unique_ptr<PatchParameter_base> made = MakeHostParameter(index);
-    if (!made)
-        return nullptr;
+    if (!made) return nullptr;
     PatchParameter_base* parameter = made.get();
     parameter->SetModule(m_container);
     parameter->SetHostControlName(name);
     parameter->SetStored(false);
     parameter->SetPrivate(true);
     parameter->SetManager(this);
-    if (parameter->HasDspTwin())
-        parameter->AllocateStorage(true, -1);
+    if (parameter->HasDspTwin()) parameter->AllocateStorage(true, -1);
     Services().GetHandleMap().Register(parameter);
     AddParameter(made.release());
     return parameter;
@@ -249,12 +252,10 @@ PatchParameter_base* CPatchManager::GetHostParameter(const CString& name, bool c
 
 PatchParameter_base* CPatchManager::FindParameter(CUG* module, int32_t parameterId) const
 {
-    if (parameterId < 0)
-        return nullptr;
+    if (parameterId < 0) return nullptr;
     auto [first, last] = m_parameters.equal_range(module);
     for (auto it = first; it != last; ++it) {
-        if (it->second->GetParameterId() == parameterId)
-            return it->second.get();
+        if (it->second->GetParameterId() == parameterId) return it->second.get();
     }
     return nullptr;
 }
@@ -262,8 +263,7 @@ PatchParameter_base* CPatchManager::FindParameter(CUG* module, int32_t parameter
 PatchParameter_base* CPatchManager::FindByHandle(int32_t handle) const
 {
     for (const auto& [module, parameter] : m_parameters) {
-        if (parameter->GetHandle() == handle)
-            return parameter.get();
+        if (parameter->GetHandle() == handle) return parameter.get();
     }
     return nullptr;
 }
@@ -271,8 +271,7 @@ PatchParameter_base* CPatchManager::FindByHandle(int32_t handle) const
 PatchParameter_base* CPatchManager::FindByLegacyId(int32_t legacyId) const
 {
     for (const auto& [module, parameter] : m_parameters) {
-        if (parameter->GetLegacyId() == legacyId && !parameter->GetLegacyOrdered())
-            return parameter.get();
+        if (parameter->GetLegacyId() == legacyId && !parameter->GetLegacyOrdered()) return parameter.get();
     }
     return nullptr;
 }
@@ -305,8 +304,7 @@ void CPatchManager::AddParameter(PatchParameter_base* parameter)
 
 void CPatchManager::MoveParametersWithin(int32_t containerHandle, CPatchManager& to)
 {
-    if (&to == this || containerHandle < 0)
-        return;
+    if (&to == this || containerHandle < 0) return;
     PatchManagerServices& services = Services();
     for (auto it = m_parameters.begin(); it != m_parameters.end();) {
         if (it->first != nullptr && services.IsWithin(it->first, containerHandle)) {
@@ -321,22 +319,19 @@ void CPatchManager::MoveParametersWithin(int32_t containerHandle, CPatchManager&
 
 void CPatchManager::RegisterHandles(UniqueSnowflakeMap& map)
 {
-    for (const auto& [module, parameter] : m_parameters)
-        map.Insert(parameter.get());
+    for (const auto& [module, parameter] : m_parameters) map.Insert(parameter.get());
 }
 
 void CPatchManager::ClearDspPlugs()
 {
-    for (const auto& [module, parameter] : m_parameters)
-        parameter->ClearDspPlugs();
+    for (const auto& [module, parameter] : m_parameters) parameter->ClearDspPlugs();
 }
 
 std::vector<PatchParameter_base*> CPatchManager::ExportedParameters() const
 {
     std::vector<PatchParameter_base*> list;
     for (const auto& [module, parameter] : m_parameters) {
-        if (!parameter->IsPrivate())
-            list.push_back(parameter.get());
+        if (!parameter->IsPrivate()) list.push_back(parameter.get());
     }
     return list;
 }
@@ -355,8 +350,7 @@ int32_t CPatchManager::RegisterClient(IPluginGui* client)
 
 int32_t CPatchManager::UnregisterClient(IPluginGui* client)
 {
-    if (auto it = std::find(m_clients.begin(), m_clients.end(), client); it != m_clients.end())
-        m_clients.erase(it);
+    if (auto it = std::find(m_clients.begin(), m_clients.end(), client); it != m_clients.end()) m_clients.erase(it);
     return 0;
 }
 
@@ -378,11 +372,9 @@ void CPatchManager::Serialize(CArchive& ar)
     if (ar.IsStoring()) {
         ar << m_currentPatch << m_midiChannel << m_voiceAllocationMode;
         ar << static_cast<int32_t>(m_programNames.size());
-        for (const auto& [program, name] : m_programNames)
-            ar << program << name;
+        for (const auto& [program, name] : m_programNames) ar << program << name;
         for (const auto& [module, parameter] : m_parameters) {
-            if (parameter->GetTypeCode() < 0)
-                continue;  // host parameters without a code are never stored
+            if (parameter->GetTypeCode() < 0) continue;  // host parameters without a code are never stored
             ar << parameter->GetTypeCode();
             parameter->Serialize(ar);
         }
@@ -391,8 +383,7 @@ void CPatchManager::Serialize(CArchive& ar)
     }
 
     ar >> m_currentPatch;
-    if (m_currentPatch < 0 || m_currentPatch >= kPatchCount)
-        m_currentPatch = 0;
+    if (m_currentPatch < 0 || m_currentPatch >= kPatchCount) m_currentPatch = 0;
     if (version > 110999) {
         ar >> m_midiChannel;
         if (version > 111000) {
@@ -404,32 +395,27 @@ void CPatchManager::Serialize(CArchive& ar)
     }
     int32_t names = 0;
     ar >> names;
-    if (names < 0)
-        AfxThrowArchiveException(CArchiveException::genericException);
+    if (names < 0) AfxThrowArchiveException(CArchiveException::genericException);
     for (int32_t i = 0; i < names; ++i) {
         int32_t program = 0;
         ar >> program;
         CString name = ar.ReadCString();
         m_programNames.emplace(program, std::move(name));
     }
-    if (version < 95311)
-        return;
+    if (version < 95311) return;
     int32_t count = -1;
     if (version <= 95320) {
         ar >> count;
-        if (count < 0)
-            AfxThrowArchiveException(CArchiveException::genericException);
+        if (count < 0) AfxThrowArchiveException(CArchiveException::genericException);
     }
     for (int32_t i = 0; count < 0 || i < count; ++i) {
         int32_t code = 0;
         ar >> code;
-        if (code < 0)
-            break;
+        if (code < 0) break;
         // The stored object's length is not recorded: an unknown or foreign
         // code leaves the rest unreadable, so the read stops with an error.
         std::unique_ptr<PatchParameter_base> parameter = GetPersistanceRegistry().CreateGui(code);
-        if (!parameter)
-            AfxThrowArchiveException(CArchiveException::badClass);
+        if (!parameter) AfxThrowArchiveException(CArchiveException::badClass);
         parameter->SetManager(this);
         parameter->Serialize(ar);
         m_parameters.emplace(parameter->GetModule(), std::move(parameter));

@@ -47,11 +47,9 @@ public:
     // services then answer unless others were set.
     void SetContainer(CContainer* container)
     {
-        if (container == m_container)
-            return;
+        if (container == m_container) return;
         m_container = container;
-        if (m_services == nullptr)
-            m_headless.reset();
+        if (m_services == nullptr) m_headless.reset();
     }
 
     int32_t GetCurrentPatch() const { return m_currentPatch; }
@@ -67,6 +65,9 @@ public:
 
     void OnParameterChanged(PatchParameter_base* parameter, int32_t field, int32_t voice, const void* data,
                             int32_t size);
+    // The host's own change of a parameter: reported to the services with its
+    // origin, so the plug-in does not hand it back to the host.
+    void SetNormalizedFromHost(PatchParameter_base* parameter, float normalized);
     // The module's parameter for the record's id, made when it does not exist
     // yet; null for a record datatype that has no parameter class.
     PatchParameter_base* CreateParameter(CUG* module, const ParameterDescriptionRecord* record);
@@ -127,6 +128,7 @@ private:
     std::multimap<CUG*, std::unique_ptr<PatchParameter_base>> m_parameters;
     CContainer* m_container = nullptr;
     std::vector<IPluginGui*> m_clients;
+    ParameterChangeOrigin write_origin_ = ParameterChangeOrigin::PATCH;
     int32_t m_voiceAllocationMode = kDefaultVoiceAllocationMode;
 
     PatchManagerServices* m_services = nullptr;

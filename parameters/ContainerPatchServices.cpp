@@ -2,23 +2,21 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
+#include "document/CVarnolaDocBase.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_base.h"
 #include "registry/Module_Info.h"
-#include "shell/CVarnolaDocBase.h"
 
 UniqueSnowflakeMap& ContainerPatchServices::GetHandleMap()
 {
-    if (CVarnolaDocBase* document = m_container->GetDocument())
-        return document->GetHandleMap();
+    if (CVarnolaDocBase* document = m_container->GetDocument()) return document->GetHandleMap();
     return m_ownMap;
 }
 
 interThreadQue* ContainerPatchServices::GetDspQueue()
 {
     ug_base* dsp = m_container->GetDspModule();
-    if (dsp == nullptr)
-        return nullptr;
+    if (dsp == nullptr) return nullptr;
     VnAudioMaster* master = dsp->AudioMaster();
     return master ? &master->GuiToDspQueue() : nullptr;
 }
@@ -40,8 +38,7 @@ void ContainerPatchServices::OnProgramsChanged()
 
 bool ContainerPatchServices::IgnoresProgramChange(CUG* module)
 {
-    if (module == nullptr)
-        return false;
+    if (module == nullptr) return false;
     CContainer* parent = module->GetParent();
     return parent != nullptr && parent->IgnoresProgramChange();
 }
@@ -54,8 +51,7 @@ std::u16string ContainerPatchServices::GetModulePath(CUG* module)
 bool ContainerPatchServices::IsWithin(CUG* module, int32_t handle)
 {
     for (CDocOb* object = module; object != nullptr; object = object->GetParent()) {
-        if (object->GetHandle() == handle)
-            return true;
+        if (object->GetHandle() == handle) return true;
     }
     return false;
 }

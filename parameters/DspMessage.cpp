@@ -21,7 +21,6 @@ void DspMessage::Post(InterThreadQueBase& queue, int32_t handle, const char* id)
 {
     my_msg_que_output_stream stream(queue, handle, id);
     stream << static_cast<int32_t>(m_payload.size());
-    if (!m_payload.empty())
-        stream.Write(m_payload.data(), static_cast<int>(m_payload.size()));
+    if (!m_payload.empty()) stream.Write(m_payload.data(), static_cast<int>(m_payload.size()));
     stream.Send();
 }

@@ -1,5 +1,7 @@
 #include "parameters/HostParameters.h"
 
+#include "parameters/NormalizedValue.h"
+
 #include "engine/my_input_stream.h"
 #include "engine/my_output_stream.h"
 #include "parameters/CPatchManager.h"
@@ -13,11 +15,26 @@
 namespace {
 
 constexpr const char16_t* kHostControlNames[kHostControlCount] = {
-    u"PatchCommands",        u"MidiChannelIn",       u"ProgramNamesList",      u"Program",
-    u"ProgramName",          u"Voice/Trigger",       u"Voice/Gate",            u"Voice/Pitch",
-    u"Voice/VelocityKeyOn",  u"Voice/VelocityKeyOff", u"Voice/Aftertouch",     u"Voice/VirtualVoiceId",
-    u"Voice/Active",         u"XXXXXXXXXX",          u"VoiceAllocationMode",   u"Bender",
-    u"HoldPedal",            u"Channel Pressure",    u"Time/BPM",              u"Time/SongPosition",
+    u"PatchCommands",
+    u"MidiChannelIn",
+    u"ProgramNamesList",
+    u"Program",
+    u"ProgramName",
+    u"Voice/Trigger",
+    u"Voice/Gate",
+    u"Voice/Pitch",
+    u"Voice/VelocityKeyOn",
+    u"Voice/VelocityKeyOff",
+    u"Voice/Aftertouch",
+    u"Voice/VirtualVoiceId",
+    u"Voice/Active",
+    u"XXXXXXXXXX",
+    u"VoiceAllocationMode",
+    u"Bender",
+    u"HoldPedal",
+    u"Channel Pressure",
+    u"Time/BPM",
+    u"Time/SongPosition",
     u"Time/TransportPlaying",
 };
 
@@ -78,16 +95,13 @@ std::unique_ptr<PatchParameter_base> MakeFed(const FedControl& c)
     return p;
 }
 
-
 }  // namespace
 
 int32_t LookupHostControl(const CString& name)
 {
-    if (name.IsEmpty())
-        return -1;
+    if (name.IsEmpty()) return -1;
     for (int32_t i = 0; i < kHostControlCount; ++i) {
-        if (name == kHostControlNames[i])
-            return i;
+        if (name == kHostControlNames[i]) return i;
     }
     CString text;
     text.Format(u"ERROR. module XML: parameter id '%s' unknown HOST CONTROL.", name.GetString());
@@ -98,17 +112,23 @@ int32_t LookupHostControl(const CString& name)
 std::unique_ptr<PatchParameter_base> MakeHostParameter(int32_t index)
 {
     switch (index) {
-    case 0: return std::make_unique<PatchParameter_host_PatchCommands>();
-    case 1: return std::make_unique<PatchParameter_host_MidiChannelIn>();
-    case 2: return std::make_unique<PatchParameter_host_ProgramNamesList>();
-    case 3: return std::make_unique<PatchParameter_host_Program>();
-    case 4: return std::make_unique<PatchParameter_host_ProgramName>();
-    case 14: return std::make_unique<PatchParameter_host_VoiceAllocationMode>();
-    default: break;
+    case 0:
+        return std::make_unique<PatchParameter_host_PatchCommands>();
+    case 1:
+        return std::make_unique<PatchParameter_host_MidiChannelIn>();
+    case 2:
+        return std::make_unique<PatchParameter_host_ProgramNamesList>();
+    case 3:
+        return std::make_unique<PatchParameter_host_Program>();
+    case 4:
+        return std::make_unique<PatchParameter_host_ProgramName>();
+    case 14:
+        return std::make_unique<PatchParameter_host_VoiceAllocationMode>();
+    default:
+        break;
     }
     for (const FedControl& c : kFedControls) {
-        if (c.index == index)
-            return MakeFed(c);
+        if (c.index == index) return MakeFed(c);
     }
     return nullptr;
 }
@@ -143,13 +163,11 @@ void PatchParameter_host<T, M>::ReadChangedValues(my_input_stream& stream)
     T value{};
     if constexpr (std::is_same_v<T, CString>) {
         std::u16string text;
-        if (!stream.ReadWString(text))
-            return;
+        if (!stream.ReadWString(text)) return;
         value = CString(std::move(text));
     } else {
         stream >> value;
-        if (stream.Failed())
-            return;
+        if (stream.Failed()) return;
     }
     const bool saved = m_fromAudio;
     m_fromAudio = true;
@@ -160,8 +178,7 @@ void PatchParameter_host<T, M>::ReadChangedValues(my_input_stream& stream)
 template <typename T, typename M>
 void PatchParameter_host<T, M>::OnPatchChange(int32_t)
 {
-    if (AnnouncesOnPatchChange())
-        NotifyField(FT_VALUE, 0);
+    if (AnnouncesOnPatchChange()) NotifyField(FT_VALUE, 0);
 }
 
 template <typename T, typename M>
@@ -177,8 +194,7 @@ CString PatchParameter_host<T, M>::GetDisplayText() const
 }
 
 template <typename T, typename M>
-void PatchParameter_host<T, M>::SetField(int32_t field, const void* data, int32_t size, int32_t voice,
-                                          int32_t patch)
+void PatchParameter_host<T, M>::SetField(int32_t field, const void* data, int32_t size, int32_t voice, int32_t patch)
 {
     switch (field) {
     case FT_VALUE:
@@ -188,16 +204,14 @@ void PatchParameter_host<T, M>::SetField(int32_t field, const void* data, int32_
             SetValue(text);
         } else {
             int32_t v = 0;
-            if (!ReadRawValue(data, size, v))
-                return;
+            if (!ReadRawValue(data, size, v)) return;
             SetValue(v);
         }
         break;
     case FT_RANGE_MINIMUM:
     case FT_RANGE_MAXIMUM:
         if constexpr (std::is_same_v<M, MetaData_ranged<int32_t>>) {
-            if (!m_meta.SetFieldRaw(field, data, size))
-                return;
+            if (!m_meta.SetFieldRaw(field, data, size)) return;
         }
         break;
     case FT_ENUM_LIST:
@@ -212,8 +226,7 @@ void PatchParameter_host<T, M>::SetField(int32_t field, const void* data, int32_
         PatchParameter_base::SetField(field, data, size, voice, patch);
         return;
     }
-    if (m_manager != nullptr)
-        m_manager->OnParameterChanged(this, field, voice, data, size);
+    if (m_manager != nullptr) m_manager->OnParameterChanged(this, field, voice, data, size);
 }
 
 template <typename T, typename M>
@@ -284,16 +297,13 @@ int32_t PatchParameter_host_Program::GetValue() const
 
 void PatchParameter_host_Program::SetValue(const int32_t& value)
 {
-    if (m_manager)
-        m_manager->SetCurrentPatch(value);
+    if (m_manager) m_manager->SetCurrentPatch(value);
 }
 
 void PatchParameter_host_Program::SetNormalized(float x)
 {
-    if (std::isnan(x))
-        x = 0.0f;
-    const double program = std::clamp(static_cast<double>(x) * 127.0, 0.0, 127.0);
-    SetValue(static_cast<int32_t>(program));
+    if (!ClampNormalized(x)) return;
+    SetValue(static_cast<int32_t>(static_cast<double>(x) * 127.0));
 }
 
 PatchParameter_host_ProgramName::PatchParameter_host_ProgramName()
@@ -308,8 +318,7 @@ CString PatchParameter_host_ProgramName::GetValue() const
 
 void PatchParameter_host_ProgramName::SetValue(const CString& value)
 {
-    if (m_manager)
-        m_manager->SetProgramName(-1, value);
+    if (m_manager) m_manager->SetProgramName(-1, value);
 }
 
 PatchParameter_host_ProgramNamesList::PatchParameter_host_ProgramNamesList()
@@ -320,11 +329,9 @@ PatchParameter_host_ProgramNamesList::PatchParameter_host_ProgramNamesList()
 CString PatchParameter_host_ProgramNamesList::GetValue() const
 {
     CString text;
-    if (m_manager == nullptr)
-        return text;
+    if (m_manager == nullptr) return text;
     const int32_t count = m_manager->Services().GetNumPrograms();
-    for (int32_t i = 0; i < count; ++i)
-        text.AppendFormat(u"%d:%s,", i + 1, m_manager->GetProgramName(i).GetString());
+    for (int32_t i = 0; i < count; ++i) text.AppendFormat(u"%d:%s,", i + 1, m_manager->GetProgramName(i).GetString());
     return text;
 }
 
@@ -341,8 +348,7 @@ int32_t PatchParameter_host_MidiChannelIn::GetValue() const
 
 void PatchParameter_host_MidiChannelIn::SetValue(const int32_t& value)
 {
-    if (m_manager == nullptr)
-        return;
+    if (m_manager == nullptr) return;
     m_manager->SetMidiChannel(value);
     m_manager->SendContainerMessage("setc", value);
 }
@@ -356,8 +362,7 @@ PatchParameter_host_PatchCommands::PatchParameter_host_PatchCommands()
 
 void PatchParameter_host_PatchCommands::SetValue(const int32_t& value)
 {
-    if (m_manager)
-        m_manager->Services().DoPatchCommand(value);
+    if (m_manager) m_manager->Services().DoPatchCommand(value);
 }
 
 PatchParameter_host_VoiceAllocationMode::PatchParameter_host_VoiceAllocationMode()
@@ -373,8 +378,7 @@ int32_t PatchParameter_host_VoiceAllocationMode::GetValue() const
 
 void PatchParameter_host_VoiceAllocationMode::SetValue(const int32_t& value)
 {
-    if (m_manager == nullptr)
-        return;
+    if (m_manager == nullptr) return;
     m_manager->SetVoiceAllocationMode(value);
     m_manager->SendContainerMessage("mono", value);
 }

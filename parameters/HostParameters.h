@@ -104,8 +104,7 @@ public:
     void SetValue(const int32_t& value) override;
 };
 
-class PatchParameter_host_VoiceAllocationMode final
-    : public PatchParameter_host<int32_t, MetaData_ranged<int32_t>> {
+class PatchParameter_host_VoiceAllocationMode final : public PatchParameter_host<int32_t, MetaData_ranged<int32_t>> {
 public:
     PatchParameter_host_VoiceAllocationMode();
     int32_t GetValue() const override;

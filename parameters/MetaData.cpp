@@ -11,8 +11,7 @@ CString MetaData_enum::GetEnumList() const
 
 int32_t MetaData_enum::SetEnumListW(const std::u16string& list)
 {
-    if (list == m_list)
-        return 0;
+    if (list == m_list) return 0;
     m_list = list;
     OnMetaDataChanged();
     return 0;
@@ -20,8 +19,7 @@ int32_t MetaData_enum::SetEnumListW(const std::u16string& list)
 
 int32_t MetaData_enum::GetFieldType(int32_t field, int32_t& type) const
 {
-    if (field != FT_ENUM_LIST)
-        return -1;
+    if (field != FT_ENUM_LIST) return -1;
     type = DT_STRING;
     return 0;
 }
@@ -38,14 +36,12 @@ void MetaData_enum::SetEnumList(const char16_t* list)
 
 void MetaData_enum::GetFieldRaw(int32_t field, void*& data, int32_t& size) const
 {
-    if (field == FT_ENUM_LIST)
-        data = RawValueCopy(m_list, size);
+    if (field == FT_ENUM_LIST) data = RawValueCopy(m_list, size);
 }
 
 void MetaData_enum::SetFieldRaw(int32_t field, const void* data, int32_t size)
 {
-    if (field != FT_ENUM_LIST)
-        return;
+    if (field != FT_ENUM_LIST) return;
     std::u16string list;
     FromRawValue(data, size, list);
     SetEnumListW(list);
@@ -74,14 +70,12 @@ int32_t MetaData_enum::GetMaximum() const
 
 void MetaData_filename::GetFieldRaw(int32_t field, void*& data, int32_t& size) const
 {
-    if (field == FT_FILE_EXTENSION)
-        data = RawValueCopy(m_extension, size);
+    if (field == FT_FILE_EXTENSION) data = RawValueCopy(m_extension, size);
 }
 
 void MetaData_filename::SetFieldRaw(int32_t field, const void* data, int32_t size)
 {
-    if (field != FT_FILE_EXTENSION)
-        return;
+    if (field != FT_FILE_EXTENSION) return;
     std::u16string extension;
     FromRawValue(data, size, extension);
     SetFileExtension(extension);

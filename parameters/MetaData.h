@@ -4,7 +4,7 @@
 // ParameterField codes 5 RangeMinimum, 6 RangeMaximum, 7 EnumList,
 // 8 FileExtension. GUI thread only.
 
-#include "parameters/Datatype.h"
+#include "engine/PinTypes.h"
 #include "parameters/ParameterField.h"
 #include "platform/text/CString.h"
 
@@ -51,8 +51,7 @@ public:
     // field, or fewer bytes, changes nothing and answers false.
     bool SetFieldRaw(int32_t field, const void* data, int32_t size)
     {
-        if ((field != FT_RANGE_MINIMUM && field != FT_RANGE_MAXIMUM) || data == nullptr || size < 4)
-            return false;
+        if ((field != FT_RANGE_MINIMUM && field != FT_RANGE_MAXIMUM) || data == nullptr || size < 4) return false;
         static_assert(sizeof(T) == 4);
         T end{};
         std::memcpy(&end, data, 4);

@@ -1,6 +1,6 @@
 #include "parameters/ParameterField.h"
 
-#include "parameters/Datatype.h"
+#include "engine/PinTypes.h"
 
 int32_t ParameterFieldDatatype(int32_t field)
 {

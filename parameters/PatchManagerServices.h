@@ -12,6 +12,10 @@ class PatchParameter_base;
 class UniqueSnowflakeMap;
 class interThreadQue;
 
+// Where a change of a patch parameter came from: the host's own call (which
+// must not be reported back to it as automation) or anything else.
+enum class ParameterChangeOrigin { PATCH, HOST };
+
 class PatchManagerServices {
 public:
     virtual ~PatchManagerServices() = default;
@@ -31,7 +35,8 @@ public:
     virtual void SetPluginCurrentProgram(int32_t /*program*/) {}
     virtual void RequestHostRefresh() {}
     virtual void OnPatchParameterChanged(PatchParameter_base* /*parameter*/, int32_t /*hostIndex*/,
-                                         float /*normalized*/) {}
+                                         float /*normalized*/, ParameterChangeOrigin /*origin*/)
+    {}
 
     // The container: its program list changed; run a patch command
     // (1 copy, 2 load program, 3 save program, 4 load bank, 5 save bank).

@@ -1,10 +1,11 @@
 #include "parameters/PatchParameter.h"
 
 #include "document/EnumList.h"
-#include "document/ProjectFileVersion.h"
 #include "document/NumberConversion.h"
+#include "document/ProjectFileVersion.h"
 #include "engine/my_output_stream.h"
 #include "parameters/DspMessage.h"
+#include "parameters/NormalizedValue.h"
 #include "platform/mfc/CArchive.h"
 
 #include <algorithm>
@@ -15,17 +16,6 @@ namespace {
 template <typename M>
 constexpr bool kRanged = std::is_same_v<M, MetaData_ranged<int32_t>> || std::is_same_v<M, MetaData_ranged<float>>;
 
-
-template <typename R>
-float RangeToNormalized(R value, R minimum, R maximum)
-{
-    const double span = static_cast<double>(maximum) - static_cast<double>(minimum);
-    if (span == 0.0)
-        return 0.0f;
-    const double x = (static_cast<double>(value) - static_cast<double>(minimum)) / span;
-    return static_cast<float>(std::clamp(x, 0.0, 1.0));
-}
-
 }  // namespace
 
 template <typename T, typename M>
@@ -33,8 +23,7 @@ T PatchParameter<T, M>::GetValue(int32_t voice, int32_t patch) const
 {
     const PatchStorageBase* row = GetRow(voice);
     const int32_t p = patch == -1 ? EffectivePatch() : patch;
-    if (row == nullptr || p < 0 || p >= row->GetPatchCount())
-        return m_default;
+    if (row == nullptr || p < 0 || p >= row->GetPatchCount()) return m_default;
     T value{};
     FromRawValue(row->GetData(p), row->GetSize(p), value);
     return value;
@@ -44,8 +33,7 @@ template <typename T, typename M>
 void PatchParameter<T, M>::Serialize(CArchive& ar)
 {
     PatchParameter_base::Serialize(ar);
-    if (ar.IsLoading() && GetProjectFileVersion() <= 110999)
-        return;
+    if (ar.IsLoading() && GetProjectFileVersion() <= 110999) return;
     if constexpr (kRanged<M>) {
         using R = decltype(m_meta.GetMinimum());
         if (ar.IsStoring()) {
@@ -104,22 +92,16 @@ void PatchParameter<T, M>::SendMetaData()
 template <typename T, typename M>
 void PatchParameter<T, M>::SetNormalized(float x)
 {
-    // Normalised values come from hosts and module libraries: a NaN selects
-    // the bottom of the range rather than an undefined integer.
-    if (std::isnan(x) && !std::is_same_v<M, MetaData_ranged<float>>)
-        x = 0.0f;
+    // The rule for bad positions is the audio side's too (NormalizedValue.h).
     if constexpr (std::is_same_v<T, bool>) {
-        SetValue(x >= 0.5f);
-    } else if constexpr (std::is_same_v<M, MetaData_ranged<int32_t>>) {
-        const double v = m_meta.GetMinimum() +
-                         (static_cast<double>(m_meta.GetMaximum()) - m_meta.GetMinimum()) * static_cast<double>(x);
-        SetValue(static_cast<int32_t>(std::clamp(v, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX))));
-    } else if constexpr (std::is_same_v<M, MetaData_ranged<float>>) {
-        SetValue(m_meta.GetMinimum() + (m_meta.GetMaximum() - m_meta.GetMinimum()) * x);
+        bool value = false;
+        if (NormalizedToValue(x, value)) SetValue(value);
+    } else if constexpr (kRanged<M>) {
+        T value{};
+        if (NormalizedToValue(x, m_meta.GetMinimum(), m_meta.GetMaximum(), value)) SetValue(value);
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {
         int32_t value = 0;
-        m_meta.NormalizedToValue(x, value);
-        SetValue(value);
+        if (ClampNormalized(x) && m_meta.NormalizedToValue(x, value)) SetValue(value);
     }
     // Text and blob values have no normalised form. The Value write above
     // announces field 0 itself when it changed anything.
@@ -129,9 +111,9 @@ template <typename T, typename M>
 float PatchParameter<T, M>::GetNormalized() const
 {
     if constexpr (std::is_same_v<T, bool>) {
-        return GetValue() ? 1.0f : 0.0f;
+        return ValueToNormalized(GetValue());
     } else if constexpr (kRanged<M>) {
-        return RangeToNormalized(GetValue(), m_meta.GetMinimum(), m_meta.GetMaximum());
+        return ValueToNormalized(GetValue(), m_meta.GetMinimum(), m_meta.GetMaximum());
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {
         return m_meta.ValueToNormalized(GetValue());
     } else {
@@ -170,27 +152,23 @@ template <typename T, typename M>
 bool PatchParameter<T, M>::SetTypedField(int32_t field, const void* data, int32_t size)
 {
     if (field == FT_DEFAULT) {
-        if (!kVariable && size < static_cast<int32_t>(sizeof(T)))
-            return false;
+        if (!kVariable && size < static_cast<int32_t>(sizeof(T))) return false;
         T value{};
         FromRawValue(data, size, value);
         m_default = value;
         return true;
     }
     if constexpr (kRanged<M>) {
-        if (!m_meta.SetFieldRaw(field, data, size))
-            return false;
+        if (!m_meta.SetFieldRaw(field, data, size)) return false;
         SendMetaData();
         return true;
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {
-        if (field != FT_ENUM_LIST)
-            return false;
+        if (field != FT_ENUM_LIST) return false;
         m_meta.SetFieldRaw(field, data, size);
         SendMetaData();
         return true;
     } else if constexpr (std::is_same_v<M, MetaData_filename>) {
-        if (field != FT_FILE_EXTENSION)
-            return false;
+        if (field != FT_FILE_EXTENSION) return false;
         m_meta.SetFieldRaw(field, data, size);
         SendMetaData();
         return true;
@@ -215,13 +193,11 @@ bool PatchParameter<T, M>::GetTypedField(int32_t field, std::vector<uint8_t>& by
             return false;
         return true;
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {
-        if (field != FT_ENUM_LIST)
-            return false;
+        if (field != FT_ENUM_LIST) return false;
         bytes = ValueToRaw(CString(m_meta.GetEnumListW()));
         return true;
     } else if constexpr (std::is_same_v<M, MetaData_filename>) {
-        if (field != FT_FILE_EXTENSION)
-            return false;
+        if (field != FT_FILE_EXTENSION) return false;
         bytes = ValueToRaw(CString(m_meta.GetFileExtension()));
         return true;
     } else {
@@ -233,8 +209,7 @@ template <typename T, typename M>
 int32_t PatchParameter<T, M>::TypedFieldType(int32_t field) const
 {
     if constexpr (kRanged<M>) {
-        if (field == FT_RANGE_MINIMUM || field == FT_RANGE_MAXIMUM)
-            return std::is_same_v<T, float> ? DT_FLOAT : DT_INT;
+        if (field == FT_RANGE_MINIMUM || field == FT_RANGE_MAXIMUM) return std::is_same_v<T, float> ? DT_FLOAT : DT_INT;
         return -1;
     } else if constexpr (std::is_same_v<M, MetaData_enum>) {
         return field == FT_ENUM_LIST ? DT_STRING : -1;

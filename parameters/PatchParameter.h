@@ -15,22 +15,28 @@
 template <typename T, typename M>
 struct PatchParameterTraits;
 
-template <> struct PatchParameterTraits<bool, MetaData_none> {
+template <>
+struct PatchParameterTraits<bool, MetaData_none> {
     static constexpr int32_t kCode = 4, kDspCode = 23, kDatatype = DT_BOOL;
 };
-template <> struct PatchParameterTraits<int32_t, MetaData_ranged<int32_t>> {
+template <>
+struct PatchParameterTraits<int32_t, MetaData_ranged<int32_t>> {
     static constexpr int32_t kCode = 8, kDspCode = 24, kDatatype = DT_INT;
 };
-template <> struct PatchParameterTraits<float, MetaData_ranged<float>> {
+template <>
+struct PatchParameterTraits<float, MetaData_ranged<float>> {
     static constexpr int32_t kCode = 6, kDspCode = 22, kDatatype = DT_FLOAT;
 };
-template <> struct PatchParameterTraits<int32_t, MetaData_enum> {
+template <>
+struct PatchParameterTraits<int32_t, MetaData_enum> {
     static constexpr int32_t kCode = 0, kDspCode = 21, kDatatype = DT_INT;
 };
-template <> struct PatchParameterTraits<CString, MetaData_filename> {
+template <>
+struct PatchParameterTraits<CString, MetaData_filename> {
     static constexpr int32_t kCode = 1, kDspCode = 20, kDatatype = DT_STRING;
 };
-template <> struct PatchParameterTraits<MpBlob, MetaData_none> {
+template <>
+struct PatchParameterTraits<MpBlob, MetaData_none> {
     static constexpr int32_t kCode = 10, kDspCode = 28, kDatatype = DT_BLOB;
 };
 

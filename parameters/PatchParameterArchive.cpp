@@ -3,9 +3,9 @@
 #include "parameters/PatchParameter_base.h"
 
 #include "document/CUG.h"
-#include "document/IPlug.h"
 #include "document/ProjectFileVersion.h"
 #include "platform/mfc/CArchive.h"
+#include "registry/IPlug.h"
 
 namespace {
 
@@ -38,8 +38,7 @@ void PatchParameter_base::Serialize(CArchive& ar)
             for (int32_t p = 0; p < patches; ++p) {
                 const int32_t size = row->GetSize(p);
                 ar << size;
-                if (size > 0)
-                    ar.Write(row->GetData(p), static_cast<unsigned>(size));
+                if (size > 0) ar.Write(row->GetData(p), static_cast<unsigned>(size));
             }
         }
         return;
@@ -49,20 +48,17 @@ void PatchParameter_base::Serialize(CArchive& ar)
     int32_t handle = -1;
     ar >> handle;
     SetHandle(handle);
-    if (version < 111000)
-        m_legacyId = handle;
+    if (version < 111000) m_legacyId = handle;
     if (version > 95310) {
         m_ownerPin = dynamic_cast<IPlug*>(ar.ReadObject(nullptr));
     }
-    if (version > 95390)
-        m_name = ar.ReadCString();
+    if (version > 95390) m_name = ar.ReadCString();
     if (version > 95400) {
         uint8_t ignore = 1;
         ar >> ignore >> m_automationId;
         m_ignoreProgramChange = ignore != 0;
     }
-    if (version > 110999)
-        m_sysex = ar.ReadCString();
+    if (version > 110999) m_sysex = ar.ReadCString();
     if (version > 95600) {
         uint8_t isPrivate = 0;
         ar >> isPrivate;
@@ -110,6 +106,5 @@ void PatchParameter_base::Serialize(CArchive& ar)
             m_rows[static_cast<size_t>(v)]->SetValue(bytes.data(), size, p);
         }
     }
-    if (!m_polyphonic && !m_ignoreProgramChange && patches < kPatchCount)
-        m_rows.front()->SetPatchCount(kPatchCount);
+    if (!m_polyphonic && !m_ignoreProgramChange && patches < kPatchCount) m_rows.front()->SetPatchCount(kPatchCount);
 }

@@ -1,11 +1,11 @@
 #include "parameters/PatchParameter_base.h"
 
 #include "engine/FourCharCode.h"
+#include "engine/PinTypes.h"
 #include "engine/interThreadQue.h"
 #include "engine/my_input_stream.h"
 #include "engine/my_output_stream.h"
 #include "parameters/CPatchManager.h"
-#include "parameters/Datatype.h"
 #include "parameters/DialogService.h"
 #include "parameters/DspMessage.h"
 #include "parameters/TypedValues.h"
@@ -26,15 +26,13 @@ PatchParameter_base::~PatchParameter_base() = default;
 
 bool PatchParameter_base::IsPatchIndependent() const
 {
-    if (m_ignoreProgramChange)
-        return true;
+    if (m_ignoreProgramChange) return true;
     return m_module != nullptr && m_manager != nullptr && m_manager->Services().IgnoresProgramChange(m_module);
 }
 
 int32_t PatchParameter_base::EffectivePatch() const
 {
-    if (IsPatchIndependent() || m_manager == nullptr)
-        return 0;
+    if (IsPatchIndependent() || m_manager == nullptr) return 0;
     return m_manager->GetCurrentPatch();
 }
 
@@ -45,32 +43,26 @@ int32_t PatchParameter_base::GetPatchCount() const
 
 PatchStorageBase* PatchParameter_base::GetRow(int32_t voice) const
 {
-    if (voice < 0 || static_cast<size_t>(voice) >= m_rows.size())
-        return nullptr;
+    if (voice < 0 || static_cast<size_t>(voice) >= m_rows.size()) return nullptr;
     return m_rows[static_cast<size_t>(voice)].get();
 }
 
 bool PatchParameter_base::StoreRowValue(int32_t voice, int32_t patch, const void* data, int32_t size)
 {
     PatchStorageBase* row = GetRow(voice);
-    if (row == nullptr || patch < 0 || patch >= row->GetPatchCount())
-        return false;
-    if (!IsVariableSize() && size < ValueFixedSize())
-        return false;
+    if (row == nullptr || patch < 0 || patch >= row->GetPatchCount()) return false;
+    if (!IsVariableSize() && size < ValueFixedSize()) return false;
     row->SetValue(data, size, patch);
     return true;
 }
 
 void PatchParameter_base::AllocateStorage(bool initialise, int32_t patches)
 {
-    if (patches == -1)
-        patches = IsPatchIndependent() ? 1 : kPatchCount;
+    if (patches == -1) patches = IsPatchIndependent() ? 1 : kPatchCount;
     m_rows = MakePatchRows(m_polyphonic ? kVoiceRows : 1, patches, IsVariableSize(), ValueFixedSize());
-    if (!initialise)
-        return;
+    if (!initialise) return;
     const std::vector<uint8_t> initial = DefaultRaw();
-    for (auto& row : m_rows)
-        row->SetAll(initial.data(), static_cast<int32_t>(initial.size()));
+    for (auto& row : m_rows) row->SetAll(initial.data(), static_cast<int32_t>(initial.size()));
 }
 
 void PatchParameter_base::SetIgnoreProgramChange(bool ignore)
@@ -81,11 +73,9 @@ void PatchParameter_base::SetIgnoreProgramChange(bool ignore)
 
 void PatchParameter_base::UpdatePatchCount()
 {
-    if (m_rows.empty())
-        return;
+    if (m_rows.empty()) return;
     const int32_t patches = IsPatchIndependent() ? 1 : kPatchCount;
-    for (auto& row : m_rows)
-        row->SetPatchCount(patches);
+    for (auto& row : m_rows) row->SetPatchCount(patches);
     NotifyField(FT_VALUE, 0);
     NotifyField(FT_NORMALIZED, 0);
 }
@@ -93,8 +83,7 @@ void PatchParameter_base::UpdatePatchCount()
 CString PatchParameter_base::GetPath() const
 {
     std::u16string path;
-    if (m_module != nullptr && m_manager != nullptr)
-        path = m_manager->Services().GetModulePath(m_module);
+    if (m_module != nullptr && m_manager != nullptr) path = m_manager->Services().GetModulePath(m_module);
     path += u"/";
     path += m_name.str();
     return CString(std::move(path));
@@ -102,10 +91,8 @@ CString PatchParameter_base::GetPath() const
 
 void PatchParameter_base::PostToDsp(const char* id, const DspMessage& message) const
 {
-    if (m_manager == nullptr)
-        return;
-    if (interThreadQue* queue = m_manager->GetDspQueue())
-        message.Post(*queue, GetHandle(), id);
+    if (m_manager == nullptr) return;
+    if (interThreadQue* queue = m_manager->GetDspQueue()) message.Post(*queue, GetHandle(), id);
 }
 
 void PatchParameter_base::SendValue(int32_t patch, int32_t voice, bool bulk)
@@ -116,11 +103,9 @@ void PatchParameter_base::SendValue(int32_t patch, int32_t voice, bool bulk)
         return;
     DspMessage message;
     message.UInt8(bulk ? 1 : 0).Int32(patch);
-    if (m_polyphonic)
-        message.Int32(voice);
+    if (m_polyphonic) message.Int32(voice);
     const int32_t size = row->GetSize(patch);
-    if (IsVariableSize())
-        message.Int32(size);
+    if (IsVariableSize()) message.Int32(size);
     message.Bytes(row->GetData(patch), size);
     PostToDsp("ppc", message);
 }
@@ -141,8 +126,7 @@ void PatchParameter_base::SendAutomationSysex()
 
 void PatchParameter_base::NotifyField(int32_t field, int32_t voice)
 {
-    if (m_manager == nullptr)
-        return;
+    if (m_manager == nullptr) return;
     std::vector<uint8_t> bytes;
     FieldBytes(field, voice, -1, bytes);
     m_manager->OnParameterChanged(this, field, voice, bytes.empty() ? nullptr : bytes.data(),
@@ -177,18 +161,12 @@ void PatchParameter_base::SetField(int32_t field, const void* data, int32_t size
     case FT_VALUE: {
         const int32_t p = patch == -1 ? effective : patch;
         PatchStorageBase* row = GetRow(voice);
-        if (row == nullptr || p < 0 || p >= row->GetPatchCount())
-            return;
-        if (!IsVariableSize() && size < ValueFixedSize())
-            return;
-        if (size < 0)
-            return;
-        if (!row->SetValue(data, size, p))
-            return;  // an equal value changes nothing and tells nobody
-        if (!m_fromAudio)
-            SendValue(p, voice, false);
-        if (p == effective)
-            NotifyField(FT_NORMALIZED, voice);
+        if (row == nullptr || p < 0 || p >= row->GetPatchCount()) return;
+        if (!IsVariableSize() && size < ValueFixedSize()) return;
+        if (size < 0) return;
+        if (!row->SetValue(data, size, p)) return;  // an equal value changes nothing and tells nobody
+        if (!m_fromAudio) SendValue(p, voice, false);
+        if (p == effective) NotifyField(FT_NORMALIZED, voice);
         break;
     }
     case FT_SHORT_NAME:
@@ -197,27 +175,22 @@ void PatchParameter_base::SetField(int32_t field, const void* data, int32_t size
         break;
     case FT_MENU_SELECTION: {
         int32_t item = 0;
-        if (!ReadRawValue(data, size, item))
-            return;
+        if (!ReadRawValue(data, size, item)) return;
         RunLearnMenu(item);
         break;
     }
     case FT_IGNORE_PROGRAM_CHANGE:
-        if (!ReadRawValue(data, size, m_ignoreProgramChange))
-            return;
+        if (!ReadRawValue(data, size, m_ignoreProgramChange)) return;
         UpdatePatchCount();
         break;
     case FT_PRIVATE:
-        if (!ReadRawValue(data, size, m_private))
-            return;
+        if (!ReadRawValue(data, size, m_private)) return;
         break;
     case FT_GRAB:
-        if (!ReadRawValue(data, size, m_grab))
-            return;
+        if (!ReadRawValue(data, size, m_grab)) return;
         break;
     case FT_AUTOMATION:
-        if (!ReadRawValue(data, size, m_automationId))
-            return;
+        if (!ReadRawValue(data, size, m_automationId)) return;
         SendAutomationId();
         break;
     case FT_AUTOMATION_SYSEX:
@@ -226,8 +199,7 @@ void PatchParameter_base::SetField(int32_t field, const void* data, int32_t size
         break;
     case FT_NORMALIZED: {
         float x = 0.0f;
-        if (!ReadRawValue(data, size, x))
-            return;
+        if (!ReadRawValue(data, size, x)) return;
         SetNormalized(x);
         break;
     }
@@ -236,8 +208,7 @@ void PatchParameter_base::SetField(int32_t field, const void* data, int32_t size
     case FT_ENUM_LIST:
     case FT_FILE_EXTENSION:
     case FT_DEFAULT:
-        if (!SetTypedField(field, data, size))
-            return;
+        if (!SetTypedField(field, data, size)) return;
         break;
     default:
         return;  // path, menu items, host-owned and unknown fields cannot be written
@@ -268,11 +239,9 @@ bool PatchParameter_base::FieldBytes(int32_t field, int32_t voice, int32_t patch
     case FT_VALUE: {
         const PatchStorageBase* row = GetRow(voice);
         const int32_t p = patch == -1 ? EffectivePatch() : patch;
-        if (row == nullptr || p < 0 || p >= row->GetPatchCount())
-            return false;
+        if (row == nullptr || p < 0 || p >= row->GetPatchCount()) return false;
         const uint8_t* data = row->GetData(p);
-        if (data != nullptr)
-            bytes.assign(data, data + row->GetSize(p));
+        if (data != nullptr) bytes.assign(data, data + row->GetSize(p));
         return true;
     }
     case FT_SHORT_NAME:
@@ -285,8 +254,7 @@ bool PatchParameter_base::FieldBytes(int32_t field, int32_t voice, int32_t patch
         bytes = ValueToRaw(m_sysex);
         return true;
     case FT_MENU_ITEMS:
-        if (ValueDatatype() != DT_STRING && ValueDatatype() != DT_BLOB)
-            bytes = ValueToRaw(CString(kMenuItems));
+        if (ValueDatatype() != DT_STRING && ValueDatatype() != DT_BLOB) bytes = ValueToRaw(CString(kMenuItems));
         return true;
     case FT_MENU_SELECTION:
         bytes = ValueToRaw(int32_t{-1});
@@ -337,19 +305,15 @@ int32_t PatchParameter_base::GetFieldSize(int32_t field, int32_t voice, int32_t 
 
 void PatchParameter_base::CopyPatch(int32_t first, int32_t last)
 {
-    if (IsPatchIndependent())
-        return;
+    if (IsPatchIndependent()) return;
     std::vector<uint8_t> bytes;
-    if (!FieldBytes(FT_VALUE, 0, -1, bytes))
-        return;
-    for (int32_t p = first; p <= last; ++p)
-        SetField(FT_VALUE, bytes.data(), static_cast<int32_t>(bytes.size()), 0, p);
+    if (!FieldBytes(FT_VALUE, 0, -1, bytes)) return;
+    for (int32_t p = first; p <= last; ++p) SetField(FT_VALUE, bytes.data(), static_cast<int32_t>(bytes.size()), 0, p);
 }
 
 void PatchParameter_base::OnPatchChange(int32_t)
 {
-    if (IsPatchIndependent())
-        return;
+    if (IsPatchIndependent()) return;
     NotifyField(FT_VALUE, 0);
     NotifyField(FT_NORMALIZED, 0);
 }
@@ -358,10 +322,8 @@ void PatchParameter_base::WriteValue(my_output_stream& stream)
 {
     std::vector<uint8_t> bytes;
     FieldBytes(FT_VALUE, 0, -1, bytes);
-    if (IsVariableSize())
-        stream << static_cast<int32_t>(bytes.size());
-    if (!bytes.empty())
-        stream.Write(bytes.data(), static_cast<int>(bytes.size()));
+    if (IsVariableSize()) stream << static_cast<int32_t>(bytes.size());
+    if (!bytes.empty()) stream.Write(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 void PatchParameter_base::ReadChangedValues(my_input_stream& stream)
@@ -373,18 +335,14 @@ void PatchParameter_base::ReadChangedValues(my_input_stream& stream)
     for (int32_t entries = 0; entries <= kVoiceRows * kPatchCount; ++entries) {
         int32_t voice = -1;
         stream >> voice;
-        if (voice == -1 || stream.Failed())
-            break;
+        if (voice == -1 || stream.Failed()) break;
         int32_t patch = 0;
         stream >> patch;
         int32_t size = ValueFixedSize();
-        if (IsVariableSize())
-            stream >> size;
-        if (stream.Failed() || size < 0 || size > kMaxValueBytes || size > stream.Remaining())
-            break;
+        if (IsVariableSize()) stream >> size;
+        if (stream.Failed() || size < 0 || size > kMaxValueBytes || size > stream.Remaining()) break;
         bytes.resize(static_cast<size_t>(size));
-        if (!stream.Read(bytes.data(), size))
-            break;
+        if (!stream.Read(bytes.data(), size)) break;
         SetField(FT_VALUE, bytes.data(), size, voice, patch);
     }
     m_fromAudio = savedFromAudio;
@@ -395,15 +353,13 @@ void PatchParameter_base::ReceiveMessage(int32_t id, my_input_stream& stream)
     if (id == MakeFourCC("lern")) {
         int32_t automation = 0;
         stream >> automation;
-        if (stream.Failed())
-            return;
+        if (stream.Failed()) return;
         m_automationId = automation;
         NotifyField(FT_AUTOMATION, 0);
     } else if (id == MakeFourCC("ppc")) {
         uint8_t flag = 0;
         stream >> flag;
-        if (stream.Failed())
-            return;
+        if (stream.Failed()) return;
         QuietScope quiet(*this, flag != 0);
         ReadChangedValues(stream);
     }

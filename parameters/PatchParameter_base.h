@@ -5,10 +5,10 @@
 // audio twin by message, to the manager's GUI clients and to the host. GUI
 // thread only.
 
+#include "document/UniqueSnowflake.h"
 #include "parameters/IGuiHostParameter.h"
 #include "parameters/ParameterField.h"
 #include "parameters/PatchStorage.h"
-#include "document/UniqueSnowflake.h"
 #include "platform/text/CString.h"
 
 #include <cstdint>
@@ -41,8 +41,8 @@ public:
     PatchParameter_base& operator=(const PatchParameter_base&) = delete;
     ~PatchParameter_base() override;
 
-    using UniqueSnowflake::GetHandle;
     using IGuiHostParameter::GetHandle;
+    using UniqueSnowflake::GetHandle;
 
     // Messages from the audio twin: "lern" and "ppc".
     void ReceiveMessage(int32_t id, my_input_stream& stream) override;
@@ -148,7 +148,7 @@ public:
     // One parameter record of a patch value block, decoded but not applied.
     struct ValueRecord {
         std::vector<std::vector<uint8_t>> values;  // raw Value bytes, lowest program first
-        bool hasAutomation = false;                 // version 852174 carries the next two
+        bool hasAutomation = false;                // version 852174 carries the next two
         int32_t automationId = kAutomationNone;
         CString sysex;
     };

@@ -67,8 +67,7 @@ int32_t ReadInt32(CArchive& ar)
 int32_t ReadCount(CArchive& ar, int32_t minBytes, int32_t limit = INT32_MAX)
 {
     const int32_t count = ReadInt32(ar);
-    if (count < 0 || count > limit)
-        Refuse();
+    if (count < 0 || count > limit) Refuse();
     ar.EnsureAvailable(static_cast<uint64_t>(count) * static_cast<uint64_t>(minBytes));
     return count;
 }
@@ -77,8 +76,7 @@ int32_t ReadCount(CArchive& ar, int32_t minBytes, int32_t limit = INT32_MAX)
 std::vector<int16_t> ReadEnumValues(CArchive& ar, int32_t maxCount)
 {
     std::vector<int16_t> values(static_cast<size_t>(ReadCount(ar, 2, maxCount)));
-    for (int16_t& value : values)
-        ar >> value;
+    for (int16_t& value : values) ar >> value;
     return values;
 }
 
@@ -97,8 +95,7 @@ std::vector<uint8_t> ReadValue(CArchive& ar, int32_t code)
         // No patch holds a NaN or an infinity: such a block is damaged.
         float value = 0.0f;
         std::memcpy(&value, bytes.data(), 4);
-        if (!std::isfinite(value))
-            Refuse();
+        if (!std::isfinite(value)) Refuse();
         break;
     }
     case DT_BOOL: {
@@ -112,8 +109,7 @@ std::vector<uint8_t> ReadValue(CArchive& ar, int32_t code)
         break;
     case DT_BLOB: {
         const int32_t size = ReadInt32(ar);
-        if (size < 0)
-            Refuse();
+        if (size < 0) Refuse();
         ar.EnsureAvailable(static_cast<uint64_t>(size));
         // Read in steps, so a size that the data does not back is found out
         // at the end of the data rather than by a huge allocation.
@@ -139,8 +135,7 @@ void WriteBlockValue(CArchive& ar, int32_t code, const std::vector<uint8_t>& raw
     case DT_INT:
     case DT_FLOAT: {
         uint8_t bytes[4] = {};
-        if (!raw.empty())
-            std::memcpy(bytes, raw.data(), std::min<size_t>(4, raw.size()));
+        if (!raw.empty()) std::memcpy(bytes, raw.data(), std::min<size_t>(4, raw.size()));
         ar.Write(bytes, 4);
         break;
     }
@@ -155,8 +150,7 @@ void WriteBlockValue(CArchive& ar, int32_t code, const std::vector<uint8_t>& raw
     }
     case DT_BLOB:
         ar << static_cast<int32_t>(raw.size());
-        if (!raw.empty())
-            ar.Write(raw.data(), static_cast<unsigned>(raw.size()));
+        if (!raw.empty()) ar.Write(raw.data(), static_cast<unsigned>(raw.size()));
         break;
     default:
         break;
@@ -172,21 +166,18 @@ void ShowOk(const CString& text)
 
 int32_t PatchParameter_base::FirstCoveredPatch(int32_t patch) const
 {
-    if (IsPatchIndependent() || patch < 0)
-        return 0;
+    if (IsPatchIndependent() || patch < 0) return 0;
     return patch;
 }
 
 PatchParameter_base::ValueRecord PatchParameter_base::ReadValueRecord(CArchive& ar, int32_t code, int32_t version,
-                                                                    int32_t maxCount)
+                                                                      int32_t maxCount)
 {
-    if (!IsValueCode(code))
-        Refuse();
+    if (!IsValueCode(code)) Refuse();
     ValueRecord record;
     const int32_t count = ReadCount(ar, 1, maxCount);
     record.values.reserve(static_cast<size_t>(count));
-    for (int32_t i = 0; i < count; ++i)
-        record.values.push_back(ReadValue(ar, code));
+    for (int32_t i = 0; i < count; ++i) record.values.push_back(ReadValue(ar, code));
     if (version == V852174) {
         record.hasAutomation = true;
         ar >> record.automationId;
@@ -206,17 +197,14 @@ void PatchParameter_base::ApplyValueRecord(const ValueRecord& record, int32_t pa
     for (int32_t k = 0; k < count; ++k) {
         const int32_t i = first + k;
         const auto& value = record.values[static_cast<size_t>(k)];
-        if (i >= rowPatches || !StoreRowValue(0, i, value.data(), static_cast<int32_t>(value.size())))
-            continue;
-        if (notify && i < sendable)
-            SendValue(i, 0, true);
+        if (i >= rowPatches || !StoreRowValue(0, i, value.data(), static_cast<int32_t>(value.size()))) continue;
+        if (notify && i < sendable) SendValue(i, 0, true);
     }
     if (patch == -1 && row != nullptr && count < rowPatches && rowPatches > 0) {
         const std::vector<uint8_t> zero(row->GetData(0), row->GetData(0) + row->GetSize(0));
         for (int32_t i = 0; i < rowPatches; ++i) {
             StoreRowValue(0, i, zero.data(), static_cast<int32_t>(zero.size()));
-            if (notify && i < sendable)
-                SendValue(i, 0, true);
+            if (notify && i < sendable) SendValue(i, 0, true);
         }
     }
     if (record.hasAutomation) {
@@ -245,8 +233,7 @@ void PatchParameter_base::WriteValueRecord(CArchive& ar, int32_t patch) const
     const std::vector<uint8_t> fallback = DefaultRaw();
     for (int32_t i = first; i < first + count; ++i) {
         std::vector<uint8_t> bytes;
-        if (!FieldBytes(FT_VALUE, 0, i, bytes))
-            bytes = fallback;
+        if (!FieldBytes(FT_VALUE, 0, i, bytes)) bytes = fallback;
         WriteBlockValue(ar, GetTypeCode(), bytes);
     }
     ar << m_automationId;
@@ -267,20 +254,17 @@ void CPatchManager::SavePatchValueBlock(CArchive& ar, bool preset)
 {
     std::vector<PatchParameter_base*> stored;
     for (PatchParameter_base* parameter : Parameters()) {
-        if (parameter->IsStored() && parameter->GetTypeCode() >= 0)
-            stored.push_back(parameter);
+        if (parameter->IsStored() && parameter->GetTypeCode() >= 0) stored.push_back(parameter);
     }
     ar << PATCH_VALUE_BLOCK_VERSION;
     ar << static_cast<int32_t>(stored.size());
-    for (PatchParameter_base* parameter : stored)
-        ar << static_cast<int32_t>(parameter->GetHandle());
+    for (PatchParameter_base* parameter : stored) ar << static_cast<int32_t>(parameter->GetHandle());
     if (preset) {
         ar << int32_t{1};
         ar << GetProgramName(m_currentPatch);
     } else {
         ar << kPatchCount;
-        for (int32_t p = 0; p < kPatchCount; ++p)
-            ar << GetProgramName(p);
+        for (int32_t p = 0; p < kPatchCount; ++p) ar << GetProgramName(p);
     }
     for (PatchParameter_base* parameter : stored) {
         ar << parameter->GetTypeCode();
@@ -323,8 +307,7 @@ std::vector<PatchParameter_base*> LegacyList(const std::vector<PatchParameter_ba
 {
     std::vector<PatchParameter_base*> list;
     for (PatchParameter_base* p : all) {
-        if (!p->GetLegacyOrdered())
-            continue;
+        if (!p->GetLegacyOrdered()) continue;
         auto at = std::find_if(list.begin(), list.end(),
                                [p](PatchParameter_base* q) { return !(q->GetName() < p->GetName()); });
         list.insert(at, p);
@@ -338,8 +321,7 @@ int32_t EnumFirstValue(PatchParameter_base* parameter, bool& hasEntry)
 {
     hasEntry = false;
     auto* e = dynamic_cast<PatchParameter_enum*>(parameter);
-    if (e == nullptr)
-        return 0;
+    if (e == nullptr) return 0;
     it_enum_list it(e->GetMetaData().GetEnumList());
     it.First();
     hasEntry = !it.IsDone();
@@ -349,8 +331,7 @@ int32_t EnumFirstValue(PatchParameter_base* parameter, bool& hasEntry)
 bool EnumHasValue(PatchParameter_base* parameter, int32_t value)
 {
     auto* e = dynamic_cast<PatchParameter_enum*>(parameter);
-    if (e == nullptr)
-        return false;
+    if (e == nullptr) return false;
     it_enum_list it(e->GetMetaData().GetEnumList());
     return it.FindValue(value);
 }
@@ -363,39 +344,30 @@ bool CPatchManager::LoadPatchValueBlock(CArchive& ar, bool preset)
     const std::vector<PatchParameter_base*> all = Parameters();
     try {
         const int32_t v = ReadInt32(ar);
-        if (!IsAcceptedVersion(v))
-            return false;
+        if (!IsAcceptedVersion(v)) return false;
         int32_t oldCount = 0, newCount = 0;
-        if (v != V852173 && v != V852174)
-            oldCount = ReadCount(ar, 1);
-        if (v >= V852171 && v <= V852174)
-            newCount = ReadCount(ar, 4);
-        if (static_cast<int64_t>(oldCount) + newCount > INT32_MAX)
-            Refuse();
+        if (v != V852173 && v != V852174) oldCount = ReadCount(ar, 1);
+        if (v >= V852171 && v <= V852174) newCount = ReadCount(ar, 4);
+        if (static_cast<int64_t>(oldCount) + newCount > INT32_MAX) Refuse();
         block.entries = oldCount + newCount;
 
         std::vector<CString> oldNames;
         std::vector<int32_t> oldIds, newIds;
         if (v == V852218) {
-            for (int32_t i = 0; i < oldCount; ++i)
-                oldNames.push_back(ar.ReadCString());
+            for (int32_t i = 0; i < oldCount; ++i) oldNames.push_back(ar.ReadCString());
         } else {
             ar.EnsureAvailable(static_cast<uint64_t>(oldCount + newCount) * 4);
-            for (int32_t i = 0; i < oldCount; ++i)
-                oldIds.push_back(ReadInt32(ar));
+            for (int32_t i = 0; i < oldCount; ++i) oldIds.push_back(ReadInt32(ar));
         }
-        for (int32_t i = 0; i < newCount; ++i)
-            newIds.push_back(ReadInt32(ar));
+        for (int32_t i = 0; i < newCount; ++i) newIds.push_back(ReadInt32(ar));
 
         // A preset names one program; anything else is not a preset.
         const int32_t nameCount = ReadCount(ar, 1);
-        if (preset && nameCount != 1)
-            Refuse();
+        if (preset && nameCount != 1) Refuse();
         for (int32_t i = 0; i < nameCount; ++i) {
             CString name = ar.ReadCString();
             const int32_t program = preset ? m_currentPatch : i;
-            if (program < kPatchCount)
-                block.names.emplace_back(program, std::move(name));
+            if (program < kPatchCount) block.names.emplace_back(program, std::move(name));
         }
         const int32_t coveredCount = preset ? 1 : nameCount;
 
@@ -403,8 +375,7 @@ bool CPatchManager::LoadPatchValueBlock(CArchive& ar, bool preset)
             const std::vector<PatchParameter_base*> list = LegacyList(all);
             size_t cursor = 0;
             for (int32_t i = 0; i < oldCount; ++i) {
-                if (cursor > list.size())
-                    cursor = 0;  // passed the end: start again
+                if (cursor > list.size()) cursor = 0;  // passed the end: start again
                 PatchParameter_base* match = nullptr;
                 const bool byName = v == V852218;
                 auto same = [&](PatchParameter_base* p) {
@@ -426,8 +397,7 @@ bool CPatchManager::LoadPatchValueBlock(CArchive& ar, bool preset)
                     if (match != nullptr && program < kPatchCount && program < match->GetPatchCount())
                         entry.texts.emplace_back(program, std::move(text));
                 }
-                if (match == nullptr)
-                    ++block.missing;
+                if (match == nullptr) ++block.missing;
                 block.oldEntries.push_back(std::move(entry));
             }
         }
@@ -446,8 +416,7 @@ bool CPatchManager::LoadPatchValueBlock(CArchive& ar, bool preset)
             int32_t code = -1;
             if (v >= V852172) {
                 code = ReadInt32(ar);
-                if (!IsValueCode(code))
-                    Refuse();  // the record's length is unknown: the rest cannot be read
+                if (!IsValueCode(code)) Refuse();  // the record's length is unknown: the rest cannot be read
             }
             const int32_t maxCount = preset ? 1 : kPatchCount;
             if (parameter != nullptr && (code == -1 || code == parameter->GetTypeCode())) {
@@ -484,13 +453,11 @@ bool CPatchManager::LoadPatchValueBlock(CArchive& ar, bool preset)
     }
 
     // Everything is read and checked: apply it in the order it was stored.
-    for (auto& [program, name] : block.names)
-        SetProgramName(program, name);
+    for (auto& [program, name] : block.names) SetProgramName(program, name);
 
     for (const OldEntry& entry : block.oldEntries) {
         PatchParameter_base* p = entry.parameter;
-        if (p == nullptr)
-            continue;
+        if (p == nullptr) continue;
         for (const auto& [program, text] : entry.texts) {
             switch (p->GetTypeCode()) {
             case DT_ENUM:
@@ -522,18 +489,15 @@ bool CPatchManager::LoadPatchValueBlock(CArchive& ar, bool preset)
             const int32_t firstValue = EnumFirstValue(e.parameter, hasEntry);
             for (size_t k = 0; k < e.values.size(); ++k) {
                 const int32_t program = e.first + static_cast<int32_t>(k);
-                if (program >= e.parameter->GetPatchCount())
-                    continue;
+                if (program >= e.parameter->GetPatchCount()) continue;
                 int32_t value = e.values[k];
-                if (value == 0 && hasEntry && !EnumHasValue(e.parameter, 0))
-                    value = firstValue;
+                if (value == 0 && hasEntry && !EnumHasValue(e.parameter, 0)) value = firstValue;
                 e.parameter->SetField(FT_VALUE, &value, 4, 0, program);
             }
         }
     }
 
-    if (block.oldFileVersionStop)
-        ShowOk(CString(u"Parameters could not be loaded (old file version)"));
+    if (block.oldFileVersionStop) ShowOk(CString(u"Parameters could not be loaded (old file version)"));
     if (block.missing > 0) {
         CString text;
         text.Format(u"Some parameters could not be loaded. (%d of %d)", block.missing, block.entries);

@@ -22,15 +22,13 @@ PersistanceRegistry::~PersistanceRegistry() = default;
 
 void PersistanceRegistry::Register(int32_t code, std::unique_ptr<PersistanceRegister_base> factory)
 {
-    if (factory)
-        m_factories.try_emplace(code, std::move(factory));
+    if (factory) m_factories.try_emplace(code, std::move(factory));
 }
 
 std::unique_ptr<PatchParameter_base> PersistanceRegistry::CreateGui(int32_t code) const
 {
     auto it = m_factories.find(code);
-    if (it == m_factories.end())
-        return nullptr;
+    if (it == m_factories.end()) return nullptr;
     return std::unique_ptr<PatchParameter_base>(it->second->CreateGui());
 }
 

@@ -3,8 +3,7 @@
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 
-PmParameterIterator::PmParameterIterator(CPatchManager& manager, int32_t handle)
-    : m_manager(manager), m_handle(handle)
+PmParameterIterator::PmParameterIterator(CPatchManager& manager, int32_t handle) : m_manager(manager), m_handle(handle)
 {
     First();
 }
@@ -19,8 +18,7 @@ int32_t PmParameterIterator::First()
 
 int32_t PmParameterIterator::Next()
 {
-    if (m_position < m_parameters.size())
-        ++m_position;
+    if (m_position < m_parameters.size()) ++m_position;
     Skip();
     return 0;
 }

@@ -64,11 +64,9 @@ int32_t RawValueSize(const MpBlob& value)
 
 void* RawValueCopy(const void* bytes, int32_t size)
 {
-    if (size <= 0 || bytes == nullptr)
-        return nullptr;
+    if (size <= 0 || bytes == nullptr) return nullptr;
     void* copy = std::malloc(static_cast<size_t>(size));
-    if (copy == nullptr)
-        throw std::bad_alloc();
+    if (copy == nullptr) throw std::bad_alloc();
     std::memcpy(copy, bytes, static_cast<size_t>(size));
     return copy;
 }
@@ -118,8 +116,7 @@ std::vector<uint8_t> ValueToRaw(const CString& value)
 
 std::vector<uint8_t> ValueToRaw(const MpBlob& value)
 {
-    if (value.GetSize() <= 0 || value.GetData() == nullptr)
-        return {};
+    if (value.GetSize() <= 0 || value.GetData() == nullptr) return {};
     return std::vector<uint8_t>(value.GetData(), value.GetData() + value.GetSize());
 }
 
@@ -128,8 +125,7 @@ template <typename T>
 bool ReadFourBytes(const void* bytes, int32_t length, T& value)
 {
     static_assert(sizeof(T) == 4);
-    if (bytes == nullptr || length < 4)
-        return false;
+    if (bytes == nullptr || length < 4) return false;
     std::memcpy(&value, bytes, 4);
     return true;
 }
@@ -137,8 +133,7 @@ bool ReadFourBytes(const void* bytes, int32_t length, T& value)
 
 bool ReadRawValue(const void* bytes, int32_t length, bool& value)
 {
-    if (bytes == nullptr || length < 1)
-        return false;
+    if (bytes == nullptr || length < 1) return false;
     value = *static_cast<const uint8_t*>(bytes) != 0;
     return true;
 }
@@ -174,8 +169,7 @@ void FromRawValue(const void* bytes, int32_t length, float& value)
 void FromRawValue(const void* bytes, int32_t length, std::u16string& value)
 {
     value.clear();
-    if (length <= 0 || bytes == nullptr)
-        return;
+    if (length <= 0 || bytes == nullptr) return;
     value.resize(static_cast<size_t>(length / 2));
     std::memcpy(value.data(), bytes, value.size() * 2);
 }
@@ -190,14 +184,12 @@ void FromRawValue(const void* bytes, int32_t length, CString& value)
 void FromRawValue(const void* bytes, int32_t length, MpBlob& value)
 {
     value.Assign(0, nullptr);
-    if (length > 0 && bytes != nullptr)
-        value.Assign(length, bytes);
+    if (length > 0 && bytes != nullptr) value.Assign(length, bytes);
 }
 
 CString FloatValueToText(int32_t datatype, const void* value)
 {
-    if (datatype != DT_FLOAT || value == nullptr)
-        return CString(u"??UNT??");
+    if (datatype != DT_FLOAT || value == nullptr) return CString(u"??UNT??");
     float f;
     std::memcpy(&f, value, sizeof f);
     return CString(vn::text::FormatDouble(f, 'f', 6));

@@ -4,23 +4,54 @@
 // bytes to value. Raw forms: bool 1 byte, int and enumeration 4, float 4,
 // double 8, text its UTF-16 units without terminator, blob its bytes.
 
-#include "parameters/Datatype.h"
-#include "parameters/MpBlob.h"
+#include "engine/PinTypes.h"
 #include "platform/text/CString.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-template <typename T> constexpr int32_t GetDatatype();
-template <> constexpr int32_t GetDatatype<float>() { return DT_FLOAT; }
-template <> constexpr int32_t GetDatatype<double>() { return DT_DOUBLE; }
-template <> constexpr int32_t GetDatatype<bool>() { return DT_BOOL; }
-template <> constexpr int32_t GetDatatype<int32_t>() { return DT_INT; }
-template <> constexpr int32_t GetDatatype<int16_t>() { return DT_ENUM; }
-template <> constexpr int32_t GetDatatype<CString>() { return DT_STRING; }
-template <> constexpr int32_t GetDatatype<MpBlob>() { return DT_BLOB; }
-constexpr int32_t GetTextDatatype() { return DT_STRING; }
+template <typename T>
+constexpr int32_t GetDatatype();
+template <>
+constexpr int32_t GetDatatype<float>()
+{
+    return DT_FLOAT;
+}
+template <>
+constexpr int32_t GetDatatype<double>()
+{
+    return DT_DOUBLE;
+}
+template <>
+constexpr int32_t GetDatatype<bool>()
+{
+    return DT_BOOL;
+}
+template <>
+constexpr int32_t GetDatatype<int32_t>()
+{
+    return DT_INT;
+}
+template <>
+constexpr int32_t GetDatatype<int16_t>()
+{
+    return DT_ENUM;
+}
+template <>
+constexpr int32_t GetDatatype<CString>()
+{
+    return DT_STRING;
+}
+template <>
+constexpr int32_t GetDatatype<MpBlob>()
+{
+    return DT_BLOB;
+}
+constexpr int32_t GetTextDatatype()
+{
+    return DT_STRING;
+}
 
 // Text to value. Numbers read as the C library's wide wcstol (base 10) and
 // wcstod do in the "C" locale: leading blanks and a sign allowed, reading

@@ -11,12 +11,14 @@
 #include "engine/my_input_stream.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_container.h"
-#include "modules/utility/ug_patch_automator.h"
-#include "modules/utility/ug_patch_automator_out.h"
 #include "parameters/AutomationId.h"
 #include "parameters/PersistanceRegistry.h"
 #include "parameters/dsp_patch_parameter.h"
 #include "parameters/dsp_patch_parameter_base.h"
+#include "parameters/dsp_patch_voice_link.h"
+#include "parameters/ug_patch_automator.h"
+#include "parameters/ug_patch_automator_out.h"
+#include "parameters/ug_patch_param_setter.h"
 #include "registry/ParameterDescriptionRecord.h"
 
 namespace {
@@ -26,13 +28,20 @@ constexpr int kKeyCount = 128;
 int32_t CodeForDatatype(int32_t datatype) noexcept
 {
     switch (datatype) {
-    case DT_ENUM: return DSP_CODE_ENUM;
-    case DT_TEXT: return DSP_CODE_TEXT;
-    case DT_BOOL: return DSP_CODE_BOOL;
-    case DT_FLOAT: return DSP_CODE_FLOAT;
-    case DT_INT: return DSP_CODE_INT;
-    case DT_BLOB: return DSP_CODE_BLOB;
-    default: return -1;
+    case DT_ENUM:
+        return DSP_CODE_ENUM;
+    case DT_TEXT:
+        return DSP_CODE_TEXT;
+    case DT_BOOL:
+        return DSP_CODE_BOOL;
+    case DT_FLOAT:
+        return DSP_CODE_FLOAT;
+    case DT_INT:
+        return DSP_CODE_INT;
+    case DT_BLOB:
+        return DSP_CODE_BLOB;
+    default:
+        return -1;
     }
 }
 
@@ -46,6 +55,7 @@ dsp_patch_manager::dsp_patch_manager(ug_container* container) : container_(conta
 
 dsp_patch_manager::~dsp_patch_manager()
 {
+    if (container_ && voice_link_) container_->SetObserver(nullptr);
     std::vector<dsp_patch_parameter_base*> twins;
     twins.swap(parameters_);
     controllers_.clear();
@@ -55,6 +65,19 @@ dsp_patch_manager::~dsp_patch_manager()
         twin->manager = nullptr;
         delete twin;
     }
+}
+
+void dsp_patch_manager::JoinVoiceList()
+{
+    if (!container_) return;
+    if (automator) automator->patch_manager = this;
+    if (automator_out) automator_out->patch_automator = automator;
+    if (!setter) setter = container_->ExistingPatchParameterSetter();
+    container_->SetObserver(nullptr);
+    voice_link_ = std::make_unique<dsp_patch_voice_link>(*container_, container_, this,
+                                                         dynamic_cast<ug_patch_param_setter*>(setter));
+    voices = voice_link_.get();
+    container_->SetObserver(voice_link_.get());
 }
 
 VnAudioMaster* dsp_patch_manager::Master() const noexcept
@@ -83,8 +106,8 @@ dsp_patch_parameter_base* dsp_patch_manager::CreateParameterByCode(int32_t code)
     return twin;
 }
 
-dsp_patch_parameter_base* dsp_patch_manager::CreateParameter(const ParameterDescriptionRecord& record,
-                                                             bool polyphonic, bool gate, UPlug* plug)
+dsp_patch_parameter_base* dsp_patch_manager::CreateParameter(const ParameterDescriptionRecord& record, bool polyphonic,
+                                                             bool gate, UPlug* plug)
 {
     dsp_patch_parameter_base* twin = CreateParameterByCode(CodeForDatatype(record.datatype));
     if (!twin) return nullptr;
@@ -105,6 +128,9 @@ dsp_patch_parameter_base* dsp_patch_manager::CreateParameter(const ParameterDesc
 
 void dsp_patch_manager::Open()
 {
+    // The stored channel holds from the start, not only after a "setc".
+    if (automator) automator->SetMidiChannel(static_cast<int16_t>(midi_channel));
+    if (automator_out) automator_out->SetMidiChannel(static_cast<int16_t>(midi_channel));
     for (dsp_patch_parameter_base* twin : parameters_) {
         if (twin->OwnPinIsOutput()) continue;
         if (!twin->polyphonic) {
@@ -239,4 +265,9 @@ void dsp_patch_manager::Forget(dsp_patch_parameter_base* twin) noexcept
     if (learn_target_ == twin) learn_target_ = nullptr;
     std::erase(per_voice_, twin);
     std::erase(parameters_, twin);
+}
+
+dsp_patch_manager* DspPatchManagerOf(const ug_container& container) noexcept
+{
+    return static_cast<dsp_patch_manager*>(container.GetPatchMemory());
 }

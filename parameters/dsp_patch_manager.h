@@ -7,13 +7,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "engine/ContainerPatchMemory.h"
 #include "parameters/dsp_patch_services.h"
 
 class UPlug;
 class VnAudioMaster;
 class dsp_patch_parameter_base;
+class dsp_patch_voice_link;
 class interThreadQue;
 class my_input_stream;
 class ug_base;
@@ -25,10 +28,10 @@ struct ParameterDescriptionRecord;
 
 inline constexpr int32_t kDefaultDspVoiceAllocationMode = 0x300;
 
-class dsp_patch_manager {
+class dsp_patch_manager final : public ContainerPatchMemory {
 public:
     explicit dsp_patch_manager(ug_container* container);
-    ~dsp_patch_manager();
+    ~dsp_patch_manager() override;
     dsp_patch_manager(const dsp_patch_manager&) = delete;
     dsp_patch_manager& operator=(const dsp_patch_manager&) = delete;
 
@@ -38,13 +41,16 @@ public:
     dsp_patch_parameter_base* CreateParameterByCode(int32_t code);
     // The twin of a parameter of a module made without a document: rows and
     // values from the record, bound to plug. Null for a datatype without a twin.
-    dsp_patch_parameter_base* CreateParameter(const ParameterDescriptionRecord& record, bool polyphonic,
-                                              bool gate, UPlug* plug);
-    void Open();
+    dsp_patch_parameter_base* CreateParameter(const ParameterDescriptionRecord& record, bool polyphonic, bool gate,
+                                              UPlug* plug);
+    void Open() override;
+    // Joins the container's voice list: its per-voice requests and reports go
+    // through a link the manager owns. The automator links must be set first.
+    void JoinVoiceList();
 
     // --- audio thread ---
     // "setp", "setc", "mono" from the GUI side; other ids are ignored.
-    void HandleMessage(int id, my_input_stream& stream);
+    void HandleMessage(int id, my_input_stream& stream) override;
     void SelectPatch(int patch) noexcept;
     void ChangeProgram(int patch) noexcept;
     void SendAll() noexcept;
@@ -75,15 +81,20 @@ public:
     ug_base* setter = nullptr;
     dsp_voice_delivery* voices = nullptr;
     dsp_patch_host* host = nullptr;
-    VnAudioMaster* master = nullptr;   // defaults to the container's
-    int32_t document_handle = -1;      // the container's document object, for "pat2"
+    VnAudioMaster* master = nullptr;  // defaults to the container's
+    int32_t document_handle = -1;     // the container's document object, for "pat2"
 
 private:
     void Adopt(dsp_patch_parameter_base* twin);
 
-    std::vector<dsp_patch_parameter_base*> parameters_;   // owned
+    std::unique_ptr<dsp_patch_voice_link> voice_link_;
+    std::vector<dsp_patch_parameter_base*> parameters_;  // owned
     std::vector<dsp_patch_parameter_base*> per_voice_;
     dsp_patch_parameter_base* learn_target_ = nullptr;
     std::multimap<int32_t, dsp_patch_parameter_base*> controllers_;
-    ug_container* container_;   // not owned
+    ug_container* container_;  // not owned
 };
+
+// The audio-side patch manager of a processing container: the only patch
+// memory the graph builder gives one. Null without patch memory.
+dsp_patch_manager* DspPatchManagerOf(const ug_container& container) noexcept;

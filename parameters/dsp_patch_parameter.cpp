@@ -1,5 +1,7 @@
 #include "parameters/dsp_patch_parameter.h"
 
+#include "parameters/NormalizedValue.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -19,17 +21,25 @@ struct RawView {
     int32_t size;
 };
 
-RawView Raw(const bool& v) { return {&v, 1}; }
-RawView Raw(const int32_t& v) { return {&v, 4}; }
-RawView Raw(const float& v) { return {&v, 4}; }
-RawView Raw(const CString& v) { return {v.view().data(), static_cast<int32_t>(v.view().size() * 2)}; }
-RawView Raw(const MpBlob& v) { return {v.GetData(), v.GetSize()}; }
-
-template <typename T> float RangedNormal(T v, T lo, T hi)
+RawView Raw(const bool& v)
 {
-    if (!(hi != lo)) return 0.0f;
-    const double n = (static_cast<double>(v) - lo) / (static_cast<double>(hi) - lo);
-    return static_cast<float>(std::clamp(n, 0.0, 1.0));
+    return {&v, 1};
+}
+RawView Raw(const int32_t& v)
+{
+    return {&v, 4};
+}
+RawView Raw(const float& v)
+{
+    return {&v, 4};
+}
+RawView Raw(const CString& v)
+{
+    return {v.view().data(), static_cast<int32_t>(v.view().size() * 2)};
+}
+RawView Raw(const MpBlob& v)
+{
+    return {v.GetData(), v.GetSize()};
 }
 
 }  // namespace
@@ -41,20 +51,13 @@ bool dsp_patch_parameter<T, M>::FromNormalized(float x, T& value) const noexcept
         value = T{};
         return true;
     } else {
-        if (!std::isfinite(x)) return false;
-        x = std::clamp(x, 0.0f, 1.0f);
         if constexpr (std::is_same_v<T, bool>) {
-            value = x >= 0.5f;
+            return NormalizedToValue(x, value);
         } else if constexpr (kEnum) {
-            return this->NormalizedToValue(x, value);
-        } else if constexpr (std::is_same_v<T, int32_t>) {
-            const double lo = this->GetMinimum(), hi = this->GetMaximum();
-            value = static_cast<int32_t>(std::clamp(lo + (hi - lo) * x, -2147483648.0, 2147483647.0));
+            return ClampNormalized(x) && this->NormalizedToValue(x, value);
         } else {
-            value = this->GetMinimum() + (this->GetMaximum() - this->GetMinimum()) * x;
-            if (!std::isfinite(value)) return false;
+            return NormalizedToValue(x, this->GetMinimum(), this->GetMaximum(), value);
         }
-        return true;
     }
 }
 
@@ -67,7 +70,8 @@ void dsp_patch_parameter<T, M>::OnControllerValue(uint32_t time, int voice, floa
     SetValueAndQueue(time, voice, raw.data, raw.size);
 }
 
-template <typename T, typename M> float dsp_patch_parameter<T, M>::GetNormalized() const noexcept
+template <typename T, typename M>
+float dsp_patch_parameter<T, M>::GetNormalized() const noexcept
 {
     if constexpr (kVariable) {
         return 0.0f;
@@ -77,15 +81,16 @@ template <typename T, typename M> float dsp_patch_parameter<T, M>::GetNormalized
         T value{};
         FromRawValue(data, size, value);
         if constexpr (std::is_same_v<T, bool>)
-            return value ? 1.0f : 0.0f;
+            return ValueToNormalized(value);
         else if constexpr (kEnum)
             return this->ValueToNormalized(value);
         else
-            return RangedNormal<T>(value, this->GetMinimum(), this->GetMaximum());
+            return ValueToNormalized(value, this->GetMinimum(), this->GetMaximum());
     }
 }
 
-template <typename T, typename M> void dsp_patch_parameter<T, M>::SetNormalized(float x) noexcept
+template <typename T, typename M>
+void dsp_patch_parameter<T, M>::SetNormalized(float x) noexcept
 {
     if constexpr (!kVariable) {
         T value{};
@@ -119,14 +124,14 @@ bool dsp_patch_parameter<T, M>::SetVoiceValueFrom(int voice, const UPlug* source
         value = ToCString(*source->ValueAs<std::u16string>());
     } else {
         if (source->datatype != DT_BLOB) return false;
-        const auto* blob = source->ValueAs<PlugBlob>();
-        value.Assign(static_cast<int32_t>(blob->size()), blob->data());
+        value = *source->ValueAs<MpBlob>();
     }
     const RawView raw = Raw(value);
     return StoreCurrent(voice, raw.data, raw.size);
 }
 
-template <typename T, typename M> void dsp_patch_parameter<T, M>::ReadMetaData(my_input_stream& stream)
+template <typename T, typename M>
+void dsp_patch_parameter<T, M>::ReadMetaData(my_input_stream& stream)
 {
     if constexpr (kEnum) {
         std::u16string list;
@@ -141,7 +146,8 @@ template <typename T, typename M> void dsp_patch_parameter<T, M>::ReadMetaData(m
     }
 }
 
-template <typename T, typename M> void dsp_patch_parameter<T, M>::SetAllFromText(const std::u16string& text)
+template <typename T, typename M>
+void dsp_patch_parameter<T, M>::SetAllFromText(const std::u16string& text)
 {
     T value{};
     ParseValueText(text.c_str(), value);

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/PinTypes.h"
 #include "parameters/MetaData.h"
-#include "parameters/MpBlob.h"
 #include "parameters/dsp_patch_parameter_base.h"
 #include "platform/text/CString.h"
 

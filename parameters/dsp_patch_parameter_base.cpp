@@ -12,10 +12,10 @@
 #include "engine/my_output_stream.h"
 #include "engine/ug_base.h"
 #include "engine/ug_container.h"
-#include "modules/utility/ug_patch_automator_out.h"
-#include "modules/utility/ug_patch_param_watcher.h"
 #include "parameters/AutomationId.h"
 #include "parameters/dsp_patch_manager.h"
+#include "parameters/ug_patch_automator_out.h"
+#include "parameters/ug_patch_param_watcher.h"
 
 namespace {
 // Rows and patches of the audio side are numbered like MIDI keys and programs.
@@ -150,7 +150,10 @@ bool dsp_patch_parameter_base::StoreCurrent(int voice, const void* data, int siz
     return SetRowValue(voice, EffectivePatch(), data, size);
 }
 
-bool dsp_patch_parameter_base::OwnPinIsOutput() const noexcept { return own_pin && own_pin->IsOutput(); }
+bool dsp_patch_parameter_base::OwnPinIsOutput() const noexcept
+{
+    return own_pin && own_pin->IsOutput();
+}
 
 void dsp_patch_parameter_base::BindToPin(int pin_index)
 {
@@ -188,9 +191,12 @@ void dsp_patch_parameter_base::BindToPlugs(const std::vector<UPlug*>& inputs)
         if (!input || input->IsOutput()) continue;
         UPlug* out = nullptr;
         int fixed = -1;
-        if (automation_id == MakeAutomationId(AT_VOICE_GATE)) fixed = 4;
-        else if (automation_id == MakeAutomationId(AT_VOICE_ACTIVE)) fixed = 2;
-        else if (automation_id == MakeAutomationId(AT_VIRTUAL_VOICE_ID)) fixed = 3;
+        if (automation_id == MakeAutomationId(AT_VOICE_GATE))
+            fixed = 4;
+        else if (automation_id == MakeAutomationId(AT_VOICE_ACTIVE))
+            fixed = 2;
+        else if (automation_id == MakeAutomationId(AT_VIRTUAL_VOICE_ID))
+            fixed = 3;
         if (fixed >= 0) {
             out = setter->PlugAt(fixed);
             if (!out) continue;
@@ -199,8 +205,7 @@ void dsp_patch_parameter_base::BindToPlugs(const std::vector<UPlug*>& inputs)
             setter->AddPlug(out);
             out->CreateBuffer();
         }
-        if (std::find(destinations.begin(), destinations.end(), out) == destinations.end())
-            destinations.push_back(out);
+        if (std::find(destinations.begin(), destinations.end(), out) == destinations.end()) destinations.push_back(out);
         ug_base::ConnectPlugs(out, input);
         input->flags |= PF_VALUE_PENDING;
     }
@@ -272,8 +277,7 @@ void dsp_patch_parameter_base::QueueChangeForGui(bool /*not_audio_origin*/, int 
     PatchStorageBase* row = Row(voice);
     if (module_handle < 0 || !row) return;
     row->SetDirty(EffectivePatch(), true);
-    if (interThreadQue* queue = manager ? manager->DspToGuiQueue() : nullptr)
-        queue->ScheduleClient(this, send_at_once);
+    if (interThreadQue* queue = manager ? manager->DspToGuiQueue() : nullptr) queue->ScheduleClient(this, send_at_once);
 }
 
 void dsp_patch_parameter_base::SetVoiceValueAndQueue(int voice, const UPlug* source) noexcept

@@ -70,8 +70,8 @@ public:
     bool OwnPinIsOutput() const noexcept;
 
     int32_t module_handle = -1;
-    UPlug* own_pin = nullptr;   // not owned
-    dsp_patch_manager* manager = nullptr;   // not owned
+    UPlug* own_pin = nullptr;              // not owned
+    dsp_patch_manager* manager = nullptr;  // not owned
     int32_t automation_id = -1;
     std::u16string sysex;
     bool polyphonic = false;
@@ -80,7 +80,7 @@ public:
     std::vector<std::unique_ptr<PatchStorageBase>> rows;
     bool audio_origin = false;
     bool send_at_once = false;
-    std::vector<UPlug*> destinations;   // output plugs, not owned
+    std::vector<UPlug*> destinations;  // output plugs, not owned
 
 protected:
     // Stores bytes into (voice, effective patch); true when they changed.

@@ -4,8 +4,8 @@
 
 #include "engine/UPlug.h"
 #include "engine/VoiceList.h"
-#include "modules/utility/ug_patch_param_setter.h"
 #include "parameters/dsp_patch_manager.h"
+#include "parameters/ug_patch_param_setter.h"
 
 bool dsp_patch_voice_link::NoteOn(uint32_t time, int key, float velocity, int allocation_mode) noexcept
 {
@@ -29,7 +29,10 @@ void dsp_patch_voice_link::QueueVoicePinEvent(uint32_t time, int key, UPlug* des
         voices_.QueueVoicePinEvent(time, c->to->owner->handle, c->to->index, key, size, bytes);
 }
 
-void dsp_patch_voice_link::KillNote(uint32_t time, int key) noexcept { voices_.KillNote(time, key); }
+void dsp_patch_voice_link::KillNote(uint32_t time, int key) noexcept
+{
+    voices_.KillNote(time, key);
+}
 
 void dsp_patch_voice_link::SendPatchChange(uint32_t time, int program) noexcept
 {
@@ -56,4 +59,7 @@ void dsp_patch_voice_link::StartVoice(uint32_t time, int key, bool /*was_idle*/,
     if (manager_) manager_->StartVoice(time, key, retrigger);
 }
 
-EventProcessor* dsp_patch_voice_link::DeferredActionTarget() { return setter_; }
+EventProcessor* dsp_patch_voice_link::DeferredActionTarget()
+{
+    return setter_;
+}

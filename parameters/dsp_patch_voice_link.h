@@ -21,14 +21,12 @@ public:
     dsp_patch_voice_link(VoiceList& voices, const ug_container* container, dsp_patch_manager* manager,
                          ug_patch_param_setter* setter) noexcept
         : voices_(voices), container_(container), manager_(manager), setter_(setter)
-    {
-    }
+    {}
 
     // dsp_voice_delivery
     bool NoteOn(uint32_t time, int key, float velocity, int allocation_mode) noexcept override;
     void ReleaseKey(uint32_t time, int key, int allocation_mode) noexcept override;
-    void QueueVoicePinEvent(uint32_t time, int key, UPlug* destination, const void* bytes,
-                            int size) noexcept override;
+    void QueueVoicePinEvent(uint32_t time, int key, UPlug* destination, const void* bytes, int size) noexcept override;
     void KillNote(uint32_t time, int key) noexcept override;
     void SendPatchChange(uint32_t time, int program) noexcept override;
 

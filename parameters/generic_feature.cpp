@@ -4,8 +4,7 @@
 
 generic_feature::~generic_feature()
 {
-    if (m_alive)
-        *m_alive = false;
+    if (m_alive) *m_alive = false;
     while (!m_controls.empty()) {
         generic_control* control = m_controls.front();
         m_controls.erase(m_controls.begin());
@@ -30,30 +29,25 @@ void generic_feature::NotifyControls(generic_control* source)
     const std::vector<generic_control*> snapshot = m_controls;
     const std::shared_ptr<bool> alive = AliveToken();
     for (generic_control* control : snapshot) {
-        if (!*alive)
-            return;
-        if (control != source && IsListed(control))
-            control->OnValueChanged();
+        if (!*alive) return;
+        if (control != source && IsListed(control)) control->OnValueChanged();
     }
 }
 
 std::shared_ptr<bool> generic_feature::AliveToken()
 {
-    if (!m_alive)
-        m_alive = std::make_shared<bool>(true);
+    if (!m_alive) m_alive = std::make_shared<bool>(true);
     return m_alive;
 }
 
 bool generic_control::ConnectTo(generic_feature* feature)
 {
-    if (feature == nullptr)
-        return false;
+    if (feature == nullptr) return false;
     feature->AppendControl(this);
     return true;
 }
 
 void generic_control::Disconnect()
 {
-    if (generic_feature* feature = GetFeature())
-        feature->RemoveControl(this);
+    if (generic_feature* feature = GetFeature()) feature->RemoveControl(this);
 }

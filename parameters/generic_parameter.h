@@ -7,7 +7,7 @@
 // property changes and NOTIFY_GONE when the parameter goes away. GUI thread.
 
 #include "document/Notifier.h"
-#include "parameters/Datatype.h"
+#include "engine/PinTypes.h"
 #include "platform/text/CString.h"
 
 class generic_parameter : public Notifier {

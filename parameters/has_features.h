@@ -13,11 +13,11 @@ class generic_feature;
 struct FeatureInfo {
     CString name;
     int32_t datatype = 0;
-    CString metadata;                     // enumeration list or file extension
-    generic_control* control = nullptr;   // a widget's watching control, or null
-    generic_feature* feature = nullptr;   // a document object's variable, or null
+    CString metadata;                    // enumeration list or file extension
+    generic_control* control = nullptr;  // a widget's watching control, or null
+    generic_feature* feature = nullptr;  // a document object's variable, or null
     uint8_t flag = 0;
-    int32_t flags = 0;                    // "Short Name" of a module sets 256
+    int32_t flags = 0;  // "Short Name" of a module sets 256
 };
 
 class has_features {

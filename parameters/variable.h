@@ -36,16 +36,14 @@ public:
 
     void SetValue(const T& value, generic_control* source) override
     {
-        if (ValuesEqual(value, m_value))
-            return;
+        if (ValuesEqual(value, m_value)) return;
         m_value = value;
         this->OnChanged();
         this->NotifyControls(source);
     }
     void SetValueNoHook(const T& value) override
     {
-        if (ValuesEqual(value, m_value))
-            return;
+        if (ValuesEqual(value, m_value)) return;
         m_value = value;
         this->NotifyControls(nullptr);
     }
@@ -60,13 +58,10 @@ public:
         const std::vector<generic_control*> snapshot = this->m_controls;
         const std::shared_ptr<bool> alive = this->AliveToken();
         for (generic_control* control : snapshot) {
-            if (!*alive)
-                return;
-            if (!this->IsListed(control))
-                continue;
+            if (!*alive) return;
+            if (!this->IsListed(control)) continue;
             control->OnConnected();
-            if (*alive && this->IsListed(control))
-                control->OnValueChanged();
+            if (*alive && this->IsListed(control)) control->OnValueChanged();
         }
     }
 
@@ -76,8 +71,7 @@ protected:
     // Overrides the policy's change hook (MetaData_none has none).
     virtual void OnMetaDataChanged()
     {
-        if constexpr (!std::is_same_v<M, MetaData_none>)
-            NotifyAllControlsConnected();
+        if constexpr (!std::is_same_v<M, MetaData_none>) NotifyAllControlsConnected();
     }
 
     T m_value;
@@ -125,7 +119,6 @@ public:
     void RemoveControl(generic_control* control) override
     {
         variable<T, M>::RemoveControl(control);
-        if (!this->HasControls())
-            delete this;
+        if (!this->HasControls()) delete this;
     }
 };

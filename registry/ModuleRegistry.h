@@ -1,8 +1,7 @@
 #pragma once
 // The one process-wide table of module types, keyed by the ANSI form of the
-// unique ID. Filled on first use by one ordered registration call; later by
-// module libraries and by the module type records of a project. GUI thread
-// (and the first call), no lock.
+// unique ID. Filled by the start-up with the built-in table, later by module
+// libraries and by the module type records of a project. GUI thread, no lock.
 #include <map>
 #include <memory>
 #include <string>
@@ -23,8 +22,7 @@ struct FileTypeRecord {
 
 class ModuleRegistry {
 public:
-    // Constructed on the first call, which also makes every built-in
-    // registration in table order.
+    // Constructed empty on the first call.
     static ModuleRegistry& Instance();
 
     ModuleRegistry(const ModuleRegistry&) = delete;
@@ -38,8 +36,7 @@ public:
     Module_Info* FindOrCreateModuleInfo(const std::string& narrowId);
     bool RegisterModuleRecord(const ModuleRegistration& record);
     bool RegisterDspModuleRecord(const DspModuleRegistration& record);
-    bool RegisterGuiModule(GuiModuleInfoCallback infoCallback, GuiPinCallback pinCallback,
-                           GuiObjectFactory guiFactory);
+    bool RegisterGuiModule(GuiModuleInfoCallback infoCallback, GuiPinCallback pinCallback, GuiObjectFactory guiFactory);
     Module_Info* LookupModuleInfo(const CString& id) const;
     bool IsRegistered(const std::string& narrowId) const;
     CUG* CreateDocObject(const CString& id) const;
@@ -53,6 +50,9 @@ public:
     void DeleteSurplusModuleInfos();
     // Whether the record is an entry or waits in the surplus list.
     bool Holds(const Module_Info* record) const;
+    // A record read from a project for a type already registered: deleted
+    // at the end of the read.
+    bool IsSurplus(const Module_Info* record) const;
     size_t SurplusCount() const { return surplus_.size(); }
 
     bool IsInitialised() const { return initialised_; }
@@ -79,6 +79,3 @@ private:
 
 // Shorthand used by the document model.
 Module_Info* LookupModuleInfo(const CString& id);
-
-// The ordered table of built-in registrations, run once by Instance().
-void RegisterBuiltInModules(ModuleRegistry& registry);

@@ -3,19 +3,22 @@
 #include <mutex>
 #include <unordered_map>
 
-#include "document/CUG.h"
-#include "document/CreateUg2DocObject.h"
-#include "document/FailedReadDiscard.h"
 #include "platform/mfc/CArchive.h"
+#include "platform/mfc/FailedReadDiscard.h"
 #include "platform/win/StringResources.h"
+#include "registry/DocumentFactories.h"
 
 IMPLEMENT_SERIAL(Module_Info, CObject, 1)
 
 namespace {
-CString WideId(const char* narrow) { return CString(narrow ? narrow : ""); }
+CString WideId(const char* narrow)
+{
+    return CString(narrow ? narrow : "");
+}
 
 template <class Map>
-typename Map::mapped_type::element_type* AtPosition(const Map& map, int n) {
+typename Map::mapped_type::element_type* AtPosition(const Map& map, int n)
+{
     if (n < 0 || n >= static_cast<int>(map.size())) return nullptr;
     auto it = map.begin();
     std::advance(it, n);
@@ -23,13 +26,15 @@ typename Map::mapped_type::element_type* AtPosition(const Map& map, int n) {
 }
 
 template <class Map>
-typename Map::mapped_type::element_type* AtKey(const Map& map, int key) {
+typename Map::mapped_type::element_type* AtKey(const Map& map, int key)
+{
     auto it = map.find(key);
     return it == map.end() ? nullptr : it->second.get();
 }
 
 // A string-table entry is at most 99 characters; a missing one is empty.
-CString ResourceOrText(int id, const CString& text) {
+CString ResourceOrText(int id, const CString& text)
+{
     if (id == 0) return text;
     std::optional<std::u16string> entry = vn::win::FindStringResource(static_cast<uint32_t>(id));
     if (!entry) return CString();
@@ -43,65 +48,114 @@ Module_Info::Module_Info(const CString& id) : id_(id), registered_(true) {}
 
 Module_Info::Module_Info(const CString& id, int nameResId, int groupResId, DocFactory documentFactory,
                          DspFactory processingFactory, int flags)
-    : documentFactory_(documentFactory ? documentFactory : &CUG::CreateInstance),
+    : documentFactory_(documentFactory ? documentFactory : GetDefaultDocumentFactories().module),
       processingFactory_(processingFactory),
       id_(id),
       nameResId_(nameResId),
       groupResId_(groupResId),
       flags_(flags | MI_PINS_FROM_DSP),
-      registered_(true) {
+      registered_(true)
+{
     // Base-class factory on purpose: a subclass under construction learns
     // its pins later itself.
     Module_Info::LearnPins();
 }
 
-Module_Info::~Module_Info() { ClearPinsAndParameters(); }
+Module_Info::~Module_Info()
+{
+    ClearPinsAndParameters();
+}
 
-CObject* Module_Info::CreateGuiObject() { return guiFactory_ ? guiFactory_(this) : nullptr; }
+CObject* Module_Info::CreateGuiObject()
+{
+    return guiFactory_ ? guiFactory_(this) : nullptr;
+}
 
-ug_base* Module_Info::CreateDspObject() { return processingFactory_ ? processingFactory_() : nullptr; }
+ug_base* Module_Info::CreateDspObject()
+{
+    return processingFactory_ ? processingFactory_() : nullptr;
+}
 
-CUG* Module_Info::CreateDocObject() { return documentFactory_ ? documentFactory_(this) : nullptr; }
+CUG* Module_Info::CreateDocObject()
+{
+    return documentFactory_ ? documentFactory_(this) : nullptr;
+}
 
-CString Module_Info::GetGroupName() const { return ResourceOrText(groupResId_, groupText_); }
+CString Module_Info::GetGroupName() const
+{
+    return ResourceOrText(groupResId_, groupText_);
+}
 
-CString Module_Info::GetName() const { return ResourceOrText(nameResId_, nameText_); }
+CString Module_Info::GetName() const
+{
+    return ResourceOrText(nameResId_, nameText_);
+}
 
-InterfaceObject* Module_Info::FindPin(int index) const { return AtKey(dspPins_, index); }
-InterfaceObject* Module_Info::FindGuiPin(int index) const { return AtKey(guiPins_, index); }
-ParameterDescriptionRecord* Module_Info::FindParameter(int id) const { return AtKey(parameters_, id); }
-InterfaceObject* Module_Info::GetPinByPosition(int n) const { return AtPosition(dspPins_, n); }
-InterfaceObject* Module_Info::GetGuiPinByPosition(int n) const { return AtPosition(guiPins_, n); }
-ParameterDescriptionRecord* Module_Info::GetParameterByPosition(int n) const { return AtPosition(parameters_, n); }
+InterfaceObject* Module_Info::FindPin(int index) const
+{
+    return AtKey(dspPins_, index);
+}
+InterfaceObject* Module_Info::FindGuiPin(int index) const
+{
+    return AtKey(guiPins_, index);
+}
+ParameterDescriptionRecord* Module_Info::FindParameter(int id) const
+{
+    return AtKey(parameters_, id);
+}
+InterfaceObject* Module_Info::GetPinByPosition(int n) const
+{
+    return AtPosition(dspPins_, n);
+}
+InterfaceObject* Module_Info::GetGuiPinByPosition(int n) const
+{
+    return AtPosition(guiPins_, n);
+}
+ParameterDescriptionRecord* Module_Info::GetParameterByPosition(int n) const
+{
+    return AtPosition(parameters_, n);
+}
 
 namespace {
 // Which record owns each description. Records are made and read on the GUI
-// thread; the lock keeps loads on other threads (tools, tests) apart.
-// Both live until process exit, after the registry's records are gone.
-std::mutex& OwnersMutex() {
-    static auto* mutex = new std::mutex;
-    return *mutex;
+// thread; the lock keeps loads on other threads (tools, tests) apart. Made
+// before the registry (PrepareSharedTables), so they outlive its records
+// when the library unloads.
+std::mutex& OwnersMutex()
+{
+    static std::mutex mutex;
+    return mutex;
 }
 
-std::unordered_map<const InterfaceObject*, Module_Info*>& DescriptionOwners() {
-    static auto* owners = new std::unordered_map<const InterfaceObject*, Module_Info*>;
-    return *owners;
+std::unordered_map<const InterfaceObject*, Module_Info*>& DescriptionOwners()
+{
+    static std::unordered_map<const InterfaceObject*, Module_Info*> owners;
+    return owners;
 }
 }  // namespace
 
-Module_Info* Module_Info::OwnerOf(const InterfaceObject* description) {
+void Module_Info::PrepareSharedTables()
+{
+    (void)OwnersMutex();
+    (void)DescriptionOwners();
+}
+
+Module_Info* Module_Info::OwnerOf(const InterfaceObject* description)
+{
     std::lock_guard<std::mutex> lock(OwnersMutex());
     auto& owners = DescriptionOwners();
     auto it = owners.find(description);
     return it == owners.end() ? nullptr : it->second;
 }
 
-void Module_Info::Claim(InterfaceObject* description) {
+void Module_Info::Claim(InterfaceObject* description)
+{
     std::lock_guard<std::mutex> lock(OwnersMutex());
     DescriptionOwners()[description] = this;
 }
 
-ParameterDescriptionRecord* Module_Info::GetOrAddParameter(int id) {
+ParameterDescriptionRecord* Module_Info::GetOrAddParameter(int id)
+{
     auto& slot = parameters_[id];
     if (!slot) {
         slot = std::make_unique<ParameterDescriptionRecord>();
@@ -110,7 +164,8 @@ ParameterDescriptionRecord* Module_Info::GetOrAddParameter(int id) {
     return slot.get();
 }
 
-void Module_Info::AddParameterFromPin(InterfaceObject* pin) {
+void Module_Info::AddParameterFromPin(InterfaceObject* pin)
+{
     ParameterDescriptionRecord* record = GetOrAddParameter(pin->ParameterId());
     record->name = pin->Name();
     record->flags = static_cast<int32_t>((pin->Flags() & PARAMETER_FLAGS_FROM_PIN) | PARAMETER_PERSISTENT);
@@ -119,17 +174,20 @@ void Module_Info::AddParameterFromPin(InterfaceObject* pin) {
     if (record->datatype == DT_ENUM) record->enumList = pin->Metadata();
 }
 
-void Module_Info::InsertDspPin(int key, std::unique_ptr<InterfaceObject> pin) {
+void Module_Info::InsertDspPin(int key, std::unique_ptr<InterfaceObject> pin)
+{
     InterfaceObject* raw = pin.get();
     if (dspPins_.try_emplace(key, std::move(pin)).second) Claim(raw);
 }
 
-void Module_Info::InsertGuiPin(int key, std::unique_ptr<InterfaceObject> pin) {
+void Module_Info::InsertGuiPin(int key, std::unique_ptr<InterfaceObject> pin)
+{
     InterfaceObject* raw = pin.get();
     if (guiPins_.try_emplace(key, std::move(pin)).second) Claim(raw);
 }
 
-void Module_Info::AddDspPins(InterfaceObjectList& pins) {
+void Module_Info::AddDspPins(InterfaceObjectList& pins)
+{
     for (size_t i = 0; i < pins.size(); ++i) {
         std::unique_ptr<InterfaceObject> pin = std::move(pins[i]);
         if (!pin) continue;
@@ -147,12 +205,14 @@ void Module_Info::AddDspPins(InterfaceObjectList& pins) {
     pins.clear();
 }
 
-void Module_Info::LearnPins() {
+void Module_Info::LearnPins()
+{
     ScanDspPins(Module_Info::CreateDspObject());
     dspPinsKnown_ = true;
 }
 
-void Module_Info::InitFromRecord(const ModuleRegistration& record) {
+void Module_Info::InitFromRecord(const ModuleRegistration& record)
+{
     flags_ |= record.flags;
     id_ = WideId(record.id);
     processingFactory_ = record.processingFactory;
@@ -174,11 +234,12 @@ void Module_Info::InitFromRecord(const ModuleRegistration& record) {
     dspPinsKnown_ = true;
 }
 
-void Module_Info::InitFromDspRecord(const DspModuleRegistration& record) {
+void Module_Info::InitFromDspRecord(const DspModuleRegistration& record)
+{
     flags_ |= record.flags | MI_STRUCTURE_VIEW;
     id_ = WideId(record.id);
     processingFactory_ = record.processingFactory;
-    if (!documentFactory_) documentFactory_ = &CUG::CreateInstance;
+    if (!documentFactory_) documentFactory_ = GetDefaultDocumentFactories().module;
     if (record.nameResourceId >= 0) {
         nameResId_ = record.nameResourceId;
         groupResId_ = record.groupResourceId;
@@ -196,7 +257,8 @@ void Module_Info::InitFromDspRecord(const DspModuleRegistration& record) {
 }
 
 void Module_Info::InitFromGuiModule(const GuiModuleDescription& description, GuiPinCallback pinCallback,
-                                    GuiObjectFactory guiFactory) {
+                                    GuiObjectFactory guiFactory)
+{
     guiFactory_ = guiFactory;
     flags_ |= description.flags;
     id_ = WideId(description.id);
@@ -208,9 +270,9 @@ void Module_Info::InitFromGuiModule(const GuiModuleDescription& description, Gui
         groupText_ = path.Left(slash);
         nameText_ = path.Mid(slash + 1);
     }
-    documentFactory_ = &CreateUg2DocObject;
+    documentFactory_ = GetDefaultDocumentFactories().gui_module;
     for (int i = 0; pinCallback; ++i) {
-        PinDescriptionRecord record;
+        PinDescription record;
         if (!pinCallback(i, &record)) break;
         auto pin = std::make_unique<InterfaceObject>(i, record);
         pin->AddFlags(IO_UI_COMMUNICATION);
@@ -219,7 +281,8 @@ void Module_Info::InitFromGuiModule(const GuiModuleDescription& description, Gui
     guiPinsKnown_ = true;
 }
 
-void Module_Info::ClearPinsAndParameters() {
+void Module_Info::ClearPinsAndParameters()
+{
     {
         std::lock_guard<std::mutex> lock(OwnersMutex());
         auto& owners = DescriptionOwners();
@@ -238,7 +301,8 @@ void Module_Info::ClearPinsAndParameters() {
     parameters_.clear();
 }
 
-void Module_Info::Serialize(CArchive& ar) {
+void Module_Info::Serialize(CArchive& ar)
+{
     if (ar.IsStoring()) {
         ar << id_ << nameResId_ << groupResId_ << flags_;
         for (const PinMap* map : {&dspPins_, &guiPins_}) {

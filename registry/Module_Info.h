@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "document/InterfaceObject.h"
 #include "platform/mfc/CObject.h"
 #include "platform/text/CString.h"
+#include "registry/InterfaceObject.h"
 #include "registry/ModuleTypeFlags.h"
 #include "registry/ParameterDescriptionRecord.h"
 #include "registry/RegistrationRecords.h"
@@ -85,6 +85,9 @@ public:
     // The record that owns a description; null for descriptions no record
     // holds (pin copies, pin lists).
     static Module_Info* OwnerOf(const InterfaceObject* description);
+    // Makes the process-wide table behind OwnerOf; the registry calls it
+    // before it exists, so the table outlives every record.
+    static void PrepareSharedTables();
 
     using PinMap = std::map<int, std::unique_ptr<InterfaceObject>>;
     using ParameterMap = std::map<int, std::unique_ptr<ParameterDescriptionRecord>>;
@@ -120,4 +123,3 @@ protected:
 private:
     void Claim(InterfaceObject* description);
 };
-

@@ -2,7 +2,8 @@
 #include "engine/ug_base.h"
 #include "registry/Module_Info.h"
 
-void Module_Info::ScanDspPins(ug_base* object) {
+void Module_Info::ScanDspPins(ug_base* object)
+{
     if (!object) return;
     PinList pins;
     object->ListPins(pins);
@@ -12,7 +13,7 @@ void Module_Info::ScanDspPins(ug_base* object) {
     for (const PinDescription& pin : pins) {
         descriptions.push_back(std::make_unique<InterfaceObject>(
             pin.variable, 0, CString(pin.name), pin.direction, pin.datatype, CString(pin.default_text),
-            CString(pin.enum_list), static_cast<uint32_t>(pin.flags), CString(pin.notes), pin.buffer_slot));
+            CString(pin.enum_list), pin.flags, CString(pin.notes), pin.buffer_slot));
     }
     AddDspPins(descriptions);
 }

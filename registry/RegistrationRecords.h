@@ -3,6 +3,8 @@
 // type is registered.
 #include <cstdint>
 
+#include "engine/PinDescription.h"
+
 class CUG;
 class Module_Info;
 class ug_base;
@@ -12,16 +14,6 @@ using DocFactory = CUG* (*)(Module_Info*);
 using DspFactory = ug_base* (*)();
 using GuiObjectFactory = CObject* (*)(Module_Info*);
 
-struct PinDescriptionRecord {
-    const char16_t* name = nullptr;
-    int32_t direction = 0;
-    int32_t datatype = 0;
-    const char16_t* defaultText = nullptr;
-    const char16_t* metadata = nullptr;  // enumeration list, extension or range
-    uint32_t flags = 0;
-    const char16_t* parameterFieldTag = nullptr;  // "{FT_SHORT_NAME}", "{FT_ENUM_LIST}"
-};
-
 struct ModuleRegistration {
     intptr_t reserved = 0;
     const char* id = nullptr;  // ANSI code page
@@ -30,7 +22,7 @@ struct ModuleRegistration {
     DocFactory documentFactory = nullptr;
     DspFactory processingFactory = nullptr;
     int32_t flags = 0;
-    const PinDescriptionRecord* pins = nullptr;
+    const PinDescription* pins = nullptr;
     int32_t pinCount = 0;
 };
 
@@ -40,7 +32,7 @@ struct DspModuleRegistration {
     int32_t groupResourceId = 0;
     DspFactory processingFactory = nullptr;
     int32_t flags = 0;
-    const PinDescriptionRecord* pins = nullptr;
+    const PinDescription* pins = nullptr;
     int32_t pinCount = 0;
 };
 
@@ -52,4 +44,4 @@ struct GuiModuleDescription {
 };
 
 using GuiModuleInfoCallback = GuiModuleDescription* (*)(GuiModuleDescription* out);
-using GuiPinCallback = bool (*)(int pinIndex, PinDescriptionRecord* out);
+using GuiPinCallback = bool (*)(int pinIndex, PinDescription* out);

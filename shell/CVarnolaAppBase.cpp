@@ -7,22 +7,20 @@
 
 CVarnolaAppBase::~CVarnolaAppBase()
 {
-    while (!m_embeddedFiles.IsEmpty())
-        delete m_embeddedFiles.RemoveHead();
+    while (!m_embeddedFiles.IsEmpty()) delete m_embeddedFiles.RemoveHead();
 }
 
 void CVarnolaAppBase::AddEmbeddedFiles(CObList& files)
 {
     // A second load keeps the first files; the new ones stay with the caller.
-    if (files.IsEmpty() || !m_embeddedFiles.IsEmpty())
-        return;
-    while (!files.IsEmpty())
-        m_embeddedFiles.AddTail(files.RemoveHead());
+    if (files.IsEmpty() || !m_embeddedFiles.IsEmpty()) return;
+    while (!files.IsEmpty()) m_embeddedFiles.AddTail(files.RemoveHead());
 }
 
 void CVarnolaAppBase::AddIdleClient(IdleClient* client)
 {
-    if (client && client->OnIdle() && std::find(m_idleClients.begin(), m_idleClients.end(), client) == m_idleClients.end())
+    if (client && client->OnIdle() &&
+        std::find(m_idleClients.begin(), m_idleClients.end(), client) == m_idleClients.end())
         m_idleClients.push_back(client);
 }
 

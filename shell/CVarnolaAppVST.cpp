@@ -3,15 +3,18 @@
 #include <algorithm>
 #include <mutex>
 
-#include "engine/VnAudioMaster.h"
-#include "engine/VnException.h"
-#include "engine/my_input_stream.h"
-#include "engine/ug_container.h"
-#include "engine/FourCharCode.h"
 #include "document/CContainer.h"
 #include "document/CUG.h"
 #include "document/IdleClient.h"
+#include "engine/FourCharCode.h"
+#include "engine/VnAudioMaster.h"
+#include "engine/VnException.h"
+#include "engine/Voice.h"
+#include "engine/my_input_stream.h"
 #include "engine/ug_base.h"
+#include "engine/ug_container.h"
+#include "parameters/ug_patch_automator.h"
+#include "parameters/ug_patch_param_setter.h"
 #include "platform/mfc/CFile.h"
 #include "platform/win/MessageBox.h"
 #include "registry/ModuleRegistry.h"
@@ -52,6 +55,9 @@ void CVarnolaAppVST::SetProjectOpener(ProjectOpener opener)
 
 bool CVarnolaAppVST::InitInstance()
 {
+    // Instances are constructed one at a time (the construction flag), so the
+    // process-wide registry is not raced here.
+    ModuleRegistry::Instance().InitFileTypes(GetPluginFolder());
     gui_thread_ = vn::win::GetCurrentThreadId();
     ProjectOpener opener;
     {
@@ -60,9 +66,11 @@ bool CVarnolaAppVST::InitInstance()
     }
     std::u16string error;
     project_ = opener ? opener(error) : OpenEmbeddedProject(this, error);
+    // Later instances of the process write and register no embedded files.
+    ModuleRegistry::Instance().SetInitialised();
     if (!project_) {
-        vn::win::ShowMessageBox(error.empty() ? std::u16string_view(u"The plug-in holds no project.") : error,
-                                u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONSTOP);
+        // The document has said why, unless there is a reason left here.
+        if (!error.empty()) vn::win::ShowMessageBox(error, u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONSTOP);
         return false;
     }
     return true;
@@ -81,7 +89,10 @@ void CVarnolaAppVST::ReleaseForUnsafeShutdown()
     graph_ = nullptr;
 }
 
-bool CVarnolaAppVST::IsGuiThread() const { return vn::win::GetCurrentThreadId() == gui_thread_; }
+bool CVarnolaAppVST::IsGuiThread() const
+{
+    return vn::win::GetCurrentThreadId() == gui_thread_;
+}
 
 bool CVarnolaAppVST::StartEngine()
 {
@@ -94,6 +105,7 @@ bool CVarnolaAppVST::StartEngine()
             StopEngine();
             return false;
         }
+        if (plugin_) plugin_->BindEngine(master_.get());
         return true;
     } catch (const VnException& e) {
         if (e.GetKind() == VnException::FEEDBACK) vn::win::ShowMessageBox(FeedbackMessage(e), {}, vn::win::MB_OK);
@@ -109,12 +121,28 @@ bool CVarnolaAppVST::StartEngine()
 
 namespace {
 
-// The document module behind a processing object: its own, else that of the
-// first module downstream, up to four steps.
+// The patch automator's document module for a parameter setter, which has
+// none of its own: the last automator among its container's first voice.
+CUG* AutomatorModuleOf(ug_base* setter)
+{
+    ug_container* container = setter->GetParentContainer();
+    if (container == nullptr || container->VoiceCount() == 0) return nullptr;
+    const std::vector<ug_base*>& modules = container->GetVoice(0)->modules;
+    for (auto it = modules.rbegin(); it != modules.rend(); ++it)
+        if (dynamic_cast<ug_patch_automator*>(*it)) return static_cast<CUG*>((*it)->document_object);
+    return nullptr;
+}
+
+// The document module behind a processing object: its own; for a parameter
+// setter its automator's; else that of the first module downstream, up to
+// four steps.
 CUG* DocumentModuleOf(ug_base* m)
 {
+    if (m == nullptr) return nullptr;
+    if (m->document_object) return static_cast<CUG*>(m->document_object);
+    if (dynamic_cast<ug_patch_param_setter*>(m)) return AutomatorModuleOf(m);
     for (int step = 0; m != nullptr && step <= 4; ++step) {
-        if (m->document_object) return m->document_object;
+        if (m->document_object) return static_cast<CUG*>(m->document_object);
         m = m->GetFirstDownstreamModule();
     }
     return nullptr;
@@ -133,14 +161,15 @@ std::u16string CVarnolaAppVST::FeedbackMessage(const VnException& e)
     CUG* first = DocumentModuleOf(e.GetFirstModule());
     CUG* second = DocumentModuleOf(e.GetSecondModule());
     if (first == nullptr || second == nullptr)
-        return u"This patch contains a FEEDBACK path, Please remove.\nSee 'Tutorials - Tricks and Traps' in the Help File.";
+        return u"This patch contains a FEEDBACK path, Please remove.\nSee 'Tutorials - Tricks and Traps' in the Help "
+               u"File.";
     const bool highlighted = second->HighlightWiresTo(first);
     std::u16string text = u"This patch contains a FEEDBACK path";
     if (highlighted) text += u" (highlighed in red)";
     text += u", Please remove.\n ";
-    text += ContainerTitle(first).str() + u"." + first->GetTitle().str() + u" -> " + ContainerTitle(second).str() + u"." +
-            second->GetTitle().str();
-    text += u".\nSee 'Tutorials - Tricks and Traps' in the Help File.";
+    text += ContainerTitle(first).str() + u"." + first->GetTitle().str() + u" -> " + ContainerTitle(second).str() +
+            u"." + second->GetTitle().str();
+    text += u"\nSee 'Tutorials - Tricks and Traps' in the Help File.";
     return text;
 }
 
@@ -161,6 +190,7 @@ void CVarnolaAppVST::PauseEngine()
 void CVarnolaAppVST::StopEngine()
 {
     if (!master_) return;
+    if (plugin_) plugin_->BindEngine(nullptr);
     dsp_to_gui_.Reset();
     if (project_) project_->DeleteDspGraph();
     graph_ = nullptr;
@@ -173,7 +203,10 @@ void CVarnolaAppVST::StopEngineIfRootExists()
     StopEngine();
 }
 
-bool CVarnolaAppVST::IsEngineRunning() const { return master_ && master_->GetRunFlag(); }
+bool CVarnolaAppVST::IsEngineRunning() const
+{
+    return master_ && master_->GetRunFlag();
+}
 
 void CVarnolaAppVST::OnIdle()
 {
@@ -194,6 +227,7 @@ void CVarnolaAppVST::OnIdle()
         }
     }
     if (clients.empty()) clients.shrink_to_fit();
+    if (plugin_) plugin_->ReportLostEvents();
     in_idle_ = false;
 }
 
@@ -225,8 +259,8 @@ void CVarnolaAppVST::AddEmbeddedFiles(std::vector<std::unique_ptr<imbedded_file>
     std::vector<CString> refused;
     embedded_.Add(std::move(files), !ModuleRegistry::Instance().IsInitialised(), &refused);
     for (const CString& name : refused)
-        vn::win::ShowMessageBox(std::u16string(u"The embedded file \"") + name.str() + u"\" was not written.", u"vn_vst",
-                                vn::win::MB_OK | vn::win::MB_ICONWARNING);
+        vn::win::ShowMessageBox(std::u16string(u"The embedded file \"") + name.str() + u"\" was not written.",
+                                u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONWARNING);
 }
 
 void CVarnolaAppVST::AddEmbeddedFiles(CObList& files)
@@ -284,7 +318,10 @@ void CVarnolaAppVST::SetOutputModule(ug_vst_out* module)
     if (plugin_) plugin_->SetOutputModule(module);
 }
 
-bool CVarnolaAppVST::IsReplacing() const { return plugin_ ? plugin_->IsReplacing() : true; }
+bool CVarnolaAppVST::IsReplacing() const
+{
+    return plugin_ ? plugin_->IsReplacing() : true;
+}
 
 const VstTimeInfo* CVarnolaAppVST::GetHostTimeInfo(int32_t filter)
 {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/EngineHost.h"
+#include "engine/HostParameterQueue.h"
 #include "engine/LookupTableRegistry.h"
 #include "engine/interThreadQue.h"
 #include "engine/interThreadQueUser.h"
@@ -33,7 +34,6 @@ using ProjectOpener = std::function<std::unique_ptr<PluginProject>(std::u16strin
 
 class CVarnolaAppVST final : public CVarnolaAppBase, public EngineHost, public interThreadQueUser {
 public:
-    static constexpr int kDspToGuiQueueSize = 0x10000;
     static constexpr int kPendingIdleSlots = 64;
 
     CVarnolaAppVST();
@@ -67,6 +67,9 @@ public:
     void StopEngineIfRootExists();
     bool IsEngineRunning() const;
     VnAudioMaster* GetAudioMaster() const { return master_.get(); }
+    // Host parameter changes from threads other than the GUI thread; lives as
+    // long as the application, any thread may push.
+    HostParameterQueue& HostParameters() noexcept { return host_parameters_; }
     ug_container* GetDspGraph() const { return graph_; }
 
     // Idle work: the shared timer's turn for this instance.
@@ -98,6 +101,7 @@ public:
     float GetSampleRate() const override { return sample_rate_; }
     interThreadQue& GetDspToGuiQueue() override { return dsp_to_gui_; }
     LookupTableRegistry& GetLookupTables() override { return tables_; }
+    HostParameterQueue* GetHostParameterQueue() override { return &host_parameters_; }
     void SetInputModule(ug_vst_in* module) override;
     void SetOutputModule(ug_vst_out* module) override;
     bool IsReplacing() const override;
@@ -109,9 +113,12 @@ private:
 
     VnVst* plugin_ = nullptr;  // not owned
     std::unique_ptr<PluginProject> project_;
+    // Declared before the engine that drains it: host calls on any thread
+    // queue here while the engine is rebuilt.
+    HostParameterQueue host_parameters_;
     std::unique_ptr<VnAudioMaster> master_;
     ug_container* graph_ = nullptr;  // owned by the project
-    interThreadQue dsp_to_gui_{kDspToGuiQueueSize};
+    interThreadQue dsp_to_gui_{kDspToGuiQueueBytes};
     LookupTableRegistry tables_;
     std::array<std::atomic<IdleClient*>, kPendingIdleSlots> pending_idle_{};
     EmbeddedFiles embedded_{GetPluginDataFolder()};

@@ -64,12 +64,19 @@ bool CVarnolaDocVST::OpenProject(const std::filesystem::path& path)
 
     ProjectResource resource = ReadProjectResource(path.string());
     if (resource.status != ProjectResourceStatus::Found) {
-        ShowLoadFailure(path, u"%s: Can't find plugin resource data. (%s)", DataFilePath(path));
+        ReportMissingProject(path);
         return false;
     }
     std::vector<uint8_t> bytes = std::move(resource.bytes);
     UnscrambleProject(bytes.data(), bytes.size());
     return ReadProject(bytes, path);
+}
+
+void CVarnolaDocVST::ReportMissingProject(const std::filesystem::path& path) noexcept
+{
+    try {
+        ShowLoadFailure(path, u"%s: Can't find plugin resource data. (%s)", DataFilePath(path));
+    } catch (...) {}
 }
 
 bool CVarnolaDocVST::ReadProject(std::vector<uint8_t>& archive, const std::filesystem::path& path) noexcept
@@ -91,8 +98,7 @@ bool CVarnolaDocVST::ReadProject(std::vector<uint8_t>& archive, const std::files
         const bool read = Serialize(ar, m_root, false);
         ar.Close();
         file.Detach();
-        if (!read)
-            DeleteContents();
+        if (!read) DeleteContents();
     } catch (const std::bad_alloc&) {
         fail(u"out of memory");
     } catch (const std::exception& e) {

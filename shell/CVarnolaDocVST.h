@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/CVarnolaDocBase.h"
+#include "document/CVarnolaDocBase.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -25,6 +25,9 @@ public:
     // Reads an unscrambled project archive (Open's last step). The same
     // failure handling; path names the plug-in in messages.
     bool ReadProject(std::vector<uint8_t>& archive, const std::filesystem::path& path) noexcept;
+
+    // The message Open shows for a library file without a project.
+    static void ReportMissingProject(const std::filesystem::path& path) noexcept;
 
 private:
     bool OpenProject(const std::filesystem::path& path);

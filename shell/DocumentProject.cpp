@@ -2,17 +2,18 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
-#include "engine/DocumentAudioMaster.h"
+#include "document/UniqueSnowflake.h"
+#include "document/UniqueSnowflakeMap.h"
 #include "engine/PinDescription.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_container.h"
+#include "graph/ContainerGraph.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
-#include "registry/ModuleRegistry.h"
-#include "document/UniqueSnowflake.h"
-#include "document/UniqueSnowflakeMap.h"
 #include "parameters/dsp_patch_manager.h"
+#include "registry/IPlug.h"
+#include "registry/ModuleRegistry.h"
+#include "shell/CVarnolaAppBase.h"
 #include "shell/CVarnolaDocVST.h"
 #include "shell/PluginPatchServices.h"
 
@@ -23,6 +24,13 @@ public:
     CString GetDisplayText() const override { return p_->GetDisplayText(); }
     float GetNormalized() const override { return p_->GetNormalized(); }
     void SetNormalized(float value) override { p_->SetNormalized(value); }
+    void SetNormalizedFromHost(float value) override
+    {
+        if (CPatchManager* manager = p_->GetManager())
+            manager->SetNormalizedFromHost(p_, value);
+        else
+            p_->SetNormalized(value);
+    }
     bool IsPersistent() const override { return p_->IsStored(); }
     bool IsPrivate() const override { return p_->IsPrivate(); }
     bool IsQuietToHost() const override { return p_->IsQuietToHost(); }
@@ -40,18 +48,30 @@ void LinkPatchHosts(CContainer* container, dsp_patch_host* host)
 {
     if (container == nullptr) return;
     if (auto* dsp = dynamic_cast<ug_container*>(container->GetDspModule()))
-        if (dsp_patch_manager* pm = dsp->GetPatchManager()) pm->host = host;
+        if (dsp_patch_manager* pm = DspPatchManagerOf(*dsp)) pm->host = host;
     for (POSITION pos = container->GetFirstModulePosition(); pos;)
         LinkPatchHosts(dynamic_cast<CContainer*>(container->GetNextModule(pos)), host);
 }
 
 }  // namespace
 
-std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app)
+std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app,
+                                                       const std::string& library, bool& reported)
 {
     auto document = std::make_unique<CVarnolaDocVST>(app);
-    if (!document->ReadProject(bytes, "vn_vst") || document->GetTopContainer() == nullptr) return nullptr;
+    reported = false;
+    if (!document->ReadProject(bytes, library)) {
+        reported = true;
+        return nullptr;
+    }
+    if (document->GetTopContainer() == nullptr) return nullptr;
     return std::make_unique<DocumentProject>(std::move(document));
+}
+
+std::unique_ptr<DocumentProject> DocumentProject::Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app)
+{
+    bool reported = false;
+    return Read(std::move(bytes), app, "vn_vst", reported);
 }
 
 DocumentProject::DocumentProject(std::unique_ptr<CVarnolaDocVST> document)
@@ -108,19 +128,47 @@ void DocumentProject::WireIoModules()
             partner = pin->GetDirection() == DR_IN ? named(in, u"MIDI Out") : named(out, u"MIDI In");
         }
         if (partner == nullptr) continue;
-        if (CContainer* holder = pin->GetOwner() ? pin->GetOwner()->GetParent() : nullptr) holder->Connect(pin, partner);
+        if (CContainer* holder = pin->GetOwner() ? pin->GetOwner()->GetParent() : nullptr)
+            holder->Connect(pin, partner);
     }
 }
 
-CString DocumentProject::GetUniqueIdText() const { return document_->GetUniqueIdText(); }
-CString DocumentProject::GetVendor() const { return document_->GetVendorText(); }
-CString DocumentProject::GetProduct() const { return document_->GetProductText(); }
-int32_t DocumentProject::GetPluginFlags() const { return document_->GetPluginFlags(); }
-bool DocumentProject::GetCanMono() const { return document_->GetCanMono(); }
-int32_t DocumentProject::GetProgramCount() const { return document_->GetProgramCount(); }
-CString DocumentProject::GetTitle() const { return top_->GetTitle(); }
-bool DocumentProject::HasPatchAutomatorInChain() const { return top_->HasPatchAutomatorInChain(); }
-int DocumentProject::CountAudioPlugs(int direction) const { return top_->CountAudioPlugs(direction); }
+CString DocumentProject::GetUniqueIdText() const
+{
+    return document_->GetUniqueIdText();
+}
+CString DocumentProject::GetVendor() const
+{
+    return document_->GetVendorText();
+}
+CString DocumentProject::GetProduct() const
+{
+    return document_->GetProductText();
+}
+int32_t DocumentProject::GetPluginFlags() const
+{
+    return document_->GetPluginFlags();
+}
+bool DocumentProject::GetCanMono() const
+{
+    return document_->GetCanMono();
+}
+int32_t DocumentProject::GetProgramCount() const
+{
+    return document_->GetProgramCount();
+}
+CString DocumentProject::GetTitle() const
+{
+    return top_->GetTitle();
+}
+bool DocumentProject::HasPatchAutomatorInChain() const
+{
+    return top_->HasPatchAutomatorInChain();
+}
+int DocumentProject::CountAudioPlugs(int direction) const
+{
+    return top_->CountAudioPlugs(direction);
+}
 
 bool DocumentProject::GetAudioPlugName(int direction, int index, CString& name) const
 {
@@ -140,12 +188,30 @@ bool DocumentProject::HasMidiPlug(int direction) const
     return (direction == DR_IN ? top_->FindMidiInPlug() : top_->FindMidiOutPlug()) != nullptr;
 }
 
-int DocumentProject::GetProgram() const { return top_->GetProgram(); }
-void DocumentProject::SetProgram(int program) { top_->SetProgram(program); }
-CString DocumentProject::GetProgramNameIndexed(int index) const { return top_->GetProgramNameIndexed(index); }
-void DocumentProject::SetProgramName(const CString& name) { top_->SetProgramName(name); }
-void DocumentProject::CopyCurrentProgram(int first, int last) { top_->CopyCurrentProgram(first, last); }
-int32_t DocumentProject::GetChunk(void** data, bool isPreset) { return top_->GetChunk(data, isPreset); }
+int DocumentProject::GetProgram() const
+{
+    return top_->GetProgram();
+}
+void DocumentProject::SetProgram(int program)
+{
+    top_->SetProgram(program);
+}
+CString DocumentProject::GetProgramNameIndexed(int index) const
+{
+    return top_->GetProgramNameIndexed(index);
+}
+void DocumentProject::SetProgramName(const CString& name)
+{
+    top_->SetProgramName(name);
+}
+void DocumentProject::CopyCurrentProgram(int first, int last)
+{
+    top_->CopyCurrentProgram(first, last);
+}
+int32_t DocumentProject::GetChunk(void** data, bool isPreset)
+{
+    return top_->GetChunk(data, isPreset);
+}
 int32_t DocumentProject::SetChunk(const void* data, int32_t size, bool isPreset)
 {
     return top_->SetChunk(data, size, isPreset);
@@ -157,7 +223,8 @@ std::vector<ExportedParameter*> DocumentProject::CreateVstParameters()
     CPatchManager* manager = top_->GetPatchManager();
     if (manager == nullptr) return out;
     if (parameters_.empty())
-        for (PatchParameter_base* p : manager->ExportedParameters()) parameters_.push_back(std::make_unique<Parameter>(p));
+        for (PatchParameter_base* p : manager->ExportedParameters())
+            parameters_.push_back(std::make_unique<Parameter>(p));
     for (auto& p : parameters_) out.push_back(p.get());
     return out;
 }
@@ -167,13 +234,9 @@ ug_container* DocumentProject::CreateDspGraph(VnAudioMaster& master)
     DeleteDspGraph();
     CContainer* root = document_->GetRootContainer();
     if (root == nullptr) return nullptr;
-    SetDocumentAudioMaster(document_.get(), &master);
-    graph_ = dynamic_cast<ug_container*>(root->CreateDspModule());
-    if (graph_ == nullptr) {
-        SetDocumentAudioMaster(document_.get(), nullptr);
-        return nullptr;
-    }
-    root->FinishDspGraph();
+    graph_ = CreateContainerGraph(*root, master);
+    if (graph_ == nullptr) return nullptr;
+    FinishContainerGraph(*root);
     LinkPatchHosts(root, services_ ? services_->GetPatchHost() : nullptr);
     return graph_;
 }
@@ -186,14 +249,13 @@ void DocumentProject::DeleteDspGraph()
     // The patch manager's audio-side plugs went with the graph.
     if (CPatchManager* manager = top_ ? top_->GetOwnPatchManager() : nullptr) manager->ClearDspPlugs();
     graph_ = nullptr;
-    SetDocumentAudioMaster(document_.get(), nullptr);
 }
 
 void DocumentProject::ChangeProgramOnAudioThread(int program) noexcept
 {
     if (graph_ == nullptr || top_ == nullptr) return;
     auto* dsp = dynamic_cast<ug_container*>(top_->GetDspModule());
-    if (dsp_patch_manager* pm = dsp ? dsp->GetPatchManager() : nullptr) pm->ChangeProgram(program);
+    if (dsp_patch_manager* pm = dsp ? DspPatchManagerOf(*dsp) : nullptr) pm->ChangeProgram(program);
 }
 
 void DocumentProject::ReceiveDspMessage(int32_t handle, int32_t id, my_input_stream& stream)

@@ -20,8 +20,12 @@ public:
     // top container's pins.
     explicit DocumentProject(std::unique_ptr<CVarnolaDocVST> document);
 
-    // Reads archive bytes (not scrambled); null with the reason shown by
-    // the document when they hold no usable project.
+    // Reads archive bytes (not scrambled); null when they hold no usable
+    // project. reported: the document showed why (a read that failed); a
+    // project without a top container is not reported there. library names
+    // the plug-in in the document's messages.
+    static std::unique_ptr<DocumentProject> Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app,
+                                                 const std::string& library, bool& reported);
     static std::unique_ptr<DocumentProject> Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app);
 
     ~DocumentProject() override;

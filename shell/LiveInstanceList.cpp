@@ -11,7 +11,10 @@ LiveInstanceList& LiveInstanceList::Instance()
     return list;
 }
 
-void LiveInstanceList::Add(VnVst* plugin) { instances_.push_back(plugin); }
+void LiveInstanceList::Add(VnVst* plugin)
+{
+    instances_.push_back(plugin);
+}
 
 void LiveInstanceList::Remove(VnVst* plugin)
 {
@@ -25,7 +28,10 @@ void LiveInstanceList::RestartTimer()
     ticked_ = false;
 }
 
-void LiveInstanceList::Tick() { Tick(vn::win::MonotonicMilliseconds()); }
+void LiveInstanceList::Tick()
+{
+    Tick(vn::win::MonotonicMilliseconds());
+}
 
 void LiveInstanceList::Tick(uint64_t now_ms)
 {

@@ -10,7 +10,10 @@
 
 namespace {
 
-CString FromPath(const std::filesystem::path& p) { return CString(vn::win::FromOsPath(p)); }
+CString FromPath(const std::filesystem::path& p)
+{
+    return CString(vn::win::FromOsPath(p));
+}
 
 }  // namespace
 

@@ -11,12 +11,12 @@ public:
     // Neither owned; plugin may be null (then nothing goes on).
     PluginPatchServices(CContainer* container, PluginProjectServices* plugin)
         : ContainerPatchServices(container), plugin_(plugin)
-    {
-    }
+    {}
 
     void SetPluginCurrentProgram(int32_t program) override;
     void RequestHostRefresh() override;
-    void OnPatchParameterChanged(PatchParameter_base* parameter, int32_t hostIndex, float normalized) override;
+    void OnPatchParameterChanged(PatchParameter_base* parameter, int32_t hostIndex, float normalized,
+                                 ParameterChangeOrigin origin) override;
 
 private:
     PluginProjectServices* plugin_;

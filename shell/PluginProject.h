@@ -1,4 +1,5 @@
 #pragma once
+#include "parameters/PatchManagerServices.h"
 // What the plug-in object asks of the project it plays: the document's
 // identity and flags, the top container's pins, programs and state, its
 // exported parameters, and its processing graph. The project object owns
@@ -22,8 +23,9 @@ public:
     // Normalised value 0 to 1.
     virtual float GetNormalized() const = 0;
     // Stores the value, reports it (PluginProjectServices) and sends it to
-    // the audio side.
+    // the audio side. From the host: reported with the host as its origin.
     virtual void SetNormalized(float value) = 0;
+    virtual void SetNormalizedFromHost(float value) = 0;
     virtual bool IsPersistent() const = 0;
     virtual bool IsPrivate() const = 0;
     // Set while loaded or echoed values are applied: not reported to the host.
@@ -38,7 +40,7 @@ public:
 class PluginProjectServices {
 public:
     // A parameter's normalised value changed (host index; -1 not exported).
-    virtual void OnPatchParameterChanged(int32_t hostIndex, float value) = 0;
+    virtual void OnPatchParameterChanged(int32_t hostIndex, float value, ParameterChangeOrigin origin) = 0;
     // The patch selected a program itself (a loaded state block).
     virtual void SetPluginCurrentProgram(int32_t program) = 0;
     // Programs or their values changed: the host should show them again.

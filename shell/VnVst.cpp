@@ -1,4 +1,5 @@
 #include "shell/VnVst.h"
+#include "document/DocumentRecord.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,7 +13,7 @@
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
-#include "modules/utility/ug_patch_automator.h"
+#include "parameters/ug_patch_automator.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/Thread.h"
 #include "shell/LiveInstanceList.h"
@@ -43,8 +44,8 @@ constexpr char kProductWord[] = "Varnola";
 // vendor text.
 constexpr char kMakerWebAddress[] = "vn-vst.example.org";
 
-constexpr int kNameBytes = 32;      // host text fields of parameter and effect names
-constexpr int kProgramBytes = 24;   // program names
+constexpr int kNameBytes = 32;     // host text fields of parameter and effect names
+constexpr int kProgramBytes = 24;  // program names
 
 void CopyText(const CString& text, int max_chars, char* out, int bytes)
 {
@@ -65,7 +66,10 @@ bool SortsBeforeForHost(const param_info_new& a, const param_info_new& b)
 
 }  // namespace
 
-int32_t VnVstConstructionFlag() noexcept { return g_construction_flag.load(); }
+int32_t VnVstConstructionFlag() noexcept
+{
+    return g_construction_flag.load();
+}
 
 VnVst::VnVst(audioMasterCallback host, bool& failed) : AudioEffectX(host, kSdkPrograms, 0)
 {
@@ -113,12 +117,12 @@ void VnVst::Construct(bool& failed)
     canProcessReplacing(true);
     hasVu(false);
     hasClip(false);
-    isSynth((top_->GetPluginFlags() & 1) != 0);
+    isSynth((top_->GetPluginFlags() & PROJECT_IS_SYNTH) != 0);
 
     allocateArrangement(&input_arrangement_, cEffect.numInputs);
     allocateArrangement(&output_arrangement_, cEffect.numOutputs);
-    if (input_arrangement_) input_arrangement_->type = ArrangementTypeFor(cEffect.numInputs);
-    if (output_arrangement_) output_arrangement_->type = ArrangementTypeFor(cEffect.numOutputs);
+    if (input_arrangement_) input_arrangement_->type = SpeakerArrangementTypeForChannels(cEffect.numInputs);
+    if (output_arrangement_) output_arrangement_->type = SpeakerArrangementTypeForChannels(cEffect.numOutputs);
 
     // No editor on this platform until the panel layer exists.
     setFlag(effFlagsHasEditor, false);
@@ -219,12 +223,15 @@ void VnVst::resume()
         time_listeners_.clear();
     }
     app_.SetSampleRate(sampleRate);
-    if (idle) pending_events_ = nullptr;
+    if (idle) {
+        pending_events_ = nullptr;
+        midi_in_.Clear();  // a restart begins with All Notes Off, not old notes
+    }
     if (top_ && top_->HasMidiPlug(DR_IN)) wantEvents(1);
     if (!idle && !app_.GetAudioMaster()) return;
     app_.StartAndAttach();
     if (idle && app_.GetAudioMaster() && vst_in_ && vst_out_)
-        vst_in_->GetMidiOutput().SendShortMsg(vst_out_->sample_clock, 0x7BB0u);
+        vst_in_->GetMidiOutput().SendShortMsg(vst_out_->sample_clock, kAllNotesOffMessage);
     replacing_.store(true);
     if (app_.GetAudioMaster()) running_.store(true);
 }
@@ -251,38 +258,28 @@ void VnVst::process(float** inputs, float** outputs, int32_t frames)
 
 void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
 {
-    busy_.store(true);
+    // Cleared however the block ends: an exception that the entry catches
+    // must not leave suspend waiting for a block that is over.
+    struct BusyScope {
+        std::atomic<bool>& busy;
+        explicit BusyScope(std::atomic<bool>& flag) : busy(flag) { busy.store(true); }
+        ~BusyScope() { busy.store(false); }
+        BusyScope(const BusyScope&) = delete;
+        BusyScope& operator=(const BusyScope&) = delete;
+    } busy_scope(busy_);
+    // The engine is looked at only once it is known to run: resume and
+    // suspend replace it only after they have seen this thread out.
+    if (!running_.load()) return;
     VnAudioMaster* master = app_.GetAudioMaster();
-    if (running_.load() && master && vst_in_ && vst_out_ && frames > 0) {
+    if (master && vst_in_ && vst_out_ && frames > 0) {
         vst_out_->SetHostBuffers(outputs, output_arrangement_ ? output_arrangement_->numChannels : 0);
         vst_in_->SetHostBuffers(inputs, input_arrangement_ ? input_arrangement_->numChannels : 0);
         if (want_time_info_.load()) {
             if (const VstTimeInfo* info = getTimeInfo(kTimeInfoRequest))
                 for (ug_patch_automator* listener : time_listeners_) listener->UpdateTransport(*info);
         }
-        // Messages the GUI thread sent since the last block apply from this one.
-        master->ServiceQueues();
-        if (VstEvents* ev = pending_events_) {
-            const uint32_t start = vst_out_->sample_clock;
-            const midi_output& midi = vst_in_->GetMidiOutput();
-            for (int32_t i = 0; i < ev->numEvents; ++i) {
-                VstEvent* e = ev->events[i];
-                if (e == nullptr) continue;
-                if (e->deltaFrames < 0) e->deltaFrames = 0;
-                const uint32_t t = start + static_cast<uint32_t>(e->deltaFrames);
-                if (e->type == kVstMidiType) {
-                    const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
-                    const uint32_t packed = static_cast<uint8_t>(m->midiData[0]) |
-                                            static_cast<uint32_t>(static_cast<uint8_t>(m->midiData[1])) << 8 |
-                                            static_cast<uint32_t>(static_cast<uint8_t>(m->midiData[2])) << 16;
-                    midi.SendShortMsg(t, packed);
-                } else if (e->type == kVstSysExType) {
-                    const auto* s = reinterpret_cast<const VstMidiSysexEvent*>(e);
-                    if (s->sysexDump && s->dumpBytes > 0)
-                        midi.Send(t, reinterpret_cast<const uint8_t*>(s->sysexDump), s->dumpBytes);
-                }
-            }
-        }
+        if (pending_events_ || midi_in_.HasBacklog())
+            midi_in_.Deliver(pending_events_, vst_in_->GetMidiOutput(), vst_out_->sample_clock);
         master->Process(frames);
         pending_events_ = nullptr;
         if (!vst_out_->GetMidiFifo().IsEmpty()) {
@@ -290,7 +287,6 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
             if (midi_out_.Count() > 0) sendVstEventsToHost(midi_out_.Events());
         }
     }
-    busy_.store(false);
 }
 
 void VnVst::BuildMidiOutput(int32_t frames)
@@ -298,7 +294,7 @@ void VnVst::BuildMidiOutput(int32_t frames)
     midi_out_.Clear();
     MidiByteFifo& fifo = vst_out_->GetMidiFifo();
     const uint32_t block_start = vst_out_->sample_clock - static_cast<uint32_t>(frames);
-    while (!fifo.IsEmpty()) {
+    while (!fifo.IsEmpty() && midi_out_.Count() < static_cast<size_t>(kMidiOutEvents)) {
         const int32_t offset = ClockDistance(fifo.PeekTime(), block_start);
         if (offset >= frames) break;
         MidiByteFifo::Record r;
@@ -327,16 +323,9 @@ void VnVst::BuildMidiOutput(int32_t frames)
 
 int32_t VnVst::getPlugCategory()
 {
-    if (top_ && (top_->GetPluginFlags() & 1) != 0) return kPlugCategSynth;
+    if (top_ && (top_->GetPluginFlags() & PROJECT_IS_SYNTH) != 0) return kPlugCategSynth;
     if (cEffect.numOutputs > 2 || cEffect.numInputs > 2) return kPlugSurroundFx;
     return kPlugCategEffect;
-}
-
-int32_t VnVst::ArrangementTypeFor(int32_t channels) noexcept
-{
-    static constexpr int32_t kTypes[] = {-1, 0, 1, 7, 9, 13, 15, 19, 22, 27, 28};
-    if (channels < 0 || channels >= static_cast<int32_t>(std::size(kTypes))) return kSpeakerArrUserDefined;
-    return kTypes[channels];
 }
 
 bool VnVst::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrangement* output)
@@ -349,7 +338,7 @@ bool VnVst::setSpeakerArrangement(VstSpeakerArrangement* input, VstSpeakerArrang
             if (matchArrangement(&stored, offered)) return;
         }
         allocateArrangement(&stored, count);
-        if (stored) stored->type = ArrangementTypeFor(count);
+        if (stored) stored->type = SpeakerArrangementTypeForChannels(count);
         refused = true;
     };
     side(input_arrangement_, input, cEffect.numInputs);
@@ -371,7 +360,7 @@ bool VnVst::getOutputProperties(int32_t index, VstPinProperties* properties)
     CString name;
     if (!top_ || !top_->GetAudioPlugName(DR_OUT, index, name)) return false;
     const int32_t outs = cEffect.numOutputs;
-    const bool stereo = outs >= 2 && outs % 2 == 0 && (top_->GetPluginFlags() & 2) != 0;
+    const bool stereo = outs >= 2 && outs % 2 == 0 && (top_->GetPluginFlags() & PROJECT_STEREO_OUTPUTS) != 0;
     properties->flags = stereo ? (kVstPinIsActive | kVstPinIsStereo) : kVstPinIsActive;
     CopyText(name, 63, properties->label, static_cast<int>(sizeof properties->label));
     CopyText(name, 7, properties->shortLabel, static_cast<int>(sizeof properties->shortLabel));
@@ -396,8 +385,9 @@ void VnVst::setParameter(int32_t index, float value)
     if (value == p->GetValue()) return;
     if (app_.IsGuiThread()) {
         p->SetFromHost(value);
-    } else if (VnAudioMaster* master = app_.GetAudioMaster()) {
-        p->QueueForAudioThread(value, *master);
+    } else {
+        // Queued for the next block; the queue outlives any engine rebuild.
+        p->QueueForAudioThread(value, app_.HostParameters());
     }
 }
 
@@ -431,10 +421,29 @@ void VnVst::getParameterLabel(int32_t index, char* text)
     CopyText(p ? p->GetLabel() : CString(), 31, text, kNameBytes);
 }
 
-void VnVst::OnPatchParameterChanged(int32_t hostIndex, float value)
+void VnVst::ReportLostEvents()
+{
+    if (reported_lost_events_) return;
+    uint64_t lost = midi_in_.LostCount();
+    if (vst_out_) lost += vst_out_->LostMidiCount();
+    if (VnAudioMaster* master = app_.GetAudioMaster()) lost += master->GetEventPool()->RefusedCount();
+    if (lost == 0) return;
+    reported_lost_events_ = true;
+    CString text;
+    text.Format(u"More MIDI arrived in one block than the plug-in can hold: %d messages or events were lost.",
+                static_cast<int>(std::min<uint64_t>(lost, INT32_MAX)));
+    vn::win::ShowMessageBox(text.view(), u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONEXCLAMATION);
+}
+
+void VnVst::BindEngine(VnAudioMaster* master)
+{
+    for (auto& p : parameters_) p->BindEngine(master);
+}
+
+void VnVst::OnPatchParameterChanged(int32_t hostIndex, float value, ParameterChangeOrigin origin)
 {
     if (hostIndex < 0 || hostIndex >= ParameterCount()) return;
-    parameters_[static_cast<size_t>(hostIndex)]->OnPatchParameterChanged(value);
+    parameters_[static_cast<size_t>(hostIndex)]->OnPatchParameterChanged(value, origin);
 }
 
 void VnVst::AddTimeInfoListener(ug_patch_automator* listener)
@@ -449,7 +458,10 @@ void VnVst::SetCurrentProgram(int program) noexcept
     if (program >= 0 && program < numPrograms) current_program_.store(program);
 }
 
-void VnVst::SetPluginCurrentProgram(int32_t program) { SetCurrentProgram(program); }
+void VnVst::SetPluginCurrentProgram(int32_t program)
+{
+    SetCurrentProgram(program);
+}
 
 void VnVst::setProgram(int32_t program)
 {
@@ -457,12 +469,9 @@ void VnVst::setProgram(int32_t program)
     current_program_.store(program);
     if (app_.IsGuiThread()) {
         if (top_) top_->SetProgram(program);
-    } else if (VnAudioMaster* master = app_.GetAudioMaster()) {
-        program_parameter_.QueueProgram(program, *master);
-        // The GUI side follows on its next turn.
-        pending_gui_program_.store(program);
     } else {
-        // No engine: the patch itself changes on the GUI thread's next turn.
+        program_parameter_.QueueProgram(program, app_.HostParameters());
+        // The GUI side follows on its next turn.
         pending_gui_program_.store(program);
     }
 }
@@ -478,7 +487,10 @@ void VnVst::ChangeProgramOnAudioThread(int32_t program) noexcept
     if (top_) top_->ChangeProgramOnAudioThread(program);
 }
 
-void VnVst::getProgramName(char* text) { getProgramNameIndexed(0, current_program_.load(), text); }
+void VnVst::getProgramName(char* text)
+{
+    getProgramNameIndexed(0, current_program_.load(), text);
+}
 
 bool VnVst::getProgramNameIndexed(int32_t /*category*/, int32_t index, char* text)
 {
@@ -522,8 +534,7 @@ bool VnVst::getEffectName(char* text)
 bool VnVst::getVendorString(char* text)
 {
     CString vendor = top_ ? top_->GetVendor() : CString();
-    if (vendor.GetLength() == 0)
-        vendor = CString::FromUtf8(std::string(kProductWord) + " " + kMakerWebAddress);
+    if (vendor.GetLength() == 0) vendor = CString::FromUtf8(std::string(kProductWord) + " " + kMakerWebAddress);
     CopyText(vendor, kNameBytes - 1, text, kNameBytes);
     return text != nullptr;
 }
@@ -540,6 +551,6 @@ int32_t VnVst::canDo(char* text)
     const std::string_view t(text, strnlen(text, 256));
     if (t == "receiveVstMidiEvent") return top_ && top_->HasMidiPlug(DR_IN) ? 1 : -1;
     if (t == "sendVstMidiEvent") return top_ && top_->HasMidiPlug(DR_OUT) ? 1 : -1;
-    if (t == "sendVstTimeInfo") return top_ && (top_->GetPluginFlags() & 8) != 0 ? 1 : -1;
+    if (t == "sendVstTimeInfo") return top_ && (top_->GetPluginFlags() & PROJECT_SENDS_TIME_INFO) != 0 ? 1 : -1;
     return 0;
 }

@@ -6,11 +6,12 @@
 #include <memory>
 #include <vector>
 
-#include "platform/vst2/AudioEffectX.h"
-#include "shell/VstEventsBuffer.h"
-#include "shell/CVarnolaAppVST.h"
-#include "shell/PluginProject.h"
 #include "parameters/dsp_patch_services.h"
+#include "platform/vst2/AudioEffectX.h"
+#include "shell/CVarnolaAppVST.h"
+#include "shell/HostMidiIntake.h"
+#include "shell/PluginProject.h"
+#include "shell/VstEventsBuffer.h"
 #include "shell/param_info_patch.h"
 
 class param_info_new;
@@ -22,8 +23,15 @@ public:
     static constexpr int32_t kSdkPrograms = 16;
     static constexpr int kBusyWaits = 400;
     static constexpr int kMidiScratchBytes = 64;
-    static constexpr int kMidiOutEvents = 1024;
-    static constexpr int32_t kTimeInfoRequest = 0x603;
+    // Messages handed to the host in one block; more wait for the next.
+    static constexpr int kMidiOutEvents = 8192;
+    // Time information the automators follow: tempo, musical position and
+    // the transport state.
+    static constexpr int32_t kTimeInfoRequest =
+        kVstTempoValid | kVstPpqPosValid | kVstTransportPlaying | kVstTransportChanged;
+    static_assert(kTimeInfoRequest == 0x603);
+    // Control change 123 on channel 1, sent on every resume.
+    static constexpr uint32_t kAllNotesOffMessage = 0xB0u | (123u << 8);
     static constexpr float kMaxSampleRate = 10e6f;
     static constexpr size_t kMaxTimeInfoListeners = 256;
 
@@ -33,7 +41,7 @@ public:
     intptr_t CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt);
     intptr_t dispatcher(int32_t opcode, int32_t index, intptr_t value, void* ptr, float opt) override;
 
-    // Processing (1.102).
+    // Processing.
     void setSampleRate(float rate) override;
     void setBlockSize(int32_t size) override;
     void resume() override;
@@ -70,7 +78,7 @@ public:
     bool endSetProgram() override { return false; }
 
     // PluginProjectServices.
-    void OnPatchParameterChanged(int32_t hostIndex, float value) override;
+    void OnPatchParameterChanged(int32_t hostIndex, float value, ParameterChangeOrigin origin) override;
     void SetPluginCurrentProgram(int32_t program) override;
     void RequestHostRefresh() override { updateDisplay(); }
     dsp_patch_host* GetPatchHost() override { return this; }
@@ -83,6 +91,11 @@ public:
     size_t TimeInfoListenerCount() const { return time_listeners_.size(); }
 
     // Read by the engine.
+    // The engine was built (master) or is about to go (null); GUI thread.
+    void BindEngine(VnAudioMaster* master);
+    // GUI thread, in the idle turn: says once when MIDI or engine events were
+    // lost because more arrived in one block than the plug-in holds.
+    void ReportLostEvents();
     void SetInputModule(ug_vst_in* module) { vst_in_ = module; }
     void SetOutputModule(ug_vst_out* module) { vst_out_ = module; }
     bool IsReplacing() const { return replacing_.load(); }
@@ -95,8 +108,6 @@ public:
     int32_t ParameterCount() const { return static_cast<int32_t>(parameters_.size()); }
     vst_parameter* GetParameterObject(int32_t index) const;
 
-    // The speaker arrangement type for a channel count.
-    static int32_t ArrangementTypeFor(int32_t channels) noexcept;
     // The exported parameters sorted for the host: persistent first, then
     // unlocked before locked, then by name (UTF-16 code units); stable.
     static std::vector<param_info_new*> SortForHost(const std::vector<param_info_new*>& list);
@@ -109,10 +120,10 @@ private:
 
     VstSpeakerArrangement* input_arrangement_ = nullptr;   // owned
     VstSpeakerArrangement* output_arrangement_ = nullptr;  // owned
-    ug_vst_in* vst_in_ = nullptr;    // not owned
-    ug_vst_out* vst_out_ = nullptr;  // not owned
+    ug_vst_in* vst_in_ = nullptr;                          // not owned
+    ug_vst_out* vst_out_ = nullptr;                        // not owned
     CVarnolaAppVST app_;
-    PluginProject* top_ = nullptr;  // owned by the application object
+    PluginProject* top_ = nullptr;         // owned by the application object
     VstEvents* pending_events_ = nullptr;  // not owned; audio thread
     // Handshake between the GUI thread (resume, suspend) and the audio
     // thread (processReplacing): sequentially consistent on both sides.
@@ -123,6 +134,8 @@ private:
     std::vector<std::unique_ptr<param_info_new>> parameters_;
     std::vector<ug_patch_automator*> time_listeners_;  // not owned; audio thread
     VstEventsBuffer midi_out_{kMidiOutEvents};
+    HostMidiIntake midi_in_;
+    bool reported_lost_events_ = false;
     param_info_patch program_parameter_{this};
     uint8_t sysex_scratch_[kMidiScratchBytes] = {};
     bool settings_changed_ = false;

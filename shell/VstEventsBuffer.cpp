@@ -10,7 +10,10 @@ VstEventsBuffer::VstEventsBuffer(size_t capacity) : capacity_(std::max<size_t>(c
     Clear();
 }
 
-VstEvent** VstEventsBuffer::Pointers() noexcept { return Events()->events; }
+VstEvent** VstEventsBuffer::Pointers() noexcept
+{
+    return Events()->events;
+}
 
 void VstEventsBuffer::Clear() noexcept
 {

@@ -12,12 +12,12 @@ public:
     float GetValue() const override { return 0.0f; }
     bool CanBeAutomated() const override { return false; }
     bool IsPersistent() const override { return false; }
-    void ApplyOnAudioThread(VnAudioMaster& master) noexcept override;
+    void ApplyOnAudioThread() noexcept override;
     void Bind(VnVst* plugin, int32_t) override { plugin_ = plugin; }
     void SetFromHost(float) override {}
     // value: the program number.
-    bool QueueForAudioThread(float value, VnAudioMaster& master) override;
-    bool QueueProgram(int32_t program, VnAudioMaster& master);
+    bool QueueForAudioThread(float value, HostParameterQueue& queue) override;
+    bool QueueProgram(int32_t program, HostParameterQueue& queue);
 
 private:
     std::atomic<int32_t> program_{0};

@@ -1,12 +1,12 @@
 #include "shell/vst_parameter.h"
 
-#include "engine/VnAudioMaster.h"
+#include "engine/HostParameterQueue.h"
 
-bool vst_parameter::QueueOnce(VnAudioMaster& master)
+bool vst_parameter::QueueOnce(HostParameterQueue& queue)
 {
     int32_t expected = 0;
     if (!queued_.compare_exchange_strong(expected, 1)) return true;
-    if (master.QueueHostParameter(this)) return true;
+    if (queue.Push(this)) return true;
     queued_.store(0);
     return false;
 }

@@ -8,6 +8,7 @@
 #include "engine/HostParameterEntry.h"
 #include "platform/text/CString.h"
 
+class HostParameterQueue;
 class VnAudioMaster;
 class VnVst;
 
@@ -22,18 +23,20 @@ public:
     virtual bool CanBeAutomated() const = 0;
     virtual bool IsAutomationLocked() const { return false; }
     virtual bool IsPersistent() const = 0;
-    void ApplyOnAudioThread(VnAudioMaster& master) noexcept override = 0;
+    void ApplyOnAudioThread() noexcept override = 0;
     virtual void Bind(VnVst* plugin, int32_t index) = 0;
     // GUI thread.
     virtual void SetFromHost(float value) = 0;
-    // Any thread but the GUI thread. False when the ring was full.
-    virtual bool QueueForAudioThread(float value, VnAudioMaster& master) = 0;
+    // Any thread but the GUI thread. False when the queue was full.
+    virtual bool QueueForAudioThread(float value, HostParameterQueue& queue) = 0;
+    // GUI thread: the engine was built (master) or is about to go (null).
+    virtual void BindEngine(VnAudioMaster* /*master*/) {}
 
 protected:
-    // Puts this entry in the master's ring unless it is there already, so
-    // later changes before the ring is drained only update the stored value
-    // and the latest one is applied. False when the ring was full.
-    bool QueueOnce(VnAudioMaster& master);
+    // Puts this entry in the queue unless it is there already, so later
+    // changes before the queue is drained only update the stored value and
+    // the latest one is applied. False when the queue was full.
+    bool QueueOnce(HostParameterQueue& queue);
     // Audio thread, first thing in ApplyOnAudioThread: a change queued while
     // it runs is applied next block.
     void ClearQueued() noexcept { queued_.store(0); }

@@ -28,8 +28,14 @@ ArchiveBytes& ArchiveBytes::Qword(std::uint64_t v)
     return Dword(static_cast<std::uint32_t>(v >> 32));
 }
 
-ArchiveBytes& ArchiveBytes::Float(float v) { return Dword(std::bit_cast<std::uint32_t>(v)); }
-ArchiveBytes& ArchiveBytes::Double(double v) { return Qword(std::bit_cast<std::uint64_t>(v)); }
+ArchiveBytes& ArchiveBytes::Float(float v)
+{
+    return Dword(std::bit_cast<std::uint32_t>(v));
+}
+ArchiveBytes& ArchiveBytes::Double(double v)
+{
+    return Qword(std::bit_cast<std::uint64_t>(v));
+}
 
 ArchiveBytes& ArchiveBytes::Raw(std::string_view bytes)
 {
@@ -53,11 +59,9 @@ ArchiveBytes& ArchiveBytes::Count(std::uint64_t count, LengthForm form)
 {
     if (form == LengthForm::Shortest)
         form = count < 0xFFFF ? LengthForm::Word : count < 0xFFFFFFFFu ? LengthForm::Dword : LengthForm::Qword;
-    if (form == LengthForm::Byte || form == LengthForm::Word)
-        return Word(static_cast<std::uint16_t>(count));
+    if (form == LengthForm::Byte || form == LengthForm::Word) return Word(static_cast<std::uint16_t>(count));
     Word(0xFFFF);
-    if (form == LengthForm::Dword)
-        return Dword(static_cast<std::uint32_t>(count));
+    if (form == LengthForm::Dword) return Dword(static_cast<std::uint32_t>(count));
     Dword(0xFFFFFFFFu);
     return Qword(count);
 }
@@ -65,19 +69,26 @@ ArchiveBytes& ArchiveBytes::Count(std::uint64_t count, LengthForm form)
 ArchiveBytes& ArchiveBytes::LengthBody(std::uint64_t length, LengthForm form)
 {
     if (form == LengthForm::Shortest)
-        form = length < 0xFF     ? LengthForm::Byte
-               : length < 0xFFFE ? LengthForm::Word
+        form = length < 0xFF          ? LengthForm::Byte
+               : length < 0xFFFE      ? LengthForm::Word
                : length < 0xFFFFFFFFu ? LengthForm::Dword
                                       : LengthForm::Qword;
     switch (form) {
-    case LengthForm::Byte: return Byte(static_cast<std::uint8_t>(length));
-    case LengthForm::Word: return Byte(0xFF).Word(static_cast<std::uint16_t>(length));
-    case LengthForm::Dword: return Byte(0xFF).Word(0xFFFF).Dword(static_cast<std::uint32_t>(length));
-    default: return Byte(0xFF).Word(0xFFFF).Dword(0xFFFFFFFFu).Qword(length);
+    case LengthForm::Byte:
+        return Byte(static_cast<std::uint8_t>(length));
+    case LengthForm::Word:
+        return Byte(0xFF).Word(static_cast<std::uint16_t>(length));
+    case LengthForm::Dword:
+        return Byte(0xFF).Word(0xFFFF).Dword(static_cast<std::uint32_t>(length));
+    default:
+        return Byte(0xFF).Word(0xFFFF).Dword(0xFFFFFFFFu).Qword(length);
     }
 }
 
-ArchiveBytes& ArchiveBytes::NarrowLength(std::uint64_t length, LengthForm form) { return LengthBody(length, form); }
+ArchiveBytes& ArchiveBytes::NarrowLength(std::uint64_t length, LengthForm form)
+{
+    return LengthBody(length, form);
+}
 
 ArchiveBytes& ArchiveBytes::WideLength(std::uint64_t length, LengthForm form)
 {
@@ -94,8 +105,7 @@ ArchiveBytes& ArchiveBytes::Narrow(std::string_view bytes, LengthForm form)
 ArchiveBytes& ArchiveBytes::Wide(std::u16string_view text, LengthForm form)
 {
     WideLength(text.size(), form);
-    for (const char16_t c : text)
-        Word(c);
+    for (const char16_t c : text) Word(c);
     return *this;
 }
 
@@ -114,8 +124,7 @@ ArchiveBytes& ArchiveBytes::ClassRef(std::uint32_t index, bool bigTag)
 
 ArchiveBytes& ArchiveBytes::ObjectRef(std::uint32_t index, bool bigTag)
 {
-    if (!bigTag && index < CArchive::wBigObjectTag)
-        return Word(static_cast<std::uint16_t>(index));
+    if (!bigTag && index < CArchive::wBigObjectTag) return Word(static_cast<std::uint16_t>(index));
     return Word(CArchive::wBigObjectTag).Dword(index);
 }
 
@@ -124,8 +133,7 @@ LoadArchive::LoadArchive(std::vector<std::uint8_t> bytes, const CClassRegistry* 
       file_(bytes_.empty() ? nullptr : bytes_.data(), static_cast<unsigned>(bytes_.size()), 0),
       archive_(std::make_unique<CArchive>(&file_, CArchive::load, 4096))
 {
-    if (registry)
-        archive_->SetClassRegistry(registry);
+    if (registry) archive_->SetClassRegistry(registry);
 }
 
 std::uint64_t LoadArchive::Remaining()
@@ -139,12 +147,11 @@ std::vector<std::uint8_t> StoreBytes(const std::function<void(CArchive&)>& body,
     CMemFile file;
     {
         CArchive ar(&file, CArchive::store, 4096);
-        if (registry)
-            ar.SetClassRegistry(registry);
+        if (registry) ar.SetClassRegistry(registry);
         body(ar);
         ar.Close();
     }
     return file.GetBytes();
 }
 
-} // namespace vn::testkit
+}  // namespace vn::testkit

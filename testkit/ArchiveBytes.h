@@ -63,8 +63,7 @@ public:
     explicit LoadArchive(std::vector<std::uint8_t> bytes, const CClassRegistry* registry = nullptr);
     explicit LoadArchive(const ArchiveBytes& bytes, const CClassRegistry* registry = nullptr)
         : LoadArchive(bytes.bytes(), registry)
-    {
-    }
+    {}
     CArchive& ar() { return *archive_; }
     CMemFile& file() { return file_; }
     // Bytes not yet consumed by the archive.
@@ -103,4 +102,4 @@ std::unique_ptr<T> RoundTripObject(const T& object, const CClassRegistry& regist
     return LoadObject<T>(bytes, registry, object.GetRuntimeClass());
 }
 
-} // namespace vn::testkit
+}  // namespace vn::testkit

@@ -5,14 +5,14 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "engine/DocumentAudioMaster.h"
-#include "shell/CVarnolaDocBase.h"
 #include "engine/SampleClock.h"
 #include "engine/interThreadQueUser.h"
 #include "engine/my_input_stream.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "graph/ModuleBuild.h"
+#include "graph/RegistryModuleFactory.h"
 
 EngineHarness::EngineHarness(float sample_rate, int host_block_size) : host_(sample_rate)
 {
@@ -21,22 +21,27 @@ EngineHarness::EngineHarness(float sample_rate, int host_block_size) : host_(sam
     top_ = std::make_unique<ug_container>();
     top_->audio_master = master_.get();
     master_->AssignHandle(top_.get());
+    master_->SetModuleFactory(&RegistryModuleFactory::Instance());
 }
 
 EngineHarness::~EngineHarness()
 {
-    if (document_) SetDocumentAudioMaster(static_cast<const CVarnolaDocBase*>(document_), nullptr);
     if (started_) top_->Close();
     top_.reset();
     master_.reset();
 }
 
-void EngineHarness::AddModule(ug_base* m, int extra_audio, int extra_direction)
+void EngineHarness::Adopt(ug_base* m)
 {
     m->audio_master = master_.get();
     m->patch_parameter_container = top_.get();
     top_->AddModule(m);
     master_->AssignHandle(m);
+}
+
+void EngineHarness::AddModule(ug_base* m, int extra_audio, int extra_direction)
+{
+    Adopt(m);
     m->CreatePlugsFromPinList();
     for (int i = 0; i < extra_audio; ++i) m->AddPlug(new UPlug(m, extra_direction, DT_FSAMPLE));
     m->SetupPlugs();
@@ -54,8 +59,14 @@ ug_vst_out* EngineHarness::AddVstOut(int audio_pins)
     return vst_out_;
 }
 
-ug_vst_in* EngineHarness::VstIn() const { return vst_in_; }
-ug_vst_out* EngineHarness::VstOut() const { return vst_out_; }
+ug_vst_in* EngineHarness::VstIn() const
+{
+    return vst_in_;
+}
+ug_vst_out* EngineHarness::VstOut() const
+{
+    return vst_out_;
+}
 
 void EngineHarness::Connect(ug_base* from, int out_pin, ug_base* to, int in_pin)
 {
@@ -65,6 +76,21 @@ void EngineHarness::Connect(ug_base* from, int out_pin, ug_base* to, int in_pin)
 void EngineHarness::SetValue(ug_base* module, int pin, std::u16string_view text)
 {
     module->GetPlug(pin)->SetValueFromString(text);
+}
+
+void EngineHarness::SetDefaults(ug_base* module)
+{
+    PinList pins;
+    module->ListPins(pins);
+    int index = 0;
+    for (const PinDescription& d : pins) {
+        // The pins that get no processing plug, as CreatePlugsFromPinList skips them.
+        if ((d.flags & IO_UI_COMMUNICATION) && !(d.flags & IO_DSP_AND_UI)) continue;
+        if (d.flags & (IO_AUTO_DUPLICATE | IO_VARIABLE_PIN)) continue;
+        UPlug* plug = module->PlugAt(index++);
+        if (!plug || plug->IsOutput() || plug->HasConnectors() || plug->datatype == DT_MIDI) continue;
+        plug->SetValueFromString(d.default_text);
+    }
 }
 
 void EngineHarness::Start()
@@ -78,8 +104,7 @@ void EngineHarness::Start()
 }
 
 void EngineHarness::ProcessBlock(const AudioChannels& inputs, AudioChannels& outputs, int frames,
-                                 const std::vector<HostMidiMessage>& midi_in,
-                                 std::vector<HostMidiMessage>* midi_out)
+                                 const std::vector<HostMidiMessage>& midi_in, std::vector<HostMidiMessage>* midi_out)
 {
     std::vector<float*> in_ptrs, out_ptrs;
     for (const auto& ch : inputs) in_ptrs.push_back(const_cast<float*>(ch.data()));
@@ -129,11 +154,13 @@ AudioChannels EngineHarness::Run(const AudioChannels& inputs, int output_channel
     size_t pos = 0;
     size_t k = 0;
     while (pos < total) {
-        const int frames = static_cast<int>(std::min<size_t>(static_cast<size_t>(std::max(block_sizes[k % block_sizes.size()], 1)), total - pos));
+        const int frames = static_cast<int>(
+            std::min<size_t>(static_cast<size_t>(std::max(block_sizes[k % block_sizes.size()], 1)), total - pos));
         ++k;
         AudioChannels in(inputs.size()), out(static_cast<size_t>(output_channels));
         for (size_t c = 0; c < inputs.size(); ++c)
-            in[c].assign(inputs[c].begin() + static_cast<long>(pos), inputs[c].begin() + static_cast<long>(pos) + frames);
+            in[c].assign(inputs[c].begin() + static_cast<long>(pos),
+                         inputs[c].begin() + static_cast<long>(pos) + frames);
         for (auto& ch : out) ch.assign(static_cast<size_t>(frames), 0.0f);
         ProcessBlock(in, out, frames);
         for (size_t c = 0; c < out.size(); ++c)
@@ -164,9 +191,6 @@ std::vector<GuiMessage> EngineHarness::TakeGuiMessages()
 
 void EngineHarness::BuildFromDocument(CContainer* root)
 {
-    CVarnolaDocBase* doc = root->GetDocument();
-    document_ = doc;
-    SetDocumentAudioMaster(doc, master_.get());
     std::vector<std::pair<CUG*, ug_base*>> built;
     for (POSITION pos = root->GetFirstModulePosition(); pos;) {
         CUG* cug = root->GetNextModule(pos);
@@ -176,8 +200,8 @@ void EngineHarness::BuildFromDocument(CContainer* root)
         m->audio_master = master_.get();
         m->patch_parameter_container = top_.get();
         top_->AddModule(m);
-        m->BuildFromDocument(cug);
-        m->InitPlugValues();
+        BuildModuleFromDocument(*m, *cug, master_.get());
+        InitModulePlugValues(*m);
         if (auto* in = dynamic_cast<ug_vst_in*>(m)) vst_in_ = in;
         if (auto* out = dynamic_cast<ug_vst_out*>(m)) vst_out_ = out;
         built.emplace_back(cug, m);

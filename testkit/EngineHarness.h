@@ -47,11 +47,15 @@ public:
 
     // Adds a module to the top container and gives it its plugs (from its
     // pin list, plus `extra_audio` plain audio plugs for duplicated pins).
-    template <class T> T* Add(T* module, int extra_audio = 0, int extra_direction = DR_OUT)
+    template <class T>
+    T* Add(T* module, int extra_audio = 0, int extra_direction = DR_OUT)
     {
         AddModule(module, extra_audio, extra_direction);
         return module;
     }
+    // Puts a module into the top container without making its plugs; the
+    // caller adds them and calls SetupPlugs.
+    void Adopt(ug_base* module);
     ug_vst_in* AddVstIn(int audio_pins);
     ug_vst_out* AddVstOut(int audio_pins);
     void Connect(ug_base* from, int out_pin, ug_base* to, int in_pin);
@@ -62,6 +66,9 @@ public:
     // not built (a flat patch); the document must outlive the harness.
     void BuildFromDocument(CContainer* root);
     void SetValue(ug_base* module, int pin, std::u16string_view text);
+    // Gives every input of the module that has no wire its pin's default
+    // text, as a document gives each pin its value (before Start).
+    void SetDefaults(ug_base* module);
 
     // Prepares, sorts and opens the graph and sets the run flag; throws
     // VnException on a feedback loop.
@@ -97,5 +104,4 @@ private:
     ug_vst_in* vst_in_ = nullptr;
     ug_vst_out* vst_out_ = nullptr;
     bool started_ = false;
-    const void* document_ = nullptr;
 };

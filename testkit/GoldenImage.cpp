@@ -8,12 +8,14 @@
 
 namespace vn::testkit {
 
-bool UpdatingGoldens() {
+bool UpdatingGoldens()
+{
     const char* value = std::getenv("VN_UPDATE_GOLDENS");
     return value && std::string_view(value) == "1";
 }
 
-vn::image::Image ImageOfSurface(const vn::gdi::Surface& surface) {
+vn::image::Image ImageOfSurface(const vn::gdi::Surface& surface)
+{
     vn::image::Image image;
     image.width = surface.Width();
     image.height = surface.Height();
@@ -24,7 +26,8 @@ vn::image::Image ImageOfSurface(const vn::gdi::Surface& surface) {
     return image;
 }
 
-GoldenCheck CheckGolden(const vn::image::Image& actual, const std::filesystem::path& golden, GoldenOptions options) {
+GoldenCheck CheckGolden(const vn::image::Image& actual, const std::filesystem::path& golden, GoldenOptions options)
+{
     GoldenCheck check;
     std::string error;
     if (UpdatingGoldens()) {
@@ -49,7 +52,8 @@ GoldenCheck CheckGolden(const vn::image::Image& actual, const std::filesystem::p
                 const std::uint32_t a = actual.At(x, y), b = e.At(x, y);
                 int d = 0;
                 for (int shift = 0; shift < 24; shift += 8)
-                    d = std::max(d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+                    d = std::max(
+                        d, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
                 worst = std::max(worst, d);
                 if (d > options.tolerance) {
                     if (different == 0) {
@@ -60,7 +64,8 @@ GoldenCheck CheckGolden(const vn::image::Image& actual, const std::filesystem::p
                 }
             }
         }
-        const double share = e.pixels.empty() ? 0 : static_cast<double>(different) / static_cast<double>(e.pixels.size());
+        const double share =
+            e.pixels.empty() ? 0 : static_cast<double>(different) / static_cast<double>(e.pixels.size());
         if (share <= options.maxDifferentShare) {
             check.ok = true;
             return check;
@@ -69,8 +74,9 @@ GoldenCheck CheckGolden(const vn::image::Image& actual, const std::filesystem::p
                         " (largest difference " + std::to_string(worst) + ", first at " + std::to_string(firstX) + "," +
                         std::to_string(firstY) + ") from " + golden.string();
     } else {
-        check.message = "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + " differs from " +
-                        std::to_string(e.width) + "x" + std::to_string(e.height) + " of " + golden.string();
+        check.message = "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) +
+                        " differs from " + std::to_string(e.width) + "x" + std::to_string(e.height) + " of " +
+                        golden.string();
     }
 #ifdef VN_BINARY_DIR
     const std::filesystem::path out = std::filesystem::path(VN_BINARY_DIR) / "golden_failures" / golden.filename();

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/EngineHost.h"
+#include "engine/HostParameterQueue.h"
 #include "engine/LookupTableRegistry.h"
 #include "engine/interThreadQue.h"
 #include "platform/text/CString.h"
@@ -13,13 +14,12 @@
 // records of the plug-in's IO modules and the host's process entry kind.
 class HeadlessHost : public EngineHost {
 public:
-    static constexpr int kDspToGuiQueueSize = 10000;
-
     explicit HeadlessHost(float sample_rate = 44100.0f) : sample_rate_(sample_rate) {}
 
     float GetSampleRate() const override { return sample_rate_; }
     interThreadQue& GetDspToGuiQueue() override { return dsp_to_gui_; }
     LookupTableRegistry& GetLookupTables() override { return tables_; }
+    HostParameterQueue* GetHostParameterQueue() override { return &host_parameters_; }
     const VstTimeInfo* GetHostTimeInfo(int32_t filter) override
     {
         time_filters.push_back(filter);
@@ -47,16 +47,17 @@ public:
     ug_vst_in* InputModule() const { return input_module_; }
     ug_vst_out* OutputModule() const { return output_module_; }
 
-    std::vector<int32_t> host_calls;     // opcodes passed to CallHost, in order
-    std::vector<int32_t> time_filters;   // request flags of time queries, in order
-    VstTimeInfo time_info{};             // what the host answers to time queries
+    std::vector<int32_t> host_calls;    // opcodes passed to CallHost, in order
+    std::vector<int32_t> time_filters;  // request flags of time queries, in order
+    VstTimeInfo time_info{};            // what the host answers to time queries
     bool has_time_info = true;
-    std::u16string data_folder;          // where relative file names resolve
+    std::u16string data_folder;  // where relative file names resolve
 
 private:
     float sample_rate_;
     bool replacing_ = true;
-    interThreadQue dsp_to_gui_{kDspToGuiQueueSize};
+    interThreadQue dsp_to_gui_{kDspToGuiQueueBytes};
+    HostParameterQueue host_parameters_;
     LookupTableRegistry tables_;
     ug_vst_in* input_module_ = nullptr;
     ug_vst_out* output_module_ = nullptr;

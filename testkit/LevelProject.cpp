@@ -6,12 +6,12 @@
 #include "document/CContainer.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
+#include "document/DocumentCodes.h"
 #include "document/DocumentRecord.h"
-#include "document/IPlug.h"
-#include "document/PinTypes.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/ParameterField.h"
 #include "parameters/PatchParameter_base.h"
+#include "registry/IPlug.h"
 #include "testkit/ProjectBuilder.h"
 
 using vn::testkit::PinNamed;
@@ -43,8 +43,8 @@ std::vector<uint8_t> LevelProject::Store() const
     // automator; the same pin then feeds the MIDI output.
     IPlug* fromHost = nullptr;
     if (patchAutomator) {
-        CUG* automator = Need(b.AddModule(patch, CString(u"VN Patch Automator"), CString(u"Automator")),
-                              "VN Patch Automator");
+        CUG* automator =
+            Need(b.AddModule(patch, CString(u"VN Patch Automator"), CString(u"Automator")), "VN Patch Automator");
         if (midiThrough) {
             fromHost = io->FindLastSparePlug();
             b.Connect(patch, fromHost, NeedPin(automator, u"MIDI In"));

@@ -3,11 +3,13 @@
 // a "Level Adj" to its output, every stage's level comes from one "Slider"
 // whose patch value is the exported host parameter, and MIDI goes from the
 // input to the output. With a "VN Patch Automator" the patch has patch
-// memory and the programs below. Its defaults are vn_vst.so's default
-// project (deliverables/write_default_project). Test and tool use.
+// memory and the programs below. Its defaults are the level test project
+// (tests/data/projects/level.json, which tests/tools holds to play the
+// same); tests that vary the project build it here. Test use.
 #include <cstdint>
 #include <vector>
 
+#include "document/DocumentRecord.h"
 #include "platform/text/CString.h"
 
 struct LevelProgram {
@@ -21,15 +23,13 @@ struct LevelProject {
     CString vendor;
     CString product = CString(u"vn_vst");
     CString parameterName = CString(u"Level");
-    int32_t pluginFlags = 0x2;  // stereo outputs
+    int32_t pluginFlags = PROJECT_STEREO_OUTPUTS;
     bool canMono = false;
     int32_t channels = 2;
     bool midiThrough = true;  // needs patchAutomator (MIDI comes in on its pin)
     bool patchAutomator = true;
-    std::vector<LevelProgram> programs{{CString(u"Half"), 0.5f},
-                                       {CString(u"Unity"), 1.0f},
-                                       {CString(u"Quarter"), 0.25f},
-                                       {CString(u"Mute"), 0.0f}};
+    std::vector<LevelProgram> programs{
+        {CString(u"Half"), 0.5f}, {CString(u"Unity"), 1.0f}, {CString(u"Quarter"), 0.25f}, {CString(u"Mute"), 0.0f}};
 
     // The whole project archive as vnpack embeds it (not scrambled).
     // Throws when a module type it needs is not registered.

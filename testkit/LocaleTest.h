@@ -11,7 +11,8 @@
 
 class LocaleTest : public testing::TestWithParam<const char*> {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         locale_ = std::make_unique<vn::testkit::ScopedLocale>(GetParam());
         if (!locale_->ok()) GTEST_SKIP() << "locale " << GetParam() << " is not installed";
     }
@@ -21,7 +22,8 @@ private:
     std::unique_ptr<vn::testkit::ScopedLocale> locale_;
 };
 
-inline std::string LocaleTestName(const testing::TestParamInfo<const char*>& info) {
+inline std::string LocaleTestName(const testing::TestParamInfo<const char*>& info)
+{
     std::string name;
     for (const char* p = info.param; *p; ++p) name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
     return name;

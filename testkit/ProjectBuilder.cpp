@@ -5,57 +5,60 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/DocumentClasses.h"
-#include "document/IPlug.h"
+#include "document/CVarnolaDocBase.h"
+#include "document/DocumentCodes.h"
+#include "document/ProjectGraphCheck.h"
+#include "document/ProjectLinkCheck.h"
+#include "document/ProjectReadGuard.h"
 #include "document/it_doc_ob.h"
-#include "document/PinTypes.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
 #include "platform/mfc/CMemFile.h"
+#include "registry/IPlug.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
-#include "shell/CVarnolaDocBase.h"
-#include "shell/ProjectGraphCheck.h"
-#include "shell/ProjectReadGuard.h"
+#include "shell/Startup.h"
 
 namespace vn::testkit {
 
 namespace {
-const PinDescriptionRecord kOscPins[] = {
+const PinDescription kOscPins[] = {
     {u"Out", DR_OUT, DT_FSAMPLE, u"", u"", 0, u""},
     {u"Mode", DR_IN, DT_ENUM, u"0", u"Sine,Saw,Square", 0, u""},
     {u"Level", DR_IN, DT_FLOAT, u"5", u"", 0, u""},
     {u"Choice Out", DR_OUT, DT_ENUM, u"", u"A,B,C", 0, u""},
 };
-const PinDescriptionRecord kMixerPins[] = {
+const PinDescription kMixerPins[] = {
     {u"Out", DR_OUT, DT_FSAMPLE, u"", u"", 0, u""},
     {u"Spare", DR_IN, DT_FSAMPLE, u"0", u"", IO_AUTO_RENAME | IO_AUTO_DUPLICATE, u""},
 };
-const PinDescriptionRecord kEnumInPins[] = {
+const PinDescription kEnumInPins[] = {
     {u"Choice", DR_IN, DT_ENUM, u"1", u"X,Y", 0, u""},
 };
-const PinDescriptionRecord kValueOutPins[] = {
+const PinDescription kValueOutPins[] = {
     {u"Value", DR_OUT, DT_FLOAT, u"", u"", IO_VALUE_OUTPUT, u""},
 };
-const PinDescriptionRecord kGuiEnumInPins[] = {
+const PinDescription kGuiEnumInPins[] = {
     {u"Gui Choice", DR_IN, DT_ENUM, u"", u"", IO_UI_COMMUNICATION, u""},
 };
-const PinDescriptionRecord kGuiFloatOutPins[] = {
+const PinDescription kGuiFloatOutPins[] = {
     {u"Gui Value", DR_OUT, DT_FLOAT, u"1", u"", IO_UI_COMMUNICATION, u""},
 };
-const PinDescriptionRecord kGuiFloatInPins[] = {
+const PinDescription kGuiFloatInPins[] = {
     {u"Gui In", DR_IN, DT_FLOAT, u"", u"", IO_UI_COMMUNICATION, u""},
 };
-const PinDescriptionRecord kStoredFloatPins[] = {
+const PinDescription kStoredFloatPins[] = {
     {u"Level", DR_IN, DT_FLOAT, u"2", u"", IO_PATCH_STORE, u""},
 };
 
 template <size_t N>
-ModuleRegistration Record(const char* id, const PinDescriptionRecord (&pins)[N]) {
+ModuleRegistration Record(const char* id, const PinDescription (&pins)[N])
+{
     return {0, id, 0, 0, &CUG::CreateInstance, nullptr, MI_STRUCTURE_VIEW, pins, static_cast<int32_t>(N)};
 }
 
-void CollectTypes(CContainer* root, std::vector<Module_Info*>& types) {
+void CollectTypes(CContainer* root, std::vector<Module_Info*>& types)
+{
     std::set<Module_Info*> seen;
     auto add = [&](Module_Info* type) {
         if (type && seen.insert(type).second) types.push_back(type);
@@ -66,9 +69,10 @@ void CollectTypes(CContainer* root, std::vector<Module_Info*>& types) {
 }
 }  // namespace
 
-void RegisterTestModuleTypes() {
+void RegisterTestModuleTypes()
+{
     static const bool done = [] {
-        RegisterDocumentClasses();
+        StartUpGlobals();
         ModuleRegistry& registry = ModuleRegistry::Instance();
         const ModuleRegistration records[] = {
             Record("Test Osc", kOscPins),
@@ -89,12 +93,14 @@ void RegisterTestModuleTypes() {
 
 Project::Project() : document(std::make_unique<CVarnolaDocBase>(nullptr)) {}
 
-Project::~Project() {
+Project::~Project()
+{
     delete root;
     root = nullptr;
 }
 
-ProjectBuilder::ProjectBuilder() : project_(std::make_unique<Project>()) {
+ProjectBuilder::ProjectBuilder() : project_(std::make_unique<Project>())
+{
     RegisterTestModuleTypes();
     auto* root = new CContainer(LookupModuleInfo(CString(u"Container")));
     root->SetTitle(CString(u"Main"));
@@ -105,7 +111,8 @@ ProjectBuilder::ProjectBuilder() : project_(std::make_unique<Project>()) {
 
 ProjectBuilder::~ProjectBuilder() = default;
 
-CContainer* ProjectBuilder::AddContainer(CContainer* parent, const CString& title) {
+CContainer* ProjectBuilder::AddContainer(CContainer* parent, const CString& title)
+{
     auto* container = static_cast<CContainer*>(ModuleRegistry::Instance().CreateDocObject(CString(u"Container")));
     container->SetTitle(title);
     parent->InsertChild(container);
@@ -113,7 +120,8 @@ CContainer* ProjectBuilder::AddContainer(CContainer* parent, const CString& titl
     return container;
 }
 
-CUG* ProjectBuilder::AddModule(CContainer* parent, const CString& typeId, const CString& title) {
+CUG* ProjectBuilder::AddModule(CContainer* parent, const CString& typeId, const CString& title)
+{
     CUG* module = ModuleRegistry::Instance().CreateDocObject(typeId);
     if (!module) return nullptr;
     if (!title.IsEmpty()) module->SetTitle(title);
@@ -122,13 +130,19 @@ CUG* ProjectBuilder::AddModule(CContainer* parent, const CString& typeId, const 
     return module;
 }
 
-CLine2* ProjectBuilder::Connect(CContainer* container, IPlug* a, IPlug* b) { return container->Connect(a, b); }
+CLine2* ProjectBuilder::Connect(CContainer* container, IPlug* a, IPlug* b)
+{
+    return container->Connect(a, b);
+}
 
-std::vector<uint8_t> ProjectBuilder::Store(int32_t version) const { return StoreProject(project_->root, version); }
+std::vector<uint8_t> ProjectBuilder::Store(int32_t version) const
+{
+    return StoreProject(project_->root, version);
+}
 
-std::vector<uint8_t> ProjectBuilder::StoreDocument(const DocumentSettings& settings,
-                                                   const CObList* embeddedFiles) const {
-    RegisterDocumentClasses();
+std::vector<uint8_t> ProjectBuilder::StoreDocument(const DocumentSettings& settings, const CObList* embeddedFiles) const
+{
+    StartUpGlobals();
     std::vector<Module_Info*> types;
     CollectTypes(project_->root, types);
     const CObList none;
@@ -142,8 +156,9 @@ std::vector<uint8_t> ProjectBuilder::StoreDocument(const DocumentSettings& setti
     return file.GetBytes();
 }
 
-std::vector<uint8_t> StoreProject(CContainer* root, int32_t version) {
-    RegisterDocumentClasses();
+std::vector<uint8_t> StoreProject(CContainer* root, int32_t version)
+{
+    StartUpGlobals();
     ProjectFileVersionScope scope(version);
     CMemFile file;
     {
@@ -160,8 +175,9 @@ std::vector<uint8_t> StoreProject(CContainer* root, int32_t version) {
     return file.GetBytes();
 }
 
-std::unique_ptr<Project> LoadProject(const std::vector<uint8_t>& bytes, int32_t version) {
-    RegisterDocumentClasses();
+std::unique_ptr<Project> LoadProject(const std::vector<uint8_t>& bytes, int32_t version)
+{
+    StartUpGlobals();
     auto project = std::make_unique<Project>();
     ProjectFileVersionScope scope(version);
     CMemFile file(const_cast<uint8_t*>(bytes.data()), bytes.size());
@@ -172,7 +188,8 @@ std::unique_ptr<Project> LoadProject(const std::vector<uint8_t>& bytes, int32_t 
     CContainer* root = nullptr;
     try {
         root = static_cast<CContainer*>(ar.ReadObject(RUNTIME_CLASS(CContainer)));
-        if (!IsProjectGraphSound(root)) AfxThrowArchiveException(CArchiveException::genericException);
+        if (!IsProjectGraphSound(root) || !AreProjectLinksSound(root, LinkCheck::Structure))
+            AfxThrowArchiveException(CArchiveException::genericException);
         if (!root) return project;
         root->SetDocument(project->document.get());
         root->LinkToContainer(nullptr);
@@ -181,6 +198,8 @@ std::unique_ptr<Project> LoadProject(const std::vector<uint8_t>& bytes, int32_t 
         root->RelinkModuleInfo(version > 110000);
         root->RegisterHandle(false);
         root->Attach(true);
+        if (version <= 110000 && !AreProjectLinksSound(root, LinkCheck::Descriptions))
+            AfxThrowArchiveException(CArchiveException::genericException);
         ModuleRegistry::Instance().DeleteSurplusModuleInfos();
     } catch (...) {
         guard.DiscardFailedRead(root);
@@ -190,6 +209,9 @@ std::unique_ptr<Project> LoadProject(const std::vector<uint8_t>& bytes, int32_t 
     return project;
 }
 
-IPlug* PinNamed(CUG* module, const CString& name) { return module ? module->FindPlugByName(name) : nullptr; }
+IPlug* PinNamed(CUG* module, const CString& name)
+{
+    return module ? module->FindPlugByName(name) : nullptr;
+}
 
 }  // namespace vn::testkit

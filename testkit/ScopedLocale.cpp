@@ -9,8 +9,7 @@ ScopedLocale::ScopedLocale(const char* name)
 {
     const char* current = std::setlocale(LC_ALL, nullptr);
     previousC_ = current ? current : "C";
-    if (std::setlocale(LC_ALL, name) == nullptr)
-        return;
+    if (std::setlocale(LC_ALL, name) == nullptr) return;
     try {
         std::locale::global(std::locale(name));
     } catch (const std::runtime_error&) {
@@ -26,4 +25,4 @@ ScopedLocale::~ScopedLocale()
     std::setlocale(LC_ALL, previousC_.c_str());
 }
 
-} // namespace vn::testkit
+}  // namespace vn::testkit

@@ -28,4 +28,4 @@ private:
 // decimal comma.
 inline constexpr const char* kTableLocales[] = {"C", "de_DE.UTF-8"};
 
-} // namespace vn::testkit
+}  // namespace vn::testkit

@@ -2,17 +2,18 @@
 // Test helper: a fresh, empty folder that is removed with everything in it
 // when the object dies.
 
+#include <unistd.h>
 #include <atomic>
 #include <filesystem>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace vn::testkit {
 
 class TempFolder {
 public:
-    TempFolder() {
+    TempFolder()
+    {
         static std::atomic<unsigned> counter{0};
         std::error_code ec;
         auto base = std::filesystem::temp_directory_path(ec);
@@ -21,7 +22,8 @@ public:
         std::filesystem::remove_all(path_, ec);
         std::filesystem::create_directories(path_, ec);
     }
-    ~TempFolder() {
+    ~TempFolder()
+    {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
     }

@@ -29,9 +29,15 @@ public:
     float GateOf(int voice) const;
 
     static float PitchOf(int key) { return (static_cast<float>(key) - 69.0f) / 120.0f + 0.5f; }
-    static HostMidiMessage On(int key, int velocity = 100, int delta = 0) { return {delta, {0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)}}; }
+    static HostMidiMessage On(int key, int velocity = 100, int delta = 0)
+    {
+        return {delta, {0x90, static_cast<uint8_t>(key), static_cast<uint8_t>(velocity)}};
+    }
     static HostMidiMessage Off(int key, int delta = 0) { return {delta, {0x80, static_cast<uint8_t>(key), 64}}; }
-    static HostMidiMessage Cc(int number, int value, int delta = 0) { return {delta, {0xB0, static_cast<uint8_t>(number), static_cast<uint8_t>(value)}}; }
+    static HostMidiMessage Cc(int number, int value, int delta = 0)
+    {
+        return {delta, {0xB0, static_cast<uint8_t>(number), static_cast<uint8_t>(value)}};
+    }
 
     EngineHarness h;
     ug_midi_to_cv* cv = nullptr;

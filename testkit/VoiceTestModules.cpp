@@ -4,40 +4,20 @@
 
 #include "engine/static_countdown.h"
 
-void ug_test_vca::ListPins(PinList& pins)
-{
-    PinDescription signal;
-    signal.name = u"Signal";
-    signal.datatype = DT_FSAMPLE;
-    signal.buffer_slot = &signal_;
-    pins.push_back(signal);
-    PinDescription gain;
-    gain.name = u"Gain";
-    gain.datatype = DT_FSAMPLE;
-    gain.buffer_slot = &gain_;
-    pins.push_back(gain);
-    PinDescription out;
-    out.name = u"Out";
-    out.direction = DR_OUT;
-    out.datatype = DT_FSAMPLE;
-    out.buffer_slot = &out_;
-    pins.push_back(out);
-}
-
 void ug_test_vca::Open()
 {
     SetProcessFunction(&ug_test_vca::MultiplyThenSleep);
     ug_base::Open();
 }
 
-void ug_test_vca::OnPlugStateChange(uint32_t time, Connector*, int)
+void ug_test_vca::OnPlugStateChange(uint32_t time, Connector*, int) noexcept
 {
     const bool run = GetPlug(PN_SIGNAL)->stream_state == ST_RUN || GetPlug(PN_GAIN)->stream_state == ST_RUN;
     GetPlug(PN_OUT)->TransmitState(time, run ? ST_RUN : ST_STATIC);
     FollowStreamState(*this, run ? ST_RUN : ST_STATIC, &ug_test_vca::Multiply, &ug_test_vca::MultiplyThenSleep);
 }
 
-void ug_test_vca::Multiply(int offset, int count)
+void ug_test_vca::Multiply(int offset, int count) noexcept
 {
     float* out = out_ + offset;
     if (!signal_ || !gain_) {
@@ -47,7 +27,7 @@ void ug_test_vca::Multiply(int offset, int count)
     for (int i = 0; i < count; ++i) out[i] = signal_[offset + i] * gain_[offset + i];
 }
 
-void ug_test_vca::MultiplyThenSleep(int offset, int count)
+void ug_test_vca::MultiplyThenSleep(int offset, int count) noexcept
 {
     Multiply(offset, count);
     CountDownToSleep(*this, count);

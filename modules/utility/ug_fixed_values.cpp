@@ -1,12 +1,5 @@
 #include "modules/utility/ug_fixed_values.h"
 
-void ug_fixed_values::ListPins(PinList& pins)
-{
-    pins.push_back({u"Spare Value", DR_OUT, DT_FSAMPLE, u"0", u"",
-                    IO_AUTO_RENAME | IO_AUTO_DUPLICATE | IO_VALUE_OUTPUT | IO_VARIABLE_PIN, u"Pre-Set Voltage",
-                    nullptr});
-}
-
 void ug_fixed_values::Open()
 {
     ug_base::Open();

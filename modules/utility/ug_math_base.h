@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "engine/ModulePins.h"
 #include "engine/ug_base.h"
 
 // Base of the two-input arithmetic modules. Chooses, from the stream states
@@ -8,21 +9,30 @@
 // held result when the output is constant. Values are in units of 10 V.
 class ug_math_base : public ug_base {
 public:
-    enum Pin { PN_IN1 = 0, PN_IN2 = 1, PN_OUT = 2 };
+    enum Pin { PN_IN1, PN_IN2, PN_OUT, PN_COUNT };
+    // The pins of a member: the inputs' flags and the hint on the first
+    // input are the member's.
+    template <class M>
+    static constexpr auto BasePins(uint32_t in1_flags, uint32_t in2_flags, const char16_t* hint)
+    {
+        return std::array{
+            AudioIn<M>(PN_IN1, u"Input 1", &ug_math_base::in1_, u"8", in1_flags, hint),
+            AudioIn<M>(PN_IN2, u"Input 2", &ug_math_base::in2_, u"8", in2_flags),
+            AudioOut<M>(PN_OUT, u"Output", &ug_math_base::out_),
+        };
+    }
 
-    void OnPlugStateChange(uint32_t time, Connector* from, int state) override;
+    void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
     bool RequiresPolyphony() const override;
 
     // Routines over (buffer offset, count); audio thread.
-    virtual void ProcessBothStreaming(int offset, int count) = 0;
-    virtual void ProcessSecondStatic(int offset, int count) = 0;
-    virtual void ProcessFirstStatic(int offset, int count) = 0;
+    virtual void ProcessBothStreaming(int offset, int count) noexcept = 0;
+    virtual void ProcessSecondStatic(int offset, int count) noexcept = 0;
+    virtual void ProcessFirstStatic(int offset, int count) noexcept = 0;
 
 protected:
-    // The pins of a member: names and hint from the member, buffers here.
-    void ListMathPins(PinList& pins, int in1_flags, int in2_flags, const char16_t* hint);
-    void ProcessStatic(int offset, int count);
-    void ProcessHold(int offset, int count);
+    void ProcessStatic(int offset, int count) noexcept;
+    void ProcessHold(int offset, int count) noexcept;
 
     float* in1_ = nullptr;
     float* in2_ = nullptr;

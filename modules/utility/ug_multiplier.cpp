@@ -1,12 +1,6 @@
 #include "modules/utility/ug_multiplier.h"
 
-void ug_multiplier::ListPins(PinList& pins)
-{
-    ListMathPins(pins, IO_LINEAR_INPUT, IO_LINEAR_INPUT,
-                 u"The 2 inputs are Multiplied. Then 'normalised' eg 5V multiplied by 2 V = 1V, (5 * 2 ) / 10 ");
-}
-
-void ug_multiplier::ProcessBothStreaming(int offset, int count)
+void ug_multiplier::ProcessBothStreaming(int offset, int count) noexcept
 {
     const float* a = in1_ + offset;
     const float* b = in2_ + offset;
@@ -14,7 +8,7 @@ void ug_multiplier::ProcessBothStreaming(int offset, int count)
     for (int i = 0; i < count; ++i) out[i] = a[i] * b[i];
 }
 
-void ug_multiplier::ProcessSecondStatic(int offset, int count)
+void ug_multiplier::ProcessSecondStatic(int offset, int count) noexcept
 {
     const float* a = in1_ + offset;
     const float k = in2_[offset];
@@ -22,7 +16,7 @@ void ug_multiplier::ProcessSecondStatic(int offset, int count)
     for (int i = 0; i < count; ++i) out[i] = a[i] * k;
 }
 
-void ug_multiplier::ProcessFirstStatic(int offset, int count)
+void ug_multiplier::ProcessFirstStatic(int offset, int count) noexcept
 {
     const float k = in1_[offset];
     const float* b = in2_ + offset;

@@ -8,25 +8,6 @@ ug_slider::ug_slider()
     flags |= UGF_NEVER_SUSPEND;
 }
 
-void ug_slider::ListPins(PinList& pins)
-{
-    ug_control::ListPins(pins);
-    pins.push_back({u"Signal Out", DR_OUT, DT_FSAMPLE, u"", u"", IO_AUTO_CONFIGURE_PARAMETER, u"", nullptr});
-    pins.push_back({u"Lo Value", DR_IN, DT_FLOAT, u"0", u"", IO_PRIVATE, u"", &low_value_});
-    pins.push_back({u"Hi Value", DR_IN, DT_FLOAT, u"10", u"", IO_PRIVATE, u"", &high_value_});
-    pins.push_back({u"Appearance", DR_IN, DT_ENUM, u"1",
-                    u"None=-1,Plain Slider, Vert Slider, Horiz Slider, Knob, Button, Button (toggle),Plain Button, "
-                    u"Small Knob, Small Button, Small Button (Toggle)",
-                    IO_MINIMISED, u"Sets the appearance of the control", &appearance_});
-    pins.push_back({u"Show Readout", DR_IN, DT_BOOL, u"1", u"", IO_MINIMISED, u"Adds text readout of value", nullptr});
-    pins.push_back({u"Show Title On Panel", DR_IN, DT_BOOL, u"1", u"", IO_MINIMISED,
-                    u"Leaves control's title blank on Control Panel", nullptr});
-    pins.push_back({u"patchValue", DR_IN, DT_FLOAT, u"0", u"", IO_PATCH_STORE | IO_PRIVATE, u"", &patch_value_});
-    pins.push_back({u"patchValue", DR_OUT, DT_FLOAT, u"", u"", IO_PATCH_STORE | IO_PRIVATE | IO_UI_COMMUNICATION, u"",
-                    nullptr});
-    pins.push_back({u"Hint", DR_OUT, DT_TEXT, u"", u"", IO_MINIMISED | IO_UI_COMMUNICATION, u"", nullptr});
-}
-
 void ug_slider::Open()
 {
     ug_base::Open();
@@ -35,7 +16,7 @@ void ug_slider::Open()
     SetProcessFunction(&ug_slider::Ramp);
 }
 
-void ug_slider::Resume()
+void ug_slider::Resume() noexcept
 {
     ug_base::Resume();
     output_.ResetStaticCount();
@@ -54,7 +35,7 @@ int ug_slider::GlideLength(int appearance, float sample_rate) noexcept
     }
 }
 
-void ug_slider::OnPlugStateChange(uint32_t time, Connector* from, int /*state*/)
+void ug_slider::OnPlugStateChange(uint32_t time, Connector* from, int /*state*/) noexcept
 {
     if (!from || from->to != PlugAt(PN_PATCH_VALUE)) return;
     target_ = patch_value_ * 0.1f;
@@ -64,7 +45,7 @@ void ug_slider::OnPlugStateChange(uint32_t time, Connector* from, int /*state*/)
     SetProcessFunction(&ug_slider::Ramp);
 }
 
-void ug_slider::Ramp(int offset, int count)
+void ug_slider::Ramp(int offset, int count) noexcept
 {
     bool may_sleep = true;
     output_.Process(offset, count, may_sleep);

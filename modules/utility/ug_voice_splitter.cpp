@@ -4,24 +4,6 @@
 
 #include "engine/static_countdown.h"
 
-void ug_voice_splitter::ListPins(PinList& pins)
-{
-    PinDescription in;
-    in.name = u"Input";
-    in.datatype = DT_FSAMPLE;
-    in.default_text = u"0";
-    in.flags = 0x1;
-    in.buffer_slot = &input_;
-    pins.push_back(in);
-
-    PinDescription out;
-    out.name = u"Output";
-    out.direction = DR_OUT;
-    out.datatype = DT_FSAMPLE;
-    out.flags = IO_AUTO_DUPLICATE | 0x40;
-    pins.push_back(out);
-}
-
 void ug_voice_splitter::Open()
 {
     ug_base::Open();
@@ -38,14 +20,14 @@ void ug_voice_splitter::Open()
     }
 }
 
-void ug_voice_splitter::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state)
+void ug_voice_splitter::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state) noexcept
 {
     if (!own_output_) return;
     own_output_->TransmitState(time, state);
     FollowStreamState(*this, state, &ug_voice_splitter::Copy, &ug_voice_splitter::CopyThenSleep);
 }
 
-void ug_voice_splitter::Copy(int offset, int count)
+void ug_voice_splitter::Copy(int offset, int count) noexcept
 {
     if (!own_buffer_) return;
     if (input_)
@@ -54,7 +36,7 @@ void ug_voice_splitter::Copy(int offset, int count)
         std::fill_n(own_buffer_ + offset, count, 0.0f);
 }
 
-void ug_voice_splitter::CopyThenSleep(int offset, int count)
+void ug_voice_splitter::CopyThenSleep(int offset, int count) noexcept
 {
     Copy(offset, count);
     CountDownToSleep(*this, count);

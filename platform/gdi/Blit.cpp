@@ -11,13 +11,20 @@ using namespace detail;
 
 namespace {
 
-constexpr unsigned RopCode(DWORD rop) { return (rop >> 16) & 0xFF; }
-constexpr bool UsesSource(unsigned code) { return (((code >> 2) ^ code) & 0x33) != 0; }
+constexpr unsigned RopCode(DWORD rop)
+{
+    return (rop >> 16) & 0xFF;
+}
+constexpr bool UsesSource(unsigned code)
+{
+    return (((code >> 2) ^ code) & 0x33) != 0;
+}
 
 // Columns or rows of a transfer: destination index j (from the lower
 // edge of the destination rectangle) reads source index map[j] (from the
 // lower edge of the source rectangle).
-std::vector<int> Mapping(int dstSize, int srcSize) {
+std::vector<int> Mapping(int dstSize, int srcSize)
+{
     const int dn = std::abs(dstSize), sn = std::abs(srcSize);
     std::vector<int> map(static_cast<std::size_t>(dn));
     const bool mirror = (dstSize < 0) != (srcSize < 0);
@@ -46,7 +53,8 @@ struct DestSide {
 
 // The source word as the destination sees it (colour conversions between
 // monochrome and colour surfaces).
-inline std::uint32_t Convert(const SourceSide& src, const DestSide& dst, std::uint32_t word) {
+inline std::uint32_t Convert(const SourceSide& src, const DestSide& dst, std::uint32_t word)
+{
     const bool srcMono = src.surface->IsMonochrome();
     const bool dstMono = dst.target.surface->IsMonochrome();
     if (srcMono && !dstMono) return (word & 0x00FFFFFF) ? dst.bkPixel : dst.textPixel;
@@ -57,7 +65,8 @@ inline std::uint32_t Convert(const SourceSide& src, const DestSide& dst, std::ui
 // Runs op(dstWord&, x, y, sourceX, sourceY) over every destination pixel of
 // the transfer inside the clip whose source pixel lies in the source.
 template <class Op>
-void Transfer(DestSide& dst, int width, int height, SourceSide* src, int sw, int sh, Op&& op) {
+void Transfer(DestSide& dst, int width, int height, SourceSide* src, int sw, int sh, Op&& op)
+{
     Surface& ds = *dst.target.surface;
     const std::vector<int> mapX = Mapping(width, src ? sw : width);
     const std::vector<int> mapY = Mapping(height, src ? sh : height);
@@ -79,9 +88,13 @@ void Transfer(DestSide& dst, int width, int height, SourceSide* src, int sw, int
 
 // A negative extent runs from the start point (included) towards lower
 // coordinates, as the platform mirrors: pixels start + size + 1 .. start.
-int LowerEdge(int start, int size) { return size < 0 ? start + size + 1 : start; }
+int LowerEdge(int start, int size)
+{
+    return size < 0 ? start + size + 1 : start;
+}
 
-bool PrepareDest(HDC hdc, int x, int y, int width, int height, DestSide& dst) {
+bool PrepareDest(HDC hdc, int x, int y, int width, int height, DestSide& dst)
+{
     dst.target = BeginDraw(hdc);
     if (!dst.target) return false;
     dst.left = LowerEdge(x, width) + dst.target.offset.x;
@@ -91,7 +104,8 @@ bool PrepareDest(HDC hdc, int x, int y, int width, int height, DestSide& dst) {
     return true;
 }
 
-bool PrepareSource(HDC hdc, int sx, int sy, int sw, int sh, SourceSide& src) {
+bool PrepareSource(HDC hdc, int sx, int sy, int sw, int sh, SourceSide& src)
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return false;
     src.surface = dc->TargetSurface();
@@ -103,13 +117,15 @@ bool PrepareSource(HDC hdc, int sx, int sy, int sw, int sh, SourceSide& src) {
     return true;
 }
 
-std::uint32_t PatternPixel(const DrawTarget& t) {
+std::uint32_t PatternPixel(const DrawTarget& t)
+{
     const BrushObject* brush = t.dc->state.brush.get();
     return (brush && !brush->IsNull()) ? brush->pixel : 0;
 }
 
 // Copies rows of 32-bit words straight when nothing needs converting.
-bool FastCopy(DestSide& dst, int width, int height, SourceSide& src) {
+bool FastCopy(DestSide& dst, int width, int height, SourceSide& src)
+{
     Surface& ds = *dst.target.surface;
     Surface& ss = *src.surface;
     if (width <= 0 || height <= 0 || ds.Format() != PixelFormat::Rgb32 || ss.Format() != PixelFormat::Rgb32 ||
@@ -136,8 +152,9 @@ bool FastCopy(DestSide& dst, int width, int height, SourceSide& src) {
     return true;
 }
 
-bool RopTransfer(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int sx, int sy, int sw, int sh,
-                 DWORD rop, bool stretch) noexcept {
+bool RopTransfer(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int sx, int sy, int sw, int sh, DWORD rop,
+                 bool stretch) noexcept
+{
     try {
         const unsigned code = RopCode(rop);
         DestSide dst;
@@ -170,7 +187,8 @@ bool RopTransfer(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int 
             return true;
         }
         const int mode = dst.target.dc->state.stretchMode;
-        const bool halftone = stretch && mode == HALFTONE && (std::abs(sw) > std::abs(width) || std::abs(sh) > std::abs(height));
+        const bool halftone =
+            stretch && mode == HALFTONE && (std::abs(sw) > std::abs(width) || std::abs(sh) > std::abs(height));
         Surface& ss = *src.surface;
         Transfer(dst, width, height, &src, sw, sh, [&](int px, int py, int qx, int qy) {
             std::uint32_t s;
@@ -213,27 +231,34 @@ bool RopTransfer(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int 
     }
 }
 
-inline std::uint32_t Div255(std::uint32_t v) { return (v + 127) / 255; }
+inline std::uint32_t Div255(std::uint32_t v)
+{
+    return (v + 127) / 255;
+}
 
 }  // namespace
 
-bool BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop) noexcept {
+bool BitBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, DWORD rop) noexcept
+{
     return RopTransfer(dst, x, y, width, height, src, sx, sy, width, height, rop, false);
 }
 
 bool StretchBlt(HDC dst, int x, int y, int width, int height, HDC src, int sx, int sy, int sw, int sh,
-                DWORD rop) noexcept {
+                DWORD rop) noexcept
+{
     if (sw == 0 || sh == 0) return false;
     return RopTransfer(dst, x, y, width, height, src, sx, sy, sw, sh, rop, sw != width || sh != height);
 }
 
-bool PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) noexcept {
+bool PatBlt(HDC hdc, int x, int y, int width, int height, DWORD rop) noexcept
+{
     if (UsesSource(RopCode(rop))) return false;
     return RopTransfer(hdc, x, y, width, height, nullptr, 0, 0, width, height, rop, false);
 }
 
 bool AlphaBlend(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int sx, int sy, int sw, int sh,
-                BLENDFUNCTION blend) noexcept {
+                BLENDFUNCTION blend) noexcept
+{
     if (width < 0 || height < 0 || sw < 0 || sh < 0 || blend.BlendOp != AC_SRC_OVER) return false;
     if (width == 0 || height == 0 || sw == 0 || sh == 0) return true;
     try {
@@ -274,7 +299,8 @@ bool AlphaBlend(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int s
 }
 
 bool TransparentBlt(HDC dstDc, int x, int y, int width, int height, HDC srcDc, int sx, int sy, int sw, int sh,
-                    UINT transparent) noexcept {
+                    UINT transparent) noexcept
+{
     if (width < 0 || height < 0 || sw < 0 || sh < 0) return false;
     if (width == 0 || height == 0 || sw == 0 || sh == 0) return true;
     try {
@@ -297,7 +323,8 @@ bool TransparentBlt(HDC dstDc, int x, int y, int width, int height, HDC srcDc, i
 }
 
 int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx, int sy, int sw, int sh, const void* bits,
-                  const BITMAPINFO* info, UINT, DWORD rop) noexcept {
+                  const BITMAPINFO* info, UINT, DWORD rop) noexcept
+{
     if (!bits || !info) return 0;
     const BITMAPINFOHEADER& h = info->bmiHeader;
     if (h.biCompression != BI_RGB || (h.biBitCount != 32 && h.biBitCount != 24) || h.biWidth <= 0 || h.biHeight == 0)
@@ -305,8 +332,9 @@ int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx, int sy, 
     const int imageHeight = h.biHeight < 0 ? -h.biHeight : h.biHeight;
     const bool bottomUp = h.biHeight > 0;
     const PixelFormat format = h.biBitCount == 32 ? PixelFormat::Rgb32 : PixelFormat::Bgr24;
-    const std::ptrdiff_t stride = format == PixelFormat::Rgb32 ? static_cast<std::ptrdiff_t>(h.biWidth) * 4
-                                                              : ((static_cast<std::ptrdiff_t>(h.biWidth) * 3 + 3) & ~3);
+    const std::ptrdiff_t stride = format == PixelFormat::Rgb32
+                                      ? static_cast<std::ptrdiff_t>(h.biWidth) * 4
+                                      : ((static_cast<std::ptrdiff_t>(h.biWidth) * 3 + 3) & ~3);
     // The image is only read; the wrapper never writes.
     Surface image = Surface::Wrap(h.biWidth, imageHeight, format, const_cast<void*>(bits), stride, bottomUp);
     // A bottom-up image measures its source rectangle from the lower left.

@@ -36,7 +36,7 @@ bool TransparentBlt(HDC dst, int x, int y, int width, int height, HDC src, int s
 // Device-independent pixels to a context (24 or 32 bits, no compression).
 // As on the platform, the source rectangle of a bottom-up image is measured
 // from its lower-left corner. Answers the rows drawn, 0 on failure.
-int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx, int sy, int sw, int sh,
-                  const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop) noexcept;
+int StretchDIBits(HDC hdc, int x, int y, int width, int height, int sx, int sy, int sw, int sh, const void* bits,
+                  const BITMAPINFO* info, UINT usage, DWORD rop) noexcept;
 
 }  // namespace vn::gdi

@@ -80,15 +80,18 @@ public:
     void DPtoLP(vn::gdi::RECT* r) const noexcept { DPtoLP(reinterpret_cast<vn::gdi::POINT*>(r), 2); }
 
     int GetClipBox(vn::gdi::RECT* box) const noexcept { return vn::gdi::GetClipBox(m_hDC, box); }
-    int SelectClipRgn(CRgn* region) noexcept {
+    int SelectClipRgn(CRgn* region) noexcept
+    {
         return vn::gdi::SelectClipRgn(m_hDC, region ? static_cast<vn::gdi::HRGN>(*region) : nullptr);
     }
     int IntersectClipRect(int l, int t, int r, int b) noexcept { return vn::gdi::IntersectClipRect(m_hDC, l, t, r, b); }
-    int IntersectClipRect(const vn::gdi::RECT* r) noexcept {
+    int IntersectClipRect(const vn::gdi::RECT* r) noexcept
+    {
         return r ? IntersectClipRect(r->left, r->top, r->right, r->bottom) : vn::gdi::ERROR;
     }
     int ExcludeClipRect(int l, int t, int r, int b) noexcept { return vn::gdi::ExcludeClipRect(m_hDC, l, t, r, b); }
-    int ExcludeClipRect(const vn::gdi::RECT* r) noexcept {
+    int ExcludeClipRect(const vn::gdi::RECT* r) noexcept
+    {
         return r ? ExcludeClipRect(r->left, r->top, r->right, r->bottom) : vn::gdi::ERROR;
     }
     bool RectVisible(const vn::gdi::RECT* r) const noexcept { return vn::gdi::RectVisible(m_hDC, r); }
@@ -106,14 +109,17 @@ public:
     bool Rectangle(const vn::gdi::RECT* r) noexcept { return r && Rectangle(r->left, r->top, r->right, r->bottom); }
     bool Ellipse(int l, int t, int r, int b) noexcept { return vn::gdi::Ellipse(m_hDC, l, t, r, b); }
     bool Ellipse(const vn::gdi::RECT* r) noexcept { return r && Ellipse(r->left, r->top, r->right, r->bottom); }
-    void FillRect(const vn::gdi::RECT* r, CBrush* brush) noexcept {
+    void FillRect(const vn::gdi::RECT* r, CBrush* brush) noexcept
+    {
         if (brush) vn::gdi::FillRect(m_hDC, r, *brush);
     }
-    void FrameRect(const vn::gdi::RECT* r, CBrush* brush) noexcept {
+    void FrameRect(const vn::gdi::RECT* r, CBrush* brush) noexcept
+    {
         if (brush) vn::gdi::FrameRect(m_hDC, r, *brush);
     }
     void InvertRect(const vn::gdi::RECT* r) noexcept { vn::gdi::InvertRect(m_hDC, r); }
-    bool FillRgn(CRgn* region, CBrush* brush) noexcept {
+    bool FillRgn(CRgn* region, CBrush* brush) noexcept
+    {
         return region && brush && vn::gdi::FillRgn(m_hDC, *region, *brush);
     }
     // As the class library: sets the background colour to `color` and
@@ -122,7 +128,8 @@ public:
     void FillSolidRect(int x, int y, int cx, int cy, vn::gdi::COLORREF color) noexcept;
     void Draw3dRect(const vn::gdi::RECT* r, vn::gdi::COLORREF topLeft, vn::gdi::COLORREF bottomRight) noexcept;
     void Draw3dRect(int x, int y, int cx, int cy, vn::gdi::COLORREF topLeft, vn::gdi::COLORREF bottomRight) noexcept;
-    bool DrawEdge(vn::gdi::RECT* r, unsigned edge, unsigned flags) noexcept {
+    bool DrawEdge(vn::gdi::RECT* r, unsigned edge, unsigned flags) noexcept
+    {
         return vn::gdi::DrawEdge(m_hDC, r, edge, flags);
     }
     void DrawFocusRect(const vn::gdi::RECT* r) noexcept { vn::gdi::DrawFocusRect(m_hDC, r); }
@@ -131,37 +138,50 @@ public:
     vn::gdi::COLORREF GetPixel(int x, int y) const noexcept { return vn::gdi::GetPixel(m_hDC, x, y); }
     bool DrawIcon(int x, int y, vn::gdi::HICON icon) noexcept { return vn::gdi::DrawIcon(m_hDC, x, y, icon); }
 
-    bool BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, vn::gdi::DWORD rop) noexcept {
+    bool BitBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, vn::gdi::DWORD rop) noexcept
+    {
         return vn::gdi::BitBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, sx, sy, rop);
     }
-    bool StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, vn::gdi::DWORD rop) noexcept {
+    bool StretchBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh, vn::gdi::DWORD rop) noexcept
+    {
         return vn::gdi::StretchBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, sx, sy, sw, sh, rop);
     }
-    bool PatBlt(int x, int y, int w, int h, vn::gdi::DWORD rop) noexcept { return vn::gdi::PatBlt(m_hDC, x, y, w, h, rop); }
+    bool PatBlt(int x, int y, int w, int h, vn::gdi::DWORD rop) noexcept
+    {
+        return vn::gdi::PatBlt(m_hDC, x, y, w, h, rop);
+    }
     bool AlphaBlend(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh,
-                    vn::gdi::BLENDFUNCTION blend) noexcept {
+                    vn::gdi::BLENDFUNCTION blend) noexcept
+    {
         return vn::gdi::AlphaBlend(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, sx, sy, sw, sh, blend);
     }
     bool TransparentBlt(int x, int y, int w, int h, CDC* src, int sx, int sy, int sw, int sh,
-                        unsigned transparent) noexcept {
+                        unsigned transparent) noexcept
+    {
         return vn::gdi::TransparentBlt(m_hDC, x, y, w, h, src ? src->m_hDC : nullptr, sx, sy, sw, sh, transparent);
     }
 
     bool TextOut(int x, int y, const CString& text) noexcept { return vn::gdi::TextOut(m_hDC, x, y, text.view()); }
     bool TextOut(int x, int y, std::u16string_view text) noexcept { return vn::gdi::TextOut(m_hDC, x, y, text); }
     bool ExtTextOut(int x, int y, unsigned options, const vn::gdi::RECT* r, const CString& text,
-                    const int* advances = nullptr) noexcept {
+                    const int* advances = nullptr) noexcept
+    {
         return vn::gdi::ExtTextOut(m_hDC, x, y, options, r, text.view(), advances);
     }
-    int DrawText(const CString& text, vn::gdi::RECT* r, unsigned format) noexcept {
+    int DrawText(const CString& text, vn::gdi::RECT* r, unsigned format) noexcept
+    {
         return vn::gdi::DrawText(m_hDC, text.view(), r, format);
     }
-    int DrawText(std::u16string_view text, vn::gdi::RECT* r, unsigned format) noexcept {
+    int DrawText(std::u16string_view text, vn::gdi::RECT* r, unsigned format) noexcept
+    {
         return vn::gdi::DrawText(m_hDC, text, r, format);
     }
     CSize GetTextExtent(const CString& text) const noexcept { return GetTextExtent(text.view()); }
     CSize GetTextExtent(std::u16string_view text) const noexcept;
-    bool GetTextMetrics(vn::gdi::TEXTMETRICW* metrics) const noexcept { return vn::gdi::GetTextMetrics(m_hDC, metrics); }
+    bool GetTextMetrics(vn::gdi::TEXTMETRICW* metrics) const noexcept
+    {
+        return vn::gdi::GetTextMetrics(m_hDC, metrics);
+    }
 
 protected:
     // Set by CreateCompatibleDC: the destructor deletes the context.

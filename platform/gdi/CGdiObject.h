@@ -36,7 +36,8 @@ public:
 
 protected:
     template <class T>
-    static T* Temporary(vn::gdi::HGDIOBJ object) {
+    static T* Temporary(vn::gdi::HGDIOBJ object)
+    {
         if (!object) return nullptr;
         if (CGdiObject* found = FindTemporary(object, &TypeTag<T>)) return static_cast<T*>(found);
         auto wrapper = std::make_unique<T>();
@@ -57,7 +58,8 @@ class CPen : public CGdiObject {
 public:
     CPen() = default;
     CPen(int style, int width, vn::gdi::COLORREF color) { CreatePen(style, width, color); }
-    bool CreatePen(int style, int width, vn::gdi::COLORREF color) noexcept {
+    bool CreatePen(int style, int width, vn::gdi::COLORREF color) noexcept
+    {
         return Attach(vn::gdi::CreatePen(style, width, color));
     }
     bool CreatePenIndirect(const vn::gdi::LOGPEN* log) noexcept { return Attach(vn::gdi::CreatePenIndirect(log)); }
@@ -70,7 +72,8 @@ public:
     CBrush() = default;
     explicit CBrush(vn::gdi::COLORREF color) { CreateSolidBrush(color); }
     bool CreateSolidBrush(vn::gdi::COLORREF color) noexcept { return Attach(vn::gdi::CreateSolidBrush(color)); }
-    bool CreateBrushIndirect(const vn::gdi::LOGBRUSH* log) noexcept {
+    bool CreateBrushIndirect(const vn::gdi::LOGBRUSH* log) noexcept
+    {
         return Attach(vn::gdi::CreateBrushIndirect(log));
     }
     // A solid brush of a system colour (a brush of its own, unlike
@@ -86,13 +89,15 @@ public:
     bool CreateFont(int height, int width, int escapement, int orientation, int weight, vn::gdi::BYTE italic,
                     vn::gdi::BYTE underline, vn::gdi::BYTE strikeOut, vn::gdi::BYTE charSet, vn::gdi::BYTE outPrecision,
                     vn::gdi::BYTE clipPrecision, vn::gdi::BYTE quality, vn::gdi::BYTE pitchAndFamily,
-                    std::u16string_view face) noexcept {
+                    std::u16string_view face) noexcept
+    {
         return Attach(vn::gdi::CreateFont(height, width, escapement, orientation, weight, italic, underline, strikeOut,
                                           charSet, outPrecision, clipPrecision, quality, pitchAndFamily, face));
     }
     // pointSize in tenths of a point at 96 dots per inch.
     bool CreatePointFont(int pointSize, std::u16string_view face, CDC* dc = nullptr) noexcept;
-    int GetLogFont(vn::gdi::LOGFONTW* log) const noexcept {
+    int GetLogFont(vn::gdi::LOGFONTW* log) const noexcept
+    {
         return GetObject(static_cast<int>(sizeof(vn::gdi::LOGFONTW)), log);
     }
     operator vn::gdi::HFONT() const noexcept { return static_cast<vn::gdi::HFONT>(m_hObject); }
@@ -101,11 +106,13 @@ public:
 
 class CBitmap : public CGdiObject {
 public:
-    bool CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits) noexcept {
+    bool CreateBitmap(int width, int height, unsigned planes, unsigned bitsPerPixel, const void* bits) noexcept
+    {
         return Attach(vn::gdi::CreateBitmap(width, height, planes, bitsPerPixel, bits));
     }
     bool CreateCompatibleBitmap(CDC* dc, int width, int height) noexcept;
-    int GetBitmap(vn::gdi::BITMAP* info) const noexcept {
+    int GetBitmap(vn::gdi::BITMAP* info) const noexcept
+    {
         return GetObject(static_cast<int>(sizeof(vn::gdi::BITMAP)), info);
     }
     operator vn::gdi::HBITMAP() const noexcept { return static_cast<vn::gdi::HBITMAP>(m_hObject); }
@@ -116,7 +123,8 @@ class CRgn : public CGdiObject {
 public:
     bool CreateRectRgn(int l, int t, int r, int b) noexcept { return Attach(vn::gdi::CreateRectRgn(l, t, r, b)); }
     bool CreateRectRgnIndirect(const vn::gdi::RECT* r) noexcept { return Attach(vn::gdi::CreateRectRgnIndirect(r)); }
-    int CombineRgn(const CRgn* a, const CRgn* b, int mode) noexcept {
+    int CombineRgn(const CRgn* a, const CRgn* b, int mode) noexcept
+    {
         return vn::gdi::CombineRgn(*this, a ? static_cast<vn::gdi::HRGN>(*a) : nullptr,
                                    b ? static_cast<vn::gdi::HRGN>(*b) : nullptr, mode);
     }

@@ -13,12 +13,14 @@ public:
     constexpr CSize operator+(CSize o) const noexcept { return CSize(cx + o.cx, cy + o.cy); }
     constexpr CSize operator-(CSize o) const noexcept { return CSize(cx - o.cx, cy - o.cy); }
     constexpr CSize operator-() const noexcept { return CSize(-cx, -cy); }
-    CSize& operator+=(CSize o) noexcept {
+    CSize& operator+=(CSize o) noexcept
+    {
         cx += o.cx;
         cy += o.cy;
         return *this;
     }
-    CSize& operator-=(CSize o) noexcept {
+    CSize& operator-=(CSize o) noexcept
+    {
         cx -= o.cx;
         cy -= o.cy;
         return *this;
@@ -31,12 +33,14 @@ public:
     constexpr CPoint(int x_, int y_) noexcept : vn::gdi::POINT{x_, y_} {}
     constexpr CPoint(vn::gdi::POINT p) noexcept : vn::gdi::POINT(p) {}
     constexpr explicit CPoint(vn::gdi::SIZE s) noexcept : vn::gdi::POINT{s.cx, s.cy} {}
-    void Offset(int dx, int dy) noexcept {
+    void Offset(int dx, int dy) noexcept
+    {
         x += dx;
         y += dy;
     }
     void Offset(vn::gdi::POINT p) noexcept { Offset(p.x, p.y); }
-    void SetPoint(int x_, int y_) noexcept {
+    void SetPoint(int x_, int y_) noexcept
+    {
         x = x_;
         y = y_;
     }
@@ -46,19 +50,23 @@ public:
     constexpr CSize operator-(vn::gdi::POINT p) const noexcept { return CSize(x - p.x, y - p.y); }
     constexpr CPoint operator-(vn::gdi::SIZE s) const noexcept { return CPoint(x - s.cx, y - s.cy); }
     constexpr CPoint operator-() const noexcept { return CPoint(-x, -y); }
-    CPoint& operator+=(vn::gdi::POINT p) noexcept {
+    CPoint& operator+=(vn::gdi::POINT p) noexcept
+    {
         Offset(p.x, p.y);
         return *this;
     }
-    CPoint& operator+=(vn::gdi::SIZE s) noexcept {
+    CPoint& operator+=(vn::gdi::SIZE s) noexcept
+    {
         Offset(s.cx, s.cy);
         return *this;
     }
-    CPoint& operator-=(vn::gdi::POINT p) noexcept {
+    CPoint& operator-=(vn::gdi::POINT p) noexcept
+    {
         Offset(-p.x, -p.y);
         return *this;
     }
-    CPoint& operator-=(vn::gdi::SIZE s) noexcept {
+    CPoint& operator-=(vn::gdi::SIZE s) noexcept
+    {
         Offset(-s.cx, -s.cy);
         return *this;
     }
@@ -71,9 +79,11 @@ public:
     constexpr CRect(const vn::gdi::RECT& r) noexcept : vn::gdi::RECT(r) {}
     CRect(const vn::gdi::RECT* r) noexcept : vn::gdi::RECT(r ? *r : vn::gdi::RECT{}) {}
     constexpr CRect(vn::gdi::POINT topLeft, vn::gdi::SIZE size) noexcept
-        : vn::gdi::RECT{topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy} {}
+        : vn::gdi::RECT{topLeft.x, topLeft.y, topLeft.x + size.cx, topLeft.y + size.cy}
+    {}
     constexpr CRect(vn::gdi::POINT topLeft, vn::gdi::POINT bottomRight) noexcept
-        : vn::gdi::RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y} {}
+        : vn::gdi::RECT{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y}
+    {}
 
     constexpr int Width() const noexcept { return right - left; }
     constexpr int Height() const noexcept { return bottom - top; }
@@ -87,14 +97,16 @@ public:
 
     void SetRect(int l, int t, int r, int b) noexcept { *this = CRect(l, t, r, b); }
     void SetRectEmpty() noexcept { *this = CRect(); }
-    void CopyRect(const vn::gdi::RECT* r) noexcept {
+    void CopyRect(const vn::gdi::RECT* r) noexcept
+    {
         if (r) *this = CRect(*r);
     }
     void OffsetRect(int dx, int dy) noexcept { *this = vn::gdi::OffsetRectBy(*this, dx, dy); }
     void OffsetRect(vn::gdi::POINT p) noexcept { OffsetRect(p.x, p.y); }
     void OffsetRect(vn::gdi::SIZE s) noexcept { OffsetRect(s.cx, s.cy); }
     void InflateRect(int dx, int dy) noexcept { *this = vn::gdi::InflateRectBy(*this, dx, dy); }
-    void InflateRect(int l, int t, int r, int b) noexcept {
+    void InflateRect(int l, int t, int r, int b) noexcept
+    {
         left -= l;
         top -= t;
         right += r;
@@ -102,24 +114,29 @@ public:
     }
     void DeflateRect(int dx, int dy) noexcept { InflateRect(-dx, -dy); }
     void DeflateRect(int l, int t, int r, int b) noexcept { InflateRect(-l, -t, -r, -b); }
-    void NormalizeRect() noexcept {
+    void NormalizeRect() noexcept
+    {
         if (left > right) std::swap(left, right);
         if (top > bottom) std::swap(top, bottom);
     }
-    void MoveToX(int x) noexcept {
+    void MoveToX(int x) noexcept
+    {
         right += x - left;
         left = x;
     }
-    void MoveToY(int y) noexcept {
+    void MoveToY(int y) noexcept
+    {
         bottom += y - top;
         top = y;
     }
-    void MoveToXY(int x, int y) noexcept {
+    void MoveToXY(int x, int y) noexcept
+    {
         MoveToX(x);
         MoveToY(y);
     }
     void MoveToXY(vn::gdi::POINT p) noexcept { MoveToXY(p.x, p.y); }
-    bool IntersectRect(const vn::gdi::RECT* a, const vn::gdi::RECT* b) noexcept {
+    bool IntersectRect(const vn::gdi::RECT* a, const vn::gdi::RECT* b) noexcept
+    {
         return vn::gdi::IntersectRect(this, a, b);
     }
     bool UnionRect(const vn::gdi::RECT* a, const vn::gdi::RECT* b) noexcept { return vn::gdi::UnionRect(this, a, b); }
@@ -128,14 +145,17 @@ public:
     operator vn::gdi::RECT*() noexcept { return this; }
     operator const vn::gdi::RECT*() const noexcept { return this; }
 
-    friend constexpr bool operator==(const CRect& a, const CRect& b) noexcept {
+    friend constexpr bool operator==(const CRect& a, const CRect& b) noexcept
+    {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
-    CRect& operator+=(vn::gdi::POINT p) noexcept {
+    CRect& operator+=(vn::gdi::POINT p) noexcept
+    {
         OffsetRect(p);
         return *this;
     }
-    CRect& operator-=(vn::gdi::POINT p) noexcept {
+    CRect& operator-=(vn::gdi::POINT p) noexcept
+    {
         OffsetRect(-p.x, -p.y);
         return *this;
     }

@@ -12,9 +12,13 @@ using namespace detail;
 
 namespace detail {
 
-DeviceContext* FindDC(HDC hdc) noexcept { return Contexts().Find(reinterpret_cast<std::uintptr_t>(hdc)); }
+DeviceContext* FindDC(HDC hdc) noexcept
+{
+    return Contexts().Find(reinterpret_cast<std::uintptr_t>(hdc));
+}
 
-Region DeviceContext::DeviceArea() {
+Region DeviceContext::DeviceArea()
+{
     Region area;
     if (kind == DcKind::Memory) {
         if (bitmap) area = Region(bitmap->surface.Bounds());
@@ -25,19 +29,23 @@ Region DeviceContext::DeviceArea() {
     return area;
 }
 
-const Region& DeviceContext::Clip() {
+const Region& DeviceContext::Clip()
+{
     if (!clipValid_) {
         clipCache_ = DeviceArea();
         clipCache_.Offset(origin.x, origin.y);
-        if (Surface* s = TargetSurface()) clipCache_ &= s->Bounds();
-        else clipCache_.Clear();
+        if (Surface* s = TargetSurface())
+            clipCache_ &= s->Bounds();
+        else
+            clipCache_.Clear();
         clipValid_ = true;
     }
     if (detached) clipCache_.Clear();
     return clipCache_;
 }
 
-DrawTarget BeginDraw(HDC hdc) noexcept {
+DrawTarget BeginDraw(HDC hdc) noexcept
+{
     DrawTarget t;
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return t;
@@ -54,7 +62,8 @@ DrawTarget BeginDraw(HDC hdc) noexcept {
     return t;
 }
 
-bool BrushPixel(HBRUSH brush, std::uint32_t& pixel) noexcept {
+bool BrushPixel(HBRUSH brush, std::uint32_t& pixel) noexcept
+{
     const auto value = reinterpret_cast<std::uintptr_t>(brush);
     if (value >= 1 && value <= static_cast<std::uintptr_t>(kSystemColorCount)) {
         pixel = ColorToPixel(GetSysColor(static_cast<int>(value) - 1));
@@ -70,14 +79,16 @@ bool BrushPixel(HBRUSH brush, std::uint32_t& pixel) noexcept {
 
 namespace {
 
-void InitialState(DcState& st) {
+void InitialState(DcState& st)
+{
     st.pen = StockPen(BLACK_PEN);
     st.brush = StockBrush(WHITE_BRUSH);
     st.font = StockFont(SYSTEM_FONT);
     st.palette = StockPalette();
 }
 
-HDC AddContext(std::shared_ptr<DeviceContext> dc) {
+HDC AddContext(std::shared_ptr<DeviceContext> dc)
+{
     DeviceContext* raw = dc.get();
     raw->handle = Contexts().Add(std::move(dc));
     return reinterpret_cast<HDC>(raw->handle);
@@ -85,7 +96,8 @@ HDC AddContext(std::shared_ptr<DeviceContext> dc) {
 
 }  // namespace
 
-HDC CreateCompatibleDC(HDC) noexcept {
+HDC CreateCompatibleDC(HDC) noexcept
+{
     try {
         auto dc = std::make_shared<DeviceContext>();
         dc->kind = DcKind::Memory;
@@ -97,7 +109,8 @@ HDC CreateCompatibleDC(HDC) noexcept {
     }
 }
 
-HDC CreateSurfaceDC(Surface* target, POINT origin, const Region& systemClip) noexcept {
+HDC CreateSurfaceDC(Surface* target, POINT origin, const Region& systemClip) noexcept
+{
     try {
         auto dc = std::make_shared<DeviceContext>();
         dc->kind = DcKind::Surface;
@@ -111,7 +124,8 @@ HDC CreateSurfaceDC(Surface* target, POINT origin, const Region& systemClip) noe
     }
 }
 
-bool SetSurfaceDCSystemClip(HDC hdc, const Region& systemClip) noexcept {
+bool SetSurfaceDCSystemClip(HDC hdc, const Region& systemClip) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || dc->kind != DcKind::Surface) return false;
     try {
@@ -123,7 +137,8 @@ bool SetSurfaceDCSystemClip(HDC hdc, const Region& systemClip) noexcept {
     return true;
 }
 
-void DetachSurfaceDC(HDC hdc) noexcept {
+void DetachSurfaceDC(HDC hdc) noexcept
+{
     if (DeviceContext* dc = FindDC(hdc)) {
         dc->detached = true;
         dc->target = nullptr;
@@ -131,17 +146,20 @@ void DetachSurfaceDC(HDC hdc) noexcept {
     }
 }
 
-Surface* SurfaceOfDC(HDC hdc) noexcept {
+Surface* SurfaceOfDC(HDC hdc) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     return dc ? dc->TargetSurface() : nullptr;
 }
 
-Surface* SurfaceOfBitmap(HBITMAP bitmap) noexcept {
+Surface* SurfaceOfBitmap(HBITMAP bitmap) noexcept
+{
     BitmapObject* b = FindObject<BitmapObject>(bitmap, ObjectKind::Bitmap);
     return b ? &b->surface : nullptr;
 }
 
-bool DeleteDC(HDC hdc) noexcept {
+bool DeleteDC(HDC hdc) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return false;
     if (dc->bitmap && !dc->bitmap->stock && dc->bitmap->selectedInto == dc) dc->bitmap->selectedInto = nullptr;
@@ -149,63 +167,73 @@ bool DeleteDC(HDC hdc) noexcept {
     return true;
 }
 
-HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) noexcept {
+HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return nullptr;
     std::shared_ptr<GdiObject> o = Objects().Share(reinterpret_cast<std::uintptr_t>(object));
     if (!o) return nullptr;
     auto previous = [](const auto& held) { return reinterpret_cast<HGDIOBJ>(held ? held->handle : 0); };
     switch (o->kind) {
-        case ObjectKind::Pen: {
-            HGDIOBJ old = previous(dc->state.pen);
-            dc->state.pen = std::static_pointer_cast<PenObject>(o);
-            return old;
-        }
-        case ObjectKind::Brush: {
-            HGDIOBJ old = previous(dc->state.brush);
-            dc->state.brush = std::static_pointer_cast<BrushObject>(o);
-            return old;
-        }
-        case ObjectKind::Font: {
-            HGDIOBJ old = previous(dc->state.font);
-            dc->state.font = std::static_pointer_cast<FontObject>(o);
-            return old;
-        }
-        case ObjectKind::Bitmap: {
-            if (dc->kind != DcKind::Memory) return nullptr;
-            // The stock 1 x 1 bitmap may sit in many contexts; any other
-            // bitmap in one at a time.
-            auto bitmap = std::static_pointer_cast<BitmapObject>(o);
-            if (!bitmap->stock && bitmap->selectedInto && bitmap->selectedInto != dc) return nullptr;
-            HGDIOBJ old = previous(dc->bitmap);
-            if (dc->bitmap && !dc->bitmap->stock) dc->bitmap->selectedInto = nullptr;
-            dc->bitmap = std::move(bitmap);
-            if (!dc->bitmap->stock) dc->bitmap->selectedInto = dc;
-            dc->ClipChanged();
-            return old;
-        }
-        case ObjectKind::Region:
-            return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(object))));
-        case ObjectKind::Palette: return nullptr;
+    case ObjectKind::Pen: {
+        HGDIOBJ old = previous(dc->state.pen);
+        dc->state.pen = std::static_pointer_cast<PenObject>(o);
+        return old;
+    }
+    case ObjectKind::Brush: {
+        HGDIOBJ old = previous(dc->state.brush);
+        dc->state.brush = std::static_pointer_cast<BrushObject>(o);
+        return old;
+    }
+    case ObjectKind::Font: {
+        HGDIOBJ old = previous(dc->state.font);
+        dc->state.font = std::static_pointer_cast<FontObject>(o);
+        return old;
+    }
+    case ObjectKind::Bitmap: {
+        if (dc->kind != DcKind::Memory) return nullptr;
+        // The stock 1 x 1 bitmap may sit in many contexts; any other
+        // bitmap in one at a time.
+        auto bitmap = std::static_pointer_cast<BitmapObject>(o);
+        if (!bitmap->stock && bitmap->selectedInto && bitmap->selectedInto != dc) return nullptr;
+        HGDIOBJ old = previous(dc->bitmap);
+        if (dc->bitmap && !dc->bitmap->stock) dc->bitmap->selectedInto = nullptr;
+        dc->bitmap = std::move(bitmap);
+        if (!dc->bitmap->stock) dc->bitmap->selectedInto = dc;
+        dc->ClipChanged();
+        return old;
+    }
+    case ObjectKind::Region:
+        return reinterpret_cast<HGDIOBJ>(static_cast<std::intptr_t>(SelectClipRgn(hdc, static_cast<HRGN>(object))));
+    case ObjectKind::Palette:
+        return nullptr;
     }
     return nullptr;
 }
 
-HGDIOBJ GetCurrentObject(HDC hdc, UINT objectType) noexcept {
+HGDIOBJ GetCurrentObject(HDC hdc, UINT objectType) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return nullptr;
     auto handleOf = [](const auto& held) { return reinterpret_cast<HGDIOBJ>(held ? held->handle : 0); };
     switch (objectType) {
-        case OBJ_PEN: return handleOf(dc->state.pen);
-        case OBJ_BRUSH: return handleOf(dc->state.brush);
-        case OBJ_FONT: return handleOf(dc->state.font);
-        case OBJ_BITMAP: return handleOf(dc->bitmap);
-        case OBJ_PAL: return handleOf(dc->state.palette);
-        default: return nullptr;
+    case OBJ_PEN:
+        return handleOf(dc->state.pen);
+    case OBJ_BRUSH:
+        return handleOf(dc->state.brush);
+    case OBJ_FONT:
+        return handleOf(dc->state.font);
+    case OBJ_BITMAP:
+        return handleOf(dc->bitmap);
+    case OBJ_PAL:
+        return handleOf(dc->state.palette);
+    default:
+        return nullptr;
     }
 }
 
-HPALETTE SelectPalette(HDC hdc, HPALETTE palette, bool) noexcept {
+HPALETTE SelectPalette(HDC hdc, HPALETTE palette, bool) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     auto p = ShareObject<PaletteObject>(palette, ObjectKind::Palette);
     if (!dc || !p) return nullptr;
@@ -214,9 +242,13 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE palette, bool) noexcept {
     return old;
 }
 
-UINT RealizePalette(HDC hdc) noexcept { return FindDC(hdc) ? 0 : static_cast<UINT>(-1); }
+UINT RealizePalette(HDC hdc) noexcept
+{
+    return FindDC(hdc) ? 0 : static_cast<UINT>(-1);
+}
 
-int SaveDC(HDC hdc) noexcept {
+int SaveDC(HDC hdc) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return 0;
     try {
@@ -227,7 +259,8 @@ int SaveDC(HDC hdc) noexcept {
     return static_cast<int>(dc->saved.size());
 }
 
-bool RestoreDC(HDC hdc, int level) noexcept {
+bool RestoreDC(HDC hdc, int level) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return false;
     const int count = static_cast<int>(dc->saved.size());
@@ -242,56 +275,99 @@ bool RestoreDC(HDC hdc, int level) noexcept {
 namespace {
 
 template <class T>
-T SetField(HDC hdc, T DcState::*field, T value, T fallback) noexcept {
+T SetField(HDC hdc, T DcState::*field, T value, T fallback) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return fallback;
     return std::exchange(dc->state.*field, value);
 }
 
 template <class T>
-T GetField(HDC hdc, T DcState::*field, T fallback) noexcept {
+T GetField(HDC hdc, T DcState::*field, T fallback) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     return dc ? dc->state.*field : fallback;
 }
 
 }  // namespace
 
-COLORREF SetTextColor(HDC hdc, COLORREF c) noexcept { return SetField(hdc, &DcState::textColor, c, CLR_INVALID); }
-COLORREF GetTextColor(HDC hdc) noexcept { return GetField(hdc, &DcState::textColor, CLR_INVALID); }
-COLORREF SetBkColor(HDC hdc, COLORREF c) noexcept { return SetField(hdc, &DcState::bkColor, c, CLR_INVALID); }
-COLORREF GetBkColor(HDC hdc) noexcept { return GetField(hdc, &DcState::bkColor, CLR_INVALID); }
-int GetBkMode(HDC hdc) noexcept { return GetField(hdc, &DcState::bkMode, 0); }
-UINT SetTextAlign(HDC hdc, UINT a) noexcept { return SetField(hdc, &DcState::textAlign, a, 0xFFFFFFFFu); }
-UINT GetTextAlign(HDC hdc) noexcept { return GetField(hdc, &DcState::textAlign, 0xFFFFFFFFu); }
-int GetROP2(HDC hdc) noexcept { return GetField(hdc, &DcState::rop2, 0); }
-int GetPolyFillMode(HDC hdc) noexcept { return GetField(hdc, &DcState::polyFillMode, 0); }
-int GetStretchBltMode(HDC hdc) noexcept { return GetField(hdc, &DcState::stretchMode, 0); }
-COLORREF SetDCBrushColor(HDC hdc, COLORREF c) noexcept { return SetField(hdc, &DcState::dcBrushColor, c, CLR_INVALID); }
-COLORREF SetDCPenColor(HDC hdc, COLORREF c) noexcept { return SetField(hdc, &DcState::dcPenColor, c, CLR_INVALID); }
+COLORREF SetTextColor(HDC hdc, COLORREF c) noexcept
+{
+    return SetField(hdc, &DcState::textColor, c, CLR_INVALID);
+}
+COLORREF GetTextColor(HDC hdc) noexcept
+{
+    return GetField(hdc, &DcState::textColor, CLR_INVALID);
+}
+COLORREF SetBkColor(HDC hdc, COLORREF c) noexcept
+{
+    return SetField(hdc, &DcState::bkColor, c, CLR_INVALID);
+}
+COLORREF GetBkColor(HDC hdc) noexcept
+{
+    return GetField(hdc, &DcState::bkColor, CLR_INVALID);
+}
+int GetBkMode(HDC hdc) noexcept
+{
+    return GetField(hdc, &DcState::bkMode, 0);
+}
+UINT SetTextAlign(HDC hdc, UINT a) noexcept
+{
+    return SetField(hdc, &DcState::textAlign, a, 0xFFFFFFFFu);
+}
+UINT GetTextAlign(HDC hdc) noexcept
+{
+    return GetField(hdc, &DcState::textAlign, 0xFFFFFFFFu);
+}
+int GetROP2(HDC hdc) noexcept
+{
+    return GetField(hdc, &DcState::rop2, 0);
+}
+int GetPolyFillMode(HDC hdc) noexcept
+{
+    return GetField(hdc, &DcState::polyFillMode, 0);
+}
+int GetStretchBltMode(HDC hdc) noexcept
+{
+    return GetField(hdc, &DcState::stretchMode, 0);
+}
+COLORREF SetDCBrushColor(HDC hdc, COLORREF c) noexcept
+{
+    return SetField(hdc, &DcState::dcBrushColor, c, CLR_INVALID);
+}
+COLORREF SetDCPenColor(HDC hdc, COLORREF c) noexcept
+{
+    return SetField(hdc, &DcState::dcPenColor, c, CLR_INVALID);
+}
 
-int SetBkMode(HDC hdc, int mode) noexcept {
+int SetBkMode(HDC hdc, int mode) noexcept
+{
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
     return SetField(hdc, &DcState::bkMode, mode, 0);
 }
 
-int SetROP2(HDC hdc, int mode) noexcept {
+int SetROP2(HDC hdc, int mode) noexcept
+{
     if (mode < R2_BLACK || mode > R2_WHITE) return 0;
     return SetField(hdc, &DcState::rop2, mode, 0);
 }
 
-int SetPolyFillMode(HDC hdc, int mode) noexcept {
+int SetPolyFillMode(HDC hdc, int mode) noexcept
+{
     if (mode != ALTERNATE && mode != WINDING) return 0;
     return SetField(hdc, &DcState::polyFillMode, mode, 0);
 }
 
-int SetStretchBltMode(HDC hdc, int mode) noexcept {
+int SetStretchBltMode(HDC hdc, int mode) noexcept
+{
     if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
     return SetField(hdc, &DcState::stretchMode, mode, 0);
 }
 
 namespace {
 
-bool SetPoint(HDC hdc, POINT DcState::*field, int x, int y, bool relative, POINT* previous) noexcept {
+bool SetPoint(HDC hdc, POINT DcState::*field, int x, int y, bool relative, POINT* previous) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return false;
     POINT& p = dc->state.*field;
@@ -300,7 +376,8 @@ bool SetPoint(HDC hdc, POINT DcState::*field, int x, int y, bool relative, POINT
     return true;
 }
 
-bool GetPoint(HDC hdc, POINT DcState::*field, POINT* out) noexcept {
+bool GetPoint(HDC hdc, POINT DcState::*field, POINT* out) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || !out) return false;
     *out = dc->state.*field;
@@ -309,25 +386,37 @@ bool GetPoint(HDC hdc, POINT DcState::*field, POINT* out) noexcept {
 
 }  // namespace
 
-bool SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous) noexcept {
+bool SetBrushOrgEx(HDC hdc, int x, int y, POINT* previous) noexcept
+{
     return SetPoint(hdc, &DcState::brushOrg, x, y, false, previous);
 }
-bool SetViewportOrgEx(HDC hdc, int x, int y, POINT* previous) noexcept {
+bool SetViewportOrgEx(HDC hdc, int x, int y, POINT* previous) noexcept
+{
     return SetPoint(hdc, &DcState::viewportOrg, x, y, false, previous);
 }
-bool OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* previous) noexcept {
+bool OffsetViewportOrgEx(HDC hdc, int dx, int dy, POINT* previous) noexcept
+{
     return SetPoint(hdc, &DcState::viewportOrg, dx, dy, true, previous);
 }
-bool GetViewportOrgEx(HDC hdc, POINT* origin) noexcept { return GetPoint(hdc, &DcState::viewportOrg, origin); }
-bool SetWindowOrgEx(HDC hdc, int x, int y, POINT* previous) noexcept {
+bool GetViewportOrgEx(HDC hdc, POINT* origin) noexcept
+{
+    return GetPoint(hdc, &DcState::viewportOrg, origin);
+}
+bool SetWindowOrgEx(HDC hdc, int x, int y, POINT* previous) noexcept
+{
     return SetPoint(hdc, &DcState::windowOrg, x, y, false, previous);
 }
-bool OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* previous) noexcept {
+bool OffsetWindowOrgEx(HDC hdc, int dx, int dy, POINT* previous) noexcept
+{
     return SetPoint(hdc, &DcState::windowOrg, dx, dy, true, previous);
 }
-bool GetWindowOrgEx(HDC hdc, POINT* origin) noexcept { return GetPoint(hdc, &DcState::windowOrg, origin); }
+bool GetWindowOrgEx(HDC hdc, POINT* origin) noexcept
+{
+    return GetPoint(hdc, &DcState::windowOrg, origin);
+}
 
-bool LPtoDP(HDC hdc, POINT* points, int count) noexcept {
+bool LPtoDP(HDC hdc, POINT* points, int count) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || (!points && count > 0)) return false;
     POINT d = dc->LogicalToDevice();
@@ -335,7 +424,8 @@ bool LPtoDP(HDC hdc, POINT* points, int count) noexcept {
     return true;
 }
 
-bool DPtoLP(HDC hdc, POINT* points, int count) noexcept {
+bool DPtoLP(HDC hdc, POINT* points, int count) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || (!points && count > 0)) return false;
     POINT d = dc->LogicalToDevice();
@@ -345,35 +435,43 @@ bool DPtoLP(HDC hdc, POINT* points, int count) noexcept {
 
 namespace {
 
-int ComplexityOf(const Region& r) {
+int ComplexityOf(const Region& r)
+{
     if (r.IsEmpty()) return NULLREGION;
     return r.Rects().size() == 1 ? SIMPLEREGION : COMPLEXREGION;
 }
 
 // The clip as the platform reports it after a change: the complexity of
 // the drawable area.
-int ClipResult(DeviceContext& dc) {
+int ClipResult(DeviceContext& dc)
+{
     dc.ClipChanged();
     return ComplexityOf(dc.DeviceArea());
 }
 
-RECT Normalized(int left, int top, int right, int bottom) {
+RECT Normalized(int left, int top, int right, int bottom)
+{
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     return RECT{left, top, right, bottom};
 }
 
 // The rectangle in device coordinates.
-RECT ToDevice(DeviceContext& dc, RECT r) {
+RECT ToDevice(DeviceContext& dc, RECT r)
+{
     POINT d = dc.LogicalToDevice();
     return OffsetRectBy(r, d.x, d.y);
 }
 
 }  // namespace
 
-int SelectClipRgn(HDC hdc, HRGN region) noexcept { return ExtSelectClipRgn(hdc, region, RGN_COPY); }
+int SelectClipRgn(HDC hdc, HRGN region) noexcept
+{
+    return ExtSelectClipRgn(hdc, region, RGN_COPY);
+}
 
-int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) noexcept {
+int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return ERROR;
     try {
@@ -400,11 +498,20 @@ int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) noexcept {
         }
         Region& c = *dc->state.clip;
         switch (mode) {
-            case RGN_AND: c &= *r; break;
-            case RGN_OR: c |= *r; break;
-            case RGN_XOR: c ^= *r; break;
-            case RGN_DIFF: c -= *r; break;
-            default: return ERROR;
+        case RGN_AND:
+            c &= *r;
+            break;
+        case RGN_OR:
+            c |= *r;
+            break;
+        case RGN_XOR:
+            c ^= *r;
+            break;
+        case RGN_DIFF:
+            c -= *r;
+            break;
+        default:
+            return ERROR;
         }
         return ClipResult(*dc);
     } catch (...) {
@@ -412,20 +519,24 @@ int ExtSelectClipRgn(HDC hdc, HRGN region, int mode) noexcept {
     }
 }
 
-int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) noexcept {
+int IntersectClipRect(HDC hdc, int left, int top, int right, int bottom) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return ERROR;
     try {
         Region rect(ToDevice(*dc, Normalized(left, top, right, bottom)));
-        if (dc->state.clip) *dc->state.clip &= rect;
-        else dc->state.clip = std::move(rect);
+        if (dc->state.clip)
+            *dc->state.clip &= rect;
+        else
+            dc->state.clip = std::move(rect);
         return ClipResult(*dc);
     } catch (...) {
         return ERROR;
     }
 }
 
-int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) noexcept {
+int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return ERROR;
     try {
@@ -442,14 +553,16 @@ int ExcludeClipRect(HDC hdc, int left, int top, int right, int bottom) noexcept 
     }
 }
 
-int OffsetClipRgn(HDC hdc, int dx, int dy) noexcept {
+int OffsetClipRgn(HDC hdc, int dx, int dy) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return ERROR;
     if (dc->state.clip) dc->state.clip->Offset(dx, dy);
     return ClipResult(*dc);
 }
 
-int GetClipBox(HDC hdc, RECT* box) noexcept {
+int GetClipBox(HDC hdc, RECT* box) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || !box) return ERROR;
     try {
@@ -463,14 +576,16 @@ int GetClipBox(HDC hdc, RECT* box) noexcept {
     }
 }
 
-int GetClipRgn(HDC hdc, HRGN region) noexcept {
+int GetClipRgn(HDC hdc, HRGN region) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || !RegionOf(region)) return -1;
     if (!dc->state.clip) return 0;
     return SetRegionObject(region, *dc->state.clip) ? 1 : -1;
 }
 
-bool RectVisible(HDC hdc, const RECT* r) noexcept {
+bool RectVisible(HDC hdc, const RECT* r) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || !r) return false;
     try {
@@ -481,7 +596,8 @@ bool RectVisible(HDC hdc, const RECT* r) noexcept {
     }
 }
 
-bool PtVisible(HDC hdc, int x, int y) noexcept {
+bool PtVisible(HDC hdc, int x, int y) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return false;
     POINT d = dc->LogicalToDevice();
@@ -492,20 +608,30 @@ bool PtVisible(HDC hdc, int x, int y) noexcept {
     }
 }
 
-int GetDeviceCaps(HDC hdc, int index) noexcept {
+int GetDeviceCaps(HDC hdc, int index) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     Surface* s = dc ? dc->TargetSurface() : nullptr;
     switch (index) {
-        case BITSPIXEL: return (s && s->IsMonochrome()) ? 1 : 32;
-        case PLANES: return 1;
-        case LOGPIXELSX:
-        case LOGPIXELSY: return 96;
-        case HORZRES: return s ? s->Width() : 0;
-        case VERTRES: return s ? s->Height() : 0;
-        case NUMCOLORS: return -1;
-        case RASTERCAPS: return 0;  // no palette device
-        case SIZEPALETTE: return 0;
-        default: return 0;
+    case BITSPIXEL:
+        return (s && s->IsMonochrome()) ? 1 : 32;
+    case PLANES:
+        return 1;
+    case LOGPIXELSX:
+    case LOGPIXELSY:
+        return 96;
+    case HORZRES:
+        return s ? s->Width() : 0;
+    case VERTRES:
+        return s ? s->Height() : 0;
+    case NUMCOLORS:
+        return -1;
+    case RASTERCAPS:
+        return 0;  // no palette device
+    case SIZEPALETTE:
+        return 0;
+    default:
+        return 0;
     }
 }
 

@@ -17,16 +17,20 @@ bool DeleteDC(HDC hdc) noexcept;
 // be selected into one memory context at a time; a region is copied into
 // the clip (as SelectClipRgn) and the answer is the region complexity.
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ object) noexcept;
-inline HPEN SelectObject(HDC hdc, HPEN pen) noexcept {
+inline HPEN SelectObject(HDC hdc, HPEN pen) noexcept
+{
     return static_cast<HPEN>(SelectObject(hdc, static_cast<HGDIOBJ>(pen)));
 }
-inline HBRUSH SelectObject(HDC hdc, HBRUSH brush) noexcept {
+inline HBRUSH SelectObject(HDC hdc, HBRUSH brush) noexcept
+{
     return static_cast<HBRUSH>(SelectObject(hdc, static_cast<HGDIOBJ>(brush)));
 }
-inline HFONT SelectObject(HDC hdc, HFONT font) noexcept {
+inline HFONT SelectObject(HDC hdc, HFONT font) noexcept
+{
     return static_cast<HFONT>(SelectObject(hdc, static_cast<HGDIOBJ>(font)));
 }
-inline HBITMAP SelectObject(HDC hdc, HBITMAP bitmap) noexcept {
+inline HBITMAP SelectObject(HDC hdc, HBITMAP bitmap) noexcept
+{
     return static_cast<HBITMAP>(SelectObject(hdc, static_cast<HGDIOBJ>(bitmap)));
 }
 HGDIOBJ GetCurrentObject(HDC hdc, UINT objectType) noexcept;

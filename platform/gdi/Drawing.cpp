@@ -12,14 +12,16 @@ using namespace detail;
 
 namespace {
 
-RECT Normalized(int left, int top, int right, int bottom) {
+RECT Normalized(int left, int top, int right, int bottom)
+{
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
     return RECT{left, top, right, bottom};
 }
 
 // Filled disc of diameter `width` around the centre of pixel (x, y).
-void AddDisc(SpanSet& set, int x, int y, int width) {
+void AddDisc(SpanSet& set, int x, int y, int width)
+{
     const double r = width / 2.0;
     const double cx = x + 0.5, cy = y + 0.5;
     const int y0 = static_cast<int>(std::floor(cy - r)), y1 = static_cast<int>(std::ceil(cy + r));
@@ -33,7 +35,8 @@ void AddDisc(SpanSet& set, int x, int y, int width) {
     }
 }
 
-void AddThickSegment(SpanSet& set, POINT a, POINT b, int width) {
+void AddThickSegment(SpanSet& set, POINT a, POINT b, int width)
+{
     AddDisc(set, a.x, a.y, width);
     AddDisc(set, b.x, b.y, width);
     const double dx = b.x - a.x, dy = b.y - a.y;
@@ -46,7 +49,8 @@ void AddThickSegment(SpanSet& set, POINT a, POINT b, int width) {
 }
 
 // Strokes the polyline (surface coordinates) with the selected pen.
-void Stroke(DrawTarget& t, const std::vector<POINT>& pts, bool closed) {
+void Stroke(DrawTarget& t, const std::vector<POINT>& pts, bool closed)
+{
     const PenObject* pen = t.dc->state.pen.get();
     if (!pen || pen->IsNull() || pts.empty()) return;
     SpanWriter writer(*t.surface, *t.clip, pen->pixel, t.dc->state.rop2);
@@ -65,27 +69,32 @@ void Stroke(DrawTarget& t, const std::vector<POINT>& pts, bool closed) {
     set.ForEach([&](int y, int x0, int x1) { writer.Span(y, x0, x1); });
 }
 
-std::vector<POINT> ToSurface(const DrawTarget& t, const POINT* points, int count) {
+std::vector<POINT> ToSurface(const DrawTarget& t, const POINT* points, int count)
+{
     std::vector<POINT> out(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i) out[static_cast<std::size_t>(i)] = POINT{points[i].x + t.offset.x, points[i].y + t.offset.y};
+    for (int i = 0; i < count; ++i)
+        out[static_cast<std::size_t>(i)] = POINT{points[i].x + t.offset.x, points[i].y + t.offset.y};
     return out;
 }
 
-bool BrushOf(const DrawTarget& t, std::uint32_t& pixel) {
+bool BrushOf(const DrawTarget& t, std::uint32_t& pixel)
+{
     const BrushObject* brush = t.dc->state.brush.get();
     if (!brush || brush->IsNull()) return false;
     pixel = brush->pixel;
     return true;
 }
 
-void FillSurfaceRect(DrawTarget& t, const RECT& r, std::uint32_t pixel, int rop2) {
+void FillSurfaceRect(DrawTarget& t, const RECT& r, std::uint32_t pixel, int rop2)
+{
     SpanWriter writer(*t.surface, *t.clip, pixel, rop2);
     for (int y = r.top; y < r.bottom; ++y) writer.Span(y, r.left, r.right);
 }
 
 }  // namespace
 
-bool MoveToEx(HDC hdc, int x, int y, POINT* previous) noexcept {
+bool MoveToEx(HDC hdc, int x, int y, POINT* previous) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return false;
     if (previous) *previous = dc->state.position;
@@ -93,14 +102,16 @@ bool MoveToEx(HDC hdc, int x, int y, POINT* previous) noexcept {
     return true;
 }
 
-bool GetCurrentPositionEx(HDC hdc, POINT* position) noexcept {
+bool GetCurrentPositionEx(HDC hdc, POINT* position) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || !position) return false;
     *position = dc->state.position;
     return true;
 }
 
-bool LineTo(HDC hdc, int x, int y) noexcept {
+bool LineTo(HDC hdc, int x, int y) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return false;
     POINT pts[2] = {dc->state.position, POINT{x, y}};
@@ -115,7 +126,8 @@ bool LineTo(HDC hdc, int x, int y) noexcept {
     return true;
 }
 
-bool Polyline(HDC hdc, const POINT* points, int count) noexcept {
+bool Polyline(HDC hdc, const POINT* points, int count) noexcept
+{
     if (!points || count < 2) return false;
     DrawTarget t = BeginDraw(hdc);
     if (!t) return FindDC(hdc) != nullptr;
@@ -127,7 +139,8 @@ bool Polyline(HDC hdc, const POINT* points, int count) noexcept {
     return true;
 }
 
-bool PolylineTo(HDC hdc, const POINT* points, int count) noexcept {
+bool PolylineTo(HDC hdc, const POINT* points, int count) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || !points || count < 1) return false;
     try {
@@ -143,7 +156,8 @@ bool PolylineTo(HDC hdc, const POINT* points, int count) noexcept {
     return true;
 }
 
-bool Polygon(HDC hdc, const POINT* points, int count) noexcept {
+bool Polygon(HDC hdc, const POINT* points, int count) noexcept
+{
     if (!points || count < 2) return false;
     DrawTarget t = BeginDraw(hdc);
     if (!t) return FindDC(hdc) != nullptr;
@@ -164,7 +178,8 @@ bool Polygon(HDC hdc, const POINT* points, int count) noexcept {
     return true;
 }
 
-bool Rectangle(HDC hdc, int left, int top, int right, int bottom) noexcept {
+bool Rectangle(HDC hdc, int left, int top, int right, int bottom) noexcept
+{
     DrawTarget t = BeginDraw(hdc);
     if (!t) return FindDC(hdc) != nullptr;
     RECT r = OffsetRectBy(Normalized(left, top, right, bottom), t.offset.x, t.offset.y);
@@ -197,7 +212,8 @@ bool Rectangle(HDC hdc, int left, int top, int right, int bottom) noexcept {
     return true;
 }
 
-bool Ellipse(HDC hdc, int left, int top, int right, int bottom) noexcept {
+bool Ellipse(HDC hdc, int left, int top, int right, int bottom) noexcept
+{
     DrawTarget t = BeginDraw(hdc);
     if (!t) return FindDC(hdc) != nullptr;
     try {
@@ -223,8 +239,8 @@ bool Ellipse(HDC hdc, int left, int top, int right, int bottom) noexcept {
             for (int i = 0; i < rows; ++i) {
                 RowExtent cur = extentAt(i), up = extentAt(i - 1), down = extentAt(i + 1);
                 if (cur.left > cur.right || up.left > up.right || down.left > down.right) continue;
-                inner[static_cast<std::size_t>(i)] =
-                    RowExtent{std::max({cur.left + 1, up.left, down.left}), std::min({cur.right - 1, up.right, down.right})};
+                inner[static_cast<std::size_t>(i)] = RowExtent{std::max({cur.left + 1, up.left, down.left}),
+                                                               std::min({cur.right - 1, up.right, down.right})};
             }
         } else {
             inner = outer;
@@ -258,7 +274,8 @@ bool Ellipse(HDC hdc, int left, int top, int right, int bottom) noexcept {
     return true;
 }
 
-int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) noexcept {
+int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) noexcept
+{
     if (!rect) return 0;
     std::uint32_t pixel;
     if (!BrushPixel(brush, pixel)) return 0;
@@ -269,7 +286,8 @@ int FillRect(HDC hdc, const RECT* rect, HBRUSH brush) noexcept {
     return 1;
 }
 
-int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) noexcept {
+int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) noexcept
+{
     if (!rect) return 0;
     std::uint32_t pixel;
     if (!BrushPixel(brush, pixel)) return 0;
@@ -284,7 +302,8 @@ int FrameRect(HDC hdc, const RECT* rect, HBRUSH brush) noexcept {
     return 1;
 }
 
-bool InvertRect(HDC hdc, const RECT* rect) noexcept {
+bool InvertRect(HDC hdc, const RECT* rect) noexcept
+{
     if (!rect) return false;
     DrawTarget t = BeginDraw(hdc);
     if (!t) return FindDC(hdc) != nullptr;
@@ -292,24 +311,28 @@ bool InvertRect(HDC hdc, const RECT* rect) noexcept {
     return true;
 }
 
-bool FillRgn(HDC hdc, HRGN region, HBRUSH brush) noexcept {
+bool FillRgn(HDC hdc, HRGN region, HBRUSH brush) noexcept
+{
     const Region* r = RegionOf(region);
     std::uint32_t pixel;
     if (!r || !BrushPixel(brush, pixel)) return false;
     DrawTarget t = BeginDraw(hdc);
     if (!t) return FindDC(hdc) != nullptr;
     // Region coordinates are logical.
-    for (const RECT& rect : r->Rects()) FillSurfaceRect(t, OffsetRectBy(rect, t.offset.x, t.offset.y), pixel, R2_COPYPEN);
+    for (const RECT& rect : r->Rects())
+        FillSurfaceRect(t, OffsetRectBy(rect, t.offset.x, t.offset.y), pixel, R2_COPYPEN);
     return true;
 }
 
-bool PaintRgn(HDC hdc, HRGN region) noexcept {
+bool PaintRgn(HDC hdc, HRGN region) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || !dc->state.brush) return false;
     return FillRgn(hdc, region, reinterpret_cast<HBRUSH>(dc->state.brush->handle));
 }
 
-COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) noexcept {
+COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) noexcept
+{
     DrawTarget t = BeginDraw(hdc);
     if (!t) return CLR_INVALID;
     const int sx = x + t.offset.x, sy = y + t.offset.y;
@@ -319,9 +342,13 @@ COLORREF SetPixel(HDC hdc, int x, int y, COLORREF color) noexcept {
     return PixelToColor(pixel);
 }
 
-bool SetPixelV(HDC hdc, int x, int y, COLORREF color) noexcept { return SetPixel(hdc, x, y, color) != CLR_INVALID; }
+bool SetPixelV(HDC hdc, int x, int y, COLORREF color) noexcept
+{
+    return SetPixel(hdc, x, y, color) != CLR_INVALID;
+}
 
-COLORREF GetPixel(HDC hdc, int x, int y) noexcept {
+COLORREF GetPixel(HDC hdc, int x, int y) noexcept
+{
     DrawTarget t = BeginDraw(hdc);
     if (!t) return CLR_INVALID;
     const int sx = x + t.offset.x, sy = y + t.offset.y;
@@ -332,7 +359,8 @@ COLORREF GetPixel(HDC hdc, int x, int y) noexcept {
 namespace {
 
 // One bevel: top and left in one colour, bottom and right in another.
-void Bevel(DrawTarget& t, const RECT& r, UINT flags, COLORREF topLeft, COLORREF bottomRight) {
+void Bevel(DrawTarget& t, const RECT& r, UINT flags, COLORREF topLeft, COLORREF bottomRight)
+{
     const std::uint32_t tl = ColorToPixel(topLeft), br = ColorToPixel(bottomRight);
     if (flags & BF_TOP) FillSurfaceRect(t, RECT{r.left, r.top, r.right, r.top + 1}, tl, R2_COPYPEN);
     if (flags & BF_LEFT) FillSurfaceRect(t, RECT{r.left, r.top, r.left + 1, r.bottom}, tl, R2_COPYPEN);
@@ -340,7 +368,8 @@ void Bevel(DrawTarget& t, const RECT& r, UINT flags, COLORREF topLeft, COLORREF 
     if (flags & BF_RIGHT) FillSurfaceRect(t, RECT{r.right - 1, r.top, r.right, r.bottom}, br, R2_COPYPEN);
 }
 
-RECT Shrink(RECT r, UINT flags) {
+RECT Shrink(RECT r, UINT flags)
+{
     if (flags & BF_LEFT) ++r.left;
     if (flags & BF_TOP) ++r.top;
     if (flags & BF_RIGHT) --r.right;
@@ -350,17 +379,22 @@ RECT Shrink(RECT r, UINT flags) {
 
 }  // namespace
 
-bool DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags) noexcept {
+bool DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags) noexcept
+{
     if (!rect) return false;
     DrawTarget t = BeginDraw(hdc);
     RECT logical = *rect;
     if (t) {
         RECT r = OffsetRectBy(logical, t.offset.x, t.offset.y);
-        if (edge & BDR_RAISEDOUTER) Bevel(t, r, flags, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
-        else if (edge & BDR_SUNKENOUTER) Bevel(t, r, flags, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
+        if (edge & BDR_RAISEDOUTER)
+            Bevel(t, r, flags, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+        else if (edge & BDR_SUNKENOUTER)
+            Bevel(t, r, flags, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
         if (edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER)) r = Shrink(r, flags);
-        if (edge & BDR_RAISEDINNER) Bevel(t, r, flags, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
-        else if (edge & BDR_SUNKENINNER) Bevel(t, r, flags, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
+        if (edge & BDR_RAISEDINNER)
+            Bevel(t, r, flags, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+        else if (edge & BDR_SUNKENINNER)
+            Bevel(t, r, flags, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_3DLIGHT));
         if (edge & (BDR_RAISEDINNER | BDR_SUNKENINNER)) r = Shrink(r, flags);
         if (flags & BF_MIDDLE) FillSurfaceRect(t, r, ColorToPixel(GetSysColor(COLOR_BTNFACE)), R2_COPYPEN);
     } else if (!FindDC(hdc)) {
@@ -374,7 +408,8 @@ bool DrawEdge(HDC hdc, RECT* rect, UINT edge, UINT flags) noexcept {
     return true;
 }
 
-bool DrawFocusRect(HDC hdc, const RECT* rect) noexcept {
+bool DrawFocusRect(HDC hdc, const RECT* rect) noexcept
+{
     if (!rect) return false;
     DrawTarget t = BeginDraw(hdc);
     if (!t) return FindDC(hdc) != nullptr;

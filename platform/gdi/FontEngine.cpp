@@ -20,12 +20,13 @@
 namespace vn::gdi::detail {
 namespace {
 
-constexpr double kDefaultEm = 12.0;      // a height of 0 asks for this
-constexpr double kMaxEm = 1024.0;         // larger requests are refused to this
-constexpr std::size_t kCacheSize = 64;    // realised fonts kept
+constexpr double kDefaultEm = 12.0;     // a height of 0 asks for this
+constexpr double kMaxEm = 1024.0;       // larger requests are refused to this
+constexpr std::size_t kCacheSize = 64;  // realised fonts kept
 
 // Loads the font configuration once.
-void LoadFontConfiguration() {
+void LoadFontConfiguration()
+{
     static const bool loaded = [] {
 #if defined(__SANITIZE_ADDRESS__)
         // Fontconfig loses a few bytes while it parses its configuration
@@ -38,7 +39,8 @@ void LoadFontConfiguration() {
 }
 
 // Platform face names that name a system look rather than a family.
-std::string GenericFamilyFor(std::string_view face) {
+std::string GenericFamilyFor(std::string_view face)
+{
     auto is = [&](std::string_view name) {
         if (face.size() != name.size()) return false;
         for (std::size_t i = 0; i < face.size(); ++i) {
@@ -55,11 +57,13 @@ std::string GenericFamilyFor(std::string_view face) {
     return std::string(face);
 }
 
-void SetPatternBool(FcPattern* p, const char* key, bool value) {
+void SetPatternBool(FcPattern* p, const char* key, bool value)
+{
     FcPatternDel(p, key);
     FcPatternAddBool(p, key, value ? FcTrue : FcFalse);
 }
-void SetPatternInt(FcPattern* p, const char* key, int value) {
+void SetPatternInt(FcPattern* p, const char* key, int value)
+{
     FcPatternDel(p, key);
     FcPatternAddInteger(p, key, value);
 }
@@ -72,7 +76,8 @@ using PatternPtr = std::unique_ptr<FcPattern, FcPatternDeleter>;
 // The matched font with the rendering settings fixed, so that what a
 // machine's font configuration says about hinting or subpixel order never
 // changes the pixels.
-PatternPtr MatchPattern(const LOGFONTW& log, double em) {
+PatternPtr MatchPattern(const LOGFONTW& log, double em)
+{
     LoadFontConfiguration();
     std::u16string_view faceName(log.lfFaceName.data());
     faceName = faceName.substr(0, faceName.find(u'\0'));
@@ -100,7 +105,8 @@ PatternPtr MatchPattern(const LOGFONTW& log, double em) {
     return matched;
 }
 
-cairo_font_options_t* RenderOptions() {
+cairo_font_options_t* RenderOptions()
+{
     cairo_font_options_t* options = cairo_font_options_create();
     cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
     cairo_font_options_set_subpixel_order(options, CAIRO_SUBPIXEL_ORDER_DEFAULT);
@@ -109,7 +115,8 @@ cairo_font_options_t* RenderOptions() {
     return options;
 }
 
-cairo_scaled_font_t* MakeScaled(cairo_font_face_t* face, double em, double xScale) {
+cairo_scaled_font_t* MakeScaled(cairo_font_face_t* face, double em, double xScale)
+{
     cairo_matrix_t fontMatrix, ctm;
     cairo_matrix_init_scale(&fontMatrix, em * xScale, em);
     cairo_matrix_init_identity(&ctm);
@@ -134,7 +141,8 @@ struct FaceUnits {
     bool valid = false;
 };
 
-FaceUnits ReadUnits(cairo_scaled_font_t* scaled) {
+FaceUnits ReadUnits(cairo_scaled_font_t* scaled)
+{
     FaceUnits u;
     FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
     if (!face) return u;
@@ -162,9 +170,13 @@ FaceUnits ReadUnits(cairo_scaled_font_t* scaled) {
     return u;
 }
 
-int Round(double v) { return static_cast<int>(std::lround(v)); }
+int Round(double v)
+{
+    return static_cast<int>(std::lround(v));
+}
 
-void FillMetrics(RealizedFont& f, const FaceUnits& u, const LOGFONTW& log, double xScale) {
+void FillMetrics(RealizedFont& f, const FaceUnits& u, const LOGFONTW& log, double xScale)
+{
     const double k = f.em / u.unitsPerEm;
     TEXTMETRICW& tm = f.metrics;
     tm.tmAscent = Round(u.winAscent * k);
@@ -184,25 +196,29 @@ void FillMetrics(RealizedFont& f, const FaceUnits& u, const LOGFONTW& log, doubl
     f.underlineThickness = std::max(1, Round(u.underlineThickness * k));
     f.strikeoutOffset = u.strikeoutPosition > 0 ? Round(u.strikeoutPosition * k) : std::max(1, tm.tmAscent / 3);
     f.strikeoutThickness = u.strikeoutSize > 0 ? std::max(1, Round(u.strikeoutSize * k)) : f.underlineThickness;
-    if (u.avgCharWidth > 0) tm.tmAveCharWidth = std::max(1, Round(u.avgCharWidth * k * xScale));
-    else tm.tmAveCharWidth = std::max(1, f.GlyphFor(U'x').advance);
+    if (u.avgCharWidth > 0)
+        tm.tmAveCharWidth = std::max(1, Round(u.avgCharWidth * k * xScale));
+    else
+        tm.tmAveCharWidth = std::max(1, f.GlyphFor(U'x').advance);
 }
 
-std::u16string FamilyOf(FcPattern* p) {
+std::u16string FamilyOf(FcPattern* p)
+{
     FcChar8* name = nullptr;
     if (p && FcPatternGetString(p, FC_FAMILY, 0, &name) == FcResultMatch && name)
         return vn::text::Utf8ToUtf16(reinterpret_cast<const char*>(name));
     return {};
 }
 
-std::shared_ptr<RealizedFont> Build(const LOGFONTW& log) {
+std::shared_ptr<RealizedFont> Build(const LOGFONTW& log)
+{
     auto font = std::make_shared<RealizedFont>();
     double requested = log.lfHeight == 0 ? kDefaultEm : std::abs(static_cast<double>(log.lfHeight));
     requested = std::min(requested, kMaxEm);
     PatternPtr pattern = MatchPattern(log, requested);
-    cairo_font_face_t* face = pattern ? cairo_ft_font_face_create_for_pattern(pattern.get())
-                                      : cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL,
-                                                                   CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_font_face_t* face =
+        pattern ? cairo_ft_font_face_create_for_pattern(pattern.get())
+                : cairo_toy_font_face_create("sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
     font->family = FamilyOf(pattern.get());
     font->em = requested;
     font->scaled = MakeScaled(face, font->em, 1.0);
@@ -233,7 +249,8 @@ struct CacheEntry {
     std::shared_ptr<RealizedFont> font;
 };
 
-std::u16string KeyOf(const LOGFONTW& log) {
+std::u16string KeyOf(const LOGFONTW& log)
+{
     std::u16string key;
     auto put = [&](long v) {
         key.push_back(static_cast<char16_t>(v & 0xFFFF));
@@ -250,11 +267,13 @@ std::u16string KeyOf(const LOGFONTW& log) {
 
 }  // namespace
 
-RealizedFont::~RealizedFont() {
+RealizedFont::~RealizedFont()
+{
     if (scaled) cairo_scaled_font_destroy(scaled);
 }
 
-Glyph RealizedFont::Load(char32_t cp) {
+Glyph RealizedFont::Load(char32_t cp)
+{
     Glyph g;
     if (!scaled || cairo_scaled_font_status(scaled) != CAIRO_STATUS_SUCCESS) return g;
     FT_Face face = cairo_ft_scaled_font_lock_face(scaled);
@@ -280,7 +299,8 @@ Glyph RealizedFont::Load(char32_t cp) {
     return g;
 }
 
-const Glyph& RealizedFont::GlyphFor(char32_t cp) {
+const Glyph& RealizedFont::GlyphFor(char32_t cp)
+{
     if (cp < 128) {
         if (!asciiKnown_[cp]) {
             ascii_[cp] = Load(cp);
@@ -293,13 +313,15 @@ const Glyph& RealizedFont::GlyphFor(char32_t cp) {
     return it->second;
 }
 
-int RealizedFont::Width(std::u16string_view text) {
+int RealizedFont::Width(std::u16string_view text)
+{
     int width = 0;
     for (std::size_t i = 0; i < text.size();) width += GlyphFor(vn::text::NextCodePoint(text, i)).advance;
     return width;
 }
 
-std::shared_ptr<RealizedFont> Realize(const LOGFONTW& log) {
+std::shared_ptr<RealizedFont> Realize(const LOGFONTW& log)
+{
     static std::list<CacheEntry> cache;  // most recent first
     const std::u16string key = KeyOf(log);
     for (auto it = cache.begin(); it != cache.end(); ++it) {
@@ -317,15 +339,17 @@ std::shared_ptr<RealizedFont> Realize(const LOGFONTW& log) {
 namespace {
 
 // Coverage scratch, grown as needed and kept between calls.
-std::vector<unsigned char>& Scratch() {
+std::vector<unsigned char>& Scratch()
+{
     static std::vector<unsigned char> buffer;
     return buffer;
 }
 
 }  // namespace
 
-void DrawGlyphs(Surface& surface, const Region& clip, RealizedFont& font, int x, int baseline,
-                std::u16string_view text, const int* advances, std::uint32_t color) {
+void DrawGlyphs(Surface& surface, const Region& clip, RealizedFont& font, int x, int baseline, std::u16string_view text,
+                const int* advances, std::uint32_t color)
+{
     if (text.empty() || !font.scaled || cairo_scaled_font_status(font.scaled) != CAIRO_STATUS_SUCCESS) return;
     std::vector<cairo_glyph_t> glyphs;
     glyphs.reserve(text.size());
@@ -391,14 +415,16 @@ void DrawGlyphs(Surface& surface, const Region& clip, RealizedFont& font, int x,
                 const int r = mix(static_cast<int>((d >> 16) & 0xFF), tr);
                 const int g = mix(static_cast<int>((d >> 8) & 0xFF), tg);
                 const int bl = mix(static_cast<int>(d & 0xFF), tb);
-                surface.SetPixel(px, y, (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
-                                            static_cast<std::uint32_t>(bl));
+                surface.SetPixel(px, y,
+                                 (static_cast<std::uint32_t>(r) << 16) | (static_cast<std::uint32_t>(g) << 8) |
+                                     static_cast<std::uint32_t>(bl));
             }
         });
     }
 }
 
-std::vector<std::u16string> FontFamilies() {
+std::vector<std::u16string> FontFamilies()
+{
     std::vector<std::u16string> families;
     LoadFontConfiguration();
     FcPattern* pattern = FcPatternCreate();

@@ -44,7 +44,7 @@ struct RealizedFont {
     int underlineThickness = 1;
     int strikeoutOffset = 4;  // above the baseline
     int strikeoutThickness = 1;
-    std::u16string family;    // as matched
+    std::u16string family;  // as matched
 
 private:
     Glyph Load(char32_t codePoint);
@@ -60,8 +60,8 @@ std::shared_ptr<RealizedFont> Realize(const LOGFONTW& log);
 // Draws the glyphs of `text` with the pen starting at (x, baseline) in
 // surface coordinates, in the colour 0x00RRGGBB, through the clip, with the
 // given advances (one per UTF-16 unit; null: the font's own).
-void DrawGlyphs(Surface& surface, const Region& clip, RealizedFont& font, int x, int baseline,
-                std::u16string_view text, const int* advances, std::uint32_t color);
+void DrawGlyphs(Surface& surface, const Region& clip, RealizedFont& font, int x, int baseline, std::u16string_view text,
+                const int* advances, std::uint32_t color);
 
 std::vector<std::u16string> FontFamilies();
 

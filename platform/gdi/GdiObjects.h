@@ -76,7 +76,8 @@ struct PaletteObject final : GdiObject {
 template <class T>
 class HandleTable {
 public:
-    std::uintptr_t Add(std::shared_ptr<T> object) {
+    std::uintptr_t Add(std::shared_ptr<T> object)
+    {
         std::uint32_t index;
         if (!free_.empty()) {
             index = free_.back();
@@ -89,17 +90,20 @@ public:
         slot.object = std::move(object);
         return (static_cast<std::uintptr_t>(slot.generation) << 32) | (static_cast<std::uintptr_t>(index) + 1);
     }
-    T* Find(std::uintptr_t handle) const noexcept {
+    T* Find(std::uintptr_t handle) const noexcept
+    {
         const Slot* slot = SlotOf(handle);
         return slot ? slot->object.get() : nullptr;
     }
-    std::shared_ptr<T> Share(std::uintptr_t handle) const noexcept {
+    std::shared_ptr<T> Share(std::uintptr_t handle) const noexcept
+    {
         const Slot* slot = SlotOf(handle);
         return slot ? slot->object : nullptr;
     }
     // Retires the handle; returns the object so that the caller decides
     // when it goes.
-    std::shared_ptr<T> Remove(std::uintptr_t handle) {
+    std::shared_ptr<T> Remove(std::uintptr_t handle)
+    {
         Slot* slot = const_cast<Slot*>(SlotOf(handle));
         if (!slot) return nullptr;
         std::shared_ptr<T> object = std::move(slot->object);
@@ -115,7 +119,8 @@ private:
         std::uint32_t generation = 1;
         std::shared_ptr<T> object;
     };
-    const Slot* SlotOf(std::uintptr_t handle) const noexcept {
+    const Slot* SlotOf(std::uintptr_t handle) const noexcept
+    {
         std::uintptr_t low = handle & 0xFFFFFFFFu;
         if (low == 0 || low > slots_.size()) return nullptr;
         const Slot& slot = slots_[low - 1];
@@ -130,18 +135,21 @@ HandleTable<GdiObject>& Objects();
 HandleTable<DeviceContext>& Contexts();
 
 template <class T>
-T* FindObject(const void* handle, ObjectKind kind) noexcept {
+T* FindObject(const void* handle, ObjectKind kind) noexcept
+{
     GdiObject* o = Objects().Find(reinterpret_cast<std::uintptr_t>(handle));
     return (o && o->kind == kind) ? static_cast<T*>(o) : nullptr;
 }
 template <class T>
-std::shared_ptr<T> ShareObject(const void* handle, ObjectKind kind) noexcept {
+std::shared_ptr<T> ShareObject(const void* handle, ObjectKind kind) noexcept
+{
     std::shared_ptr<GdiObject> o = Objects().Share(reinterpret_cast<std::uintptr_t>(handle));
     if (!o || o->kind != kind) return nullptr;
     return std::static_pointer_cast<T>(o);
 }
 template <class H, class T>
-H Register(std::shared_ptr<T> object) {
+H Register(std::shared_ptr<T> object)
+{
     T* raw = object.get();
     raw->handle = Objects().Add(std::move(object));
     return reinterpret_cast<H>(raw->handle);
@@ -197,17 +205,20 @@ public:
     // Bumped by the window layer when the surface goes away.
     bool detached = false;
 
-    Surface* TargetSurface() noexcept {
+    Surface* TargetSurface() noexcept
+    {
         if (detached) return nullptr;
         if (kind == DcKind::Memory) return bitmap ? &bitmap->surface : nullptr;
         return target;
     }
     // Device to surface offset of logical coordinates.
-    POINT LogicalToSurface() const noexcept {
+    POINT LogicalToSurface() const noexcept
+    {
         return POINT{state.viewportOrg.x - state.windowOrg.x + origin.x,
                      state.viewportOrg.y - state.windowOrg.y + origin.y};
     }
-    POINT LogicalToDevice() const noexcept {
+    POINT LogicalToDevice() const noexcept
+    {
         return POINT{state.viewportOrg.x - state.windowOrg.x, state.viewportOrg.y - state.windowOrg.y};
     }
     // Everything that may be drawn, in surface coordinates.

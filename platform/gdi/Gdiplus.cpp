@@ -17,7 +17,8 @@ using vn::gdi::detail::DrawTarget;
 
 struct Bounds {
     double left = 1e300, top = 1e300, right = -1e300, bottom = -1e300;
-    void Add(double x, double y) {
+    void Add(double x, double y)
+    {
         left = std::min(left, x);
         top = std::min(top, y);
         right = std::max(right, x);
@@ -29,7 +30,8 @@ struct Bounds {
 // Renders coverage with cairo in a box around `bounds` (logical units, with
 // `reach` pixels of room) and blends `color` through it into the target.
 Status Render(vn::gdi::HDC hdc, const Bounds& bounds, double reach, bool antiAlias, Color color,
-              const std::function<void(cairo_t*)>& draw) {
+              const std::function<void(cairo_t*)>& draw)
+{
     DrawTarget t = BeginDraw(hdc);
     if (!t) return vn::gdi::detail::FindDC(hdc) ? Ok : InvalidParameter;
     if (bounds.Empty() || color.GetA() == 0) return Ok;
@@ -86,21 +88,35 @@ Status Render(vn::gdi::HDC hdc, const Bounds& bounds, double reach, bool antiAli
     return Ok;
 }
 
-void ApplyPen(cairo_t* cr, const Pen& pen) {
+void ApplyPen(cairo_t* cr, const Pen& pen)
+{
     cairo_set_line_width(cr, std::max(0.0f, pen.GetWidth()));
     switch (pen.GetLineJoin()) {
-        case LineJoinRound: cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND); break;
-        case LineJoinBevel: cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL); break;
-        default: cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER); break;
+    case LineJoinRound:
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        break;
+    case LineJoinBevel:
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+        break;
+    default:
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        break;
     }
     switch (pen.GetEndCap()) {
-        case LineCapRound: cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND); break;
-        case LineCapSquare: cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE); break;
-        default: cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT); break;
+    case LineCapRound:
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        break;
+    case LineCapSquare:
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+        break;
+    default:
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        break;
     }
 }
 
-void AddFigures(cairo_t* cr, const std::vector<GraphicsPath::Figure>& figures) {
+void AddFigures(cairo_t* cr, const std::vector<GraphicsPath::Figure>& figures)
+{
     for (const GraphicsPath::Figure& f : figures) {
         if (f.points.empty()) continue;
         cairo_move_to(cr, f.points[0].X, f.points[0].Y);
@@ -109,7 +125,8 @@ void AddFigures(cairo_t* cr, const std::vector<GraphicsPath::Figure>& figures) {
     }
 }
 
-Bounds BoundsOf(const std::vector<GraphicsPath::Figure>& figures) {
+Bounds BoundsOf(const std::vector<GraphicsPath::Figure>& figures)
+{
     Bounds b;
     for (const GraphicsPath::Figure& f : figures) {
         for (const PointF& p : f.points) b.Add(p.X, p.Y);
@@ -117,7 +134,8 @@ Bounds BoundsOf(const std::vector<GraphicsPath::Figure>& figures) {
     return b;
 }
 
-Status StrokeFigures(vn::gdi::HDC hdc, const Pen* pen, const std::vector<GraphicsPath::Figure>& figures, bool aa) {
+Status StrokeFigures(vn::gdi::HDC hdc, const Pen* pen, const std::vector<GraphicsPath::Figure>& figures, bool aa)
+{
     if (!pen) return InvalidParameter;
     Color color;
     pen->GetColor(&color);
@@ -129,16 +147,19 @@ Status StrokeFigures(vn::gdi::HDC hdc, const Pen* pen, const std::vector<Graphic
     });
 }
 
-std::vector<GraphicsPath::Figure> FigureOf(const Point* points, INT count, bool closed) {
+std::vector<GraphicsPath::Figure> FigureOf(const Point* points, INT count, bool closed)
+{
     GraphicsPath::Figure f;
-    for (INT i = 0; i < count; ++i) f.points.push_back(PointF{static_cast<REAL>(points[i].X), static_cast<REAL>(points[i].Y)});
+    for (INT i = 0; i < count; ++i)
+        f.points.push_back(PointF{static_cast<REAL>(points[i].X), static_cast<REAL>(points[i].Y)});
     f.closed = closed;
     return {f};
 }
 
 }  // namespace
 
-GraphicsPath::Figure& GraphicsPath::Open() {
+GraphicsPath::Figure& GraphicsPath::Open()
+{
     if (startNew_ || figures_.empty() || figures_.back().closed) {
         figures_.emplace_back();
         startNew_ = false;
@@ -146,82 +167,96 @@ GraphicsPath::Figure& GraphicsPath::Open() {
     return figures_.back();
 }
 
-Status GraphicsPath::AddLine(REAL x1, REAL y1, REAL x2, REAL y2) {
+Status GraphicsPath::AddLine(REAL x1, REAL y1, REAL x2, REAL y2)
+{
     Figure& f = Open();
     if (f.points.empty() || f.points.back().X != x1 || f.points.back().Y != y1) f.points.push_back(PointF{x1, y1});
     f.points.push_back(PointF{x2, y2});
     return Ok;
 }
 
-Status GraphicsPath::AddLines(const Point* points, INT count) {
+Status GraphicsPath::AddLines(const Point* points, INT count)
+{
     if (!points || count < 2) return InvalidParameter;
     for (INT i = 0; i + 1 < count; ++i) AddLine(points[i], points[i + 1]);
     return Ok;
 }
 
-Status GraphicsPath::AddLines(const PointF* points, INT count) {
+Status GraphicsPath::AddLines(const PointF* points, INT count)
+{
     if (!points || count < 2) return InvalidParameter;
     for (INT i = 0; i + 1 < count; ++i) AddLine(points[i].X, points[i].Y, points[i + 1].X, points[i + 1].Y);
     return Ok;
 }
 
-Status GraphicsPath::StartFigure() {
+Status GraphicsPath::StartFigure()
+{
     startNew_ = true;
     return Ok;
 }
 
-Status GraphicsPath::CloseFigure() {
+Status GraphicsPath::CloseFigure()
+{
     if (!figures_.empty()) figures_.back().closed = true;
     startNew_ = true;
     return Ok;
 }
 
-Status GraphicsPath::Reset() {
+Status GraphicsPath::Reset()
+{
     figures_.clear();
     startNew_ = true;
     return Ok;
 }
 
-INT GraphicsPath::GetPointCount() const {
+INT GraphicsPath::GetPointCount() const
+{
     INT n = 0;
     for (const Figure& f : figures_) n += static_cast<INT>(f.points.size());
     return n;
 }
 
-Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path) {
+Status Graphics::DrawPath(const Pen* pen, const GraphicsPath* path)
+{
     if (!path) return InvalidParameter;
     return StrokeFigures(hdc_, pen, path->Figures(), AntiAlias());
 }
 
-Status Graphics::DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2) {
+Status Graphics::DrawLine(const Pen* pen, INT x1, INT y1, INT x2, INT y2)
+{
     Point pts[2] = {{x1, y1}, {x2, y2}};
     return StrokeFigures(hdc_, pen, FigureOf(pts, 2, false), AntiAlias());
 }
 
-Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2) {
+Status Graphics::DrawLine(const Pen* pen, REAL x1, REAL y1, REAL x2, REAL y2)
+{
     GraphicsPath::Figure f;
     f.points = {PointF{x1, y1}, PointF{x2, y2}};
     return StrokeFigures(hdc_, pen, {f}, AntiAlias());
 }
 
-Status Graphics::DrawLines(const Pen* pen, const Point* points, INT count) {
+Status Graphics::DrawLines(const Pen* pen, const Point* points, INT count)
+{
     if (!points || count < 2) return InvalidParameter;
     return StrokeFigures(hdc_, pen, FigureOf(points, count, false), AntiAlias());
 }
 
-Status Graphics::DrawLines(const Pen* pen, const PointF* points, INT count) {
+Status Graphics::DrawLines(const Pen* pen, const PointF* points, INT count)
+{
     if (!points || count < 2) return InvalidParameter;
     GraphicsPath::Figure f;
     f.points.assign(points, points + count);
     return StrokeFigures(hdc_, pen, {f}, AntiAlias());
 }
 
-Status Graphics::DrawPolygon(const Pen* pen, const Point* points, INT count) {
+Status Graphics::DrawPolygon(const Pen* pen, const Point* points, INT count)
+{
     if (!points || count < 2) return InvalidParameter;
     return StrokeFigures(hdc_, pen, FigureOf(points, count, true), AntiAlias());
 }
 
-Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count, FillMode mode) {
+Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count, FillMode mode)
+{
     if (!brush || !points || count < 3) return InvalidParameter;
     auto figures = FigureOf(points, count, true);
     // Fills cover pixel areas: no half-pixel shift for the edges.
@@ -233,18 +268,20 @@ Status Graphics::FillPolygon(const Brush* brush, const Point* points, INT count,
     });
 }
 
-Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path) {
+Status Graphics::FillPath(const Brush* brush, const GraphicsPath* path)
+{
     if (!brush || !path) return InvalidParameter;
     return Render(hdc_, BoundsOf(path->Figures()), 2.0, AntiAlias(), brush->GetColorValue(), [&](cairo_t* cr) {
         cairo_translate(cr, -0.5, -0.5);
-        cairo_set_fill_rule(cr, path->GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING
-                                                                       : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_fill_rule(
+            cr, path->GetFillMode() == FillModeWinding ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
         AddFigures(cr, path->Figures());
         cairo_fill(cr);
     });
 }
 
-Status Graphics::FillEllipse(const Brush* brush, INT x, INT y, INT width, INT height) {
+Status Graphics::FillEllipse(const Brush* brush, INT x, INT y, INT width, INT height)
+{
     if (!brush || width < 0 || height < 0) return InvalidParameter;
     Bounds b;
     b.Add(x, y);
@@ -261,7 +298,8 @@ Status Graphics::FillEllipse(const Brush* brush, INT x, INT y, INT width, INT he
     });
 }
 
-Status Graphics::FillRectangle(const Brush* brush, INT x, INT y, INT width, INT height) {
+Status Graphics::FillRectangle(const Brush* brush, INT x, INT y, INT width, INT height)
+{
     if (!brush || width < 0 || height < 0) return InvalidParameter;
     Bounds b;
     b.Add(x, y);
@@ -273,7 +311,8 @@ Status Graphics::FillRectangle(const Brush* brush, INT x, INT y, INT width, INT 
     });
 }
 
-Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput*, void*) {
+Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput*, void*)
+{
     if (token) *token = 1;
     return Ok;
 }

@@ -63,30 +63,36 @@ struct PointF {
 class Pen {
 public:
     explicit Pen(const Color& color, REAL width = 1.0f) : color_(color), width_(width) {}
-    Status SetLineJoin(LineJoin join) {
+    Status SetLineJoin(LineJoin join)
+    {
         join_ = join;
         return Ok;
     }
-    Status SetStartCap(LineCap cap) {
+    Status SetStartCap(LineCap cap)
+    {
         startCap_ = cap;
         return Ok;
     }
-    Status SetEndCap(LineCap cap) {
+    Status SetEndCap(LineCap cap)
+    {
         endCap_ = cap;
         return Ok;
     }
-    Status SetColor(const Color& color) {
+    Status SetColor(const Color& color)
+    {
         color_ = color;
         return Ok;
     }
-    Status SetWidth(REAL width) {
+    Status SetWidth(REAL width)
+    {
         width_ = width;
         return Ok;
     }
     LineJoin GetLineJoin() const { return join_; }
     LineCap GetStartCap() const { return startCap_; }
     LineCap GetEndCap() const { return endCap_; }
-    Status GetColor(Color* color) const {
+    Status GetColor(Color* color) const
+    {
         if (!color) return InvalidParameter;
         *color = color_;
         return Ok;
@@ -111,7 +117,8 @@ class SolidBrush final : public Brush {
 public:
     explicit SolidBrush(const Color& color) : color_(color) {}
     Color GetColorValue() const override { return color_; }
-    Status SetColor(const Color& color) {
+    Status SetColor(const Color& color)
+    {
         color_ = color;
         return Ok;
     }
@@ -130,7 +137,8 @@ public:
     };
 
     explicit GraphicsPath(FillMode mode = FillModeAlternate) : fillMode_(mode) {}
-    Status AddLine(INT x1, INT y1, INT x2, INT y2) {
+    Status AddLine(INT x1, INT y1, INT x2, INT y2)
+    {
         return AddLine(static_cast<REAL>(x1), static_cast<REAL>(y1), static_cast<REAL>(x2), static_cast<REAL>(y2));
     }
     Status AddLine(REAL x1, REAL y1, REAL x2, REAL y2);
@@ -158,7 +166,8 @@ public:
     Graphics(const Graphics&) = delete;
     Graphics& operator=(const Graphics&) = delete;
 
-    Status SetSmoothingMode(SmoothingMode mode) {
+    Status SetSmoothingMode(SmoothingMode mode)
+    {
         if (mode == SmoothingModeInvalid) return InvalidParameter;
         smoothing_ = mode;
         return Ok;

@@ -22,14 +22,19 @@ struct IconObject {
     int Height() const { return color.IsEmpty() ? mask.Height() / 2 : color.Height(); }
 };
 
-HandleTable<IconObject>& Icons() {
+HandleTable<IconObject>& Icons()
+{
     static HandleTable<IconObject> table;
     return table;
 }
 
-IconObject* FindIcon(HICON icon) { return Icons().Find(reinterpret_cast<std::uintptr_t>(icon)); }
+IconObject* FindIcon(HICON icon)
+{
+    return Icons().Find(reinterpret_cast<std::uintptr_t>(icon));
+}
 
-Surface Copy(const Surface& from, bool mono) {
+Surface Copy(const Surface& from, bool mono)
+{
     Surface to(from.Width(), from.Height(), PixelFormat::Rgb32, false, mono);
     for (int y = 0; y < from.Height(); ++y) {
         for (int x = 0; x < from.Width(); ++x) {
@@ -40,7 +45,8 @@ Surface Copy(const Surface& from, bool mono) {
     return to;
 }
 
-HBITMAP NewBitmap(const Surface& from, bool mono) {
+HBITMAP NewBitmap(const Surface& from, bool mono)
+{
     auto bitmap = std::make_shared<BitmapObject>();
     bitmap->surface = Copy(from, mono);
     return Register<HBITMAP>(bitmap);
@@ -48,7 +54,8 @@ HBITMAP NewBitmap(const Surface& from, bool mono) {
 
 }  // namespace
 
-HICON CreateIconIndirect(const ICONINFO* info) noexcept {
+HICON CreateIconIndirect(const ICONINFO* info) noexcept
+{
     if (!info) return nullptr;
     try {
         Surface* mask = SurfaceOfBitmap(info->hbmMask);
@@ -77,9 +84,13 @@ HICON CreateIconIndirect(const ICONINFO* info) noexcept {
     }
 }
 
-bool DestroyIcon(HICON icon) noexcept { return Icons().Remove(reinterpret_cast<std::uintptr_t>(icon)) != nullptr; }
+bool DestroyIcon(HICON icon) noexcept
+{
+    return Icons().Remove(reinterpret_cast<std::uintptr_t>(icon)) != nullptr;
+}
 
-bool GetIconInfo(HICON icon, ICONINFO* info) noexcept {
+bool GetIconInfo(HICON icon, ICONINFO* info) noexcept
+{
     IconObject* o = FindIcon(icon);
     if (!o || !info) return false;
     try {
@@ -94,7 +105,8 @@ bool GetIconInfo(HICON icon, ICONINFO* info) noexcept {
     }
 }
 
-HICON CopyIcon(HICON icon) noexcept {
+HICON CopyIcon(HICON icon) noexcept
+{
     ICONINFO info;
     if (!GetIconInfo(icon, &info)) return nullptr;
     HICON copy = CreateIconIndirect(&info);
@@ -103,12 +115,14 @@ HICON CopyIcon(HICON icon) noexcept {
     return copy;
 }
 
-SIZE IconSize(HICON icon) noexcept {
+SIZE IconSize(HICON icon) noexcept
+{
     IconObject* o = FindIcon(icon);
     return o ? SIZE{o->Width(), o->Height()} : SIZE{};
 }
 
-bool DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, HBRUSH, UINT flags) noexcept {
+bool DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, HBRUSH, UINT flags) noexcept
+{
     IconObject* o = FindIcon(icon);
     if (!o) return false;
     DrawTarget t = BeginDraw(hdc);
@@ -149,7 +163,8 @@ bool DrawIconEx(HDC hdc, int x, int y, HICON icon, int width, int height, UINT, 
     return true;
 }
 
-bool DrawIcon(HDC hdc, int x, int y, HICON icon) noexcept {
+bool DrawIcon(HDC hdc, int x, int y, HICON icon) noexcept
+{
     return DrawIconEx(hdc, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_DEFAULTSIZE);
 }
 

@@ -27,9 +27,9 @@ HPEN CreatePenIndirect(const LOGPEN* log) noexcept;
 HBRUSH CreateSolidBrush(COLORREF color) noexcept;
 HBRUSH CreateBrushIndirect(const LOGBRUSH* log) noexcept;
 HFONT CreateFontIndirect(const LOGFONTW* log) noexcept;
-HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                 DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                 DWORD quality, DWORD pitchAndFamily, std::u16string_view faceName) noexcept;
+HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                 DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                 DWORD pitchAndFamily, std::u16string_view faceName) noexcept;
 
 // Device-dependent bitmaps are 32-bit surfaces; a bitmap of 1 plane and 1
 // bit per pixel is monochrome. `bits` (may be null) holds rows top-down in

@@ -2,7 +2,8 @@
 
 namespace vn::gdi::detail {
 
-std::vector<RowExtent> EllipseRows(const RECT& box) {
+std::vector<RowExtent> EllipseRows(const RECT& box)
+{
     std::vector<RowExtent> rows;
     const int height = box.bottom - box.top;
     const int width = box.right - box.left;

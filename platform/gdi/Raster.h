@@ -19,7 +19,8 @@ namespace vn::gdi::detail {
 
 // Mix of pen p and destination d by a mix mode (R2_...); the truth table of
 // mode - 1 is indexed by (p << 1) | d, bit by bit.
-inline std::uint32_t ApplyRop2(int rop2, std::uint32_t p, std::uint32_t d) noexcept {
+inline std::uint32_t ApplyRop2(int rop2, std::uint32_t p, std::uint32_t d) noexcept
+{
     if (rop2 == R2_COPYPEN) return p;
     const unsigned table = static_cast<unsigned>(rop2 - 1) & 0xF;
     std::uint32_t r = 0;
@@ -31,7 +32,8 @@ inline std::uint32_t ApplyRop2(int rop2, std::uint32_t p, std::uint32_t d) noexc
 
 // Raster operation code (the third byte of a ROP3 value) over pattern,
 // source and destination, indexed by (p << 2) | (s << 1) | d.
-inline std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d) noexcept {
+inline std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, std::uint32_t d) noexcept
+{
     std::uint32_t r = 0;
     for (unsigned i = 0; i < 8; ++i) {
         if (code & (1u << i)) r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
@@ -43,17 +45,20 @@ inline std::uint32_t ApplyRop3(unsigned code, std::uint32_t p, std::uint32_t s, 
 class SpanWriter {
 public:
     SpanWriter(Surface& surface, const Region& clip, std::uint32_t pixel, int rop2) noexcept
-        : s_(surface), clip_(clip), pixel_(surface.Representable(pixel & 0x00FFFFFF)), rop2_(rop2) {}
+        : s_(surface), clip_(clip), pixel_(surface.Representable(pixel & 0x00FFFFFF)), rop2_(rop2)
+    {}
 
     // Row y, columns [x0, x1).
-    void Span(int y, int x0, int x1) const noexcept {
+    void Span(int y, int x0, int x1) const noexcept
+    {
         if (x0 >= x1) return;
         clip_.ForEachSpanPart(y, x0, x1, [&](int a, int b) { Write(y, a, b); });
     }
     void Pixel(int x, int y) const noexcept { Span(y, x, x + 1); }
 
 private:
-    void Write(int y, int a, int b) const noexcept {
+    void Write(int y, int a, int b) const noexcept
+    {
         if (rop2_ == R2_NOP) return;
         if (s_.Format() == PixelFormat::Rgb32 && rop2_ == R2_COPYPEN) {
             std::uint32_t* row = s_.Row32(y);
@@ -75,7 +80,8 @@ private:
 // coordinate of step i being the start plus (2 i d + D) / (2 D) in whole
 // numbers (halves round away from the start).
 template <class Plot>
-void LinePixels(int x0, int y0, int x1, int y1, Plot&& plot) {
+void LinePixels(int x0, int y0, int x1, int y1, Plot&& plot)
+{
     const long long dx = std::llabs(static_cast<long long>(x1) - x0);
     const long long dy = std::llabs(static_cast<long long>(y1) - y0);
     const int sx = x1 >= x0 ? 1 : -1;
@@ -127,7 +133,8 @@ struct PointD {
 // at (x + 0.5, y + 0.5), so integer vertices give the platform's rule that
 // right and bottom edges stay outside.
 template <class SpanFn>
-void PolygonSpans(const std::vector<PointD>& pts, int fillMode, SpanFn&& span) {
+void PolygonSpans(const std::vector<PointD>& pts, int fillMode, SpanFn&& span)
+{
     const std::size_t count = pts.size();
     if (count < 3) return;
     double top = pts[0].y, bottom = pts[0].y;
@@ -173,12 +180,14 @@ void PolygonSpans(const std::vector<PointD>& pts, int fillMode, SpanFn&& span) {
 // are written once (a mix mode other than copy must not apply twice).
 class SpanSet {
 public:
-    void Add(int y, int x0, int x1) {
+    void Add(int y, int x0, int x1)
+    {
         if (x0 >= x1) return;
         rows_[y].emplace_back(x0, x1);
     }
     template <class SpanFn>
-    void ForEach(SpanFn&& fn) {
+    void ForEach(SpanFn&& fn)
+    {
         for (auto& [y, spans] : rows_) {
             std::sort(spans.begin(), spans.end());
             int a = spans.front().first, b = spans.front().second;

@@ -5,17 +5,23 @@
 namespace vn::gdi {
 namespace {
 
-bool Inside(bool a, bool b, int op) {
+bool Inside(bool a, bool b, int op)
+{
     switch (op) {
-        case 0: return a || b;
-        case 1: return a && b;
-        case 2: return a && !b;
-        default: return a != b;
+    case 0:
+        return a || b;
+    case 1:
+        return a && b;
+    case 2:
+        return a && !b;
+    default:
+        return a != b;
     }
 }
 
 // Combines two sorted span lists by sweeping their edges.
-void CombineSpans(const std::vector<int>* a, const std::vector<int>* b, int op, std::vector<int>& out) {
+void CombineSpans(const std::vector<int>* a, const std::vector<int>* b, int op, std::vector<int>& out)
+{
     out.clear();
     static const std::vector<int> kNone;
     const std::vector<int>& sa = a ? *a : kNone;
@@ -24,8 +30,10 @@ void CombineSpans(const std::vector<int>* a, const std::vector<int>* b, int op, 
     bool inA = false, inB = false, inOut = false;
     while (ia < sa.size() || ib < sb.size()) {
         int x;
-        if (ib >= sb.size() || (ia < sa.size() && sa[ia] <= sb[ib])) x = sa[ia];
-        else x = sb[ib];
+        if (ib >= sb.size() || (ia < sa.size() && sa[ia] <= sb[ib]))
+            x = sa[ia];
+        else
+            x = sb[ib];
         while (ia < sa.size() && sa[ia] == x) {
             inA = !inA;
             ++ia;
@@ -44,17 +52,20 @@ void CombineSpans(const std::vector<int>* a, const std::vector<int>* b, int op, 
 
 }  // namespace
 
-Region::Region(const RECT& r) {
+Region::Region(const RECT& r)
+{
     if (!IsRectEmpty(r)) bands_.push_back(Band{r.top, r.bottom, {r.left, r.right}});
 }
 
-Region Region::FromRects(std::span<const RECT> rects) {
+Region Region::FromRects(std::span<const RECT> rects)
+{
     Region result;
     for (const RECT& r : rects) result |= Region(r);
     return result;
 }
 
-RECT Region::Bounds() const noexcept {
+RECT Region::Bounds() const noexcept
+{
     if (bands_.empty()) return RECT{};
     RECT r{bands_.front().xs.front(), bands_.front().top, bands_.front().xs.back(), bands_.back().bottom};
     for (const Band& b : bands_) {
@@ -64,14 +75,16 @@ RECT Region::Bounds() const noexcept {
     return r;
 }
 
-const Region::Band* Region::FindBand(int y) const noexcept {
+const Region::Band* Region::FindBand(int y) const noexcept
+{
     auto it = std::upper_bound(bands_.begin(), bands_.end(), y, [](int v, const Band& b) { return v < b.top; });
     if (it == bands_.begin()) return nullptr;
     --it;
     return y < it->bottom ? &*it : nullptr;
 }
 
-bool Region::Contains(int x, int y) const noexcept {
+bool Region::Contains(int x, int y) const noexcept
+{
     const Band* band = FindBand(y);
     if (!band) return false;
     for (std::size_t i = 0; i + 1 < band->xs.size(); i += 2) {
@@ -81,7 +94,8 @@ bool Region::Contains(int x, int y) const noexcept {
     return false;
 }
 
-bool Region::Intersects(const RECT& r) const noexcept {
+bool Region::Intersects(const RECT& r) const noexcept
+{
     if (IsRectEmpty(r)) return false;
     for (const Band& b : bands_) {
         if (b.bottom <= r.top) continue;
@@ -93,14 +107,16 @@ bool Region::Intersects(const RECT& r) const noexcept {
     return false;
 }
 
-bool Region::ContainsRect(const RECT& r) const noexcept {
+bool Region::ContainsRect(const RECT& r) const noexcept
+{
     if (IsRectEmpty(r)) return true;
     Region rest(r);
     rest -= *this;
     return rest.IsEmpty();
 }
 
-std::vector<RECT> Region::Rects() const {
+std::vector<RECT> Region::Rects() const
+{
     std::vector<RECT> out;
     for (const Band& b : bands_) {
         for (std::size_t i = 0; i + 1 < b.xs.size(); i += 2) out.push_back(RECT{b.xs[i], b.top, b.xs[i + 1], b.bottom});
@@ -108,7 +124,8 @@ std::vector<RECT> Region::Rects() const {
     return out;
 }
 
-void Region::Offset(int dx, int dy) noexcept {
+void Region::Offset(int dx, int dy) noexcept
+{
     for (Band& b : bands_) {
         b.top += dy;
         b.bottom += dy;
@@ -116,7 +133,8 @@ void Region::Offset(int dx, int dy) noexcept {
     }
 }
 
-Region Region::Combine(const Region& a, const Region& b, Op op) {
+Region Region::Combine(const Region& a, const Region& b, Op op)
+{
     std::vector<int> ys;
     ys.reserve(2 * (a.bands_.size() + b.bands_.size()));
     for (const Band& band : a.bands_) {
@@ -150,13 +168,15 @@ Region Region::Combine(const Region& a, const Region& b, Op op) {
     return out;
 }
 
-Region& Region::operator|=(const Region& other) {
+Region& Region::operator|=(const Region& other)
+{
     if (other.IsEmpty()) return *this;
     if (IsEmpty()) return *this = other;
     return *this = Combine(*this, other, Op::Union);
 }
 
-Region& Region::operator&=(const Region& other) {
+Region& Region::operator&=(const Region& other)
+{
     if (IsEmpty()) return *this;
     if (other.IsEmpty()) {
         bands_.clear();
@@ -165,14 +185,19 @@ Region& Region::operator&=(const Region& other) {
     return *this = Combine(*this, other, Op::Intersect);
 }
 
-Region& Region::operator&=(const RECT& r) { return *this &= Region(r); }
+Region& Region::operator&=(const RECT& r)
+{
+    return *this &= Region(r);
+}
 
-Region& Region::operator-=(const Region& other) {
+Region& Region::operator-=(const Region& other)
+{
     if (IsEmpty() || other.IsEmpty()) return *this;
     return *this = Combine(*this, other, Op::Subtract);
 }
 
-Region& Region::operator^=(const Region& other) {
+Region& Region::operator^=(const Region& other)
+{
     if (other.IsEmpty()) return *this;
     if (IsEmpty()) return *this = other;
     return *this = Combine(*this, other, Op::Xor);

@@ -51,7 +51,8 @@ public:
     // Calls fn(x0, x1) for each part [x0, x1) of row y's span [x0, x1) that
     // lies in the region, left to right.
     template <class Fn>
-    void ForEachSpanPart(int y, int x0, int x1, Fn&& fn) const {
+    void ForEachSpanPart(int y, int x0, int x1, Fn&& fn) const
+    {
         const Band* band = FindBand(y);
         if (!band) return;
         for (std::size_t i = 0; i + 1 < band->xs.size(); i += 2) {

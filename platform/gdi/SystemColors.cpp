@@ -44,12 +44,14 @@ constexpr std::array<COLORREF, kSystemColorCount> kColors = {
 
 }  // namespace
 
-COLORREF GetSysColor(int index) noexcept {
+COLORREF GetSysColor(int index) noexcept
+{
     if (index < 0 || index >= kSystemColorCount) return 0;
     return kColors[static_cast<std::size_t>(index)];
 }
 
-HBRUSH GetSysColorBrush(int index) noexcept {
+HBRUSH GetSysColorBrush(int index) noexcept
+{
     if (index < 0 || index >= kSystemColorCount) return nullptr;
     static std::array<HBRUSH, kSystemColorCount> brushes = [] {
         std::array<HBRUSH, kSystemColorCount> made{};

@@ -14,7 +14,8 @@ namespace {
 
 constexpr int kTabStopChars = 8;  // tab stops every eight average character widths
 
-RealizedFont& FontOf(DeviceContext& dc) {
+RealizedFont& FontOf(DeviceContext& dc)
+{
     FontObject* font = dc.state.font.get();
     if (!font) {
         dc.state.font = StockFont(SYSTEM_FONT);
@@ -24,13 +25,15 @@ RealizedFont& FontOf(DeviceContext& dc) {
     return *font->realized;
 }
 
-void FillSurface(Surface& s, const Region& clip, const RECT& r, std::uint32_t pixel) {
+void FillSurface(Surface& s, const Region& clip, const RECT& r, std::uint32_t pixel)
+{
     SpanWriter writer(s, clip, pixel, R2_COPYPEN);
     for (int y = r.top; y < r.bottom; ++y) writer.Span(y, r.left, r.right);
 }
 
 // Glyph advances of each UTF-16 unit (the second unit of a pair gets 0).
-std::vector<int> AdvancesOf(RealizedFont& font, std::u16string_view text) {
+std::vector<int> AdvancesOf(RealizedFont& font, std::u16string_view text)
+{
     std::vector<int> out(text.size(), 0);
     for (std::size_t i = 0; i < text.size();) {
         const std::size_t at = i;
@@ -41,7 +44,8 @@ std::vector<int> AdvancesOf(RealizedFont& font, std::u16string_view text) {
 
 // Draws one run with its pen at (x, baseline) in surface coordinates.
 void DrawRun(DrawTarget& t, RealizedFont& font, const Region& clip, int x, int baseline, std::u16string_view text,
-             const std::vector<int>& advances, bool opaque) {
+             const std::vector<int>& advances, bool opaque)
+{
     const TEXTMETRICW& tm = font.metrics;
     int width = 0;
     for (int a : advances) width += a;
@@ -65,7 +69,8 @@ void DrawRun(DrawTarget& t, RealizedFont& font, const Region& clip, int x, int b
 }  // namespace
 
 bool ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, std::u16string_view text,
-                const int* advances) noexcept {
+                const int* advances) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return false;
     try {
@@ -80,19 +85,31 @@ bool ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, std::u16s
         }
         int start = x;
         switch (st.textAlign & TA_HORIZONTAL_MASK) {
-            case TA_RIGHT: start = x - width; break;
-            case TA_CENTER: start = x - width / 2; break;
-            default: break;
+        case TA_RIGHT:
+            start = x - width;
+            break;
+        case TA_CENTER:
+            start = x - width / 2;
+            break;
+        default:
+            break;
         }
         int baseline = y + font.metrics.tmAscent;
         switch (st.textAlign & TA_VERTICAL_MASK) {
-            case TA_BASELINE: baseline = y; break;
-            case TA_BOTTOM: baseline = y - font.metrics.tmDescent; break;
-            default: break;
+        case TA_BASELINE:
+            baseline = y;
+            break;
+        case TA_BOTTOM:
+            baseline = y - font.metrics.tmDescent;
+            break;
+        default:
+            break;
         }
         if (st.textAlign & TA_UPDATECP) {
-            if ((st.textAlign & TA_HORIZONTAL_MASK) == TA_LEFT) st.position.x += width;
-            else if ((st.textAlign & TA_HORIZONTAL_MASK) == TA_RIGHT) st.position.x -= width;
+            if ((st.textAlign & TA_HORIZONTAL_MASK) == TA_LEFT)
+                st.position.x += width;
+            else if ((st.textAlign & TA_HORIZONTAL_MASK) == TA_RIGHT)
+                st.position.x -= width;
         }
         DrawTarget t = BeginDraw(hdc);
         if (!t) return true;
@@ -112,7 +129,8 @@ bool ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rect, std::u16s
     }
 }
 
-bool TextOut(HDC hdc, int x, int y, std::u16string_view text) noexcept {
+bool TextOut(HDC hdc, int x, int y, std::u16string_view text) noexcept
+{
     return ExtTextOut(hdc, x, y, 0, nullptr, text, nullptr);
 }
 
@@ -132,23 +150,27 @@ struct FormattedLine {
 
 class Formatter {
 public:
-    Formatter(RealizedFont& font, UINT format, int limit) : font_(font), format_(format), limit_(limit) {
+    Formatter(RealizedFont& font, UINT format, int limit) : font_(font), format_(format), limit_(limit)
+    {
         tabWidth_ = std::max(1, kTabStopChars * font.metrics.tmAveCharWidth);
     }
 
     // Width of units[from, to) set at the start of a line.
-    int Measure(const std::vector<Unit>& units, std::size_t from, std::size_t to) const {
+    int Measure(const std::vector<Unit>& units, std::size_t from, std::size_t to) const
+    {
         int x = 0;
         for (std::size_t i = from; i < to; ++i) x += Advance(units[i].ch, x);
         return x;
     }
-    int Advance(char16_t ch, int x) const {
+    int Advance(char16_t ch, int x) const
+    {
         if (ch == u'\t' && (format_ & DT_EXPANDTABS)) return (x / tabWidth_ + 1) * tabWidth_ - x;
         if (vn::text::IsHighSurrogate(ch) || vn::text::IsLowSurrogate(ch)) return 0;  // pairs: see Advances
         return font_.GlyphFor(ch).advance;
     }
     // Advances per unit, pairs measured as one character on their first unit.
-    std::vector<int> Advances(const std::vector<Unit>& units) const {
+    std::vector<int> Advances(const std::vector<Unit>& units) const
+    {
         std::u16string text;
         for (const Unit& u : units) text.push_back(u.ch);
         std::vector<int> out(text.size(), 0);
@@ -163,7 +185,8 @@ public:
         return out;
     }
 
-    std::vector<FormattedLine> Lines(std::u16string_view text) const {
+    std::vector<FormattedLine> Lines(std::u16string_view text) const
+    {
         std::vector<Unit> all = Prefixed(text);
         std::vector<FormattedLine> lines;
         if (format_ & DT_SINGLELINE) {
@@ -181,7 +204,8 @@ public:
     }
 
 private:
-    std::vector<Unit> Prefixed(std::u16string_view text) const {
+    std::vector<Unit> Prefixed(std::u16string_view text) const
+    {
         std::vector<Unit> out;
         out.reserve(text.size());
         const bool prefixes = !(format_ & DT_NOPREFIX);
@@ -201,7 +225,8 @@ private:
     static bool IsBlank(char16_t c) { return c == u' ' || c == u'\t'; }
 
     void AddParagraph(const std::vector<Unit>& u, std::size_t from, std::size_t to,
-                      std::vector<FormattedLine>& lines) const {
+                      std::vector<FormattedLine>& lines) const
+    {
         if (!(format_ & DT_WORDBREAK) || (format_ & DT_SINGLELINE) || limit_ <= 0) {
             lines.push_back(Finish(u, from, to));
             return;
@@ -247,7 +272,8 @@ private:
         if (lines.size() == before) lines.push_back(FormattedLine{});
     }
 
-    FormattedLine Finish(const std::vector<Unit>& u, std::size_t from, std::size_t to) const {
+    FormattedLine Finish(const std::vector<Unit>& u, std::size_t from, std::size_t to) const
+    {
         FormattedLine line;
         line.units.assign(u.begin() + static_cast<std::ptrdiff_t>(from), u.begin() + static_cast<std::ptrdiff_t>(to));
         line.width = Measure(line.units, 0, line.units.size());
@@ -270,7 +296,8 @@ private:
 
 }  // namespace
 
-int DrawText(HDC hdc, std::u16string_view text, RECT* rect, UINT format) noexcept {
+int DrawText(HDC hdc, std::u16string_view text, RECT* rect, UINT format) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || !rect) return 0;
     try {
@@ -287,11 +314,13 @@ int DrawText(HDC hdc, std::u16string_view text, RECT* rect, UINT format) noexcep
 
         int top = rect->top;
         if (format & DT_SINGLELINE) {
-            if (format & DT_VCENTER) top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
-            else if (format & DT_BOTTOM) top = rect->bottom - lineHeight;
+            if (format & DT_VCENTER)
+                top = rect->top + (rect->bottom - rect->top - lineHeight) / 2;
+            else if (format & DT_BOTTOM)
+                top = rect->bottom - lineHeight;
         }
-        const int answer = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)) ? top - rect->top + total
-                                                                                           : total;
+        const int answer =
+            (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)) ? top - rect->top + total : total;
         if (format & DT_CALCRECT) {
             // The rectangle bounds the text: as wide as its widest line.
             rect->right = rect->left + widest;
@@ -306,8 +335,10 @@ int DrawText(HDC hdc, std::u16string_view text, RECT* rect, UINT format) noexcep
         int y = top;
         for (const FormattedLine& line : lines) {
             int x = rect->left;
-            if (format & DT_CENTER) x = rect->left + (boxWidth - line.width) / 2;
-            else if (format & DT_RIGHT) x = rect->right - line.width;
+            if (format & DT_CENTER)
+                x = rect->left + (boxWidth - line.width) / 2;
+            else if (format & DT_RIGHT)
+                x = rect->right - line.width;
             std::u16string shown;
             shown.reserve(line.units.size());
             for (const Unit& u : line.units) shown.push_back(u.ch == u'\t' ? u' ' : u.ch);
@@ -331,7 +362,8 @@ int DrawText(HDC hdc, std::u16string_view text, RECT* rect, UINT format) noexcep
     }
 }
 
-bool GetTextExtentPoint32(HDC hdc, std::u16string_view text, SIZE* size) noexcept {
+bool GetTextExtentPoint32(HDC hdc, std::u16string_view text, SIZE* size) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || !size) return false;
     try {
@@ -343,8 +375,8 @@ bool GetTextExtentPoint32(HDC hdc, std::u16string_view text, SIZE* size) noexcep
     }
 }
 
-bool GetTextExtentExPoint(HDC hdc, std::u16string_view text, int maxExtent, int* fit, int* partial,
-                          SIZE* size) noexcept {
+bool GetTextExtentExPoint(HDC hdc, std::u16string_view text, int maxExtent, int* fit, int* partial, SIZE* size) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return false;
     try {
@@ -355,8 +387,10 @@ bool GetTextExtentExPoint(HDC hdc, std::u16string_view text, int maxExtent, int*
         for (std::size_t i = 0; i < adv.size(); ++i) {
             x += adv[i];
             if (partial) partial[i] = x;
-            if (fitting && x <= maxExtent) fitted = static_cast<int>(i + 1);
-            else fitting = false;
+            if (fitting && x <= maxExtent)
+                fitted = static_cast<int>(i + 1);
+            else
+                fitting = false;
         }
         if (fit) *fit = fitted;
         if (size) *size = SIZE{x, font.metrics.tmHeight};
@@ -366,7 +400,8 @@ bool GetTextExtentExPoint(HDC hdc, std::u16string_view text, int maxExtent, int*
     }
 }
 
-bool GetTextMetrics(HDC hdc, TEXTMETRICW* metrics) noexcept {
+bool GetTextMetrics(HDC hdc, TEXTMETRICW* metrics) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || !metrics) return false;
     try {
@@ -377,7 +412,8 @@ bool GetTextMetrics(HDC hdc, TEXTMETRICW* metrics) noexcept {
     }
 }
 
-bool GetCharWidth32(HDC hdc, UINT first, UINT last, int* widths) noexcept {
+bool GetCharWidth32(HDC hdc, UINT first, UINT last, int* widths) noexcept
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc || !widths || last < first) return false;
     try {
@@ -389,12 +425,16 @@ bool GetCharWidth32(HDC hdc, UINT first, UINT last, int* widths) noexcept {
     }
 }
 
-std::u16string GetTextFace(HDC hdc) {
+std::u16string GetTextFace(HDC hdc)
+{
     DeviceContext* dc = FindDC(hdc);
     if (!dc) return {};
     return FontOf(*dc).family;
 }
 
-std::vector<std::u16string> InstalledFontFamilies() { return FontFamilies(); }
+std::vector<std::u16string> InstalledFontFamilies()
+{
+    return FontFamilies();
+}
 
 }  // namespace vn::gdi

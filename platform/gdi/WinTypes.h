@@ -21,19 +21,31 @@ using COLORREF = std::uint32_t;
 
 inline constexpr COLORREF CLR_INVALID = 0xFFFFFFFFu;
 
-constexpr COLORREF RGB(int r, int g, int b) noexcept {
+constexpr COLORREF RGB(int r, int g, int b) noexcept
+{
     return static_cast<COLORREF>((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr BYTE GetRValue(COLORREF c) noexcept { return static_cast<BYTE>(c & 0xFF); }
-constexpr BYTE GetGValue(COLORREF c) noexcept { return static_cast<BYTE>((c >> 8) & 0xFF); }
-constexpr BYTE GetBValue(COLORREF c) noexcept { return static_cast<BYTE>((c >> 16) & 0xFF); }
+constexpr BYTE GetRValue(COLORREF c) noexcept
+{
+    return static_cast<BYTE>(c & 0xFF);
+}
+constexpr BYTE GetGValue(COLORREF c) noexcept
+{
+    return static_cast<BYTE>((c >> 8) & 0xFF);
+}
+constexpr BYTE GetBValue(COLORREF c) noexcept
+{
+    return static_cast<BYTE>((c >> 16) & 0xFF);
+}
 
 // A surface word 0x00RRGGBB from a colour value and back.
-constexpr std::uint32_t ColorToPixel(COLORREF c) noexcept {
+constexpr std::uint32_t ColorToPixel(COLORREF c) noexcept
+{
     return (static_cast<std::uint32_t>(GetRValue(c)) << 16) | (static_cast<std::uint32_t>(GetGValue(c)) << 8) |
            GetBValue(c);
 }
-constexpr COLORREF PixelToColor(std::uint32_t p) noexcept {
+constexpr COLORREF PixelToColor(std::uint32_t p) noexcept
+{
     return RGB(static_cast<int>((p >> 16) & 0xFF), static_cast<int>((p >> 8) & 0xFF), static_cast<int>(p & 0xFF));
 }
 
@@ -65,26 +77,43 @@ using LPPOINT = POINT*;
 // Rectangle helpers with the platform's rules: a rectangle with
 // right <= left or bottom <= top is empty; PtInRect excludes the right and
 // bottom edges.
-constexpr bool IsRectEmpty(const RECT& r) noexcept { return r.right <= r.left || r.bottom <= r.top; }
-constexpr bool PtInRect(const RECT& r, POINT p) noexcept {
+constexpr bool IsRectEmpty(const RECT& r) noexcept
+{
+    return r.right <= r.left || r.bottom <= r.top;
+}
+constexpr bool PtInRect(const RECT& r, POINT p) noexcept
+{
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
 }
-constexpr RECT MakeRect(LONG l, LONG t, LONG r, LONG b) noexcept { return RECT{l, t, r, b}; }
-constexpr LONG RectWidth(const RECT& r) noexcept { return r.right - r.left; }
-constexpr LONG RectHeight(const RECT& r) noexcept { return r.bottom - r.top; }
-constexpr RECT OffsetRectBy(RECT r, LONG dx, LONG dy) noexcept {
+constexpr RECT MakeRect(LONG l, LONG t, LONG r, LONG b) noexcept
+{
+    return RECT{l, t, r, b};
+}
+constexpr LONG RectWidth(const RECT& r) noexcept
+{
+    return r.right - r.left;
+}
+constexpr LONG RectHeight(const RECT& r) noexcept
+{
+    return r.bottom - r.top;
+}
+constexpr RECT OffsetRectBy(RECT r, LONG dx, LONG dy) noexcept
+{
     return RECT{r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
 }
-constexpr RECT InflateRectBy(RECT r, LONG dx, LONG dy) noexcept {
+constexpr RECT InflateRectBy(RECT r, LONG dx, LONG dy) noexcept
+{
     return RECT{r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
 }
 // The common part; an empty result is (0, 0, 0, 0).
-constexpr RECT IntersectRects(const RECT& a, const RECT& b) noexcept {
+constexpr RECT IntersectRects(const RECT& a, const RECT& b) noexcept
+{
     RECT r{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right), std::min(a.bottom, b.bottom)};
     return IsRectEmpty(r) ? RECT{} : r;
 }
 // The bounding rectangle; empty inputs do not count.
-constexpr RECT UnionRects(const RECT& a, const RECT& b) noexcept {
+constexpr RECT UnionRects(const RECT& a, const RECT& b) noexcept
+{
     if (IsRectEmpty(a)) return IsRectEmpty(b) ? RECT{} : b;
     if (IsRectEmpty(b)) return a;
     return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
@@ -92,40 +121,58 @@ constexpr RECT UnionRects(const RECT& a, const RECT& b) noexcept {
 }
 
 // Win32-style functions over the records (TRUE/FALSE as bool).
-inline bool SetRect(RECT* r, int l, int t, int rr, int b) noexcept {
+inline bool SetRect(RECT* r, int l, int t, int rr, int b) noexcept
+{
     if (!r) return false;
     *r = RECT{l, t, rr, b};
     return true;
 }
-inline bool SetRectEmpty(RECT* r) noexcept { return SetRect(r, 0, 0, 0, 0); }
-inline bool CopyRect(RECT* dst, const RECT* src) noexcept {
+inline bool SetRectEmpty(RECT* r) noexcept
+{
+    return SetRect(r, 0, 0, 0, 0);
+}
+inline bool CopyRect(RECT* dst, const RECT* src) noexcept
+{
     if (!dst || !src) return false;
     *dst = *src;
     return true;
 }
-inline bool OffsetRect(RECT* r, int dx, int dy) noexcept {
+inline bool OffsetRect(RECT* r, int dx, int dy) noexcept
+{
     if (!r) return false;
     *r = OffsetRectBy(*r, dx, dy);
     return true;
 }
-inline bool InflateRect(RECT* r, int dx, int dy) noexcept {
+inline bool InflateRect(RECT* r, int dx, int dy) noexcept
+{
     if (!r) return false;
     *r = InflateRectBy(*r, dx, dy);
     return true;
 }
-inline bool IntersectRect(RECT* dst, const RECT* a, const RECT* b) noexcept {
+inline bool IntersectRect(RECT* dst, const RECT* a, const RECT* b) noexcept
+{
     if (!dst || !a || !b) return false;
     *dst = IntersectRects(*a, *b);
     return !IsRectEmpty(*dst);
 }
-inline bool UnionRect(RECT* dst, const RECT* a, const RECT* b) noexcept {
+inline bool UnionRect(RECT* dst, const RECT* a, const RECT* b) noexcept
+{
     if (!dst || !a || !b) return false;
     *dst = UnionRects(*a, *b);
     return !IsRectEmpty(*dst);
 }
-inline bool EqualRect(const RECT* a, const RECT* b) noexcept { return a && b && *a == *b; }
-inline bool IsRectEmpty(const RECT* r) noexcept { return !r || IsRectEmpty(*r); }
-inline bool PtInRect(const RECT* r, POINT p) noexcept { return r && PtInRect(*r, p); }
+inline bool EqualRect(const RECT* a, const RECT* b) noexcept
+{
+    return a && b && *a == *b;
+}
+inline bool IsRectEmpty(const RECT* r) noexcept
+{
+    return !r || IsRectEmpty(*r);
+}
+inline bool PtInRect(const RECT* r, POINT p) noexcept
+{
+    return r && PtInRect(*r, p);
+}
 
 // Handles. Each kind is its own type so that the compiler keeps them apart;
 // HGDIOBJ takes any drawing object.

@@ -24,7 +24,8 @@ public:
     explicit Reader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     bool Has(std::size_t at, std::size_t n) const { return at <= bytes_.size() && n <= bytes_.size() - at; }
     std::uint32_t U16(std::size_t at) const { return bytes_[at] | (bytes_[at + 1] << 8); }
-    std::uint32_t U32(std::size_t at) const {
+    std::uint32_t U32(std::size_t at) const
+    {
         return bytes_[at] | (bytes_[at + 1] << 8) | (bytes_[at + 2] << 16) | (std::uint32_t(bytes_[at + 3]) << 24);
     }
     std::int32_t S32(std::size_t at) const { return static_cast<std::int32_t>(U32(at)); }
@@ -40,12 +41,14 @@ struct Channel {
     std::uint32_t mask = 0;
     int shift = 0;
     int bits = 0;
-    explicit Channel(std::uint32_t m = 0) : mask(m) {
+    explicit Channel(std::uint32_t m = 0) : mask(m)
+    {
         if (m == 0) return;
         shift = std::countr_zero(m);
         bits = std::popcount(m);
     }
-    std::uint32_t Scale(std::uint32_t word) const {
+    std::uint32_t Scale(std::uint32_t word) const
+    {
         if (bits == 0) return 0;
         const std::uint32_t v = (word & mask) >> shift;
         const std::uint32_t max = bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1);
@@ -53,7 +56,8 @@ struct Channel {
     }
 };
 
-DecodeResult Fail(std::string why) {
+DecodeResult Fail(std::string why)
+{
     DecodeResult r;
     r.error = std::move(why);
     return r;
@@ -61,7 +65,8 @@ DecodeResult Fail(std::string why) {
 
 // `header` is where the bitmap header starts; `pixelsAt` where the pixels
 // start (0: right after the header and colour table).
-DecodeResult Decode(const Reader& in, std::size_t header, std::size_t pixelsAt) {
+DecodeResult Decode(const Reader& in, std::size_t header, std::size_t pixelsAt)
+{
     if (!in.Has(header, 4)) return Fail("the bitmap header is missing");
     const std::uint32_t headerSize = in.U32(header);
     if (headerSize < kCoreHeaderBytes || !in.Has(header, headerSize)) return Fail("the bitmap header is cut short");
@@ -88,9 +93,11 @@ DecodeResult Decode(const Reader& in, std::size_t header, std::size_t pixelsAt) 
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
         width * height > kMaxImagePixels)
         return Fail("the bitmap has no size or is too large");
-    if (compression == kBiRle8 || compression == kBiRle4) return Fail("run-length compressed bitmaps are not supported");
+    if (compression == kBiRle8 || compression == kBiRle4)
+        return Fail("run-length compressed bitmaps are not supported");
     const bool bitfields = compression == kBiBitfields || compression == kBiAlphaBitfields;
-    if (compression != kBiRgb && !bitfields) return Fail("unsupported bitmap compression " + std::to_string(compression));
+    if (compression != kBiRgb && !bitfields)
+        return Fail("unsupported bitmap compression " + std::to_string(compression));
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32)
         return Fail("unsupported bitmap depth of " + std::to_string(bpp) + " bits");
     if (bitfields && bpp != 16 && bpp != 32) return Fail("bit fields need 16 or 32 bits per pixel");
@@ -179,7 +186,8 @@ DecodeResult Decode(const Reader& in, std::size_t header, std::size_t pixelsAt) 
 
 }  // namespace
 
-DecodeResult ReadBmp(std::span<const std::uint8_t> bytes) {
+DecodeResult ReadBmp(std::span<const std::uint8_t> bytes)
+{
     Reader in(bytes);
     if (!in.Has(0, kFileHeaderBytes) || bytes[0] != 'B' || bytes[1] != 'M') return Fail("not a BMP image");
     const std::uint32_t offset = in.U32(10);
@@ -188,9 +196,13 @@ DecodeResult ReadBmp(std::span<const std::uint8_t> bytes) {
     return Decode(in, kFileHeaderBytes, offset);
 }
 
-DecodeResult ReadDib(std::span<const std::uint8_t> bytes) { return Decode(Reader(bytes), 0, 0); }
+DecodeResult ReadDib(std::span<const std::uint8_t> bytes)
+{
+    return Decode(Reader(bytes), 0, 0);
+}
 
-DecodeResult ReadBmpFile(const std::filesystem::path& file) {
+DecodeResult ReadBmpFile(const std::filesystem::path& file)
+{
     std::string error;
     std::optional<std::vector<std::uint8_t>> bytes = vn::win::ReadWholeFile(file, &error);
     if (!bytes) return Fail("cannot read " + file.string() + ": " + error);

@@ -19,10 +19,12 @@ struct Image {
     SourceKind kind = SourceKind::Rgb;
 
     bool Empty() const noexcept { return width <= 0 || height <= 0; }
-    std::uint32_t At(int x, int y) const noexcept {
+    std::uint32_t At(int x, int y) const noexcept
+    {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
     }
-    std::uint32_t& At(int x, int y) noexcept {
+    std::uint32_t& At(int x, int y) noexcept
+    {
         return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
     }
 };

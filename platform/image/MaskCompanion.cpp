@@ -5,14 +5,16 @@
 
 namespace vn::image {
 
-std::filesystem::path MaskCompanionPath(const std::filesystem::path& image) {
+std::filesystem::path MaskCompanionPath(const std::filesystem::path& image)
+{
     std::filesystem::path p = image;
     p.replace_extension();
     p += "_mask.bmp";
     return p;
 }
 
-SkinBitmapResult LoadBmpWithTransparency(const std::filesystem::path& file, std::optional<TransparentPixel> key) {
+SkinBitmapResult LoadBmpWithTransparency(const std::filesystem::path& file, std::optional<TransparentPixel> key)
+{
     SkinBitmapResult result;
     result.decoded = ReadBmpFile(file);
     if (!result.decoded.Ok()) return result;

@@ -32,7 +32,6 @@ struct SkinBitmapResult {
 // the colour of the key pixel when one is given with x >= 0 (that colour
 // becomes fully transparent; a key outside the image matches nothing),
 // else opaque. A companion that cannot be read is an error.
-SkinBitmapResult LoadBmpWithTransparency(const std::filesystem::path& file,
-                                         std::optional<TransparentPixel> key);
+SkinBitmapResult LoadBmpWithTransparency(const std::filesystem::path& file, std::optional<TransparentPixel> key);
 
 }  // namespace vn::image

@@ -24,7 +24,8 @@ struct IoState {
     char error[kErrorTextBytes] = {};
 };
 
-void OnError(png_structp png, png_const_charp message) {
+void OnError(png_structp png, png_const_charp message)
+{
     auto* state = static_cast<IoState*>(png_get_error_ptr(png));
     if (state && state->error[0] == 0) std::strncpy(state->error, message ? message : "error", kErrorTextBytes - 1);
     png_longjmp(png, 1);
@@ -32,7 +33,8 @@ void OnError(png_structp png, png_const_charp message) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
-void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t count)
+{
     auto* state = static_cast<IoState*>(png_get_io_ptr(png));
     if (count > state->size - state->position) {
         std::strncpy(state->error, "the data ends inside the image", kErrorTextBytes - 1);
@@ -42,7 +44,8 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
     state->position += count;
 }
 
-void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
+void WriteToMemory(png_structp png, png_bytep data, png_size_t count)
+{
     auto* state = static_cast<IoState*>(png_get_io_ptr(png));
     try {
         state->out->insert(state->out->end(), data, data + count);
@@ -54,7 +57,8 @@ void WriteToMemory(png_structp png, png_bytep data, png_size_t count) {
 void FlushNothing(png_structp) {}
 
 // The high-level read. No C++ object lives in this frame.
-bool ReadAll(png_structp png, png_infop info, IoState* state) {
+bool ReadAll(png_structp png, png_infop info, IoState* state)
+{
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_read_fn(png, state, ReadFromMemory);
     png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
@@ -65,7 +69,8 @@ bool ReadAll(png_structp png, png_infop info, IoState* state) {
 struct ReadStructs {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    ~ReadStructs() {
+    ~ReadStructs()
+    {
         if (png) png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
     }
 };
@@ -73,13 +78,14 @@ struct ReadStructs {
 struct WriteStructs {
     png_structp png = nullptr;
     png_infop info = nullptr;
-    ~WriteStructs() {
+    ~WriteStructs()
+    {
         if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
     }
 };
 
-bool WriteAll(png_structp png, png_infop info, IoState* state, int width, int height, int colorType,
-              png_bytepp rows) {
+bool WriteAll(png_structp png, png_infop info, IoState* state, int width, int height, int colorType, png_bytepp rows)
+{
     if (setjmp(png_jmpbuf(png))) return false;
     png_set_write_fn(png, state, WriteToMemory, FlushNothing);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, colorType,
@@ -90,7 +96,8 @@ bool WriteAll(png_structp png, png_infop info, IoState* state, int width, int he
 }
 
 std::vector<std::uint8_t> Encode(int width, int height, int colorType, int channels,
-                                 const std::vector<std::uint8_t>& samples, std::string* error) {
+                                 const std::vector<std::uint8_t>& samples, std::string* error)
+{
     std::vector<std::uint8_t> out;
     if (width <= 0 || height <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
         if (error) *error = "the image has no size or is too large";
@@ -108,7 +115,8 @@ std::vector<std::uint8_t> Encode(int width, int height, int colorType, int chann
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     const std::size_t stride = static_cast<std::size_t>(width) * static_cast<std::size_t>(channels);
     for (int y = 0; y < height; ++y)
-        rows[static_cast<std::size_t>(y)] = const_cast<png_bytep>(samples.data() + stride * static_cast<std::size_t>(y));
+        rows[static_cast<std::size_t>(y)] =
+            const_cast<png_bytep>(samples.data() + stride * static_cast<std::size_t>(y));
     if (!WriteAll(s.png, s.info, &state, width, height, colorType, rows.data())) {
         if (error) *error = std::string("cannot write the PNG image: ") + state.error;
         return {};
@@ -118,7 +126,8 @@ std::vector<std::uint8_t> Encode(int width, int height, int colorType, int chann
 
 }  // namespace
 
-DecodeResult ReadPng(std::span<const std::uint8_t> bytes) {
+DecodeResult ReadPng(std::span<const std::uint8_t> bytes)
+{
     DecodeResult result;
     if (bytes.size() < kSignatureBytes || png_sig_cmp(bytes.data(), 0, kSignatureBytes) != 0) {
         result.error = "not a PNG image";
@@ -160,22 +169,24 @@ DecodeResult ReadPng(std::span<const std::uint8_t> bytes) {
             const png_bytep p = row + static_cast<std::size_t>(x) * static_cast<std::size_t>(channels);
             std::uint32_t a = 255, r, g, b;
             switch (channels) {
-                case 1: r = g = b = p[0]; break;
-                case 2:
-                    r = g = b = p[0];
-                    a = p[1];
-                    break;
-                case 3:
-                    r = p[0];
-                    g = p[1];
-                    b = p[2];
-                    break;
-                default:
-                    r = p[0];
-                    g = p[1];
-                    b = p[2];
-                    a = p[3];
-                    break;
+            case 1:
+                r = g = b = p[0];
+                break;
+            case 2:
+                r = g = b = p[0];
+                a = p[1];
+                break;
+            case 3:
+                r = p[0];
+                g = p[1];
+                b = p[2];
+                break;
+            default:
+                r = p[0];
+                g = p[1];
+                b = p[2];
+                a = p[3];
+                break;
             }
             image.At(x, y) = (a << 24) | (r << 16) | (g << 8) | b;
         }
@@ -183,7 +194,8 @@ DecodeResult ReadPng(std::span<const std::uint8_t> bytes) {
     return result;
 }
 
-DecodeResult ReadPngFile(const std::filesystem::path& file) {
+DecodeResult ReadPngFile(const std::filesystem::path& file)
+{
     std::string error;
     std::optional<std::vector<std::uint8_t>> bytes = vn::win::ReadWholeFile(file, &error);
     if (!bytes) {
@@ -196,8 +208,10 @@ DecodeResult ReadPngFile(const std::filesystem::path& file) {
     return result;
 }
 
-std::vector<std::uint8_t> WritePng(const Image& image, std::string* error) {
-    if (image.pixels.size() != static_cast<std::size_t>(std::max(image.width, 0)) * static_cast<std::size_t>(std::max(image.height, 0))) {
+std::vector<std::uint8_t> WritePng(const Image& image, std::string* error)
+{
+    if (image.pixels.size() !=
+        static_cast<std::size_t>(std::max(image.width, 0)) * static_cast<std::size_t>(std::max(image.height, 0))) {
         if (error) *error = "the pixels do not match the image size";
         return {};
     }
@@ -212,7 +226,8 @@ std::vector<std::uint8_t> WritePng(const Image& image, std::string* error) {
     return Encode(image.width, image.height, PNG_COLOR_TYPE_RGB_ALPHA, 4, samples, error);
 }
 
-std::vector<std::uint8_t> WriteGreyPng(int width, int height, std::span<const std::uint8_t> grey, std::string* error) {
+std::vector<std::uint8_t> WriteGreyPng(int width, int height, std::span<const std::uint8_t> grey, std::string* error)
+{
     if (width <= 0 || height <= 0 ||
         grey.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         if (error) *error = "the samples do not match the image size";
@@ -221,7 +236,8 @@ std::vector<std::uint8_t> WriteGreyPng(int width, int height, std::span<const st
     return Encode(width, height, PNG_COLOR_TYPE_GRAY, 1, std::vector<std::uint8_t>(grey.begin(), grey.end()), error);
 }
 
-bool WritePngFile(const std::filesystem::path& file, const Image& image, std::string* error) {
+bool WritePngFile(const std::filesystem::path& file, const Image& image, std::string* error)
+{
     std::vector<std::uint8_t> bytes = WritePng(image, error);
     if (bytes.empty()) return false;
     return vn::win::WriteWholeFile(file, bytes, error);

@@ -2,10 +2,10 @@
 
 #include "platform/mfc/CFile.h"
 
+#include <pthread.h>
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <pthread.h>
 
 namespace {
 
@@ -13,14 +13,13 @@ namespace {
 // stored length only costs memory as far as the data really goes.
 constexpr std::size_t kReadStep = 64 * 1024;
 
-} // namespace
+}  // namespace
 
 CArchive::CArchive(CFile* file, unsigned mode, int bufferSize, void*)
     : m_pFile(file), m_nMode(mode), m_buffer(static_cast<std::size_t>(std::max(bufferSize, 64)))
 {
-    m_loadArray.emplace_back(); // index 0: the null object
-    if (m_pFile)
-        m_strFileName = m_pFile->GetFilePath();
+    m_loadArray.emplace_back();  // index 0: the null object
+    if (m_pFile) m_strFileName = m_pFile->GetFilePath();
 }
 
 CArchive::~CArchive()
@@ -41,24 +40,19 @@ void CArchive::Throw(int cause) const
 
 void CArchive::CheckLoading() const
 {
-    if (!IsLoading())
-        Throw(CArchiveException::writeOnly);
-    if (!m_pFile)
-        Throw(CArchiveException::genericException);
+    if (!IsLoading()) Throw(CArchiveException::writeOnly);
+    if (!m_pFile) Throw(CArchiveException::genericException);
 }
 
 void CArchive::CheckStoring() const
 {
-    if (!IsStoring())
-        Throw(CArchiveException::readOnly);
-    if (!m_pFile)
-        Throw(CArchiveException::genericException);
+    if (!IsStoring()) Throw(CArchiveException::readOnly);
+    if (!m_pFile) Throw(CArchiveException::genericException);
 }
 
 void CArchive::Flush()
 {
-    if (!m_pFile)
-        return;
+    if (!m_pFile) return;
     if (IsStoring()) {
         if (m_cur > 0) {
             const std::size_t n = m_cur;
@@ -68,18 +62,15 @@ void CArchive::Flush()
     } else {
         const std::size_t unread = m_max - m_cur;
         m_cur = m_max = 0;
-        if (unread > 0)
-            m_pFile->Seek(-static_cast<std::int64_t>(unread), CFile::current);
+        if (unread > 0) m_pFile->Seek(-static_cast<std::int64_t>(unread), CFile::current);
     }
 }
 
 void CArchive::Close()
 {
-    if (m_closed)
-        return;
+    if (m_closed) return;
     m_closed = true;
-    if (IsStoring())
-        Flush();
+    if (IsStoring()) Flush();
     m_pFile = nullptr;
 }
 
@@ -103,14 +94,13 @@ unsigned CArchive::Read(void* buffer, unsigned count)
     unsigned done = 0;
     while (done < count) {
         if (m_cur == m_max) {
-            if (count - done >= m_buffer.size()) { // large block: straight from the file
+            if (count - done >= m_buffer.size()) {  // large block: straight from the file
                 const unsigned n = m_pFile->Read(out + done, count - done);
                 done += n;
                 break;
             }
             FillBuffer();
-            if (m_max == 0)
-                break;
+            if (m_max == 0) break;
         }
         const std::size_t n = std::min<std::size_t>(m_max - m_cur, count - done);
         std::memcpy(out + done, m_buffer.data() + m_cur, n);
@@ -126,8 +116,7 @@ void CArchive::ReadExact(void* buffer, std::size_t count)
     while (count > 0) {
         const auto step = static_cast<unsigned>(std::min<std::size_t>(count, 1u << 30));
         const unsigned n = Read(out, step);
-        if (n < step)
-            Throw(CArchiveException::endOfFile);
+        if (n < step) Throw(CArchiveException::endOfFile);
         out += n;
         count -= n;
     }
@@ -151,8 +140,7 @@ void CArchive::Write(const void* buffer, unsigned count)
     CheckStoring();
     const auto* in = static_cast<const std::uint8_t*>(buffer);
     while (count > 0) {
-        if (m_cur == m_buffer.size())
-            Flush();
+        if (m_cur == m_buffer.size()) Flush();
         if (m_cur == 0 && count >= m_buffer.size()) {
             m_pFile->Write(in, count);
             return;
@@ -169,22 +157,25 @@ void CArchive::EnsureAvailable(std::uint64_t bytes)
 {
     CheckLoading();
     const std::uint64_t buffered = m_max - m_cur;
-    if (bytes <= buffered)
-        return;
+    if (bytes <= buffered) return;
     const std::optional<std::uint64_t> rest = m_pFile->GetRemainingLength();
-    if (rest && bytes - buffered > *rest)
-        Throw(CArchiveException::endOfFile);
+    if (rest && bytes - buffered > *rest) Throw(CArchiveException::endOfFile);
 }
 
 void CArchive::EnsureAvailable(std::uint64_t count, std::uint64_t elementBytes)
 {
-    if (elementBytes != 0 && count > UINT64_MAX / elementBytes)
-        Throw(CArchiveException::endOfFile);
+    if (elementBytes != 0 && count > UINT64_MAX / elementBytes) Throw(CArchiveException::endOfFile);
     EnsureAvailable(count * elementBytes);
 }
 
-CArchive& CArchive::operator<<(float v) { return WriteLE<std::uint32_t>(std::bit_cast<std::uint32_t>(v)); }
-CArchive& CArchive::operator<<(double v) { return WriteLE<std::uint64_t>(std::bit_cast<std::uint64_t>(v)); }
+CArchive& CArchive::operator<<(float v)
+{
+    return WriteLE<std::uint32_t>(std::bit_cast<std::uint32_t>(v));
+}
+CArchive& CArchive::operator<<(double v)
+{
+    return WriteLE<std::uint64_t>(std::bit_cast<std::uint64_t>(v));
+}
 
 CArchive& CArchive::operator>>(float& v)
 {
@@ -201,11 +192,9 @@ CArchive& CArchive::operator>>(double& v)
 std::uint64_t CArchive::ReadCount()
 {
     const auto w = ReadLE<std::uint16_t>();
-    if (w != 0xFFFF)
-        return w;
+    if (w != 0xFFFF) return w;
     const auto dw = ReadLE<std::uint32_t>();
-    if (dw != 0xFFFFFFFFu)
-        return dw;
+    if (dw != 0xFFFFFFFFu) return dw;
     return ReadLE<std::uint64_t>();
 }
 
@@ -228,21 +217,17 @@ std::uint64_t CArchive::ReadStringLength(int& charSize)
 {
     charSize = 1;
     auto b = ReadLE<std::uint8_t>();
-    if (b < 0xFF)
-        return b;
+    if (b < 0xFF) return b;
     auto w = ReadLE<std::uint16_t>();
-    if (w == 0xFFFE) { // wide marker, then the same scheme again
+    if (w == 0xFFFE) {  // wide marker, then the same scheme again
         charSize = 2;
         b = ReadLE<std::uint8_t>();
-        if (b < 0xFF)
-            return b;
+        if (b < 0xFF) return b;
         w = ReadLE<std::uint16_t>();
     }
-    if (w < 0xFFFF)
-        return w;
+    if (w < 0xFFFF) return w;
     const auto dw = ReadLE<std::uint32_t>();
-    if (dw < 0xFFFFFFFFu)
-        return dw;
+    if (dw < 0xFFFFFFFFu) return dw;
     return ReadLE<std::uint64_t>();
 }
 
@@ -273,15 +258,13 @@ CString CArchive::ReadCString()
 {
     int charSize = 1;
     const std::uint64_t length = ReadStringLength(charSize);
-    if (length > (UINT64_MAX / 2))
-        Throw(CArchiveException::endOfFile);
+    if (length > (UINT64_MAX / 2)) Throw(CArchiveException::endOfFile);
     const std::uint64_t bytes = length * static_cast<std::uint64_t>(charSize);
     const std::vector<std::uint8_t> data = ReadBytes(bytes);
     if (charSize == 1)
         return CString::FromUtf8(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
     std::u16string text(static_cast<std::size_t>(length), u'\0');
-    for (std::size_t i = 0; i < text.size(); ++i)
-        text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
+    for (std::size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char16_t>(data[2 * i] | (data[2 * i + 1] << 8));
     return CString(std::move(text));
 }
 
@@ -321,22 +304,19 @@ void CArchive::WriteTag(std::uint32_t index, bool isClass)
 void CArchive::WriteClass(const CRuntimeClass* cls)
 {
     CheckStoring();
-    if (cls == nullptr || !cls->IsSerializable() || cls->m_lpszClassName == nullptr)
-        Throw(CArchiveException::badClass);
+    if (cls == nullptr || !cls->IsSerializable() || cls->m_lpszClassName == nullptr) Throw(CArchiveException::badClass);
     const auto it = m_storeClasses.find(cls);
     if (it != m_storeClasses.end()) {
         WriteTag(it->second, true);
         return;
     }
     const std::string_view name = cls->m_lpszClassName;
-    if (name.size() >= 0xFFFF)
-        Throw(CArchiveException::badClass);
+    if (name.size() >= 0xFFFF) Throw(CArchiveException::badClass);
     WriteLE<std::uint16_t>(wNewClassTag);
     WriteLE<std::uint16_t>(cls->GetSchemaNumber());
     WriteLE<std::uint16_t>(static_cast<std::uint16_t>(name.size()));
     Write(name.data(), static_cast<unsigned>(name.size()));
-    if (m_nMapCount >= dwBigClassTag)
-        Throw(CArchiveException::badIndex);
+    if (m_nMapCount >= dwBigClassTag) Throw(CArchiveException::badIndex);
     m_storeClasses.emplace(cls, m_nMapCount++);
 }
 
@@ -350,11 +330,9 @@ void CArchive::SerializeClass(const CRuntimeClass* cls)
 
 void CArchive::MapObject(const CObject* object)
 {
-    if (m_nMapCount >= dwBigClassTag)
-        Throw(CArchiveException::badIndex);
+    if (m_nMapCount >= dwBigClassTag) Throw(CArchiveException::badIndex);
     if (IsStoring()) {
-        if (object && m_storeObjects.emplace(object, m_nMapCount).second)
-            ++m_nMapCount;
+        if (object && m_storeObjects.emplace(object, m_nMapCount).second) ++m_nMapCount;
     } else {
         LoadEntry entry;
         entry.object = const_cast<CObject*>(object);
@@ -376,9 +354,8 @@ void CArchive::WriteObject(const CObject* object)
         return;
     }
     WriteClass(object->GetRuntimeClass());
-    if (m_nMapCount >= dwBigClassTag)
-        Throw(CArchiveException::badIndex);
-    m_storeObjects.emplace(object, m_nMapCount++); // before the data: back references resolve
+    if (m_nMapCount >= dwBigClassTag) Throw(CArchiveException::badIndex);
+    m_storeObjects.emplace(object, m_nMapCount++);  // before the data: back references resolve
     const_cast<CObject*>(object)->Serialize(*this);
 }
 
@@ -386,8 +363,7 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, std::ui
                                          std::uint32_t* objectTag)
 {
     CheckLoading();
-    if (objectTag)
-        *objectTag = 0;
+    if (objectTag) *objectTag = 0;
     const auto wTag = ReadLE<std::uint16_t>();
     const CRuntimeClass* cls = nullptr;
     std::uint32_t schema = 0;
@@ -397,12 +373,9 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, std::ui
         std::string name(nameLength, '\0');
         ReadExact(name.data(), name.size());
         cls = m_pRegistry->Find(name);
-        if (cls == nullptr)
-            Throw(CArchiveException::badClass);
-        if (!cls->IsVersionable() && cls->GetSchemaNumber() != schema)
-            Throw(CArchiveException::badSchema);
-        if (m_nMapCount >= dwBigClassTag)
-            Throw(CArchiveException::badIndex);
+        if (cls == nullptr) Throw(CArchiveException::badClass);
+        if (!cls->IsVersionable() && cls->GetSchemaNumber() != schema) Throw(CArchiveException::badSchema);
+        if (m_nMapCount >= dwBigClassTag) Throw(CArchiveException::badIndex);
         LoadEntry entry;
         entry.cls = cls;
         entry.schema = schema;
@@ -414,8 +387,8 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, std::ui
             tag = ReadLE<std::uint32_t>();
         else
             tag = (static_cast<std::uint32_t>(wTag & wClassTag) << 16) | (wTag & ~wClassTag);
-        if (!(tag & dwBigClassTag)) { // an object reference (or null): the caller's business
-            if (!objectTag) // a class was expected
+        if (!(tag & dwBigClassTag)) {  // an object reference (or null): the caller's business
+            if (!objectTag)            // a class was expected
                 Throw(CArchiveException::badIndex);
             *objectTag = tag;
             return nullptr;
@@ -426,10 +399,8 @@ const CRuntimeClass* CArchive::ReadClass(const CRuntimeClass* requested, std::ui
         cls = m_loadArray[index].cls;
         schema = m_loadArray[index].schema;
     }
-    if (requested && !cls->IsDerivedFrom(requested))
-        Throw(CArchiveException::badClass);
-    if (schemaOut)
-        *schemaOut = schema;
+    if (requested && !cls->IsDerivedFrom(requested)) Throw(CArchiveException::badClass);
+    if (schemaOut) *schemaOut = schema;
     return cls;
 }
 
@@ -449,14 +420,12 @@ std::uintptr_t StackFloor(std::uintptr_t frame, std::size_t reserve)
         if (pthread_getattr_np(pthread_self(), &attr) == 0) {
             void* address = nullptr;
             std::size_t size = 0;
-            if (pthread_attr_getstack(&attr, &address, &size) == 0)
-                bottom = reinterpret_cast<std::uintptr_t>(address);
+            if (pthread_attr_getstack(&attr, &address, &size) == 0) bottom = reinterpret_cast<std::uintptr_t>(address);
             pthread_attr_destroy(&attr);
         }
         return bottom;
     }();
-    if (low == 0 || low >= frame)
-        return frame > kFallbackBudget ? frame - kFallbackBudget : 0;
+    if (low == 0 || low >= frame) return frame > kFallbackBudget ? frame - kFallbackBudget : 0;
     return low + std::min(reserve, (frame - low) / 2);
 }
 
@@ -466,14 +435,13 @@ struct DepthGuard {
     ~DepthGuard() { --depth; }
 };
 
-} // namespace
+}  // namespace
 
 std::vector<CObject*> CArchive::GetCreatedObjects() const
 {
     std::vector<CObject*> objects;
     for (const LoadEntry& entry : m_loadArray)
-        if (entry.object && entry.created)
-            objects.push_back(entry.object);
+        if (entry.object && entry.created) objects.push_back(entry.object);
     return objects;
 }
 
@@ -481,36 +449,30 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
 {
     CheckLoading();
     const auto frame = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-    if (m_depth == 0)
-        m_stackFloor = StackFloor(frame, kStackReserve);
-    if (m_depth >= m_maxDepth || frame < m_stackFloor)
-        Throw(CArchiveException::genericException);
+    if (m_depth == 0) m_stackFloor = StackFloor(frame, kStackReserve);
+    if (m_depth >= m_maxDepth || frame < m_stackFloor) Throw(CArchiveException::genericException);
     DepthGuard guard(m_depth);
 
     std::uint32_t schema = 0;
     std::uint32_t objectTag = 0;
     const CRuntimeClass* cls = ReadClass(requested, &schema, &objectTag);
     if (cls == nullptr) {
-        if (objectTag == 0)
-            return nullptr;
+        if (objectTag == 0) return nullptr;
         if (objectTag >= m_loadArray.size() || m_loadArray[objectTag].object == nullptr)
             Throw(CArchiveException::badIndex);
         CObject* object = m_loadArray[objectTag].object;
-        if (requested && !object->IsKindOf(requested))
-            Throw(CArchiveException::badClass);
+        if (requested && !object->IsKindOf(requested)) Throw(CArchiveException::badClass);
         return object;
     }
 
     std::unique_ptr<CObject> object(cls->CreateObject());
-    if (!object)
-        Throw(CArchiveException::badClass);
-    if (m_nMapCount >= dwBigClassTag)
-        Throw(CArchiveException::badIndex);
+    if (!object) Throw(CArchiveException::badClass);
+    if (m_nMapCount >= dwBigClassTag) Throw(CArchiveException::badIndex);
     const std::size_t slot = m_loadArray.size();
     LoadEntry entry;
     entry.object = object.get();
     entry.created = true;
-    m_loadArray.push_back(entry); // before the data: back and self references resolve
+    m_loadArray.push_back(entry);  // before the data: back and self references resolve
     ++m_nMapCount;
 
     const std::uint32_t savedSchema = m_nObjectSchema;
@@ -520,8 +482,7 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
     } catch (...) {
         m_nObjectSchema = savedSchema;
         if (m_keepFailed) {
-            if (m_readListener)
-                m_readListener->OnObjectRead(object.get());
+            if (m_readListener) m_readListener->OnObjectRead(object.get());
             (void)object.release();
             throw;
         }
@@ -531,7 +492,6 @@ CObject* CArchive::ReadObject(const CRuntimeClass* requested)
         throw;
     }
     m_nObjectSchema = savedSchema;
-    if (m_readListener)
-        m_readListener->OnObjectRead(object.get());
+    if (m_readListener) m_readListener->OnObjectRead(object.get());
     return object.release();
 }

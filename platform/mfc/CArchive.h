@@ -64,7 +64,7 @@ public:
     // to the first byte not yet read (when it can seek) and empties the buffer.
     void Flush();
     void Close();
-    void Abort(); // detaches from the file without writing
+    void Abort();  // detaches from the file without writing
 
     // Raw blocks. Read answers the bytes read (fewer at the end of the data).
     unsigned Read(void* buffer, unsigned count);
@@ -117,7 +117,10 @@ public:
     void SetObjectSchema(std::uint32_t schema) { m_nObjectSchema = schema; }
 
     // The class registry used to find stored class names (default: global).
-    void SetClassRegistry(const CClassRegistry* registry) { m_pRegistry = registry ? registry : &CClassRegistry::Global(); }
+    void SetClassRegistry(const CClassRegistry* registry)
+    {
+        m_pRegistry = registry ? registry : &CClassRegistry::Global();
+    }
     // Loading: keep an object whose Serialize threw instead of deleting it
     // (the caller then owns every object of GetCreatedObjects that nothing
     // else took). Off by default.
@@ -150,35 +153,98 @@ public:
     CArchive& operator<<(long) = delete;
     CArchive& operator<<(unsigned long) = delete;
     CArchive& operator<<(wchar_t) = delete;
-    CArchive& operator<<(const CString& s) { WriteCString(s.view()); return *this; }
-    CArchive& operator<<(const char16_t* s) { WriteCString(s ? std::u16string_view(s) : std::u16string_view()); return *this; }
-    CArchive& operator<<(const CObject* object) { WriteObject(object); return *this; }
+    CArchive& operator<<(const CString& s)
+    {
+        WriteCString(s.view());
+        return *this;
+    }
+    CArchive& operator<<(const char16_t* s)
+    {
+        WriteCString(s ? std::u16string_view(s) : std::u16string_view());
+        return *this;
+    }
+    CArchive& operator<<(const CObject* object)
+    {
+        WriteObject(object);
+        return *this;
+    }
     // Any other pointer would silently become a bool.
     template <class T>
-        requires(!std::is_base_of_v<CObject, T>)
-    CArchive& operator<<(const T*) = delete;
+    requires(!std::is_base_of_v<CObject, T>) CArchive& operator<<(const T*) = delete;
 
-    CArchive& operator>>(bool& v) { v = ReadLE<std::uint8_t>() != 0; return *this; }
-    CArchive& operator>>(char& v) { v = static_cast<char>(ReadLE<std::uint8_t>()); return *this; }
-    CArchive& operator>>(signed char& v) { v = static_cast<signed char>(ReadLE<std::uint8_t>()); return *this; }
-    CArchive& operator>>(unsigned char& v) { v = ReadLE<std::uint8_t>(); return *this; }
-    CArchive& operator>>(char16_t& v) { v = ReadLE<std::uint16_t>(); return *this; }
-    CArchive& operator>>(short& v) { v = static_cast<short>(ReadLE<std::uint16_t>()); return *this; }
-    CArchive& operator>>(unsigned short& v) { v = ReadLE<std::uint16_t>(); return *this; }
-    CArchive& operator>>(int& v) { v = static_cast<int>(ReadLE<std::uint32_t>()); return *this; }
-    CArchive& operator>>(unsigned int& v) { v = ReadLE<std::uint32_t>(); return *this; }
-    CArchive& operator>>(long long& v) { v = static_cast<long long>(ReadLE<std::uint64_t>()); return *this; }
-    CArchive& operator>>(unsigned long long& v) { v = ReadLE<std::uint64_t>(); return *this; }
+    CArchive& operator>>(bool& v)
+    {
+        v = ReadLE<std::uint8_t>() != 0;
+        return *this;
+    }
+    CArchive& operator>>(char& v)
+    {
+        v = static_cast<char>(ReadLE<std::uint8_t>());
+        return *this;
+    }
+    CArchive& operator>>(signed char& v)
+    {
+        v = static_cast<signed char>(ReadLE<std::uint8_t>());
+        return *this;
+    }
+    CArchive& operator>>(unsigned char& v)
+    {
+        v = ReadLE<std::uint8_t>();
+        return *this;
+    }
+    CArchive& operator>>(char16_t& v)
+    {
+        v = ReadLE<std::uint16_t>();
+        return *this;
+    }
+    CArchive& operator>>(short& v)
+    {
+        v = static_cast<short>(ReadLE<std::uint16_t>());
+        return *this;
+    }
+    CArchive& operator>>(unsigned short& v)
+    {
+        v = ReadLE<std::uint16_t>();
+        return *this;
+    }
+    CArchive& operator>>(int& v)
+    {
+        v = static_cast<int>(ReadLE<std::uint32_t>());
+        return *this;
+    }
+    CArchive& operator>>(unsigned int& v)
+    {
+        v = ReadLE<std::uint32_t>();
+        return *this;
+    }
+    CArchive& operator>>(long long& v)
+    {
+        v = static_cast<long long>(ReadLE<std::uint64_t>());
+        return *this;
+    }
+    CArchive& operator>>(unsigned long long& v)
+    {
+        v = ReadLE<std::uint64_t>();
+        return *this;
+    }
     CArchive& operator>>(float& v);
     CArchive& operator>>(double& v);
     CArchive& operator>>(long&) = delete;
     CArchive& operator>>(unsigned long&) = delete;
     CArchive& operator>>(wchar_t&) = delete;
-    CArchive& operator>>(CString& s) { s = ReadCString(); return *this; }
-    CArchive& operator>>(CObject*& object) { object = ReadObject(nullptr); return *this; }
+    CArchive& operator>>(CString& s)
+    {
+        s = ReadCString();
+        return *this;
+    }
+    CArchive& operator>>(CObject*& object)
+    {
+        object = ReadObject(nullptr);
+        return *this;
+    }
 
-    void* m_pDocument = nullptr; // the document being read or written (not owned)
-    CString m_strFileName;       // the file's path, for exceptions
+    void* m_pDocument = nullptr;  // the document being read or written (not owned)
+    CString m_strFileName;        // the file's path, for exceptions
 
 private:
     template <class T>
@@ -196,8 +262,7 @@ private:
         std::uint8_t bytes[sizeof(T)];
         ReadExact(bytes, sizeof(T));
         std::uint64_t v = 0;
-        for (std::size_t i = 0; i < sizeof(T); ++i)
-            v |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
+        for (std::size_t i = 0; i < sizeof(T); ++i) v |= static_cast<std::uint64_t>(bytes[i]) << (8 * i);
         return static_cast<T>(v);
     }
 
@@ -208,30 +273,30 @@ private:
     void WriteTag(std::uint32_t index, bool isClass);
 
     struct LoadEntry {
-        const CRuntimeClass* cls = nullptr; // set for a class entry
-        CObject* object = nullptr;          // set for an object entry
+        const CRuntimeClass* cls = nullptr;  // set for a class entry
+        CObject* object = nullptr;           // set for an object entry
         std::uint32_t schema = 0;
-        bool created = false;               // made by this archive (not mapped in)
+        bool created = false;  // made by this archive (not mapped in)
     };
 
     CFile* m_pFile;
     unsigned m_nMode;
     std::vector<std::uint8_t> m_buffer;
-    std::size_t m_cur = 0; // next byte to read, or next free byte when storing
-    std::size_t m_max = 0; // end of valid data when loading
+    std::size_t m_cur = 0;  // next byte to read, or next free byte when storing
+    std::size_t m_max = 0;  // end of valid data when loading
     bool m_closed = false;
 
     const CClassRegistry* m_pRegistry = &CClassRegistry::Global();
     std::uint32_t m_nObjectSchema = 0xFFFFFFFFu;
-    std::uint32_t m_nMapCount = 1; // next index; 0 is the null object
-    std::vector<LoadEntry> m_loadArray; // index -> entry (0 unused)
+    std::uint32_t m_nMapCount = 1;       // next index; 0 is the null object
+    std::vector<LoadEntry> m_loadArray;  // index -> entry (0 unused)
     std::unordered_map<const void*, std::uint32_t> m_storeClasses;
     std::unordered_map<const void*, std::uint32_t> m_storeObjects;
     unsigned m_depth = 0;
     bool m_keepFailed = false;
     CArchiveReadListener* m_readListener = nullptr;
     unsigned m_maxDepth = kDefaultMaxDepth;
-    std::uintptr_t m_stackFloor = 0; // nesting stops when a frame would lie below this address
+    std::uintptr_t m_stackFloor = 0;  // nesting stops when a frame would lie below this address
 };
 
 // Reads an object of class T (or derived); raises badClass when the object
@@ -240,11 +305,9 @@ template <class T>
 T* ReadArchivedObject(CArchive& ar, const CRuntimeClass* cls)
 {
     CObject* object = ar.ReadObject(cls);
-    if (object == nullptr)
-        return nullptr;
+    if (object == nullptr) return nullptr;
     T* typed = dynamic_cast<T*>(object);
-    if (typed == nullptr)
-        AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+    if (typed == nullptr) AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
     return typed;
 }
 

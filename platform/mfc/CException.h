@@ -17,13 +17,13 @@ class CArchiveException : public CException {
 public:
     enum Cause {
         none = 0,
-        genericException = 1, // also: too deeply nested objects, a class that cannot be stored
-        readOnly = 2,         // tried to write into an archive opened for loading
-        endOfFile = 3,        // the data ended (or is known not to be there)
-        writeOnly = 4,        // tried to read from an archive opened for storing
-        badIndex = 5,         // a class or object reference names no earlier entry of its kind
-        badClass = 6,         // unknown class, not the requested class, or not creatable
-        badSchema = 7,        // stored schema differs and the class is not versionable
+        genericException = 1,  // also: too deeply nested objects, a class that cannot be stored
+        readOnly = 2,          // tried to write into an archive opened for loading
+        endOfFile = 3,         // the data ended (or is known not to be there)
+        writeOnly = 4,         // tried to read from an archive opened for storing
+        badIndex = 5,          // a class or object reference names no earlier entry of its kind
+        badClass = 6,          // unknown class, not the requested class, or not creatable
+        badSchema = 7,         // stored schema differs and the class is not versionable
     };
 
     explicit CArchiveException(int cause = none, CString fileName = CString());
@@ -61,7 +61,7 @@ public:
     static int CauseFromErrno(int error);
 
     int m_cause;
-    int m_lOsError; // errno, or 0
+    int m_lOsError;  // errno, or 0
     CString m_strFileName;
 
 private:

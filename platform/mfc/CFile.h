@@ -56,10 +56,10 @@ public:
     virtual std::optional<std::uint64_t> GetRemainingLength() const;
 
     CString GetFilePath() const { return m_strFileName; }
-    CString GetFileName() const; // the part after the last separator
+    CString GetFileName() const;  // the part after the last separator
     void SetFilePath(const CString& path) { m_strFileName = path; }
 
-    int m_hFile = hFileNull; // operating-system descriptor; hFileNull for memory files
+    int m_hFile = hFileNull;  // operating-system descriptor; hFileNull for memory files
 
 protected:
     [[noreturn]] void ThrowErrno(int error) const;

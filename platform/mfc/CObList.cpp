@@ -19,22 +19,36 @@ CObject*& NullSlot()
     tNullSlot = nullptr;
     return tNullSlot;
 }
-} // namespace
+}  // namespace
 
-CObList::Node* CObList::NodeOf(POSITION position) { return reinterpret_cast<Node*>(position); }
-POSITION CObList::PositionOf(Node* node) { return reinterpret_cast<POSITION>(node); }
+CObList::Node* CObList::NodeOf(POSITION position)
+{
+    return reinterpret_cast<Node*>(position);
+}
+POSITION CObList::PositionOf(Node* node)
+{
+    return reinterpret_cast<POSITION>(node);
+}
 
 CObList::CObList(int) {}
 
-CObList::~CObList() { RemoveAll(); }
+CObList::~CObList()
+{
+    RemoveAll();
+}
 
-CObject* CObList::GetHead() const { return head_ ? head_->data : nullptr; }
-CObject* CObList::GetTail() const { return tail_ ? tail_->data : nullptr; }
+CObject* CObList::GetHead() const
+{
+    return head_ ? head_->data : nullptr;
+}
+CObject* CObList::GetTail() const
+{
+    return tail_ ? tail_->data : nullptr;
+}
 
 CObject* CObList::RemoveHead()
 {
-    if (!head_)
-        return nullptr;
+    if (!head_) return nullptr;
     CObject* data = head_->data;
     RemoveAt(PositionOf(head_));
     return data;
@@ -42,30 +56,31 @@ CObject* CObList::RemoveHead()
 
 CObject* CObList::RemoveTail()
 {
-    if (!tail_)
-        return nullptr;
+    if (!tail_) return nullptr;
     CObject* data = tail_->data;
     RemoveAt(PositionOf(tail_));
     return data;
 }
 
-POSITION CObList::AddHead(CObject* object) { return InsertBefore(PositionOf(head_), object); }
-POSITION CObList::AddTail(CObject* object) { return InsertAfter(PositionOf(tail_), object); }
+POSITION CObList::AddHead(CObject* object)
+{
+    return InsertBefore(PositionOf(head_), object);
+}
+POSITION CObList::AddTail(CObject* object)
+{
+    return InsertAfter(PositionOf(tail_), object);
+}
 
 void CObList::AddHead(const CObList* list)
 {
-    if (!list || list == this)
-        return;
-    for (Node* n = list->tail_; n; n = n->prev)
-        AddHead(n->data);
+    if (!list || list == this) return;
+    for (Node* n = list->tail_; n; n = n->prev) AddHead(n->data);
 }
 
 void CObList::AddTail(const CObList* list)
 {
-    if (!list || list == this)
-        return;
-    for (Node* n = list->head_; n; n = n->next)
-        AddTail(n->data);
+    if (!list || list == this) return;
+    for (Node* n = list->head_; n; n = n->next) AddTail(n->data);
 }
 
 void CObList::RemoveAll()
@@ -80,30 +95,40 @@ void CObList::RemoveAll()
     count_ = 0;
 }
 
-POSITION CObList::GetHeadPosition() const { return PositionOf(head_); }
-POSITION CObList::GetTailPosition() const { return PositionOf(tail_); }
+POSITION CObList::GetHeadPosition() const
+{
+    return PositionOf(head_);
+}
+POSITION CObList::GetTailPosition() const
+{
+    return PositionOf(tail_);
+}
 
 CObject*& CObList::GetNext(POSITION& position)
 {
     Node* n = NodeOf(position);
-    if (!n)
-        return NullSlot();
+    if (!n) return NullSlot();
     position = PositionOf(n->next);
     return n->data;
 }
 
-CObject* CObList::GetNext(POSITION& position) const { return const_cast<CObList*>(this)->GetNext(position); }
+CObject* CObList::GetNext(POSITION& position) const
+{
+    return const_cast<CObList*>(this)->GetNext(position);
+}
 
 CObject*& CObList::GetPrev(POSITION& position)
 {
     Node* n = NodeOf(position);
-    if (!n)
-        return NullSlot();
+    if (!n) return NullSlot();
     position = PositionOf(n->prev);
     return n->data;
 }
 
-CObject* CObList::GetPrev(POSITION& position) const { return const_cast<CObList*>(this)->GetPrev(position); }
+CObject* CObList::GetPrev(POSITION& position) const
+{
+    return const_cast<CObList*>(this)->GetPrev(position);
+}
 
 CObject*& CObList::GetAt(POSITION position)
 {
@@ -119,15 +144,13 @@ CObject* CObList::GetAt(POSITION position) const
 
 void CObList::SetAt(POSITION position, CObject* object)
 {
-    if (Node* n = NodeOf(position))
-        n->data = object;
+    if (Node* n = NodeOf(position)) n->data = object;
 }
 
 void CObList::RemoveAt(POSITION position)
 {
     Node* n = NodeOf(position);
-    if (!n)
-        return;
+    if (!n) return;
     (n->prev ? n->prev->next : head_) = n->next;
     (n->next ? n->next->prev : tail_) = n->prev;
     delete n;
@@ -137,8 +160,7 @@ void CObList::RemoveAt(POSITION position)
 POSITION CObList::InsertBefore(POSITION position, CObject* object)
 {
     Node* at = NodeOf(position);
-    if (!at)
-        at = head_;
+    if (!at) at = head_;
     Node* n = new Node;
     n->data = object;
     n->next = at;
@@ -156,8 +178,7 @@ POSITION CObList::InsertBefore(POSITION position, CObject* object)
 POSITION CObList::InsertAfter(POSITION position, CObject* object)
 {
     Node* at = NodeOf(position);
-    if (!at)
-        at = tail_;
+    if (!at) at = tail_;
     Node* n = new Node;
     n->data = object;
     n->prev = at;
@@ -176,18 +197,15 @@ POSITION CObList::Find(const CObject* object, POSITION startAfter) const
 {
     Node* n = startAfter ? NodeOf(startAfter)->next : head_;
     for (; n; n = n->next)
-        if (n->data == object)
-            return PositionOf(n);
+        if (n->data == object) return PositionOf(n);
     return nullptr;
 }
 
 POSITION CObList::FindIndex(int index) const
 {
-    if (index < 0 || index >= count_)
-        return nullptr;
+    if (index < 0 || index >= count_) return nullptr;
     Node* n = head_;
-    while (index-- > 0)
-        n = n->next;
+    while (index-- > 0) n = n->next;
     return PositionOf(n);
 }
 
@@ -195,12 +213,10 @@ void CObList::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         ar.WriteCount(static_cast<std::uint64_t>(count_));
-        for (Node* n = head_; n; n = n->next)
-            ar.WriteObject(n->data);
+        for (Node* n = head_; n; n = n->next) ar.WriteObject(n->data);
         return;
     }
     std::uint64_t count = ar.ReadCount();
-    ar.EnsureAvailable(count, 2); // each object takes at least its tag
-    while (count-- > 0)
-        AddTail(ar.ReadObject(nullptr));
+    ar.EnsureAvailable(count, 2);  // each object takes at least its tag
+    while (count-- > 0) AddTail(ar.ReadObject(nullptr));
 }

@@ -24,8 +24,8 @@ public:
     // Head and tail; null when the list is empty.
     CObject* GetHead() const;
     CObject* GetTail() const;
-    CObject* RemoveHead(); // null when empty
-    CObject* RemoveTail(); // null when empty
+    CObject* RemoveHead();  // null when empty
+    CObject* RemoveTail();  // null when empty
     POSITION AddHead(CObject* object);
     POSITION AddTail(CObject* object);
     void AddHead(const CObList* list);

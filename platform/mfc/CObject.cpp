@@ -3,20 +3,25 @@
 #include <mutex>
 #include <new>
 
-constinit const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), kNoSchema,
-                                                       nullptr, nullptr};
+constinit const CRuntimeClass CObject::classCObject = {"CObject", static_cast<int>(sizeof(CObject)), kNoSchema, nullptr,
+                                                       nullptr};
 
-CObject* CRuntimeClass::CreateObject() const { return m_pfnCreateObject ? m_pfnCreateObject() : nullptr; }
+CObject* CRuntimeClass::CreateObject() const
+{
+    return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
+}
 
 bool CRuntimeClass::IsDerivedFrom(const CRuntimeClass* base) const
 {
     for (const CRuntimeClass* c = this; c != nullptr; c = c->m_pBaseClass)
-        if (c == base)
-            return true;
+        if (c == base) return true;
     return false;
 }
 
-const CRuntimeClass* CObject::GetRuntimeClass() const { return &classCObject; }
+const CRuntimeClass* CObject::GetRuntimeClass() const
+{
+    return &classCObject;
+}
 
 namespace {
 thread_local CObjectLifetimeObserver* t_lifetimeObserver = nullptr;
@@ -31,29 +36,28 @@ CObjectLifetimeObserver* SetObjectLifetimeObserver(CObjectLifetimeObserver* obse
 
 CObject::~CObject()
 {
-    if (t_lifetimeObserver)
-        t_lifetimeObserver->OnObjectDestroyed(this);
+    if (t_lifetimeObserver) t_lifetimeObserver->OnObjectDestroyed(this);
 }
 
 void CObject::Serialize(CArchive&) {}
 
-bool CObject::IsKindOf(const CRuntimeClass* cls) const { return GetRuntimeClass()->IsDerivedFrom(cls); }
+bool CObject::IsKindOf(const CRuntimeClass* cls) const
+{
+    return GetRuntimeClass()->IsDerivedFrom(cls);
+}
 
 CClassRegistry& CClassRegistry::Global()
 {
-    // Never destroyed: static objects of other files may still register or
-    // unregister while the library unloads. It lives in static storage, not
-    // on the heap, so an unloaded library leaves no allocation behind (the
-    // classes unregister themselves, which empties the map).
-    alignas(CClassRegistry) static unsigned char storage[sizeof(CClassRegistry)];
-    static CClassRegistry* const registry = new (storage) CClassRegistry;
-    return *registry;
+    // Made by the start-up before anything that registers classes, so it is
+    // destroyed after them when the library unloads (nothing registers from
+    // a static destructor).
+    static CClassRegistry registry;
+    return registry;
 }
 
 bool CClassRegistry::Register(const CRuntimeClass* cls)
 {
-    if (cls == nullptr || cls->m_lpszClassName == nullptr)
-        return false;
+    if (cls == nullptr || cls->m_lpszClassName == nullptr) return false;
     std::unique_lock lock(mutex_);
     const auto [it, inserted] = classes_.try_emplace(cls->m_lpszClassName, cls);
     return inserted || it->second == cls;
@@ -61,12 +65,10 @@ bool CClassRegistry::Register(const CRuntimeClass* cls)
 
 void CClassRegistry::Unregister(const CRuntimeClass* cls)
 {
-    if (cls == nullptr || cls->m_lpszClassName == nullptr)
-        return;
+    if (cls == nullptr || cls->m_lpszClassName == nullptr) return;
     std::unique_lock lock(mutex_);
     const auto it = classes_.find(std::string_view(cls->m_lpszClassName));
-    if (it != classes_.end() && it->second == cls)
-        classes_.erase(it);
+    if (it != classes_.end() && it->second == cls) classes_.erase(it);
 }
 
 const CRuntimeClass* CClassRegistry::Find(std::string_view name) const

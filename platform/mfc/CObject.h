@@ -22,9 +22,9 @@ inline constexpr std::uint32_t kNoSchema = 0xFFFF;
 struct CRuntimeClass {
     const char* m_lpszClassName;
     int m_nObjectSize;
-    std::uint32_t m_wSchema; // schema number, optionally | VERSIONABLE_SCHEMA; kNoSchema = not serialisable
-    CObject* (*m_pfnCreateObject)(); // null: cannot be created by name
-    const CRuntimeClass* m_pBaseClass; // null for CObject
+    std::uint32_t m_wSchema;            // schema number, optionally | VERSIONABLE_SCHEMA; kNoSchema = not serialisable
+    CObject* (*m_pfnCreateObject)();    // null: cannot be created by name
+    const CRuntimeClass* m_pBaseClass;  // null for CObject
 
     // A new object, or null when the class has no factory.
     CObject* CreateObject() const;
@@ -89,7 +89,10 @@ private:
 };
 
 // Registers a class (and nothing else) with the global registry.
-inline bool AfxRegisterClass(const CRuntimeClass* cls) { return CClassRegistry::Global().Register(cls); }
+inline bool AfxRegisterClass(const CRuntimeClass* cls)
+{
+    return CClassRegistry::Global().Register(cls);
+}
 
 // Casts an archived object to the class it was read as; null when it is not.
 template <class T>
@@ -100,42 +103,51 @@ T* DynamicDowncast(CObject* object)
 
 #define RUNTIME_CLASS(class_name) (&class_name::class##class_name)
 
-#define DECLARE_DYNAMIC(class_name)                                                                           \
-public:                                                                                                       \
-    static const CRuntimeClass class##class_name;                                                             \
+#define DECLARE_DYNAMIC(class_name)               \
+public:                                           \
+    static const CRuntimeClass class##class_name; \
     const CRuntimeClass* GetRuntimeClass() const override;
 
-#define DECLARE_DYNCREATE(class_name)                                                                         \
-    DECLARE_DYNAMIC(class_name)                                                                               \
+#define DECLARE_DYNCREATE(class_name) \
+    DECLARE_DYNAMIC(class_name)       \
     static CObject* CreateObject();
 
-#define DECLARE_SERIAL(class_name)                                                                            \
-    DECLARE_DYNCREATE(class_name)                                                                             \
+#define DECLARE_SERIAL(class_name) \
+    DECLARE_DYNCREATE(class_name)  \
     friend CArchive& operator>>(CArchive& ar, class_name*& object);
 
 // Defines the run-time class record: name as stored in archives, schema,
 // factory (or nullptr) and base class.
-#define IMPLEMENT_RUNTIMECLASS_NAMED(class_name, base_name, archive_name, schema, factory)                    \
-    constinit const CRuntimeClass class_name::class##class_name = {                                           \
-        archive_name, static_cast<int>(sizeof(class_name)), schema, factory, RUNTIME_CLASS(base_name)};       \
-    const CRuntimeClass* class_name::GetRuntimeClass() const { return RUNTIME_CLASS(class_name); }
+#define IMPLEMENT_RUNTIMECLASS_NAMED(class_name, base_name, archive_name, schema, factory)                             \
+    constinit const CRuntimeClass class_name::class##class_name = {archive_name, static_cast<int>(sizeof(class_name)), \
+                                                                   schema, factory, RUNTIME_CLASS(base_name)};         \
+    const CRuntimeClass* class_name::GetRuntimeClass() const                                                           \
+    {                                                                                                                  \
+        return RUNTIME_CLASS(class_name);                                                                              \
+    }
 
-#define IMPLEMENT_DYNAMIC(class_name, base_name)                                                              \
+#define IMPLEMENT_DYNAMIC(class_name, base_name) \
     IMPLEMENT_RUNTIMECLASS_NAMED(class_name, base_name, #class_name, kNoSchema, nullptr)
 
-#define IMPLEMENT_DYNCREATE(class_name, base_name)                                                            \
-    CObject* class_name::CreateObject() { return new class_name; }                                            \
+#define IMPLEMENT_DYNCREATE(class_name, base_name) \
+    CObject* class_name::CreateObject()            \
+    {                                              \
+        return new class_name;                     \
+    }                                              \
     IMPLEMENT_RUNTIMECLASS_NAMED(class_name, base_name, #class_name, kNoSchema, &class_name::CreateObject)
 
 // A serial class stored under another name than its C++ name.
-#define IMPLEMENT_SERIAL_NAMED(class_name, base_name, archive_name, schema)                                   \
-    CObject* class_name::CreateObject() { return new class_name; }                                            \
-    IMPLEMENT_RUNTIMECLASS_NAMED(class_name, base_name, archive_name, schema, &class_name::CreateObject)       \
-    CArchive& operator>>(CArchive& ar, class_name*& object)                                                   \
-    {                                                                                                         \
-        object = ReadArchivedObject<class_name>(ar, RUNTIME_CLASS(class_name));                               \
-        return ar;                                                                                            \
+#define IMPLEMENT_SERIAL_NAMED(class_name, base_name, archive_name, schema)                              \
+    CObject* class_name::CreateObject()                                                                  \
+    {                                                                                                    \
+        return new class_name;                                                                           \
+    }                                                                                                    \
+    IMPLEMENT_RUNTIMECLASS_NAMED(class_name, base_name, archive_name, schema, &class_name::CreateObject) \
+    CArchive& operator>>(CArchive& ar, class_name*& object)                                              \
+    {                                                                                                    \
+        object = ReadArchivedObject<class_name>(ar, RUNTIME_CLASS(class_name));                          \
+        return ar;                                                                                       \
     }
 
-#define IMPLEMENT_SERIAL(class_name, base_name, schema)                                                       \
+#define IMPLEMENT_SERIAL(class_name, base_name, schema) \
     IMPLEMENT_SERIAL_NAMED(class_name, base_name, #class_name, schema)

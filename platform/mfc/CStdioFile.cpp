@@ -2,37 +2,42 @@
 
 #include "platform/mfc/CException.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 CStdioFile::CStdioFile(const CString& path, unsigned openFlags)
 {
     CFileException error;
-    if (!Open(path, openFlags, &error))
-        throw error;
+    if (!Open(path, openFlags, &error)) throw error;
 }
 
-CStdioFile::~CStdioFile() { CStdioFile::Abort(); }
+CStdioFile::~CStdioFile()
+{
+    CStdioFile::Abort();
+}
 
 bool CStdioFile::Open(const CString& path, unsigned openFlags, CFileException* error)
 {
     Abort();
-    if (!CFile::Open(path, openFlags, error))
-        return false;
+    if (!CFile::Open(path, openFlags, error)) return false;
     const char* mode = "rb";
     switch (openFlags & 3) {
-    case modeWrite: mode = "wb"; break;
-    case modeReadWrite: mode = "r+b"; break;
-    default: break;
+    case modeWrite:
+        mode = "wb";
+        break;
+    case modeReadWrite:
+        mode = "r+b";
+        break;
+    default:
+        break;
     }
     m_pStream = ::fdopen(m_hFile, mode);
     if (!m_pStream) {
         const int e = errno;
         CFile::Abort();
-        if (error)
-            *error = CFileException(CFileException::CauseFromErrno(e), e, path);
+        if (error) *error = CFileException(CFileException::CauseFromErrno(e), e, path);
         return false;
     }
     return true;
@@ -40,8 +45,7 @@ bool CStdioFile::Open(const CString& path, unsigned openFlags, CFileException* e
 
 void CStdioFile::CheckOpen() const
 {
-    if (!m_pStream)
-        throw CFileException(CFileException::invalidFile, 0, m_strFileName);
+    if (!m_pStream) throw CFileException(CFileException::invalidFile, 0, m_strFileName);
 }
 
 bool CStdioFile::ReadString(CString& line)
@@ -52,25 +56,21 @@ bool CStdioFile::ReadString(CString& line)
     for (;;) {
         const int c = std::fgetc(m_pStream);
         if (c == EOF) {
-            if (std::ferror(m_pStream))
-                ThrowErrno(errno ? errno : EIO);
+            if (std::ferror(m_pStream)) ThrowErrno(errno ? errno : EIO);
             break;
         }
         any = true;
-        if (c == '\n')
-            break;
+        if (c == '\n') break;
         bytes.push_back(static_cast<char>(c));
     }
-    if (!bytes.empty() && bytes.back() == '\r')
-        bytes.pop_back();
+    if (!bytes.empty() && bytes.back() == '\r') bytes.pop_back();
     line = CString::FromUtf8(bytes);
     return any;
 }
 
 void CStdioFile::WriteString(const char16_t* text)
 {
-    if (!text)
-        return;
+    if (!text) return;
     const std::string bytes = CString(text).ToUtf8();
     Write(bytes.data(), static_cast<unsigned>(bytes.size()));
 }
@@ -79,24 +79,21 @@ unsigned CStdioFile::Read(void* buffer, unsigned count)
 {
     CheckOpen();
     const std::size_t n = std::fread(buffer, 1, count, m_pStream);
-    if (n < count && std::ferror(m_pStream))
-        ThrowErrno(errno ? errno : EIO);
+    if (n < count && std::ferror(m_pStream)) ThrowErrno(errno ? errno : EIO);
     return static_cast<unsigned>(n);
 }
 
 void CStdioFile::Write(const void* buffer, unsigned count)
 {
     CheckOpen();
-    if (std::fwrite(buffer, 1, count, m_pStream) != count)
-        ThrowErrno(errno ? errno : EIO);
+    if (std::fwrite(buffer, 1, count, m_pStream) != count) ThrowErrno(errno ? errno : EIO);
 }
 
 std::uint64_t CStdioFile::Seek(std::int64_t offset, unsigned from)
 {
     CheckOpen();
     const int whence = from == current ? SEEK_CUR : from == end ? SEEK_END : SEEK_SET;
-    if (::fseeko(m_pStream, static_cast<off_t>(offset), whence) != 0)
-        ThrowErrno(errno);
+    if (::fseeko(m_pStream, static_cast<off_t>(offset), whence) != 0) ThrowErrno(errno);
     return GetPosition();
 }
 
@@ -104,8 +101,7 @@ std::uint64_t CStdioFile::GetPosition() const
 {
     CheckOpen();
     const off_t at = ::ftello(m_pStream);
-    if (at < 0)
-        ThrowErrno(errno);
+    if (at < 0) ThrowErrno(errno);
     return static_cast<std::uint64_t>(at);
 }
 
@@ -118,19 +114,16 @@ std::uint64_t CStdioFile::GetLength() const
 
 void CStdioFile::Flush()
 {
-    if (m_pStream && std::fflush(m_pStream) != 0)
-        ThrowErrno(errno);
+    if (m_pStream && std::fflush(m_pStream) != 0) ThrowErrno(errno);
 }
 
 void CStdioFile::Close()
 {
-    if (!m_pStream)
-        return;
+    if (!m_pStream) return;
     std::FILE* stream = m_pStream;
     m_pStream = nullptr;
-    m_hFile = hFileNull; // closed with the stream
-    if (std::fclose(stream) != 0)
-        ThrowErrno(errno);
+    m_hFile = hFileNull;  // closed with the stream
+    if (std::fclose(stream) != 0) ThrowErrno(errno);
 }
 
 void CStdioFile::Abort()
@@ -145,13 +138,10 @@ void CStdioFile::Abort()
 
 std::optional<std::uint64_t> CStdioFile::GetRemainingLength() const
 {
-    if (!m_pStream)
-        return std::nullopt;
+    if (!m_pStream) return std::nullopt;
     struct stat st {};
-    if (::fstat(m_hFile, &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
+    if (::fstat(m_hFile, &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
     const off_t at = ::ftello(m_pStream);
-    if (at < 0)
-        return std::nullopt;
+    if (at < 0) return std::nullopt;
     return at >= st.st_size ? 0 : static_cast<std::uint64_t>(st.st_size - at);
 }

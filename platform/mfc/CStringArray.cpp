@@ -10,30 +10,32 @@ namespace {
 const CString kEmpty;
 }
 
-void CStringArray::SetSize(int size, int) { items_.resize(static_cast<std::size_t>(std::max(size, 0))); }
+void CStringArray::SetSize(int size, int)
+{
+    items_.resize(static_cast<std::size_t>(std::max(size, 0)));
+}
 
 const CString& CStringArray::GetAt(int index) const
 {
-    if (index < 0 || index >= GetSize())
-        return kEmpty;
+    if (index < 0 || index >= GetSize()) return kEmpty;
     return items_[static_cast<std::size_t>(index)];
 }
 
-void CStringArray::SetAt(int index, const CString& text) { ElementAt(index) = text; }
+void CStringArray::SetAt(int index, const CString& text)
+{
+    ElementAt(index) = text;
+}
 
 CString& CStringArray::ElementAt(int index)
 {
-    if (index < 0 || index >= GetSize())
-        throw std::out_of_range("CStringArray index");
+    if (index < 0 || index >= GetSize()) throw std::out_of_range("CStringArray index");
     return items_[static_cast<std::size_t>(index)];
 }
 
 void CStringArray::SetAtGrow(int index, const CString& text)
 {
-    if (index < 0)
-        throw std::out_of_range("CStringArray index");
-    if (index >= GetSize())
-        items_.resize(static_cast<std::size_t>(index) + 1);
+    if (index < 0) throw std::out_of_range("CStringArray index");
+    if (index >= GetSize()) items_.resize(static_cast<std::size_t>(index) + 1);
     items_[static_cast<std::size_t>(index)] = text;
 }
 
@@ -57,27 +59,21 @@ int CStringArray::Append(const CStringArray& other)
 
 void CStringArray::Copy(const CStringArray& other)
 {
-    if (&other != this)
-        items_ = other.items_;
+    if (&other != this) items_ = other.items_;
 }
 
 void CStringArray::InsertAt(int index, const CString& text, int count)
 {
-    if (count <= 0)
-        return;
-    if (index < 0)
-        throw std::out_of_range("CStringArray index");
-    if (index > GetSize())
-        items_.resize(static_cast<std::size_t>(index));
+    if (count <= 0) return;
+    if (index < 0) throw std::out_of_range("CStringArray index");
+    if (index > GetSize()) items_.resize(static_cast<std::size_t>(index));
     items_.insert(items_.begin() + index, static_cast<std::size_t>(count), text);
 }
 
 void CStringArray::RemoveAt(int index, int count)
 {
-    if (count <= 0)
-        return;
-    if (index < 0 || index + static_cast<long long>(count) > GetSize())
-        throw std::out_of_range("CStringArray index");
+    if (count <= 0) return;
+    if (index < 0 || index + static_cast<long long>(count) > GetSize()) throw std::out_of_range("CStringArray index");
     items_.erase(items_.begin() + index, items_.begin() + index + count);
 }
 
@@ -85,14 +81,12 @@ void CStringArray::Serialize(CArchive& ar)
 {
     if (ar.IsStoring()) {
         ar.WriteCount(items_.size());
-        for (const CString& s : items_)
-            ar << s;
+        for (const CString& s : items_) ar << s;
         return;
     }
     std::uint64_t count = ar.ReadCount();
-    ar.EnsureAvailable(count); // each string takes at least its length byte
+    ar.EnsureAvailable(count);  // each string takes at least its length byte
     std::vector<CString> items;
-    while (count-- > 0)
-        items.push_back(ar.ReadCString());
+    while (count-- > 0) items.push_back(ar.ReadCString());
     items_ = std::move(items);
 }

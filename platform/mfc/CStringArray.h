@@ -28,8 +28,8 @@ public:
     CString& operator[](int index) { return ElementAt(index); }
     const CString* GetData() const { return items_.data(); }
 
-    int Add(const CString& text); // the new element's index
-    int Append(const CStringArray& other); // index of the first appended element
+    int Add(const CString& text);           // the new element's index
+    int Append(const CStringArray& other);  // index of the first appended element
     void Copy(const CStringArray& other);
     void InsertAt(int index, const CString& text, int count = 1);
     void RemoveAt(int index, int count = 1);

@@ -11,16 +11,16 @@
 inline constexpr char kProjectSectionName[] = ".VN1.165";
 
 enum class ProjectResourceStatus {
-  Found,
-  Missing,     // the file has no such section
-  Unreadable,  // the file cannot be read or is not a well-formed ELF file
+    Found,
+    Missing,     // the file has no such section
+    Unreadable,  // the file cannot be read or is not a well-formed ELF file
 };
 
 struct ProjectResource {
-  ProjectResourceStatus status = ProjectResourceStatus::Missing;
-  std::vector<uint8_t> bytes;  // as stored (scrambled)
-  std::string libraryPath;     // the file that was read
-  std::string error;           // why nothing was found
+    ProjectResourceStatus status = ProjectResourceStatus::Missing;
+    std::vector<uint8_t> bytes;  // as stored (scrambled)
+    std::string libraryPath;     // the file that was read
+    std::string error;           // why nothing was found
 };
 
 // The section of the library that holds this code, read from its file

@@ -16,8 +16,9 @@ constexpr std::size_t kShortStep = 1;
 constexpr std::size_t kLongStep = 2;
 
 // Distance from a visited byte to the next one, from its scrambled value.
-constexpr std::size_t StepAfter(uint8_t scrambled) noexcept {
-  return (scrambled & 0x10u) != 0 ? kLongStep : kShortStep;
+constexpr std::size_t StepAfter(uint8_t scrambled) noexcept
+{
+    return (scrambled & 0x10u) != 0 ? kLongStep : kShortStep;
 }
 
 }  // namespace project_scramble

@@ -8,83 +8,77 @@ namespace vn::text {
 
 char16_t ToUpper(char16_t c)
 {
-    if (c < 0x80)
-        return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7))
-        return char16_t(c - 32);
-    if (c == 0xFF)
-        return 0x178;
+    if (c < 0x80) return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return char16_t(c - 32);
+    if (c == 0xFF) return 0x178;
     if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
         // Latin Extended-A: pairs, even = upper, except 0x139-0x148 and 0x179-0x17E (odd = upper).
         const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
         const bool isLower = oddUpper ? (c % 2 == 0) : (c % 2 == 1);
         return isLower ? char16_t(c - 1) : c;
     }
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2)
-        return char16_t(c - 32); // Greek
-    if (c >= 0x430 && c <= 0x44F)
-        return char16_t(c - 32); // Cyrillic
-    if (c >= 0x450 && c <= 0x45F)
-        return char16_t(c - 80);
+    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return char16_t(c - 32);  // Greek
+    if (c >= 0x430 && c <= 0x44F) return char16_t(c - 32);                // Cyrillic
+    if (c >= 0x450 && c <= 0x45F) return char16_t(c - 80);
     return c;
 }
 
 char16_t ToLower(char16_t c)
 {
-    if (c < 0x80)
-        return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
-        return char16_t(c + 32);
-    if (c == 0x178)
-        return 0xFF;
+    if (c < 0x80) return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return char16_t(c + 32);
+    if (c == 0x178) return 0xFF;
     if (c >= 0x100 && c <= 0x17F && c != 0x130 && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
         const bool oddUpper = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
         const bool isUpper = oddUpper ? (c % 2 == 1) : (c % 2 == 0);
         return isUpper ? char16_t(c + 1) : c;
     }
-    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2)
-        return char16_t(c + 32);
-    if (c >= 0x410 && c <= 0x42F)
-        return char16_t(c + 32);
-    if (c >= 0x400 && c <= 0x40F)
-        return char16_t(c + 80);
+    if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) return char16_t(c + 32);
+    if (c >= 0x410 && c <= 0x42F) return char16_t(c + 32);
+    if (c >= 0x400 && c <= 0x40F) return char16_t(c + 80);
     return c;
 }
 
-bool IsSpace(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+bool IsSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
 
-} // namespace vn::text
+}  // namespace vn::text
 
 namespace {
 
-std::u16string_view Safe(const char16_t* s) { return s ? std::u16string_view(s) : std::u16string_view(); }
+std::u16string_view Safe(const char16_t* s)
+{
+    return s ? std::u16string_view(s) : std::u16string_view();
+}
 
 std::size_t Clamp(int value, std::size_t size)
 {
-    if (value <= 0)
-        return 0;
+    if (value <= 0) return 0;
     return std::min(static_cast<std::size_t>(value), size);
 }
 
-} // namespace
+}  // namespace
 
 CString::CString(const char16_t* text, int length)
 {
-    if (text && length > 0)
-        m_str.assign(text, static_cast<std::size_t>(length));
+    if (text && length > 0) m_str.assign(text, static_cast<std::size_t>(length));
 }
 
 CString::CString(char16_t ch, int repeat)
 {
-    if (repeat > 0)
-        m_str.assign(static_cast<std::size_t>(repeat), ch);
+    if (repeat > 0) m_str.assign(static_cast<std::size_t>(repeat), ch);
 }
 
 CString::CString(const char* utf8) : m_str(vn::text::Utf8ToUtf16(utf8 ? std::string_view(utf8) : std::string_view())) {}
 
 CString::CString(std::string_view utf8) : m_str(vn::text::Utf8ToUtf16(utf8)) {}
 
-CString CString::FromUtf8(std::string_view utf8) { return CString(utf8); }
+CString CString::FromUtf8(std::string_view utf8)
+{
+    return CString(utf8);
+}
 
 CString& CString::operator=(const char16_t* text)
 {
@@ -106,18 +100,19 @@ CString& CString::operator=(std::u16string_view text)
 
 char16_t CString::GetAt(int index) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_str.size())
-        return 0;
+    if (index < 0 || static_cast<std::size_t>(index) >= m_str.size()) return 0;
     return m_str[static_cast<std::size_t>(index)];
 }
 
 void CString::SetAt(int index, char16_t ch)
 {
-    if (index >= 0 && static_cast<std::size_t>(index) < m_str.size())
-        m_str[static_cast<std::size_t>(index)] = ch;
+    if (index >= 0 && static_cast<std::size_t>(index) < m_str.size()) m_str[static_cast<std::size_t>(index)] = ch;
 }
 
-std::string CString::ToUtf8() const { return vn::text::Utf16ToUtf8(m_str); }
+std::string CString::ToUtf8() const
+{
+    return vn::text::Utf16ToUtf8(m_str);
+}
 
 char16_t* CString::GetBuffer(int minLength)
 {
@@ -136,14 +131,16 @@ void CString::ReleaseBuffer(int newLength)
 {
     if (newLength < 0) {
         const std::size_t zero = m_str.find(u'\0');
-        if (zero != std::u16string::npos)
-            m_str.resize(zero);
+        if (zero != std::u16string::npos) m_str.resize(zero);
     } else {
         m_str.resize(std::min(static_cast<std::size_t>(newLength), m_str.size()));
     }
 }
 
-CString CString::Left(int count) const { return CString(m_str.substr(0, Clamp(count, m_str.size()))); }
+CString CString::Left(int count) const
+{
+    return CString(m_str.substr(0, Clamp(count, m_str.size())));
+}
 
 CString CString::Right(int count) const
 {
@@ -188,24 +185,21 @@ CString CString::Tokenize(const char16_t* delimiters, int& start) const
         return CString();
     }
     std::size_t to = m_str.find_first_of(set, from);
-    if (to == std::u16string::npos)
-        to = m_str.size();
+    if (to == std::u16string::npos) to = m_str.size();
     start = static_cast<int>(std::min(to + 1, m_str.size()));
     return CString(m_str.substr(from, to - from));
 }
 
 int CString::Find(char16_t ch, int start) const
 {
-    if (start < 0 || static_cast<std::size_t>(start) > m_str.size())
-        return -1;
+    if (start < 0 || static_cast<std::size_t>(start) > m_str.size()) return -1;
     const std::size_t at = m_str.find(ch, static_cast<std::size_t>(start));
     return at == std::u16string::npos ? -1 : static_cast<int>(at);
 }
 
 int CString::Find(const char16_t* sub, int start) const
 {
-    if (!sub || start < 0 || static_cast<std::size_t>(start) > m_str.size())
-        return -1;
+    if (!sub || start < 0 || static_cast<std::size_t>(start) > m_str.size()) return -1;
     const std::size_t at = m_str.find(sub, static_cast<std::size_t>(start));
     return at == std::u16string::npos ? -1 : static_cast<int>(at);
 }
@@ -279,9 +273,18 @@ CString& CString::TrimRight(char16_t ch)
     return ch ? TrimRight(set) : *this;
 }
 
-CString& CString::Trim() { return TrimRight().TrimLeft(); }
-CString& CString::Trim(char16_t ch) { return TrimRight(ch).TrimLeft(ch); }
-CString& CString::Trim(const char16_t* set) { return TrimRight(set).TrimLeft(set); }
+CString& CString::Trim()
+{
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(char16_t ch)
+{
+    return TrimRight(ch).TrimLeft(ch);
+}
+CString& CString::Trim(const char16_t* set)
+{
+    return TrimRight(set).TrimLeft(set);
+}
 
 int CString::Replace(char16_t oldCh, char16_t newCh)
 {
@@ -299,15 +302,13 @@ int CString::Replace(const char16_t* oldText, const char16_t* newText)
 {
     const std::u16string_view from = Safe(oldText);
     const std::u16string_view to = Safe(newText);
-    if (from.empty())
-        return 0;
+    if (from.empty()) return 0;
     std::u16string out;
     int count = 0;
     std::size_t pos = 0;
     for (;;) {
         const std::size_t at = m_str.find(from, pos);
-        if (at == std::u16string::npos)
-            break;
+        if (at == std::u16string::npos) break;
         out.append(m_str, pos, at - pos);
         out += to;
         pos = at + from.size();
@@ -360,8 +361,7 @@ int CString::CompareNoCase(const char16_t* text) const
     for (std::size_t i = 0; i < n; ++i) {
         const char16_t a = vn::text::ToLower(m_str[i]);
         const char16_t b = vn::text::ToLower(other[i]);
-        if (a != b)
-            return a < b ? -1 : 1;
+        if (a != b) return a < b ? -1 : 1;
     }
     return m_str.size() < other.size() ? -1 : m_str.size() > other.size() ? 1 : 0;
 }

@@ -35,8 +35,8 @@ public:
     int GetLength() const { return static_cast<int>(m_str.size()); }
     bool IsEmpty() const { return m_str.empty(); }
     void Empty() { m_str.clear(); }
-    char16_t GetAt(int index) const; // 0 outside the text
-    void SetAt(int index, char16_t ch); // ignored outside the text
+    char16_t GetAt(int index) const;     // 0 outside the text
+    void SetAt(int index, char16_t ch);  // ignored outside the text
     template <std::integral I>
     char16_t operator[](I index) const
     {
@@ -83,13 +83,16 @@ public:
     CString& TrimRight();
     CString& TrimRight(char16_t ch);
     CString& TrimRight(const char16_t* set);
-    int Replace(char16_t oldCh, char16_t newCh); // number replaced
-    int Replace(const char16_t* oldText, const char16_t* newText); // number replaced
-    int Remove(char16_t ch); // number removed
-    int Insert(int index, char16_t ch); // new length
-    int Insert(int index, const char16_t* text); // new length
-    int Delete(int index, int count = 1); // new length
-    void Append(const char16_t* text) { if (text) m_str += text; }
+    int Replace(char16_t oldCh, char16_t newCh);                    // number replaced
+    int Replace(const char16_t* oldText, const char16_t* newText);  // number replaced
+    int Remove(char16_t ch);                                        // number removed
+    int Insert(int index, char16_t ch);                             // new length
+    int Insert(int index, const char16_t* text);                    // new length
+    int Delete(int index, int count = 1);                           // new length
+    void Append(const char16_t* text)
+    {
+        if (text) m_str += text;
+    }
     void Append(const CString& text) { m_str += text.m_str; }
     void AppendChar(char16_t ch) { m_str.push_back(ch); }
 
@@ -111,16 +114,52 @@ public:
         m_str += vn::text::FormatText(format ? format : u"", {vn::text::FormatArg(args)...});
     }
 
-    CString& operator+=(const CString& text) { m_str += text.m_str; return *this; }
-    CString& operator+=(const char16_t* text) { Append(text); return *this; }
-    CString& operator+=(char16_t ch) { m_str.push_back(ch); return *this; }
-    CString& operator+=(std::u16string_view text) { m_str += text; return *this; }
+    CString& operator+=(const CString& text)
+    {
+        m_str += text.m_str;
+        return *this;
+    }
+    CString& operator+=(const char16_t* text)
+    {
+        Append(text);
+        return *this;
+    }
+    CString& operator+=(char16_t ch)
+    {
+        m_str.push_back(ch);
+        return *this;
+    }
+    CString& operator+=(std::u16string_view text)
+    {
+        m_str += text;
+        return *this;
+    }
 
     friend CString operator+(const CString& a, const CString& b) { return CString(a.m_str + b.m_str); }
-    friend CString operator+(const CString& a, const char16_t* b) { CString r(a); r += b; return r; }
-    friend CString operator+(const char16_t* a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, char16_t b) { CString r(a); r += b; return r; }
-    friend CString operator+(char16_t a, const CString& b) { CString r(a); r += b; return r; }
+    friend CString operator+(const CString& a, const char16_t* b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const char16_t* a, const CString& b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, char16_t b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(char16_t a, const CString& b)
+    {
+        CString r(a);
+        r += b;
+        return r;
+    }
 
     friend bool operator==(const CString& a, const CString& b) { return a.m_str == b.m_str; }
     friend bool operator==(const CString& a, const char16_t* b) { return a.view() == std::u16string_view(b ? b : u""); }
@@ -145,5 +184,5 @@ namespace vn::text {
 // of the process locale.
 char16_t ToUpper(char16_t c);
 char16_t ToLower(char16_t c);
-bool IsSpace(char16_t c); // the C "isspace" set
-} // namespace vn::text
+bool IsSpace(char16_t c);  // the C "isspace" set
+}  // namespace vn::text

@@ -17,4 +17,4 @@ std::u16string Cp1252ToUtf16(std::string_view bytes);
 // pair counts as one character.
 std::string Utf16ToCp1252(std::u16string_view text, char replacement = '?');
 
-} // namespace vn::text
+}  // namespace vn::text

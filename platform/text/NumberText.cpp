@@ -27,8 +27,7 @@ template <class Ch>
 char Lower(Ch c)
 {
     const std::uint32_t u = Unit(c);
-    if (u >= 'A' && u <= 'Z')
-        return char(u - 'A' + 'a');
+    if (u >= 'A' && u <= 'Z') return char(u - 'A' + 'a');
     return u < 0x80 ? char(u) : '\0';
 }
 
@@ -36,23 +35,18 @@ template <class Ch>
 int DigitValue(Ch c)
 {
     const std::uint32_t u = Unit(c);
-    if (u >= '0' && u <= '9')
-        return int(u - '0');
-    if (u >= 'a' && u <= 'z')
-        return int(u - 'a') + 10;
-    if (u >= 'A' && u <= 'Z')
-        return int(u - 'A') + 10;
+    if (u >= '0' && u <= '9') return int(u - '0');
+    if (u >= 'a' && u <= 'z') return int(u - 'a') + 10;
+    if (u >= 'A' && u <= 'Z') return int(u - 'A') + 10;
     return 99;
 }
 
 template <class Ch>
 bool MatchWord(std::basic_string_view<Ch> text, std::size_t at, std::string_view word)
 {
-    if (text.size() - at < word.size())
-        return false;
+    if (text.size() - at < word.size()) return false;
     for (std::size_t k = 0; k < word.size(); ++k)
-        if (Lower(text[at + k]) != word[k])
-            return false;
+        if (Lower(text[at + k]) != word[k]) return false;
     return true;
 }
 
@@ -61,10 +55,8 @@ bool MatchWord(std::basic_string_view<Ch> text, std::size_t at, std::string_view
 template <class Ch>
 bool SkipSpaceAndSign(std::basic_string_view<Ch> text, std::size_t& i)
 {
-    while (i < text.size() && IsCSpace(text[i]))
-        ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-'))
-        return text[i++] == '-';
+    while (i < text.size() && IsCSpace(text[i])) ++i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) return text[i++] == '-';
     return false;
 }
 
@@ -77,18 +69,15 @@ ParsedDouble ParseDoubleImpl(std::basic_string_view<Ch> text)
 
     if (MatchWord(text, i, "inf")) {
         std::size_t end = i + 3;
-        if (MatchWord(text, i, "infinity"))
-            end = i + 8;
+        if (MatchWord(text, i, "infinity")) end = i + 8;
         return {sign * std::numeric_limits<double>::infinity(), end};
     }
     if (MatchWord(text, i, "nan")) {
         std::size_t end = i + 3;
         if (end < text.size() && text[end] == '(') {
             std::size_t k = end + 1;
-            while (k < text.size() && (DigitValue(text[k]) < 36 || text[k] == '_'))
-                ++k;
-            if (k < text.size() && text[k] == ')')
-                end = k + 1;
+            while (k < text.size() && (DigitValue(text[k]) < 36 || text[k] == '_')) ++k;
+            if (k < text.size() && text[k] == ')') end = k + 1;
         }
         return {std::copysign(std::numeric_limits<double>::quiet_NaN(), sign), end};
     }
@@ -102,13 +91,11 @@ ParsedDouble ParseDoubleImpl(std::basic_string_view<Ch> text)
     std::string ascii;
     std::size_t k = mantissaStart;
     std::size_t digits = 0;
-    long magnitude = 0; // position of the first non-zero digit, in digits
+    long magnitude = 0;  // position of the first non-zero digit, in digits
     bool seenNonZero = false;
     while (k < text.size() && DigitValue(text[k]) < base) {
-        if (text[k] != '0')
-            seenNonZero = true;
-        if (seenNonZero)
-            ++magnitude;
+        if (text[k] != '0') seenNonZero = true;
+        if (seenNonZero) ++magnitude;
         ascii.push_back(char(text[k]));
         ++k;
         ++digits;
@@ -129,7 +116,7 @@ ParsedDouble ParseDoubleImpl(std::basic_string_view<Ch> text)
         }
     }
     if (digits == 0) {
-        if (hex) // "0x" without digits: the "0" is the number
+        if (hex)  // "0x" without digits: the "0" is the number
             return {sign * 0.0, i + 1};
         return {0.0, 0};
     }
@@ -145,16 +132,13 @@ ParsedDouble ParseDoubleImpl(std::basic_string_view<Ch> text)
         }
         if (e < text.size() && text[e] >= '0' && text[e] <= '9') {
             ascii.push_back(expChar);
-            if (expNegative)
-                ascii.push_back('-');
+            if (expNegative) ascii.push_back('-');
             while (e < text.size() && text[e] >= '0' && text[e] <= '9') {
                 ascii.push_back(char(text[e]));
-                if (exponent < 100000000)
-                    exponent = exponent * 10 + long(text[e] - '0');
+                if (exponent < 100000000) exponent = exponent * 10 + long(text[e] - '0');
                 ++e;
             }
-            if (expNegative)
-                exponent = -exponent;
+            if (expNegative) exponent = -exponent;
             end = e;
         }
     }
@@ -172,15 +156,13 @@ ParsedDouble ParseDoubleImpl(std::basic_string_view<Ch> text)
 }
 
 template <class Ch>
-ParsedInteger ParseIntegerImpl(std::basic_string_view<Ch> text, int radix, std::int64_t minValue,
-                               std::int64_t maxValue)
+ParsedInteger ParseIntegerImpl(std::basic_string_view<Ch> text, int radix, std::int64_t minValue, std::int64_t maxValue)
 {
-    if (radix < 0 || radix == 1 || radix > 36)
-        return {};
+    if (radix < 0 || radix == 1 || radix > 36) return {};
     std::size_t i = 0;
     const bool negative = SkipSpaceAndSign(text, i);
-    const bool hasHexPrefix = i + 2 < text.size() && text[i] == '0' &&
-                              (text[i + 1] == 'x' || text[i + 1] == 'X') && DigitValue(text[i + 2]) < 16;
+    const bool hasHexPrefix = i + 2 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X') &&
+                              DigitValue(text[i + 2]) < 16;
     if ((radix == 0 || radix == 16) && hasHexPrefix) {
         radix = 16;
         i += 2;
@@ -200,12 +182,11 @@ ParsedInteger ParseIntegerImpl(std::basic_string_view<Ch> text, int radix, std::
             magnitude = magnitude * static_cast<std::uint64_t>(radix) + d;
         ++i;
     }
-    if (i == start)
-        return {};
+    if (i == start) return {};
     ParsedInteger out;
     out.length = i;
     if (negative) {
-        const auto limit = static_cast<std::uint64_t>(-(minValue + 1)) + 1; // |minValue|
+        const auto limit = static_cast<std::uint64_t>(-(minValue + 1)) + 1;  // |minValue|
         if (saturated || magnitude > limit) {
             out.value = minValue;
             out.overflow = true;
@@ -223,17 +204,22 @@ ParsedInteger ParseIntegerImpl(std::basic_string_view<Ch> text, int radix, std::
     return out;
 }
 
-} // namespace
+}  // namespace
 
-ParsedDouble ParseDoublePrefix(std::string_view text) { return ParseDoubleImpl(text); }
-ParsedDouble ParseDoublePrefix(std::u16string_view text) { return ParseDoubleImpl(text); }
+ParsedDouble ParseDoublePrefix(std::string_view text)
+{
+    return ParseDoubleImpl(text);
+}
+ParsedDouble ParseDoublePrefix(std::u16string_view text)
+{
+    return ParseDoubleImpl(text);
+}
 
 ParsedInteger ParseIntegerPrefix(std::string_view text, int radix, std::int64_t minValue, std::int64_t maxValue)
 {
     return ParseIntegerImpl(text, radix, minValue, maxValue);
 }
-ParsedInteger ParseIntegerPrefix(std::u16string_view text, int radix, std::int64_t minValue,
-                                 std::int64_t maxValue)
+ParsedInteger ParseIntegerPrefix(std::u16string_view text, int radix, std::int64_t minValue, std::int64_t maxValue)
 {
     return ParseIntegerImpl(text, radix, minValue, maxValue);
 }
@@ -249,20 +235,25 @@ std::string FormatDouble(double value, char conversion, int precision)
     }
     std::chars_format format = std::chars_format::fixed;
     switch (lower) {
-    case 'e': format = std::chars_format::scientific; break;
-    case 'g': format = std::chars_format::general; break;
-    case 'a': format = std::chars_format::hex; break;
-    default: break;
+    case 'e':
+        format = std::chars_format::scientific;
+        break;
+    case 'g':
+        format = std::chars_format::general;
+        break;
+    case 'a':
+        format = std::chars_format::hex;
+        break;
+    default:
+        break;
     }
-    if (precision < 0 && lower != 'a')
-        precision = 6;
+    if (precision < 0 && lower != 'a') precision = 6;
     precision = std::min(precision, 1000);
     // Fixed notation of 1e308 needs 309 digits before the point.
     std::vector<char> buffer(static_cast<std::size_t>(std::max(precision, 0)) + 400);
-    std::to_chars_result r = precision < 0
-                                 ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format)
-                                 : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format,
-                                                 precision);
+    std::to_chars_result r =
+        precision < 0 ? std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format)
+                      : std::to_chars(buffer.data(), buffer.data() + buffer.size(), value, format, precision);
     std::string s(buffer.data(), r.ptr);
     if (lower == 'a') {
         const std::size_t at = (!s.empty() && s[0] == '-') ? 1 : 0;
@@ -290,4 +281,4 @@ std::string FormatUnsigned(std::uint64_t value, int radix, bool upper)
     return s;
 }
 
-} // namespace vn::text
+}  // namespace vn::text

@@ -12,13 +12,13 @@ namespace vn::text {
 
 struct ParsedDouble {
     double value = 0.0;
-    std::size_t length = 0; // units used, from the start of the text; 0 = no number
+    std::size_t length = 0;  // units used, from the start of the text; 0 = no number
 };
 
 struct ParsedInteger {
     std::int64_t value = 0;
-    std::size_t length = 0; // units used; 0 = no number
-    bool overflow = false;  // value was clamped to the requested range
+    std::size_t length = 0;  // units used; 0 = no number
+    bool overflow = false;   // value was clamped to the requested range
 };
 
 // strtod: leading white space, sign, decimal or "0x" hexadecimal digits with
@@ -31,10 +31,10 @@ ParsedDouble ParseDoublePrefix(std::u16string_view text);
 // leading "0" for octal with radix 0. The result is clamped to [minValue,
 // maxValue] (the C library's LONG_MIN/LONG_MAX behaviour); a radix outside
 // 0 and 2..36 parses nothing.
-ParsedInteger ParseIntegerPrefix(std::string_view text, int radix,
-                                 std::int64_t minValue = INT64_MIN, std::int64_t maxValue = INT64_MAX);
-ParsedInteger ParseIntegerPrefix(std::u16string_view text, int radix,
-                                 std::int64_t minValue = INT64_MIN, std::int64_t maxValue = INT64_MAX);
+ParsedInteger ParseIntegerPrefix(std::string_view text, int radix, std::int64_t minValue = INT64_MIN,
+                                 std::int64_t maxValue = INT64_MAX);
+ParsedInteger ParseIntegerPrefix(std::u16string_view text, int radix, std::int64_t minValue = INT64_MIN,
+                                 std::int64_t maxValue = INT64_MAX);
 
 // The 32-bit "long" of the file formats and of the original platform.
 inline std::int32_t ParseLong32(std::u16string_view text, int radix = 10)
@@ -45,8 +45,14 @@ inline std::int32_t ParseLong32(std::string_view text, int radix = 10)
 {
     return static_cast<std::int32_t>(ParseIntegerPrefix(text, radix, INT32_MIN, INT32_MAX).value);
 }
-inline double ParseDouble(std::u16string_view text) { return ParseDoublePrefix(text).value; }
-inline double ParseDouble(std::string_view text) { return ParseDoublePrefix(text).value; }
+inline double ParseDouble(std::u16string_view text)
+{
+    return ParseDoublePrefix(text).value;
+}
+inline double ParseDouble(std::string_view text)
+{
+    return ParseDoublePrefix(text).value;
+}
 
 // printf "%.<precision><conversion>" of one double, for conversion one of
 // f F e E g G a A; a negative precision means the default (6; exact for a/A).
@@ -58,4 +64,4 @@ std::string FormatDouble(double value, char conversion, int precision = -1);
 std::string FormatInteger(std::int64_t value);
 std::string FormatUnsigned(std::uint64_t value, int radix = 10, bool upper = false);
 
-} // namespace vn::text
+}  // namespace vn::text

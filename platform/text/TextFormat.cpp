@@ -12,14 +12,16 @@ namespace vn::text {
 std::int64_t FormatArg::AsSigned() const
 {
     switch (kind_) {
-    case Kind::Signed: return int_;
+    case Kind::Signed:
+        return int_;
     case Kind::Unsigned:
-    case Kind::Pointer: return static_cast<std::int64_t>(uint_);
+    case Kind::Pointer:
+        return static_cast<std::int64_t>(uint_);
     case Kind::Double:
-        if (std::isnan(double_))
-            return 0;
+        if (std::isnan(double_)) return 0;
         return static_cast<std::int64_t>(std::clamp(double_, -9.2e18, 9.2e18));
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -29,27 +31,33 @@ std::uint64_t FormatArg::AsUnsigned() const
         const auto u = static_cast<std::uint64_t>(int_);
         return bytes_ >= 8 ? u : (u & ((std::uint64_t(1) << (bytes_ * 8)) - 1));
     }
-    if (kind_ == Kind::Unsigned || kind_ == Kind::Pointer)
-        return uint_;
+    if (kind_ == Kind::Unsigned || kind_ == Kind::Pointer) return uint_;
     return static_cast<std::uint64_t>(AsSigned());
 }
 
 double FormatArg::AsDouble() const
 {
     switch (kind_) {
-    case Kind::Double: return double_;
-    case Kind::Signed: return static_cast<double>(int_);
-    case Kind::Unsigned: return static_cast<double>(uint_);
-    default: return 0.0;
+    case Kind::Double:
+        return double_;
+    case Kind::Signed:
+        return static_cast<double>(int_);
+    case Kind::Unsigned:
+        return static_cast<double>(uint_);
+    default:
+        return 0.0;
     }
 }
 
 std::u16string FormatArg::AsText() const
 {
     switch (kind_) {
-    case Kind::Wide: return std::u16string(wide_);
-    case Kind::Narrow: return Utf8ToUtf16(narrow_);
-    default: return {};
+    case Kind::Wide:
+        return std::u16string(wide_);
+    case Kind::Narrow:
+        return Utf8ToUtf16(narrow_);
+    default:
+        return {};
     }
 }
 
@@ -60,7 +68,7 @@ struct ConversionFields {
     bool left = false, plus = false, space = false, alt = false, zero = false;
     int width = 0;
     int precision = -1;
-    int shortBytes = 0; // 2 for "h", 1 for "hh": the integer is cut to that width
+    int shortBytes = 0;  // 2 for "h", 1 for "hh": the integer is cut to that width
 };
 
 void Pad(std::u16string& out, std::u16string_view body, const ConversionFields& fields, std::size_t signLength = 0,
@@ -85,7 +93,10 @@ void Pad(std::u16string& out, std::u16string_view body, const ConversionFields& 
     }
 }
 
-std::u16string Ascii(std::string_view s) { return std::u16string(s.begin(), s.end()); }
+std::u16string Ascii(std::string_view s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 void FormatIntegerConversion(std::u16string& out, char16_t conv, const ConversionFields& fields, const FormatArg* arg)
 {
@@ -97,10 +108,10 @@ void FormatIntegerConversion(std::u16string& out, char16_t conv, const Conversio
             v = static_cast<std::int16_t>(v);
         else if (fields.shortBytes == 1)
             v = static_cast<std::int8_t>(v);
-        const std::uint64_t mag = v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
+        const std::uint64_t mag =
+            v < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(v) : static_cast<std::uint64_t>(v);
         digits = FormatUnsigned(mag);
-        if (v < 0 || fields.plus || fields.space)
-            prefix.push_back(v < 0 ? '-' : fields.plus ? '+' : ' ');
+        if (v < 0 || fields.plus || fields.space) prefix.push_back(v < 0 ? '-' : fields.plus ? '+' : ' ');
     } else {
         std::uint64_t v = arg ? arg->AsUnsigned() : 0;
         if (fields.shortBytes == 2)
@@ -109,14 +120,11 @@ void FormatIntegerConversion(std::u16string& out, char16_t conv, const Conversio
             v = static_cast<std::uint8_t>(v);
         const int radix = conv == u'o' ? 8 : (conv == u'x' || conv == u'X') ? 16 : 10;
         digits = FormatUnsigned(v, radix, conv == u'X');
-        if (fields.alt && v != 0 && radix == 16)
-            prefix = {'0', conv == u'X' ? 'X' : 'x'};
-        if (fields.alt && radix == 8 && digits[0] != '0')
-            digits = "0" + digits;
+        if (fields.alt && v != 0 && radix == 16) prefix = {'0', conv == u'X' ? 'X' : 'x'};
+        if (fields.alt && radix == 8 && digits[0] != '0') digits = "0" + digits;
     }
     if (fields.precision >= 0) {
-        if (fields.precision == 0 && digits == "0")
-            digits.clear();
+        if (fields.precision == 0 && digits == "0") digits.clear();
         if (digits.size() < static_cast<std::size_t>(fields.precision))
             digits = std::string(static_cast<std::size_t>(fields.precision) - digits.size(), '0') + digits;
     }
@@ -136,12 +144,11 @@ void FormatFloatConversion(std::u16string& out, char16_t conv, const ConversionF
         body = (fields.plus ? "+" : " ") + body;
         signLength = 1;
     }
-    if ((conv == u'a' || conv == u'A') && body.size() >= signLength + 2)
-        signLength += 2; // zeros go after "0x"
+    if ((conv == u'a' || conv == u'A') && body.size() >= signLength + 2) signLength += 2;  // zeros go after "0x"
     Pad(out, Ascii(body), fields, signLength, std::isfinite(v));
 }
 
-} // namespace
+}  // namespace
 
 std::u16string FormatText(std::u16string_view format, std::initializer_list<FormatArg> args)
 {
@@ -170,12 +177,18 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
         ConversionFields fields;
         for (; i < format.size(); ++i) {
             const char16_t f = format[i];
-            if (f == u'-') fields.left = true;
-            else if (f == u'+') fields.plus = true;
-            else if (f == u' ') fields.space = true;
-            else if (f == u'#') fields.alt = true;
-            else if (f == u'0') fields.zero = true;
-            else break;
+            if (f == u'-')
+                fields.left = true;
+            else if (f == u'+')
+                fields.plus = true;
+            else if (f == u' ')
+                fields.space = true;
+            else if (f == u'#')
+                fields.alt = true;
+            else if (f == u'0')
+                fields.zero = true;
+            else
+                break;
         }
         auto readNumber = [&](int& target) {
             if (i < format.size() && format[i] == u'*') {
@@ -200,8 +213,7 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
         if (i < format.size() && format[i] == u'.') {
             ++i;
             readNumber(fields.precision);
-            if (fields.precision < 0)
-                fields.precision = -1;
+            if (fields.precision < 0) fields.precision = -1;
         }
         // Arguments know their own width, so length modifiers only matter
         // where they cut an integer ("h", "hh").
@@ -210,35 +222,47 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
             if (m == u'h') {
                 fields.shortBytes = fields.shortBytes == 2 ? 1 : 2;
                 ++i;
-            } else if (m == u'l' || m == u'L' || m == u'q' || m == u'j' || m == u'z' || m == u't' ||
-                m == u'w') {
+            } else if (m == u'l' || m == u'L' || m == u'q' || m == u'j' || m == u'z' || m == u't' || m == u'w') {
                 ++i;
             } else if (m == u'I') {
                 ++i;
-                if (i + 1 < format.size() && ((format[i] == u'6' && format[i + 1] == u'4') ||
-                                              (format[i] == u'3' && format[i + 1] == u'2')))
+                if (i + 1 < format.size() &&
+                    ((format[i] == u'6' && format[i + 1] == u'4') || (format[i] == u'3' && format[i + 1] == u'2')))
                     i += 2;
             } else {
                 break;
             }
         }
-        if (i >= format.size())
-            break;
+        if (i >= format.size()) break;
         const char16_t conv = format[i++];
         switch (conv) {
-        case u'd': case u'i': case u'u': case u'o': case u'x': case u'X':
+        case u'd':
+        case u'i':
+        case u'u':
+        case u'o':
+        case u'x':
+        case u'X':
             FormatIntegerConversion(out, conv, fields, take());
             break;
-        case u'f': case u'F': case u'e': case u'E': case u'g': case u'G': case u'a': case u'A':
+        case u'f':
+        case u'F':
+        case u'e':
+        case u'E':
+        case u'g':
+        case u'G':
+        case u'a':
+        case u'A':
             FormatFloatConversion(out, conv, fields, take());
             break;
-        case u'c': case u'C': {
+        case u'c':
+        case u'C': {
             const FormatArg* a = take();
             const auto unit = static_cast<char16_t>(a ? a->AsUnsigned() : 0);
             Pad(out, std::u16string_view(&unit, unit ? 1 : 0), fields, 0, false);
             break;
         }
-        case u's': case u'S': {
+        case u's':
+        case u'S': {
             const FormatArg* a = take();
             std::u16string text = a ? a->AsText() : std::u16string();
             if (fields.precision >= 0 && text.size() > static_cast<std::size_t>(fields.precision))
@@ -249,15 +273,14 @@ std::u16string FormatText(std::u16string_view format, std::initializer_list<Form
         case u'p': {
             const FormatArg* a = take();
             std::string digits = FormatUnsigned(a ? a->AsUnsigned() : 0, 16, true);
-            if (digits.size() < 16)
-                digits = std::string(16 - digits.size(), '0') + digits;
+            if (digits.size() < 16) digits = std::string(16 - digits.size(), '0') + digits;
             Pad(out, Ascii(digits), fields, 0, false);
             break;
         }
         case u'n':
             take();
             break;
-        default: // unknown conversion: copied as written
+        default:  // unknown conversion: copied as written
             out.push_back(u'%');
             out.push_back(conv);
             break;
@@ -271,4 +294,4 @@ std::string FormatTextUtf8(std::string_view format, std::initializer_list<Format
     return Utf16ToUtf8(FormatText(Utf8ToUtf16(format), args));
 }
 
-} // namespace vn::text
+}  // namespace vn::text

@@ -20,10 +20,9 @@ public:
     enum class Kind { Signed, Unsigned, Double, Wide, Narrow, Pointer };
 
     template <class T>
-        requires(std::is_integral_v<T> || std::is_enum_v<T>)
-    FormatArg(T v)
+    requires(std::is_integral_v<T> || std::is_enum_v<T>) FormatArg(T v)
     {
-        using U = std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
+        using U = typename std::conditional_t<std::is_enum_v<T>, std::underlying_type<T>, std::type_identity<T>>::type;
         if constexpr (std::is_same_v<U, bool>) {
             kind_ = Kind::Signed;
             int_ = v ? 1 : 0;
@@ -39,23 +38,28 @@ public:
     FormatArg(float v) : kind_(Kind::Double), double_(v) {}
     FormatArg(double v) : kind_(Kind::Double), double_(v) {}
     FormatArg(long double v) : kind_(Kind::Double), double_(static_cast<double>(v)) {}
-    FormatArg(const char16_t* s) : kind_(Kind::Wide), wide_(s ? std::u16string_view(s) : std::u16string_view(u"(null)")) {}
+    FormatArg(const char16_t* s) : kind_(Kind::Wide), wide_(s ? std::u16string_view(s) : std::u16string_view(u"(null)"))
+    {}
     FormatArg(std::u16string_view s) : kind_(Kind::Wide), wide_(s) {}
     FormatArg(const std::u16string& s) : kind_(Kind::Wide), wide_(s) {}
     FormatArg(const char* s) : kind_(Kind::Narrow), narrow_(s ? std::string_view(s) : std::string_view("(null)")) {}
     FormatArg(std::string_view s) : kind_(Kind::Narrow), narrow_(s) {}
     FormatArg(const std::string& s) : kind_(Kind::Narrow), narrow_(s) {}
-    FormatArg(const void* p) : kind_(Kind::Pointer), uint_(reinterpret_cast<std::uintptr_t>(p)), bytes_(sizeof(void*)) {}
+    FormatArg(const void* p) : kind_(Kind::Pointer), uint_(reinterpret_cast<std::uintptr_t>(p)), bytes_(sizeof(void*))
+    {}
     // Any type with a UTF-16 view (CString).
     template <class T>
-        requires requires(const T& t) { { t.view() } -> std::convertible_to<std::u16string_view>; }
-    FormatArg(const T& t) : kind_(Kind::Wide), wide_(t.view())
+    requires requires(const T& t)
     {
+        {
+            t.view()
+            } -> std::convertible_to<std::u16string_view>;
     }
+    FormatArg(const T& t) : kind_(Kind::Wide), wide_(t.view()) {}
 
     Kind kind() const { return kind_; }
     std::int64_t AsSigned() const;
-    std::uint64_t AsUnsigned() const; // reduced to the argument's own width
+    std::uint64_t AsUnsigned() const;  // reduced to the argument's own width
     double AsDouble() const;
     std::u16string AsText() const;
     int bytes() const { return bytes_; }
@@ -87,4 +91,4 @@ std::string FormatUtf8(std::string_view format, const Args&... args)
     return FormatTextUtf8(format, {FormatArg(args)...});
 }
 
-} // namespace vn::text
+}  // namespace vn::text

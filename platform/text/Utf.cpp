@@ -26,7 +26,7 @@ void AppendUtf8(std::string& out, char32_t cp)
     out.append(bytes, static_cast<std::size_t>(EncodeUtf8(cp, bytes)));
 }
 
-} // namespace
+}  // namespace
 
 char32_t NextCodePoint(std::u16string_view utf16, std::size_t& i) noexcept
 {
@@ -38,8 +38,7 @@ char32_t NextCodePoint(std::u16string_view utf16, std::size_t& i) noexcept
         }
         return kReplacementChar;
     }
-    if (IsLowSurrogate(c))
-        return kReplacementChar;
+    if (IsLowSurrogate(c)) return kReplacementChar;
     return c;
 }
 
@@ -86,14 +85,35 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
         std::size_t len = 0;
         unsigned char lo = 0x80, hi = 0xBF;
         char32_t cp = 0;
-        if (b >= 0xC2 && b <= 0xDF) { len = 2; cp = b & 0x1F; }
-        else if (b == 0xE0) { len = 3; cp = 0; lo = 0xA0; }
-        else if (b >= 0xE1 && b <= 0xEC) { len = 3; cp = b & 0x0F; }
-        else if (b == 0xED) { len = 3; cp = b & 0x0F; hi = 0x9F; }
-        else if (b >= 0xEE && b <= 0xEF) { len = 3; cp = b & 0x0F; }
-        else if (b == 0xF0) { len = 4; cp = 0; lo = 0x90; }
-        else if (b >= 0xF1 && b <= 0xF3) { len = 4; cp = b & 0x07; }
-        else if (b == 0xF4) { len = 4; cp = 4; hi = 0x8F; }
+        if (b >= 0xC2 && b <= 0xDF) {
+            len = 2;
+            cp = b & 0x1F;
+        } else if (b == 0xE0) {
+            len = 3;
+            cp = 0;
+            lo = 0xA0;
+        } else if (b >= 0xE1 && b <= 0xEC) {
+            len = 3;
+            cp = b & 0x0F;
+        } else if (b == 0xED) {
+            len = 3;
+            cp = b & 0x0F;
+            hi = 0x9F;
+        } else if (b >= 0xEE && b <= 0xEF) {
+            len = 3;
+            cp = b & 0x0F;
+        } else if (b == 0xF0) {
+            len = 4;
+            cp = 0;
+            lo = 0x90;
+        } else if (b >= 0xF1 && b <= 0xF3) {
+            len = 4;
+            cp = b & 0x07;
+        } else if (b == 0xF4) {
+            len = 4;
+            cp = 4;
+            hi = 0x8F;
+        }
         if (len == 0) {
             out.push_back(kReplacementChar);
             ++i;
@@ -101,15 +121,13 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
         }
         std::size_t k = 1;
         for (; k < len; ++k) {
-            if (i + k >= n)
-                break;
+            if (i + k >= n) break;
             const unsigned char c = s[i + k];
-            if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF))
-                break;
+            if (c < (k == 1 ? lo : 0x80) || c > (k == 1 ? hi : 0xBF)) break;
             cp = (cp << 6) | (c & 0x3F);
         }
         if (k < len) {
-            out.push_back(kReplacementChar); // maximal subpart is one U+FFFD
+            out.push_back(kReplacementChar);  // maximal subpart is one U+FFFD
             i += k;
             continue;
         }
@@ -124,8 +142,7 @@ std::string Utf16ToUtf8(std::u16string_view utf16)
     std::string out;
     out.reserve(utf16.size());
     std::size_t i = 0;
-    while (i < utf16.size())
-        AppendUtf8(out, NextCodePoint(utf16, i));
+    while (i < utf16.size()) AppendUtf8(out, NextCodePoint(utf16, i));
     return out;
 }
 
@@ -136,8 +153,7 @@ std::string Utf16ToUtf8Limited(std::u16string_view utf16, std::size_t maxBytes)
     while (i < utf16.size()) {
         std::size_t next = i;
         const char32_t cp = NextCodePoint(utf16, next);
-        if (out.size() + Utf8Length(cp) > maxBytes)
-            break;
+        if (out.size() + Utf8Length(cp) > maxBytes) break;
         AppendUtf8(out, cp);
         i = next;
     }
@@ -146,11 +162,9 @@ std::string Utf16ToUtf8Limited(std::u16string_view utf16, std::size_t maxBytes)
 
 std::size_t Utf16CutPoint(std::u16string_view text, std::size_t count)
 {
-    if (count >= text.size())
-        return text.size();
-    if (count > 0 && IsHighSurrogate(text[count - 1]) && IsLowSurrogate(text[count]))
-        return count - 1;
+    if (count >= text.size()) return text.size();
+    if (count > 0 && IsHighSurrogate(text[count - 1]) && IsLowSurrogate(text[count])) return count - 1;
     return count;
 }
 
-} // namespace vn::text
+}  // namespace vn::text

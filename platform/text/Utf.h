@@ -29,7 +29,13 @@ char32_t NextCodePoint(std::u16string_view utf16, std::size_t& i) noexcept;
 // bytes; returns the byte count. Does not allocate.
 int EncodeUtf8(char32_t cp, char* out) noexcept;
 
-inline bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-inline bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+inline bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+inline bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
-} // namespace vn::text
+}  // namespace vn::text

@@ -16,26 +16,30 @@
 #include "platform/vst2/AudioEffect.h"
 #include "platform/vst2/Opcodes.h"
 
-#define VN_VST2_EXPORT_ENTRY(entryFunction)                                                       \
-  extern "C" __attribute__((visibility("default"), used)) AEffect* VSTPluginMain(                 \
-      audioMasterCallback host) {                                                                  \
-    return entryFunction(host);                                                                    \
-  }                                                                                                \
-  extern "C" __attribute__((visibility("default"), used)) AEffect* vn_vst2_main_entry(           \
-      audioMasterCallback host) __asm__("main");                                                   \
-  extern "C" AEffect* vn_vst2_main_entry(audioMasterCallback host) { return entryFunction(host); }
+#define VN_VST2_EXPORT_ENTRY(entryFunction)                                                                  \
+    extern "C" __attribute__((visibility("default"), used)) AEffect* VSTPluginMain(audioMasterCallback host) \
+    {                                                                                                        \
+        return entryFunction(host);                                                                          \
+    }                                                                                                        \
+    extern "C" __attribute__((visibility("default"), used)) AEffect* vn_vst2_main_entry(                     \
+        audioMasterCallback host) __asm__("main");                                                           \
+    extern "C" AEffect* vn_vst2_main_entry(audioMasterCallback host)                                         \
+    {                                                                                                        \
+        return entryFunction(host);                                                                          \
+    }
 
 // The usual entry: no plug-in for a missing host or a host that answers 0
 // to audioMasterVersion; otherwise a new Effect(host), whose record is
 // returned. A constructor that throws gives no plug-in.
 template <class Effect>
-AEffect* CreateVstEffect(audioMasterCallback host) noexcept {
-  if (host == nullptr) return nullptr;
-  try {
-    if (host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
-    AudioEffect* effect = new Effect(host);
-    return effect->getAeffect();
-  } catch (...) {
-    return nullptr;
-  }
+AEffect* CreateVstEffect(audioMasterCallback host) noexcept
+{
+    if (host == nullptr) return nullptr;
+    try {
+        if (host(nullptr, audioMasterVersion, 0, 0, nullptr, 0.0f) == 0) return nullptr;
+        AudioEffect* effect = new Effect(host);
+        return effect->getAeffect();
+    } catch (...) {
+        return nullptr;
+    }
 }

@@ -3,11 +3,15 @@
 namespace vn::win {
 namespace {
 
-constexpr bool IsBlank(char16_t c) noexcept { return c == u' ' || c == u'\t'; }
+constexpr bool IsBlank(char16_t c) noexcept
+{
+    return c == u' ' || c == u'\t';
+}
 
 }  // namespace
 
-std::vector<std::u16string> SplitCommandLine(std::u16string_view line) {
+std::vector<std::u16string> SplitCommandLine(std::u16string_view line)
+{
     std::vector<std::u16string> words;
     std::size_t i = 0;
     const std::size_t n = line.size();

@@ -1,8 +1,8 @@
 #include "platform/win/DynamicLibrary.h"
 
+#include <dlfcn.h>
 #include <cstdint>
 #include <cstdio>
-#include <dlfcn.h>
 #include <system_error>
 #include <utility>
 
@@ -11,13 +11,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string TakeLoaderError(const char* fallback) {
+std::string TakeLoaderError(const char* fallback)
+{
     const char* text = ::dlerror();
     return text ? std::string(text) : std::string(fallback);
 }
 
 // The file mapped at `address`, from /proc/self/maps.
-fs::path MappedFileContaining(const void* address) {
+fs::path MappedFileContaining(const void* address)
+{
     std::FILE* maps = std::fopen("/proc/self/maps", "re");
     if (!maps) return {};
     const auto target = reinterpret_cast<std::uintptr_t>(address);
@@ -39,12 +41,17 @@ fs::path MappedFileContaining(const void* address) {
 
 }  // namespace
 
-DynamicLibrary::~DynamicLibrary() { Close(); }
+DynamicLibrary::~DynamicLibrary()
+{
+    Close();
+}
 
 DynamicLibrary::DynamicLibrary(DynamicLibrary&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_)) {}
+    : handle_(std::exchange(other.handle_, nullptr)), error_(std::move(other.error_))
+{}
 
-DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
+DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept
+{
     if (this != &other) {
         Close();
         handle_ = std::exchange(other.handle_, nullptr);
@@ -53,7 +60,8 @@ DynamicLibrary& DynamicLibrary::operator=(DynamicLibrary&& other) noexcept {
     return *this;
 }
 
-bool DynamicLibrary::Open(const fs::path& file) {
+bool DynamicLibrary::Open(const fs::path& file)
+{
     Close();
     error_.clear();
     if (file.empty()) {
@@ -69,14 +77,16 @@ bool DynamicLibrary::Open(const fs::path& file) {
     return true;
 }
 
-void DynamicLibrary::Close() noexcept {
+void DynamicLibrary::Close() noexcept
+{
     if (handle_) {
         ::dlclose(handle_);
         handle_ = nullptr;
     }
 }
 
-void* DynamicLibrary::Symbol(const char* name) {
+void* DynamicLibrary::Symbol(const char* name)
+{
     error_.clear();
     if (!handle_) {
         error_ = "no library open";
@@ -88,7 +98,8 @@ void* DynamicLibrary::Symbol(const char* name) {
     return address;
 }
 
-fs::path LoadedFileContaining(const void* address) {
+fs::path LoadedFileContaining(const void* address)
+{
     Dl_info info{};
     if (::dladdr(address, &info) == 0) return {};
     fs::path file = info.dli_fname ? fs::path(info.dli_fname) : fs::path();
@@ -99,7 +110,8 @@ fs::path LoadedFileContaining(const void* address) {
     return MappedFileContaining(address);
 }
 
-fs::path OwnLibraryPath() {
+fs::path OwnLibraryPath()
+{
     static const int anchor = 0;
     return LoadedFileContaining(&anchor);
 }

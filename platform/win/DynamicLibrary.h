@@ -25,7 +25,8 @@ public:
     // Address of an exported symbol, or null with Error() set.
     void* Symbol(const char* name);
     template <class Function>
-    Function Find(const char* name) {
+    Function Find(const char* name)
+    {
         return reinterpret_cast<Function>(Symbol(name));
     }
 

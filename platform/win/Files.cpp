@@ -1,27 +1,30 @@
 #include "platform/win/Files.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <system_error>
-#include <unistd.h>
 
 namespace vn::win {
 namespace fs = std::filesystem;
 
 namespace {
 
-void SetError(std::string* error, const std::error_code& ec, const fs::path& path) {
+void SetError(std::string* error, const std::error_code& ec, const fs::path& path)
+{
     if (error) *error = ec.message() + ": " + path.string();
 }
 
-void SetErrno(std::string* error, int err, const fs::path& path) {
+void SetErrno(std::string* error, int err, const fs::path& path)
+{
     SetError(error, std::error_code(err, std::generic_category()), path);
 }
 
-bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, int& err) {
+bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, int& err)
+{
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
@@ -37,17 +40,20 @@ bool WriteAll(int fd, const std::uint8_t* data, std::size_t size, int& err) {
 
 }  // namespace
 
-bool FileExists(const fs::path& file) noexcept {
+bool FileExists(const fs::path& file) noexcept
+{
     std::error_code ec;
     return !file.empty() && fs::is_regular_file(file, ec);
 }
 
-bool FolderExists(const fs::path& folder) noexcept {
+bool FolderExists(const fs::path& folder) noexcept
+{
     std::error_code ec;
     return !folder.empty() && fs::is_directory(folder, ec);
 }
 
-bool CreateFolders(const fs::path& folder, std::string* error) {
+bool CreateFolders(const fs::path& folder, std::string* error)
+{
     std::error_code ec;
     fs::create_directories(folder, ec);
     if (FolderExists(folder)) return true;
@@ -56,7 +62,8 @@ bool CreateFolders(const fs::path& folder, std::string* error) {
     return false;
 }
 
-std::optional<std::uint64_t> FileSize(const fs::path& file, std::string* error) {
+std::optional<std::uint64_t> FileSize(const fs::path& file, std::string* error)
+{
     std::error_code ec;
     auto size = fs::file_size(file, ec);
     if (ec) {
@@ -66,7 +73,8 @@ std::optional<std::uint64_t> FileSize(const fs::path& file, std::string* error) 
     return size;
 }
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& file, std::string* error) {
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& file, std::string* error)
+{
     int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         SetErrno(error, errno, file);
@@ -90,7 +98,8 @@ std::optional<std::vector<std::uint8_t>> ReadWholeFile(const fs::path& file, std
     return bytes;
 }
 
-bool WriteWholeFile(const fs::path& file, std::span<const std::uint8_t> bytes, std::string* error) {
+bool WriteWholeFile(const fs::path& file, std::span<const std::uint8_t> bytes, std::string* error)
+{
     static std::atomic<unsigned> counter{0};
     fs::path temp = file;
     temp += ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(counter.fetch_add(1));
@@ -116,7 +125,8 @@ bool WriteWholeFile(const fs::path& file, std::span<const std::uint8_t> bytes, s
     return ok;
 }
 
-bool RemoveFile(const fs::path& file, std::string* error) {
+bool RemoveFile(const fs::path& file, std::string* error)
+{
     std::error_code ec;
     if (fs::remove(file, ec)) return true;
     if (!ec) ec = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -124,7 +134,8 @@ bool RemoveFile(const fs::path& file, std::string* error) {
     return false;
 }
 
-std::optional<fs::file_time_type> LastWriteTime(const fs::path& file, std::string* error) {
+std::optional<fs::file_time_type> LastWriteTime(const fs::path& file, std::string* error)
+{
     std::error_code ec;
     auto time = fs::last_write_time(file, ec);
     if (ec) {
@@ -134,7 +145,8 @@ std::optional<fs::file_time_type> LastWriteTime(const fs::path& file, std::strin
     return time;
 }
 
-bool SetLastWriteTime(const fs::path& file, fs::file_time_type time, std::string* error) {
+bool SetLastWriteTime(const fs::path& file, fs::file_time_type time, std::string* error)
+{
     std::error_code ec;
     fs::last_write_time(file, time, ec);
     if (ec) {
@@ -144,7 +156,8 @@ bool SetLastWriteTime(const fs::path& file, fs::file_time_type time, std::string
     return true;
 }
 
-bool IsAtLeastAsNew(const fs::path& copy, const fs::path& original) noexcept {
+bool IsAtLeastAsNew(const fs::path& copy, const fs::path& original) noexcept
+{
     auto copyTime = LastWriteTime(copy);
     auto originalTime = LastWriteTime(original);
     return copyTime && originalTime && *copyTime >= *originalTime;

@@ -12,7 +12,7 @@
 
 namespace vn::win {
 
-bool FileExists(const std::filesystem::path& file) noexcept;    // a regular file (or a link to one)
+bool FileExists(const std::filesystem::path& file) noexcept;  // a regular file (or a link to one)
 bool FolderExists(const std::filesystem::path& folder) noexcept;
 
 // Creates the folder and any missing parents; true when it exists afterwards.
@@ -20,8 +20,7 @@ bool CreateFolders(const std::filesystem::path& folder, std::string* error = nul
 
 std::optional<std::uint64_t> FileSize(const std::filesystem::path& file, std::string* error = nullptr);
 
-std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& file,
-                                                       std::string* error = nullptr);
+std::optional<std::vector<std::uint8_t>> ReadWholeFile(const std::filesystem::path& file, std::string* error = nullptr);
 
 // Writes the bytes to a temporary file beside `file` and renames it into
 // place, so that readers never see a half-written file.

@@ -1,10 +1,10 @@
 #include "platform/win/MessageBox.h"
 
+#include <unistd.h>
 #include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/win/Utf8.h"
 
@@ -13,7 +13,8 @@ namespace vn::win {
 // A plain function so that it works during static initialisation and
 // destruction too: one write(2) from a fixed buffer, no allocation, no
 // stdio lock.
-int ShowOnStandardError(const MessageBoxRequest& request) noexcept {
+int ShowOnStandardError(const MessageBoxRequest& request) noexcept
+{
     char line[4096];
     std::size_t used = 0;
     auto append = [&](const char* text) {
@@ -54,28 +55,41 @@ constinit std::mutex g_swapMutex;  // between swappers only
 
 }  // namespace
 
-MessageIcon IconOf(std::uint32_t type) noexcept {
+MessageIcon IconOf(std::uint32_t type) noexcept
+{
     switch (type & MB_ICONMASK) {
-        case MB_ICONHAND: return MessageIcon::Error;
-        case MB_ICONQUESTION: return MessageIcon::Question;
-        case MB_ICONEXCLAMATION: return MessageIcon::Warning;
-        case MB_ICONASTERISK: return MessageIcon::Information;
-        default: return MessageIcon::None;
+    case MB_ICONHAND:
+        return MessageIcon::Error;
+    case MB_ICONQUESTION:
+        return MessageIcon::Question;
+    case MB_ICONEXCLAMATION:
+        return MessageIcon::Warning;
+    case MB_ICONASTERISK:
+        return MessageIcon::Information;
+    default:
+        return MessageIcon::None;
     }
 }
 
-const char* IconName(MessageIcon icon) noexcept {
+const char* IconName(MessageIcon icon) noexcept
+{
     switch (icon) {
-        case MessageIcon::Error: return "error";
-        case MessageIcon::Question: return "question";
-        case MessageIcon::Warning: return "warning";
-        case MessageIcon::Information: return "information";
-        case MessageIcon::None: break;
+    case MessageIcon::Error:
+        return "error";
+    case MessageIcon::Question:
+        return "question";
+    case MessageIcon::Warning:
+        return "warning";
+    case MessageIcon::Information:
+        return "information";
+    case MessageIcon::None:
+        break;
     }
     return "none";
 }
 
-MessageSink* SetMessageSink(MessageSink* sink) noexcept {
+MessageSink* SetMessageSink(MessageSink* sink) noexcept
+{
     std::lock_guard lock(g_swapMutex);
     MessageSink* previous = g_sink.exchange(sink);
     // Each counter must be seen at zero once after the exchange; the call that
@@ -89,7 +103,8 @@ MessageSink* SetMessageSink(MessageSink* sink) noexcept {
     return previous;
 }
 
-int ShowMessageBox(std::u16string_view text, std::u16string_view title, std::uint32_t type) noexcept {
+int ShowMessageBox(std::u16string_view text, std::u16string_view title, std::uint32_t type) noexcept
+{
     const unsigned epoch = g_epoch.load();
     g_callsInFlight[epoch].fetch_add(1);
     MessageSink* sink = g_sink.load();

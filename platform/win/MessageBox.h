@@ -69,7 +69,6 @@ MessageSink* SetMessageSink(MessageSink* sink) noexcept;
 int ShowOnStandardError(const MessageBoxRequest& request) noexcept;
 
 // Shows a box through the installed sink. Any thread.
-int ShowMessageBox(std::u16string_view text, std::u16string_view title = {},
-                   std::uint32_t type = MB_OK) noexcept;
+int ShowMessageBox(std::u16string_view text, std::u16string_view title = {}, std::uint32_t type = MB_OK) noexcept;
 
 }  // namespace vn::win

@@ -1,5 +1,8 @@
 #include "platform/win/ProcessStart.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -7,10 +10,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -29,7 +29,8 @@ namespace {
 // while children are pending and is joined when the library unloads.
 class ChildReaper {
 public:
-    ~ChildReaper() {
+    ~ChildReaper()
+    {
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
@@ -38,7 +39,8 @@ public:
         if (thread_.joinable()) thread_.join();
     }
 
-    void Add(pid_t pid) {
+    void Add(pid_t pid)
+    {
         std::lock_guard lock(mutex_);
         running_.push_back(pid);
         if (!thread_.joinable()) {
@@ -51,7 +53,8 @@ public:
         changed_.notify_all();
     }
 
-    std::optional<int> Wait(pid_t pid, std::chrono::milliseconds timeout) {
+    std::optional<int> Wait(pid_t pid, std::chrono::milliseconds timeout)
+    {
         std::unique_lock lock(mutex_);
         auto deadline = std::chrono::steady_clock::now() + timeout;
         for (;;) {
@@ -75,7 +78,8 @@ private:
     static constexpr std::chrono::milliseconds kPoll{10};
     static constexpr std::size_t kKeptStatuses = 256;
 
-    void Run() {
+    void Run()
+    {
         std::unique_lock lock(mutex_);
         while (!stop_) {
             if (running_.empty()) {
@@ -88,7 +92,8 @@ private:
         PollLocked();
     }
 
-    void PollLocked() {
+    void PollLocked()
+    {
         bool any = false;
         for (auto it = running_.begin(); it != running_.end();) {
             int status = 0;
@@ -99,8 +104,10 @@ private:
             }
             int result = -1;
             if (got == *it) {
-                if (WIFEXITED(status)) result = WEXITSTATUS(status);
-                else if (WIFSIGNALED(status)) result = 128 + WTERMSIG(status);
+                if (WIFEXITED(status))
+                    result = WEXITSTATUS(status);
+                else if (WIFSIGNALED(status))
+                    result = 128 + WTERMSIG(status);
             }
             finished_.emplace_back(*it, result);
             if (finished_.size() > kKeptStatuses) finished_.pop_front();
@@ -118,12 +125,16 @@ private:
     bool stop_ = false;
 };
 
-ChildReaper& Reaper() {
+ChildReaper& Reaper()
+{
     static ChildReaper reaper;
     return reaper;
 }
 
-std::string ErrnoText(int err) { return std::strerror(err); }
+std::string ErrnoText(int err)
+{
+    return std::strerror(err);
+}
 
 // RAII for the spawn attribute objects.
 struct SpawnSetup {
@@ -131,7 +142,8 @@ struct SpawnSetup {
     posix_spawnattr_t attributes{};
     bool haveActions = false;
     bool haveAttributes = false;
-    ~SpawnSetup() {
+    ~SpawnSetup()
+    {
         if (haveActions) posix_spawn_file_actions_destroy(&actions);
         if (haveAttributes) posix_spawnattr_destroy(&attributes);
     }
@@ -139,7 +151,8 @@ struct SpawnSetup {
 
 }  // namespace
 
-ProcessStartResult StartProcess(std::u16string_view commandLine, const std::filesystem::path& workingFolder) {
+ProcessStartResult StartProcess(std::u16string_view commandLine, const std::filesystem::path& workingFolder)
+{
     ProcessStartResult result;
     try {
         std::vector<std::u16string> words = SplitCommandLine(commandLine);
@@ -201,7 +214,8 @@ ProcessStartResult StartProcess(std::u16string_view commandLine, const std::file
     return result;
 }
 
-std::optional<int> WaitForProcessExit(pid_t pid, std::chrono::milliseconds timeout) {
+std::optional<int> WaitForProcessExit(pid_t pid, std::chrono::milliseconds timeout)
+{
     return Reaper().Wait(pid, timeout);
 }
 

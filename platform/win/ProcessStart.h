@@ -6,12 +6,12 @@
 // standard streams of this process, no other open files, and default signal
 // handling. Children are reaped in the background; nobody has to wait.
 
+#include <sys/types.h>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace vn::win {
 
@@ -23,8 +23,7 @@ struct ProcessStartResult {
 
 // Starts the command in `workingFolder`, which must exist. Any thread except
 // the audio thread (it allocates and makes a system call that may block).
-ProcessStartResult StartProcess(std::u16string_view commandLine,
-                                const std::filesystem::path& workingFolder);
+ProcessStartResult StartProcess(std::u16string_view commandLine, const std::filesystem::path& workingFolder);
 
 // The exit status of a child that StartProcess started: its exit code, or
 // 128 + the signal that ended it; -1 when it was reaped by someone else.

@@ -10,7 +10,10 @@
 
 namespace vn::win {
 
-constexpr bool IsPathSeparator(char16_t c) noexcept { return c == u'\\' || c == u'/'; }
+constexpr bool IsPathSeparator(char16_t c) noexcept
+{
+    return c == u'\\' || c == u'/';
+}
 
 // True for "/…" or "\…", and for a stored name that starts with a drive
 // letter and a colon ("C:…").

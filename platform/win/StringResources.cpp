@@ -12,20 +12,23 @@ struct Table {
 };
 
 // Built on first use, so registrars in any translation unit may run first.
-Table& TheTable() {
+Table& TheTable()
+{
     static Table table;
     return table;
 }
 
 }  // namespace
 
-bool RegisterStringResource(std::uint32_t id, std::u16string_view text) {
+bool RegisterStringResource(std::uint32_t id, std::u16string_view text)
+{
     Table& table = TheTable();
     std::lock_guard lock(table.mutex);
     return table.entries.emplace(id, std::u16string(text)).second;
 }
 
-std::optional<std::u16string> FindStringResource(std::uint32_t id) {
+std::optional<std::u16string> FindStringResource(std::uint32_t id)
+{
     Table& table = TheTable();
     std::lock_guard lock(table.mutex);
     auto it = table.entries.find(id);
@@ -33,7 +36,8 @@ std::optional<std::u16string> FindStringResource(std::uint32_t id) {
     return it->second;
 }
 
-StringResourceRegistrar::StringResourceRegistrar(std::initializer_list<StringResource> entries) {
+StringResourceRegistrar::StringResourceRegistrar(std::initializer_list<StringResource> entries)
+{
     for (const StringResource& entry : entries) RegisterStringResource(entry.id, entry.text);
 }
 

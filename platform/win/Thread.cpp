@@ -1,18 +1,20 @@
 #include "platform/win/Thread.h"
 
-#include <chrono>
-#include <future>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <chrono>
+#include <future>
 
 namespace vn::win {
 
-ThreadId GetCurrentThreadId() noexcept {
+ThreadId GetCurrentThreadId() noexcept
+{
     thread_local const ThreadId id = static_cast<ThreadId>(::syscall(SYS_gettid));
     return id;
 }
 
-void Sleep(std::uint32_t milliseconds) noexcept {
+void Sleep(std::uint32_t milliseconds) noexcept
+{
     if (milliseconds == 0) {
         std::this_thread::yield();
     } else {
@@ -20,13 +22,18 @@ void Sleep(std::uint32_t milliseconds) noexcept {
     }
 }
 
-Thread::~Thread() { Join(); }
+Thread::~Thread()
+{
+    Join();
+}
 
-Thread::Thread(Thread&& other) noexcept : thread_(std::move(other.thread_)), id_(other.id_) {
+Thread::Thread(Thread&& other) noexcept : thread_(std::move(other.thread_)), id_(other.id_)
+{
     other.id_ = 0;
 }
 
-Thread& Thread::operator=(Thread&& other) noexcept {
+Thread& Thread::operator=(Thread&& other) noexcept
+{
     if (this != &other) {
         Join();
         thread_ = std::move(other.thread_);
@@ -36,7 +43,8 @@ Thread& Thread::operator=(Thread&& other) noexcept {
     return *this;
 }
 
-bool Thread::Start(std::function<void()> body) {
+bool Thread::Start(std::function<void()> body)
+{
     if (thread_.joinable() || !body) return false;
     try {
         std::promise<ThreadId> started;
@@ -47,8 +55,7 @@ bool Thread::Start(std::function<void()> body) {
             // its own failures.
             try {
                 body();
-            } catch (...) {
-            }
+            } catch (...) {}
         });
         id_ = id.get();
         return true;
@@ -57,12 +64,12 @@ bool Thread::Start(std::function<void()> body) {
     }
 }
 
-void Thread::Join() noexcept {
+void Thread::Join() noexcept
+{
     if (thread_.joinable()) {
         try {
             thread_.join();
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     id_ = 0;
 }

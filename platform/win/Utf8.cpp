@@ -3,9 +3,13 @@
 #include "platform/text/Utf.h"
 
 namespace vn::win {
-std::string Utf16ToUtf8(std::u16string_view text) { return vn::text::Utf16ToUtf8(text); }
+std::string Utf16ToUtf8(std::u16string_view text)
+{
+    return vn::text::Utf16ToUtf8(text);
+}
 
-std::size_t Utf16ToUtf8Into(std::u16string_view text, char* out, std::size_t capacity) noexcept {
+std::size_t Utf16ToUtf8Into(std::u16string_view text, char* out, std::size_t capacity) noexcept
+{
     if (capacity == 0) return 0;
     std::size_t used = 0;
     char buf[4];
@@ -18,6 +22,9 @@ std::size_t Utf16ToUtf8Into(std::u16string_view text, char* out, std::size_t cap
     return used;
 }
 
-std::u16string Utf8ToUtf16(std::string_view text) { return vn::text::Utf8ToUtf16(text); }
+std::u16string Utf8ToUtf16(std::string_view text)
+{
+    return vn::text::Utf8ToUtf16(text);
+}
 
 }  // namespace vn::win

@@ -15,14 +15,27 @@ struct ButtonState final : ControlData {
     LRESULT check = BST_UNCHECKED;
 };
 
-DWORD Kind(HWND h) { return StyleOf(h) & BS_TYPEMASK; }
-bool IsPush(DWORD kind) { return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON; }
-bool IsCheck(DWORD kind) { return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX; }
-bool IsRadio(DWORD kind) { return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON; }
+DWORD Kind(HWND h)
+{
+    return StyleOf(h) & BS_TYPEMASK;
+}
+bool IsPush(DWORD kind)
+{
+    return kind == BS_PUSHBUTTON || kind == BS_DEFPUSHBUTTON;
+}
+bool IsCheck(DWORD kind)
+{
+    return kind == BS_CHECKBOX || kind == BS_AUTOCHECKBOX;
+}
+bool IsRadio(DWORD kind)
+{
+    return kind == BS_RADIOBUTTON || kind == BS_AUTORADIOBUTTON;
+}
 
 // The other automatic radio buttons of h's group (from the sibling with
 // WS_GROUP at or before h up to the next one) lose their check.
-void UncheckGroup(HWND h) {
+void UncheckGroup(HWND h)
+{
     HWND first = h;
     while (!(StyleOf(first) & WS_GROUP)) {
         HWND previous = GetWindow(first, GW_HWNDPREV);
@@ -36,7 +49,8 @@ void UncheckGroup(HWND h) {
     }
 }
 
-void Click(HWND h) {
+void Click(HWND h)
+{
     ButtonState* s = ControlOf<ButtonState>(h);
     const DWORD kind = Kind(h);
     if (kind == BS_AUTOCHECKBOX) s->check = s->check ? BST_UNCHECKED : BST_CHECKED;
@@ -48,14 +62,16 @@ void Click(HWND h) {
     NotifyCommand(h, BN_CLICKED);
 }
 
-void SetPressed(HWND h, bool pressed) {
+void SetPressed(HWND h, bool pressed)
+{
     ButtonState* s = ControlOf<ButtonState>(h);
     if (s->pressed == pressed) return;
     s->pressed = pressed;
     Redraw(h);
 }
 
-void PaintPush(HWND h, HDC dc, RECT r, ButtonState& s) {
+void PaintPush(HWND h, HDC dc, RECT r, ButtonState& s)
+{
     const bool enabled = IsWindowEnabled(h);
     FillSys(dc, r, vn::gdi::COLOR_BTNFACE);
     if (Kind(h) == BS_DEFPUSHBUTTON) {
@@ -75,7 +91,8 @@ void PaintPush(HWND h, HDC dc, RECT r, ButtonState& s) {
     }
 }
 
-void PaintCheck(HWND h, HDC dc, RECT r, ButtonState& s, bool radio) {
+void PaintCheck(HWND h, HDC dc, RECT r, ButtonState& s, bool radio)
+{
     HBRUSH back = ControlColors(h, dc, WM_CTLCOLORSTATIC);
     vn::gdi::FillRect(dc, &r, back);
     const int box = 13;
@@ -116,7 +133,8 @@ void PaintCheck(HWND h, HDC dc, RECT r, ButtonState& s, bool radio) {
     }
 }
 
-void PaintGroup(HWND h, HDC dc, RECT r) {
+void PaintGroup(HWND h, HDC dc, RECT r)
+{
     HBRUSH back = ControlColors(h, dc, WM_CTLCOLORSTATIC);
     const vn::gdi::TEXTMETRICW tm = FontMetrics(h);
     RECT frame{r.left, r.top + tm.tmHeight / 2, r.right, r.bottom};
@@ -132,12 +150,14 @@ void PaintGroup(HWND h, HDC dc, RECT r) {
     vn::gdi::DrawText(dc, text, &label, vn::gdi::DT_LEFT | vn::gdi::DT_SINGLELINE);
 }
 
-void PaintOwnerDrawn(HWND h, HDC dc, RECT r, ButtonState& s, UINT action) {
+void PaintOwnerDrawn(HWND h, HDC dc, RECT r, ButtonState& s, UINT action)
+{
     DRAWITEMSTRUCT item;
     item.CtlType = ODT_BUTTON;
     item.CtlID = static_cast<UINT>(GetDlgCtrlID(h));
     item.itemAction = action;
-    item.itemState = (s.pressed ? ODS_SELECTED : 0) | (s.focused ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
+    item.itemState =
+        (s.pressed ? ODS_SELECTED : 0) | (s.focused ? ODS_FOCUS : 0) | (IsWindowEnabled(h) ? 0 : ODS_DISABLED);
     item.hwndItem = h;
     item.hDC = dc;
     item.rcItem = r;
@@ -145,114 +165,126 @@ void PaintOwnerDrawn(HWND h, HDC dc, RECT r, ButtonState& s, UINT action) {
     if (parent) SendMessage(parent, WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
 }
 
-LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT ButtonProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     ButtonState* s = ControlOf<ButtonState>(h);
     if (!s) return 0;
     const DWORD kind = Kind(h);
     switch (m) {
-        case WM_PAINT: {
-            ControlPaint paint(h);
-            if (!paint.dc()) return 0;
-            if (kind == BS_OWNERDRAW) PaintOwnerDrawn(h, paint.dc(), paint.client(), *s, ODA_DRAWENTIRE);
-            else if (kind == BS_GROUPBOX) PaintGroup(h, paint.dc(), paint.client());
-            else if (IsCheck(kind) || IsRadio(kind)) PaintCheck(h, paint.dc(), paint.client(), *s, IsRadio(kind));
-            else PaintPush(h, paint.dc(), paint.client(), *s);
-            return 0;
+    case WM_PAINT: {
+        ControlPaint paint(h);
+        if (!paint.dc()) return 0;
+        if (kind == BS_OWNERDRAW)
+            PaintOwnerDrawn(h, paint.dc(), paint.client(), *s, ODA_DRAWENTIRE);
+        else if (kind == BS_GROUPBOX)
+            PaintGroup(h, paint.dc(), paint.client());
+        else if (IsCheck(kind) || IsRadio(kind))
+            PaintCheck(h, paint.dc(), paint.client(), *s, IsRadio(kind));
+        else
+            PaintPush(h, paint.dc(), paint.client(), *s);
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        if (kind == BS_GROUPBOX) return 0;
+        if (GetFocus() != h) SetFocus(h);
+        if (!IsWindow(h)) return 0;
+        SetCapture(h);
+        s->tracking = true;
+        SetPressed(h, true);
+        return 0;
+    case WM_MOUSEMOVE:
+        if (s->tracking) {
+            RECT c;
+            GetClientRect(h, &c);
+            SetPressed(h, vn::gdi::PtInRect(c, LParamToPoint(l)));
         }
-        case WM_ERASEBKGND: return 1;
-        case WM_LBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-            if (kind == BS_GROUPBOX) return 0;
-            if (GetFocus() != h) SetFocus(h);
+        return 0;
+    case WM_LBUTTONUP:
+        if (s->tracking) {
+            s->tracking = false;
+            const bool inside = s->pressed;
+            ReleaseCapture();
             if (!IsWindow(h)) return 0;
-            SetCapture(h);
-            s->tracking = true;
-            SetPressed(h, true);
-            return 0;
-        case WM_MOUSEMOVE:
-            if (s->tracking) {
-                RECT c;
-                GetClientRect(h, &c);
-                SetPressed(h, vn::gdi::PtInRect(c, LParamToPoint(l)));
-            }
-            return 0;
-        case WM_LBUTTONUP:
-            if (s->tracking) {
-                s->tracking = false;
-                const bool inside = s->pressed;
-                ReleaseCapture();
-                if (!IsWindow(h)) return 0;
-                SetPressed(h, false);
-                if (inside) Click(h);
-            }
-            return 0;
-        case WM_CAPTURECHANGED:
-            if (s->tracking && reinterpret_cast<HWND>(l) != h) {
-                s->tracking = false;
-                SetPressed(h, false);
-            }
-            return 0;
-        case WM_KEYDOWN:
-            if (w == VK_SPACE && kind != BS_GROUPBOX) {
-                if (!s->spaceDown) {
-                    s->spaceDown = true;
-                    SetPressed(h, true);
-                }
-                return 0;
-            }
-            return DefWindowProc(h, m, w, l);
-        case WM_KEYUP:
-            if (w == VK_SPACE && s->spaceDown) {
-                s->spaceDown = false;
-                SetPressed(h, false);
-                Click(h);
-                return 0;
-            }
-            return DefWindowProc(h, m, w, l);
-        case WM_SETFOCUS:
-            s->focused = true;
-            Redraw(h);
-            if (StyleOf(h) & BS_NOTIFY) NotifyCommand(h, BN_SETFOCUS);
-            return 0;
-        case WM_KILLFOCUS:
-            s->focused = false;
-            s->spaceDown = false;
-            if (s->pressed && !s->tracking) SetPressed(h, false);
-            Redraw(h);
-            if (IsWindow(h) && (StyleOf(h) & BS_NOTIFY)) NotifyCommand(h, BN_KILLFOCUS);
-            return 0;
-        case WM_GETDLGCODE:
-            if (kind == BS_GROUPBOX) return DLGC_STATIC;
-            if (IsPush(kind)) return DLGC_BUTTON | (kind == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-            if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
-            return DLGC_BUTTON;
-        case BM_GETSTATE: return s->check | (s->pressed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
-        case BM_SETSTATE: SetPressed(h, w != 0); return 0;
-        case BM_GETCHECK: return s->check;
-        case BM_SETCHECK:
-            s->check = static_cast<LRESULT>(w);
-            Redraw(h);
-            return 0;
-        case BM_SETSTYLE:
-            SetWindowLongPtr(h, GWL_STYLE, static_cast<LONG_PTR>((StyleOf(h) & ~BS_TYPEMASK) | (w & BS_TYPEMASK)));
-            if (l) Redraw(h);
-            return 0;
-        case BM_CLICK:
-            if (IsWindowEnabled(h)) Click(h);
-            return 0;
-        case WM_SETTEXT:
-        case WM_ENABLE: {
-            LRESULT r = DefWindowProc(h, m, w, l);
-            Redraw(h);
-            return r;
+            SetPressed(h, false);
+            if (inside) Click(h);
         }
-        default: return DefWindowProc(h, m, w, l);
+        return 0;
+    case WM_CAPTURECHANGED:
+        if (s->tracking && reinterpret_cast<HWND>(l) != h) {
+            s->tracking = false;
+            SetPressed(h, false);
+        }
+        return 0;
+    case WM_KEYDOWN:
+        if (w == VK_SPACE && kind != BS_GROUPBOX) {
+            if (!s->spaceDown) {
+                s->spaceDown = true;
+                SetPressed(h, true);
+            }
+            return 0;
+        }
+        return DefWindowProc(h, m, w, l);
+    case WM_KEYUP:
+        if (w == VK_SPACE && s->spaceDown) {
+            s->spaceDown = false;
+            SetPressed(h, false);
+            Click(h);
+            return 0;
+        }
+        return DefWindowProc(h, m, w, l);
+    case WM_SETFOCUS:
+        s->focused = true;
+        Redraw(h);
+        if (StyleOf(h) & BS_NOTIFY) NotifyCommand(h, BN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        s->focused = false;
+        s->spaceDown = false;
+        if (s->pressed && !s->tracking) SetPressed(h, false);
+        Redraw(h);
+        if (IsWindow(h) && (StyleOf(h) & BS_NOTIFY)) NotifyCommand(h, BN_KILLFOCUS);
+        return 0;
+    case WM_GETDLGCODE:
+        if (kind == BS_GROUPBOX) return DLGC_STATIC;
+        if (IsPush(kind)) return DLGC_BUTTON | (kind == BS_DEFPUSHBUTTON ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+        if (IsRadio(kind)) return DLGC_BUTTON | DLGC_RADIOBUTTON;
+        return DLGC_BUTTON;
+    case BM_GETSTATE:
+        return s->check | (s->pressed ? BST_PUSHED : 0) | (s->focused ? BST_FOCUS : 0);
+    case BM_SETSTATE:
+        SetPressed(h, w != 0);
+        return 0;
+    case BM_GETCHECK:
+        return s->check;
+    case BM_SETCHECK:
+        s->check = static_cast<LRESULT>(w);
+        Redraw(h);
+        return 0;
+    case BM_SETSTYLE:
+        SetWindowLongPtr(h, GWL_STYLE, static_cast<LONG_PTR>((StyleOf(h) & ~BS_TYPEMASK) | (w & BS_TYPEMASK)));
+        if (l) Redraw(h);
+        return 0;
+    case BM_CLICK:
+        if (IsWindowEnabled(h)) Click(h);
+        return 0;
+    case WM_SETTEXT:
+    case WM_ENABLE: {
+        LRESULT r = DefWindowProc(h, m, w, l);
+        Redraw(h);
+        return r;
+    }
+    default:
+        return DefWindowProc(h, m, w, l);
     }
 }
 
 }  // namespace
 
-void RegisterButtonClass() {
+void RegisterButtonClass()
+{
     WNDCLASS wc;
     wc.style = CS_DBLCLKS | CS_PARENTDC;
     wc.lpfnWndProc = ButtonProc;

@@ -5,13 +5,15 @@
 
 using namespace vn::wnd;
 
-bool CBitmapButton::LoadBitmaps(unsigned up, unsigned down, unsigned focus, unsigned disabled) {
+bool CBitmapButton::LoadBitmaps(unsigned up, unsigned down, unsigned focus, unsigned disabled)
+{
     auto load = [](unsigned id) { return id ? LoadBitmap(nullptr, id) : nullptr; };
     return LoadBitmaps(load(up), load(down), load(focus), load(disabled));
 }
 
 bool CBitmapButton::LoadBitmaps(vn::gdi::HBITMAP up, vn::gdi::HBITMAP down, vn::gdi::HBITMAP focus,
-                                vn::gdi::HBITMAP disabled) {
+                                vn::gdi::HBITMAP disabled)
+{
     m_bitmap.DeleteObject();
     m_bitmapSel.DeleteObject();
     m_bitmapFocus.DeleteObject();
@@ -24,18 +26,23 @@ bool CBitmapButton::LoadBitmaps(vn::gdi::HBITMAP up, vn::gdi::HBITMAP down, vn::
     return true;
 }
 
-void CBitmapButton::SizeToContent() {
+void CBitmapButton::SizeToContent()
+{
     vn::gdi::BITMAP info;
     if (!m_bitmap.GetBitmap(&info)) return;
     SetWindowPos(nullptr, 0, 0, info.bmWidth, info.bmHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void CBitmapButton::DrawItem(DRAWITEMSTRUCT* item) {
+void CBitmapButton::DrawItem(DRAWITEMSTRUCT* item)
+{
     if (!item) return;
     CBitmap* picture = &m_bitmap;
-    if ((item->itemState & ODS_SELECTED) && m_bitmapSel.m_hObject) picture = &m_bitmapSel;
-    else if ((item->itemState & ODS_FOCUS) && m_bitmapFocus.m_hObject) picture = &m_bitmapFocus;
-    else if ((item->itemState & ODS_DISABLED) && m_bitmapDisabled.m_hObject) picture = &m_bitmapDisabled;
+    if ((item->itemState & ODS_SELECTED) && m_bitmapSel.m_hObject)
+        picture = &m_bitmapSel;
+    else if ((item->itemState & ODS_FOCUS) && m_bitmapFocus.m_hObject)
+        picture = &m_bitmapFocus;
+    else if ((item->itemState & ODS_DISABLED) && m_bitmapDisabled.m_hObject)
+        picture = &m_bitmapDisabled;
     CDC* dc = CDC::FromHandle(item->hDC);
     CDC memory;
     if (!picture->m_hObject || !memory.CreateCompatibleDC(dc)) return;
@@ -45,12 +52,14 @@ void CBitmapButton::DrawItem(DRAWITEMSTRUCT* item) {
     memory.SelectObject(old);
 }
 
-bool CToolTipCtrl::Create(CWnd* parent, DWORD style) {
+bool CToolTipCtrl::Create(CWnd* parent, DWORD style)
+{
     return CreateEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASS, u"", WS_POPUP | style, 0, 0, 0, 0,
                     parent ? parent->m_hWnd : nullptr, 0);
 }
 
-bool CToolTipCtrl::AddTool(CWnd* wnd, std::u16string_view text, const vn::gdi::RECT* rect, UINT_PTR id) {
+bool CToolTipCtrl::AddTool(CWnd* wnd, std::u16string_view text, const vn::gdi::RECT* rect, UINT_PTR id)
+{
     if (!wnd) return false;
     TOOLINFO info;
     info.hwnd = wnd->m_hWnd;
@@ -66,7 +75,8 @@ bool CToolTipCtrl::AddTool(CWnd* wnd, std::u16string_view text, const vn::gdi::R
     return SendMessage(TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info)) != 0;
 }
 
-void CToolTipCtrl::DelTool(CWnd* wnd, UINT_PTR id) {
+void CToolTipCtrl::DelTool(CWnd* wnd, UINT_PTR id)
+{
     if (!wnd) return;
     TOOLINFO info;
     info.hwnd = wnd->m_hWnd;
@@ -74,19 +84,22 @@ void CToolTipCtrl::DelTool(CWnd* wnd, UINT_PTR id) {
     SendMessage(TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&info));
 }
 
-void CEdit::SetSel(int start, int end, bool noScroll) {
+void CEdit::SetSel(int start, int end, bool noScroll)
+{
     SendMessage(EM_SETSEL, static_cast<WPARAM>(static_cast<std::intptr_t>(start)), end);
     if (!noScroll) SendMessage(EM_SCROLLCARET);
 }
 
-void CEdit::GetSel(int& start, int& end) const {
+void CEdit::GetSel(int& start, int& end) const
+{
     DWORD a = 0, b = 0;
     SendMessage(EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
     start = static_cast<int>(a);
     end = static_cast<int>(b);
 }
 
-void CEdit::ReplaceSel(std::u16string_view text, bool canUndo) {
+void CEdit::ReplaceSel(std::u16string_view text, bool canUndo)
+{
     std::u16string zero(text);
     SendMessage(EM_REPLACESEL, canUndo ? 1 : 0, reinterpret_cast<LPARAM>(zero.c_str()));
 }

@@ -9,25 +9,31 @@
 class CStatic : public CWnd {
 public:
     bool Create(std::u16string_view text, vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent,
-                unsigned id = 0xFFFF) {
+                unsigned id = 0xFFFF)
+    {
         return CWnd::Create(vn::wnd::WC_STATIC, text, style, rect, parent, id);
     }
 };
 
 class CButton : public CWnd {
 public:
-    bool Create(std::u16string_view caption, vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id) {
+    bool Create(std::u16string_view caption, vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id)
+    {
         return CWnd::Create(vn::wnd::WC_BUTTON, caption, style, rect, parent, id);
     }
     vn::wnd::UINT GetState() const { return static_cast<vn::wnd::UINT>(SendMessage(vn::wnd::BM_GETSTATE)); }
     void SetState(bool pushed) { SendMessage(vn::wnd::BM_SETSTATE, pushed ? 1 : 0); }
     int GetCheck() const { return static_cast<int>(SendMessage(vn::wnd::BM_GETCHECK)); }
     void SetCheck(int check) { SendMessage(vn::wnd::BM_SETCHECK, static_cast<vn::wnd::WPARAM>(check)); }
-    void SetButtonStyle(vn::wnd::UINT style, bool redraw = true) { SendMessage(vn::wnd::BM_SETSTYLE, style, redraw ? 1 : 0); }
+    void SetButtonStyle(vn::wnd::UINT style, bool redraw = true)
+    {
+        SendMessage(vn::wnd::BM_SETSTYLE, style, redraw ? 1 : 0);
+    }
     // Owner-drawn buttons (BS_OWNERDRAW) draw in DrawItem, called for the
     // reflected WM_DRAWITEM.
     virtual void DrawItem(vn::wnd::DRAWITEMSTRUCT* item) { (void)item; }
-    bool OnReflectedDrawItem(vn::wnd::DRAWITEMSTRUCT* item) override {
+    bool OnReflectedDrawItem(vn::wnd::DRAWITEMSTRUCT* item) override
+    {
         DrawItem(item);
         return true;
     }
@@ -49,15 +55,18 @@ public:
 
 class CEdit : public CWnd {
 public:
-    bool Create(vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id) {
+    bool Create(vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id)
+    {
         return CWnd::Create(vn::wnd::WC_EDIT, u"", style, rect, parent, id);
     }
     void SetSel(int start, int end, bool noScroll = false);
     void GetSel(int& start, int& end) const;
     void ReplaceSel(std::u16string_view text, bool canUndo = false);
     bool SetReadOnly(bool readOnly = true) { return SendMessage(vn::wnd::EM_SETREADONLY, readOnly ? 1 : 0) != 0; }
-    void SetMargins(unsigned left, unsigned right) {
-        SendMessage(vn::wnd::EM_SETMARGINS, vn::wnd::EC_LEFTMARGIN | vn::wnd::EC_RIGHTMARGIN, vn::wnd::MAKELPARAM(left, right));
+    void SetMargins(unsigned left, unsigned right)
+    {
+        SendMessage(vn::wnd::EM_SETMARGINS, vn::wnd::EC_LEFTMARGIN | vn::wnd::EC_RIGHTMARGIN,
+                    vn::wnd::MAKELPARAM(left, right));
     }
     void SetLimitText(unsigned max) { SendMessage(vn::wnd::EM_LIMITTEXT, max); }
     bool GetModify() const { return SendMessage(vn::wnd::EM_GETMODIFY) != 0; }
@@ -76,16 +85,25 @@ template <vn::wnd::UINT Add, vn::wnd::UINT Insert, vn::wnd::UINT Delete, vn::wnd
 class CListOperations : public CWnd {
 public:
     int AddString(std::u16string_view text) { return static_cast<int>(SendText(Add, 0, text)); }
-    int InsertString(int index, std::u16string_view text) {
-        return static_cast<int>(SendText(Insert, static_cast<vn::wnd::WPARAM>(static_cast<std::intptr_t>(index)), text));
+    int InsertString(int index, std::u16string_view text)
+    {
+        return static_cast<int>(
+            SendText(Insert, static_cast<vn::wnd::WPARAM>(static_cast<std::intptr_t>(index)), text));
     }
     int DeleteString(unsigned index) { return static_cast<int>(SendMessage(Delete, index)); }
     void ResetContent() { SendMessage(Reset); }
     int GetCount() const { return static_cast<int>(SendMessage(Count)); }
     int GetCurSel() const { return static_cast<int>(SendMessage(GetSel)); }
-    int SetCurSel(int index) { return static_cast<int>(SendMessage(SetSel, static_cast<vn::wnd::WPARAM>(static_cast<std::intptr_t>(index)))); }
-    int GetTextLength(int index) const { return static_cast<int>(SendMessage(GetTextLen, static_cast<vn::wnd::WPARAM>(index))); }
-    void GetItemText(int index, CString& text) const {
+    int SetCurSel(int index)
+    {
+        return static_cast<int>(SendMessage(SetSel, static_cast<vn::wnd::WPARAM>(static_cast<std::intptr_t>(index))));
+    }
+    int GetTextLength(int index) const
+    {
+        return static_cast<int>(SendMessage(GetTextLen, static_cast<vn::wnd::WPARAM>(index)));
+    }
+    void GetItemText(int index, CString& text) const
+    {
         const int length = GetTextLength(index);
         if (length < 0) {
             text.Empty();
@@ -96,16 +114,20 @@ public:
         buffer.resize(static_cast<std::size_t>(length));
         text = CString(buffer);
     }
-    int SetItemData(int index, vn::wnd::LPARAM data) {
+    int SetItemData(int index, vn::wnd::LPARAM data)
+    {
         return static_cast<int>(SendMessage(SetData, static_cast<vn::wnd::WPARAM>(index), data));
     }
     vn::wnd::LPARAM GetItemData(int index) const { return SendMessage(GetData, static_cast<vn::wnd::WPARAM>(index)); }
-    int FindStringExact(int after, std::u16string_view text) const {
-        return static_cast<int>(SendText(FindExact, static_cast<vn::wnd::WPARAM>(static_cast<std::intptr_t>(after)), text));
+    int FindStringExact(int after, std::u16string_view text) const
+    {
+        return static_cast<int>(
+            SendText(FindExact, static_cast<vn::wnd::WPARAM>(static_cast<std::intptr_t>(after)), text));
     }
 
 private:
-    vn::wnd::LRESULT SendText(vn::wnd::UINT message, vn::wnd::WPARAM wParam, std::u16string_view text) const {
+    vn::wnd::LRESULT SendText(vn::wnd::UINT message, vn::wnd::WPARAM wParam, std::u16string_view text) const
+    {
         std::u16string zero(text);
         return SendMessage(message, wParam, reinterpret_cast<vn::wnd::LPARAM>(zero.c_str()));
     }
@@ -113,11 +135,12 @@ private:
 
 class CComboBox
     : public CListOperations<vn::wnd::CB_ADDSTRING, vn::wnd::CB_INSERTSTRING, vn::wnd::CB_DELETESTRING,
-                             vn::wnd::CB_RESETCONTENT, vn::wnd::CB_GETCOUNT, vn::wnd::CB_GETCURSEL, vn::wnd::CB_SETCURSEL,
-                             vn::wnd::CB_GETLBTEXT, vn::wnd::CB_GETLBTEXTLEN, vn::wnd::CB_SETITEMDATA,
-                             vn::wnd::CB_GETITEMDATA, vn::wnd::CB_FINDSTRINGEXACT> {
+                             vn::wnd::CB_RESETCONTENT, vn::wnd::CB_GETCOUNT, vn::wnd::CB_GETCURSEL,
+                             vn::wnd::CB_SETCURSEL, vn::wnd::CB_GETLBTEXT, vn::wnd::CB_GETLBTEXTLEN,
+                             vn::wnd::CB_SETITEMDATA, vn::wnd::CB_GETITEMDATA, vn::wnd::CB_FINDSTRINGEXACT> {
 public:
-    bool Create(vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id) {
+    bool Create(vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id)
+    {
         return CWnd::Create(vn::wnd::WC_COMBOBOX, u"", style, rect, parent, id);
     }
     void GetLBText(int index, CString& text) const { GetItemText(index, text); }
@@ -127,26 +150,31 @@ public:
     int GetItemHeight(int = 0) const { return static_cast<int>(SendMessage(vn::wnd::CB_GETITEMHEIGHT)); }
 };
 
-class CListBox
-    : public CListOperations<vn::wnd::LB_ADDSTRING, vn::wnd::LB_INSERTSTRING, vn::wnd::LB_DELETESTRING,
-                             vn::wnd::LB_RESETCONTENT, vn::wnd::LB_GETCOUNT, vn::wnd::LB_GETCURSEL, vn::wnd::LB_SETCURSEL,
-                             vn::wnd::LB_GETTEXT, vn::wnd::LB_GETTEXTLEN, vn::wnd::LB_SETITEMDATA,
-                             vn::wnd::LB_GETITEMDATA, vn::wnd::LB_FINDSTRINGEXACT> {
+class CListBox : public CListOperations<vn::wnd::LB_ADDSTRING, vn::wnd::LB_INSERTSTRING, vn::wnd::LB_DELETESTRING,
+                                        vn::wnd::LB_RESETCONTENT, vn::wnd::LB_GETCOUNT, vn::wnd::LB_GETCURSEL,
+                                        vn::wnd::LB_SETCURSEL, vn::wnd::LB_GETTEXT, vn::wnd::LB_GETTEXTLEN,
+                                        vn::wnd::LB_SETITEMDATA, vn::wnd::LB_GETITEMDATA, vn::wnd::LB_FINDSTRINGEXACT> {
 public:
-    bool Create(vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id) {
+    bool Create(vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id)
+    {
         return CWnd::Create(vn::wnd::WC_LISTBOX, u"", style, rect, parent, id);
     }
     void GetText(int index, CString& text) const { GetItemText(index, text); }
     int GetTopIndex() const { return static_cast<int>(SendMessage(vn::wnd::LB_GETTOPINDEX)); }
-    int SetTopIndex(int index) { return static_cast<int>(SendMessage(vn::wnd::LB_SETTOPINDEX, static_cast<vn::wnd::WPARAM>(index))); }
+    int SetTopIndex(int index)
+    {
+        return static_cast<int>(SendMessage(vn::wnd::LB_SETTOPINDEX, static_cast<vn::wnd::WPARAM>(index)));
+    }
 };
 
 class CSliderCtrl : public CWnd {
 public:
-    bool Create(vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id) {
+    bool Create(vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id)
+    {
         return CWnd::Create(vn::wnd::TRACKBAR_CLASS, u"", style, rect, parent, id);
     }
-    void SetRange(int min, int max, bool redraw = false) {
+    void SetRange(int min, int max, bool redraw = false)
+    {
         SendMessage(vn::wnd::TBM_SETRANGEMIN, 0, min);
         SendMessage(vn::wnd::TBM_SETRANGEMAX, redraw ? 1 : 0, max);
     }
@@ -154,7 +182,8 @@ public:
     void SetRangeMax(int max, bool redraw = false) { SendMessage(vn::wnd::TBM_SETRANGEMAX, redraw ? 1 : 0, max); }
     int GetRangeMin() const { return static_cast<int>(SendMessage(vn::wnd::TBM_GETRANGEMIN)); }
     int GetRangeMax() const { return static_cast<int>(SendMessage(vn::wnd::TBM_GETRANGEMAX)); }
-    void GetRange(int& min, int& max) const {
+    void GetRange(int& min, int& max) const
+    {
         min = GetRangeMin();
         max = GetRangeMax();
     }
@@ -167,35 +196,52 @@ public:
 
 class CSpinButtonCtrl : public CWnd {
 public:
-    bool Create(vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id) {
+    bool Create(vn::wnd::DWORD style, const vn::gdi::RECT& rect, CWnd* parent, unsigned id)
+    {
         return CWnd::Create(vn::wnd::UPDOWN_CLASS, u"", style, rect, parent, id);
     }
-    void SetRange(short lower, short upper) {
+    void SetRange(short lower, short upper)
+    {
         SendMessage(vn::wnd::UDM_SETRANGE, 0,
                     vn::wnd::MAKELPARAM(static_cast<unsigned>(static_cast<std::uint16_t>(upper)),
                                         static_cast<unsigned>(static_cast<std::uint16_t>(lower))));
     }
-    void SetRange32(int lower, int upper) {
+    void SetRange32(int lower, int upper)
+    {
         SendMessage(vn::wnd::UDM_SETRANGE32, static_cast<vn::wnd::WPARAM>(static_cast<std::intptr_t>(lower)), upper);
     }
-    void GetRange32(int& lower, int& upper) const {
-        SendMessage(vn::wnd::UDM_GETRANGE32, reinterpret_cast<vn::wnd::WPARAM>(&lower), reinterpret_cast<vn::wnd::LPARAM>(&upper));
+    void GetRange32(int& lower, int& upper) const
+    {
+        SendMessage(vn::wnd::UDM_GETRANGE32, reinterpret_cast<vn::wnd::WPARAM>(&lower),
+                    reinterpret_cast<vn::wnd::LPARAM>(&upper));
     }
-    int SetPos(int pos) { return static_cast<int>(SendMessage(vn::wnd::UDM_SETPOS, 0, vn::wnd::MAKELPARAM(static_cast<unsigned>(pos), 0))); }
+    int SetPos(int pos)
+    {
+        return static_cast<int>(
+            SendMessage(vn::wnd::UDM_SETPOS, 0, vn::wnd::MAKELPARAM(static_cast<unsigned>(pos), 0)));
+    }
     int GetPos() const { return static_cast<int>(SendMessage(vn::wnd::UDM_GETPOS)); }
     int SetPos32(int pos) { return static_cast<int>(SendMessage(vn::wnd::UDM_SETPOS32, 0, pos)); }
-    int GetPos32(bool* error = nullptr) const {
+    int GetPos32(bool* error = nullptr) const
+    {
         vn::wnd::BOOL e = 0;
         const int pos = static_cast<int>(SendMessage(vn::wnd::UDM_GETPOS32, 0, reinterpret_cast<vn::wnd::LPARAM>(&e)));
         if (error) *error = e != 0;
         return pos;
     }
-    CWnd* SetBuddy(CWnd* buddy) {
+    CWnd* SetBuddy(CWnd* buddy)
+    {
         return CWnd::FromHandle(reinterpret_cast<vn::wnd::HWND>(
             SendMessage(vn::wnd::UDM_SETBUDDY, reinterpret_cast<vn::wnd::WPARAM>(buddy ? buddy->m_hWnd : nullptr))));
     }
-    CWnd* GetBuddy() const { return CWnd::FromHandle(reinterpret_cast<vn::wnd::HWND>(SendMessage(vn::wnd::UDM_GETBUDDY))); }
-    int SetBase(int base) { return static_cast<int>(SendMessage(vn::wnd::UDM_SETBASE, static_cast<vn::wnd::WPARAM>(base))); }
+    CWnd* GetBuddy() const
+    {
+        return CWnd::FromHandle(reinterpret_cast<vn::wnd::HWND>(SendMessage(vn::wnd::UDM_GETBUDDY)));
+    }
+    int SetBase(int base)
+    {
+        return static_cast<int>(SendMessage(vn::wnd::UDM_SETBASE, static_cast<vn::wnd::WPARAM>(base)));
+    }
 };
 
 class CToolTipCtrl : public CWnd {
@@ -203,7 +249,10 @@ public:
     bool Create(CWnd* parent, vn::wnd::DWORD style = 0);
     bool AddTool(CWnd* wnd, std::u16string_view text, const vn::gdi::RECT* rect = nullptr, vn::wnd::UINT_PTR id = 0);
     void DelTool(CWnd* wnd, vn::wnd::UINT_PTR id = 0);
-    void RelayEvent(vn::wnd::MSG* msg) { SendMessage(vn::wnd::TTM_RELAYEVENT, 0, reinterpret_cast<vn::wnd::LPARAM>(msg)); }
+    void RelayEvent(vn::wnd::MSG* msg)
+    {
+        SendMessage(vn::wnd::TTM_RELAYEVENT, 0, reinterpret_cast<vn::wnd::LPARAM>(msg));
+    }
     int SetMaxTipWidth(int width) { return static_cast<int>(SendMessage(vn::wnd::TTM_SETMAXTIPWIDTH, 0, width)); }
     void Activate(bool active) { SendMessage(vn::wnd::TTM_ACTIVATE, active ? 1 : 0); }
     void Pop() { SendMessage(vn::wnd::TTM_POP); }

@@ -12,18 +12,26 @@ using namespace vn::wnd;
 
 namespace {
 
-void AttachDialog(HWND hwnd, void* context) { static_cast<CWnd*>(context)->SubclassWindow(hwnd); }
+void AttachDialog(HWND hwnd, void* context)
+{
+    static_cast<CWnd*>(context)->SubclassWindow(hwnd);
+}
 
-std::u16string Ascii(const std::string& s) { return std::u16string(s.begin(), s.end()); }
+std::u16string Ascii(const std::string& s)
+{
+    return std::u16string(s.begin(), s.end());
+}
 
 }  // namespace
 
-HWND CDataExchange::PrepareCtrl(int id) {
+HWND CDataExchange::PrepareCtrl(int id)
+{
     last_ = vn::wnd::GetDlgItem(m_pDlgWnd ? m_pDlgWnd->m_hWnd : nullptr, id);
     return last_;
 }
 
-void CDataExchange::Fail() {
+void CDataExchange::Fail()
+{
     if (m_bSaveAndValidate && IsWindow(last_)) {
         SetFocus(last_);
         if (SendMessage(last_, WM_GETDLGCODE) & DLGC_HASSETSEL) SendMessage(last_, EM_SETSEL, 0, -1);
@@ -34,14 +42,16 @@ void CDataExchange::Fail() {
 namespace {
 
 // The class library's prompt for a value that is not a number.
-void NotANumber(CDataExchange* dx, const char16_t* text) {
+void NotANumber(CDataExchange* dx, const char16_t* text)
+{
     vn::win::ShowMessageBox(text, u"", vn::win::MB_OK | vn::win::MB_ICONEXCLAMATION);
     dx->Fail();
 }
 
 }  // namespace
 
-void DDX_Text(CDataExchange* dx, int id, int& value) {
+void DDX_Text(CDataExchange* dx, int id, int& value)
+{
     HWND control = dx->PrepareEditCtrl(id);
     if (!dx->m_bSaveAndValidate) {
         SetWindowText(control, Ascii(std::to_string(value)));
@@ -53,7 +63,8 @@ void DDX_Text(CDataExchange* dx, int id, int& value) {
     value = v;
 }
 
-void DDX_Text(CDataExchange* dx, int id, unsigned& value) {
+void DDX_Text(CDataExchange* dx, int id, unsigned& value)
+{
     HWND control = dx->PrepareEditCtrl(id);
     if (!dx->m_bSaveAndValidate) {
         SetWindowText(control, Ascii(std::to_string(value)));
@@ -65,13 +76,17 @@ void DDX_Text(CDataExchange* dx, int id, unsigned& value) {
     value = v;
 }
 
-void DDX_Text(CDataExchange* dx, int id, CString& value) {
+void DDX_Text(CDataExchange* dx, int id, CString& value)
+{
     HWND control = dx->PrepareEditCtrl(id);
-    if (dx->m_bSaveAndValidate) value = CString(GetWindowText(control));
-    else SetWindowText(control, value.view());
+    if (dx->m_bSaveAndValidate)
+        value = CString(GetWindowText(control));
+    else
+        SetWindowText(control, value.view());
 }
 
-void DDX_Text(CDataExchange* dx, int id, double& value) {
+void DDX_Text(CDataExchange* dx, int id, double& value)
+{
     HWND control = dx->PrepareEditCtrl(id);
     if (!dx->m_bSaveAndValidate) {
         SetWindowText(control, Ascii(vn::text::FormatDouble(value, 'g', 15)));
@@ -85,32 +100,39 @@ void DDX_Text(CDataExchange* dx, int id, double& value) {
     value = parsed.value;
 }
 
-void DDX_Control(CDataExchange* dx, int id, CWnd& control) {
+void DDX_Control(CDataExchange* dx, int id, CWnd& control)
+{
     if (control.m_hWnd) return;
     HWND item = dx->PrepareCtrl(id);
     if (item) control.SubclassWindow(item);
 }
 
-void DDV_MinMaxInt(CDataExchange* dx, int value, int min, int max) {
+void DDV_MinMaxInt(CDataExchange* dx, int value, int min, int max)
+{
     if (!dx->m_bSaveAndValidate || (value >= min && value <= max)) return;
-    const std::string text = "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".";
+    const std::string text =
+        "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".";
     vn::win::ShowMessageBox(Ascii(text), u"", vn::win::MB_OK | vn::win::MB_ICONEXCLAMATION);
     dx->Fail();
 }
 
-void DDV_MinMaxUInt(CDataExchange* dx, unsigned value, unsigned min, unsigned max) {
+void DDV_MinMaxUInt(CDataExchange* dx, unsigned value, unsigned min, unsigned max)
+{
     if (!dx->m_bSaveAndValidate || (value >= min && value <= max)) return;
-    const std::string text = "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".";
+    const std::string text =
+        "Please enter an integer between " + std::to_string(min) + " and " + std::to_string(max) + ".";
     vn::win::ShowMessageBox(Ascii(text), u"", vn::win::MB_OK | vn::win::MB_ICONEXCLAMATION);
     dx->Fail();
 }
 
-const DialogTemplate* CDialog::Template() const {
+const DialogTemplate* CDialog::Template() const
+{
     if (m_template) return &*m_template;
     return FindDialogResource(m_templateId);
 }
 
-bool CDialog::CreateWindowFromTemplate(const DialogTemplate& t, HWND owner, bool visible) {
+bool CDialog::CreateWindowFromTemplate(const DialogTemplate& t, HWND owner, bool visible)
+{
     DialogTemplate copy = t;
     if (!visible) copy.style &= ~WS_VISIBLE;
     SetCreationHook(&AttachDialog, this);
@@ -119,7 +141,8 @@ bool CDialog::CreateWindowFromTemplate(const DialogTemplate& t, HWND owner, bool
     return h && m_hWnd == h;
 }
 
-std::intptr_t CDialog::DoModal() {
+std::intptr_t CDialog::DoModal()
+{
     const DialogTemplate* t = Template();
     if (!t || m_hWnd) return -1;
     const HWND owner = m_pParentWnd ? m_pParentWnd->m_hWnd : nullptr;
@@ -128,27 +151,37 @@ std::intptr_t CDialog::DoModal() {
     return RunModalDialog(m_hWnd, owner, focus);
 }
 
-bool CDialog::Create(unsigned templateId, CWnd* parent) {
+bool CDialog::Create(unsigned templateId, CWnd* parent)
+{
     m_templateId = templateId;
     m_pParentWnd = parent;
     const DialogTemplate* t = Template();
     return t && CreateWindowFromTemplate(*t, parent ? parent->m_hWnd : nullptr, true);
 }
 
-void CDialog::EndDialog(int result) { vn::wnd::EndDialog(m_hWnd, result); }
+void CDialog::EndDialog(int result)
+{
+    vn::wnd::EndDialog(m_hWnd, result);
+}
 
-bool CDialog::OnInitDialog() {
+bool CDialog::OnInitDialog()
+{
     UpdateData(false);
     return true;
 }
 
-void CDialog::OnOK() {
+void CDialog::OnOK()
+{
     if (UpdateData(true)) EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
 
-LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (message == WM_INITDIALOG) return OnInitDialog() ? 1 : 0;
     if (message == WM_COMMAND && (HIWORD(wParam) == BN_CLICKED || lParam == 0)) {
         const int id = LOWORD(wParam);
@@ -159,15 +192,18 @@ LRESULT CDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
                 child && child != this && child->OnChildNotify(message, wParam, lParam, &result))
                 return result;
             if (OnCommand(wParam, lParam)) return 0;
-            if (id == IDOK) OnOK();
-            else OnCancel();
+            if (id == IDOK)
+                OnOK();
+            else
+                OnCancel();
             return 0;
         }
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
-bool CDialog::PreTranslateMessage(MSG* msg) {
+bool CDialog::PreTranslateMessage(MSG* msg)
+{
     if (CWnd::PreTranslateMessage(msg)) return true;
     return msg && IsDialogMessage(m_hWnd, msg);
 }

@@ -10,7 +10,11 @@
 class CPaintDC : public CDC {
 public:
     explicit CPaintDC(CWnd* wnd) : m_hWnd(wnd ? wnd->m_hWnd : nullptr) { Attach(vn::wnd::BeginPaint(m_hWnd, &m_ps)); }
-    ~CPaintDC() override { vn::wnd::EndPaint(m_hWnd, &m_ps); Detach(); }
+    ~CPaintDC() override
+    {
+        vn::wnd::EndPaint(m_hWnd, &m_ps);
+        Detach();
+    }
     vn::wnd::PAINTSTRUCT m_ps;
 
 protected:

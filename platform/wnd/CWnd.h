@@ -86,21 +86,32 @@ public:
     bool ReflectChildNotify(vn::wnd::UINT message, vn::wnd::WPARAM wParam, vn::wnd::LPARAM lParam,
                             vn::wnd::LRESULT* result);
     // Reflected notifications (true: taken, the parent does not see them).
-    virtual bool OnReflectedCommand(vn::wnd::UINT code) { (void)code; return false; }
-    virtual bool OnReflectedNotify(vn::wnd::NMHDR* header, vn::wnd::LRESULT* result) {
+    virtual bool OnReflectedCommand(vn::wnd::UINT code)
+    {
+        (void)code;
+        return false;
+    }
+    virtual bool OnReflectedNotify(vn::wnd::NMHDR* header, vn::wnd::LRESULT* result)
+    {
         (void)header;
         (void)result;
         return false;
     }
-    virtual bool OnReflectedScroll(vn::wnd::UINT message, vn::wnd::UINT code, vn::wnd::UINT pos) {
+    virtual bool OnReflectedScroll(vn::wnd::UINT message, vn::wnd::UINT code, vn::wnd::UINT pos)
+    {
         (void)message;
         (void)code;
         (void)pos;
         return false;
     }
-    virtual bool OnReflectedDrawItem(vn::wnd::DRAWITEMSTRUCT* item) { (void)item; return false; }
+    virtual bool OnReflectedDrawItem(vn::wnd::DRAWITEMSTRUCT* item)
+    {
+        (void)item;
+        return false;
+    }
     // A brush to paint this control with, or null to leave it to the parent.
-    virtual vn::gdi::HBRUSH OnReflectedCtlColor(CDC* dc, vn::wnd::UINT ctlColor) {
+    virtual vn::gdi::HBRUSH OnReflectedCtlColor(CDC* dc, vn::wnd::UINT ctlColor)
+    {
         (void)dc;
         (void)ctlColor;
         return nullptr;
@@ -166,11 +177,13 @@ public:
     void ClientToScreen(vn::gdi::RECT* rect) const;
     void ScreenToClient(vn::gdi::POINT* point) const { vn::wnd::ScreenToClient(m_hWnd, point); }
     void ScreenToClient(vn::gdi::RECT* rect) const;
-    void MapWindowPoints(CWnd* to, vn::gdi::POINT* points, unsigned count) const {
+    void MapWindowPoints(CWnd* to, vn::gdi::POINT* points, unsigned count) const
+    {
         vn::wnd::MapWindowPoints(m_hWnd, to ? to->m_hWnd : nullptr, points, count);
     }
     bool SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, vn::wnd::UINT flags);
-    void MoveWindow(int x, int y, int width, int height, bool repaint = true) {
+    void MoveWindow(int x, int y, int width, int height, bool repaint = true)
+    {
         vn::wnd::MoveWindow(m_hWnd, x, y, width, height, repaint);
     }
     void MoveWindow(const vn::gdi::RECT* rect, bool repaint = true);
@@ -207,17 +220,21 @@ public:
     vn::wnd::DWORD GetExStyle() const;
     bool ModifyStyle(vn::wnd::DWORD remove, vn::wnd::DWORD add, vn::wnd::UINT flags = 0);
     bool ModifyStyleEx(vn::wnd::DWORD remove, vn::wnd::DWORD add, vn::wnd::UINT flags = 0);
-    vn::wnd::LRESULT SendMessage(vn::wnd::UINT m, vn::wnd::WPARAM w = 0, vn::wnd::LPARAM l = 0) const {
+    vn::wnd::LRESULT SendMessage(vn::wnd::UINT m, vn::wnd::WPARAM w = 0, vn::wnd::LPARAM l = 0) const
+    {
         return vn::wnd::SendMessage(m_hWnd, m, w, l);
     }
-    bool PostMessage(vn::wnd::UINT m, vn::wnd::WPARAM w = 0, vn::wnd::LPARAM l = 0) const {
+    bool PostMessage(vn::wnd::UINT m, vn::wnd::WPARAM w = 0, vn::wnd::LPARAM l = 0) const
+    {
         return vn::wnd::PostMessage(m_hWnd, m, w, l);
     }
-    vn::wnd::UINT_PTR SetTimer(vn::wnd::UINT_PTR id, vn::wnd::UINT ms, vn::wnd::TIMERPROC proc = nullptr) {
+    vn::wnd::UINT_PTR SetTimer(vn::wnd::UINT_PTR id, vn::wnd::UINT ms, vn::wnd::TIMERPROC proc = nullptr)
+    {
         return vn::wnd::SetTimer(m_hWnd, id, ms, proc);
     }
     bool KillTimer(vn::wnd::UINT_PTR id) { return vn::wnd::KillTimer(m_hWnd, id); }
-    bool SetScrollInfo(int bar, vn::wnd::SCROLLINFO* info, bool redraw = true) {
+    bool SetScrollInfo(int bar, vn::wnd::SCROLLINFO* info, bool redraw = true)
+    {
         return vn::wnd::SetScrollInfo(m_hWnd, bar, info, redraw) >= 0;
     }
     bool GetScrollInfo(int bar, vn::wnd::SCROLLINFO* info, vn::wnd::UINT mask = vn::wnd::SIF_ALL) const;
@@ -225,11 +242,16 @@ public:
     int GetScrollLimit(int bar) const;
     int SetScrollPos(int bar, int pos, bool redraw = true) { return vn::wnd::SetScrollPos(m_hWnd, bar, pos, redraw); }
     int GetScrollPos(int bar) const { return vn::wnd::GetScrollPos(m_hWnd, bar); }
-    void SetScrollRange(int bar, int min, int max, bool redraw = true) {
+    void SetScrollRange(int bar, int min, int max, bool redraw = true)
+    {
         vn::wnd::SetScrollRange(m_hWnd, bar, min, max, redraw);
     }
-    void ShowScrollBar(vn::wnd::UINT bar, bool show = true) { vn::wnd::ShowScrollBar(m_hWnd, static_cast<int>(bar), show); }
-    void ScrollWindow(int dx, int dy, const vn::gdi::RECT* scroll = nullptr, const vn::gdi::RECT* clip = nullptr) {
+    void ShowScrollBar(vn::wnd::UINT bar, bool show = true)
+    {
+        vn::wnd::ShowScrollBar(m_hWnd, static_cast<int>(bar), show);
+    }
+    void ScrollWindow(int dx, int dy, const vn::gdi::RECT* scroll = nullptr, const vn::gdi::RECT* clip = nullptr)
+    {
         vn::wnd::ScrollWindow(m_hWnd, dx, dy, scroll, clip);
     }
     // Grows a client rectangle to the window rectangle of this window's styles.

@@ -24,29 +24,37 @@ namespace vn::wnd::detail {
 
 // The control's state, made on first use.
 template <class T>
-T* ControlOf(HWND hwnd) {
+T* ControlOf(HWND hwnd)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return nullptr;
     if (!w->control) w->control = std::make_unique<T>();
     return dynamic_cast<T*>(w->control.get());
 }
 
-inline DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE)); }
+inline DWORD StyleOf(HWND hwnd)
+{
+    return static_cast<DWORD>(GetWindowLongPtr(hwnd, GWL_STYLE));
+}
 
 // The font set with WM_SETFONT, else the default GUI font.
-inline HFONT ControlFont(HWND hwnd) {
+inline HFONT ControlFont(HWND hwnd)
+{
     WindowObject* w = Find(hwnd);
     if (w && w->font) return w->font;
     return static_cast<HFONT>(vn::gdi::GetStockObject(vn::gdi::DEFAULT_GUI_FONT));
 }
 
-inline void NotifyCommand(HWND control, UINT code) {
+inline void NotifyCommand(HWND control, UINT code)
+{
     HWND parent = GetParent(control);
-    if (parent) SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(GetDlgCtrlID(control)), code),
-                            reinterpret_cast<LPARAM>(control));
+    if (parent)
+        SendMessage(parent, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(GetDlgCtrlID(control)), code),
+                    reinterpret_cast<LPARAM>(control));
 }
 
-inline LRESULT NotifyParent(HWND control, NMHDR& header) {
+inline LRESULT NotifyParent(HWND control, NMHDR& header)
+{
     header.hwndFrom = control;
     header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
     HWND parent = GetParent(control);
@@ -55,23 +63,27 @@ inline LRESULT NotifyParent(HWND control, NMHDR& header) {
 
 // Asks the parent for the colours (WM_CTLCOLOR...): sets them on the
 // context and answers the background brush.
-inline HBRUSH ControlColors(HWND control, HDC hdc, UINT message) {
+inline HBRUSH ControlColors(HWND control, HDC hdc, UINT message)
+{
     HWND parent = GetParent(control);
-    LRESULT brush = parent ? SendMessage(parent, message, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(control))
-                           : 0;
-    if (!brush) brush = DefWindowProc(control, message, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(control));
+    LRESULT brush =
+        parent ? SendMessage(parent, message, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(control)) : 0;
+    if (!brush)
+        brush = DefWindowProc(control, message, reinterpret_cast<WPARAM>(hdc), reinterpret_cast<LPARAM>(control));
     return reinterpret_cast<HBRUSH>(brush);
 }
 
 // BeginPaint with the control's font selected, ended on scope exit.
 class ControlPaint {
 public:
-    explicit ControlPaint(HWND hwnd) : hwnd_(hwnd) {
+    explicit ControlPaint(HWND hwnd) : hwnd_(hwnd)
+    {
         dc_ = BeginPaint(hwnd, &ps_);
         if (dc_) old_ = vn::gdi::SelectObject(dc_, ControlFont(hwnd));
         GetClientRect(hwnd, &client_);
     }
-    ~ControlPaint() {
+    ~ControlPaint()
+    {
         if (dc_) vn::gdi::SelectObject(dc_, old_);
         EndPaint(hwnd_, &ps_);
     }
@@ -89,7 +101,8 @@ private:
 };
 
 // The control's font metrics through a screen context.
-inline vn::gdi::TEXTMETRICW FontMetrics(HWND hwnd) {
+inline vn::gdi::TEXTMETRICW FontMetrics(HWND hwnd)
+{
     HDC dc = GetDC(nullptr);
     HFONT old = vn::gdi::SelectObject(dc, ControlFont(hwnd));
     vn::gdi::TEXTMETRICW tm;
@@ -99,7 +112,8 @@ inline vn::gdi::TEXTMETRICW FontMetrics(HWND hwnd) {
     return tm;
 }
 
-inline int TextWidth(HWND hwnd, std::u16string_view text) {
+inline int TextWidth(HWND hwnd, std::u16string_view text)
+{
     HDC dc = GetDC(nullptr);
     HFONT old = vn::gdi::SelectObject(dc, ControlFont(hwnd));
     SIZE size{};
@@ -109,11 +123,17 @@ inline int TextWidth(HWND hwnd, std::u16string_view text) {
     return size.cx;
 }
 
-inline void FillSys(HDC dc, RECT r, int colour) { vn::gdi::FillRect(dc, &r, vn::gdi::GetSysColorBrush(colour)); }
+inline void FillSys(HDC dc, RECT r, int colour)
+{
+    vn::gdi::FillRect(dc, &r, vn::gdi::GetSysColorBrush(colour));
+}
 
 // A filled triangle pointing down (or up) in the middle of a box.
 void DrawArrow(HDC dc, RECT box, bool up, bool enabled);
 
-inline bool Redraw(HWND hwnd) { return InvalidateRect(hwnd, nullptr, true); }
+inline bool Redraw(HWND hwnd)
+{
+    return InvalidateRect(hwnd, nullptr, true);
+}
 
 }  // namespace vn::wnd::detail

@@ -13,22 +13,26 @@ class Reader {
 public:
     explicit Reader(std::span<const std::uint8_t> b) : b_(b) {}
     bool Ok() const { return ok_; }
-    std::uint16_t Word() {
+    std::uint16_t Word()
+    {
         if (!Need(2)) return 0;
         std::uint16_t v = static_cast<std::uint16_t>(b_[at_] | (b_[at_ + 1] << 8));
         at_ += 2;
         return v;
     }
-    std::uint32_t Dword() {
+    std::uint32_t Dword()
+    {
         const std::uint32_t lo = Word();
         return lo | (static_cast<std::uint32_t>(Word()) << 16);
     }
     std::int16_t Short() { return static_cast<std::int16_t>(Word()); }
-    std::uint8_t Byte() {
+    std::uint8_t Byte()
+    {
         if (!Need(1)) return 0;
         return b_[at_++];
     }
-    std::u16string String() {
+    std::u16string String()
+    {
         std::u16string s;
         while (ok_) {
             std::uint16_t c = Word();
@@ -38,7 +42,8 @@ public:
         return s;
     }
     // A string or a number (0xFFFF then the number); 0 alone is nothing.
-    std::u16string StringOrOrdinal(std::uint16_t* ordinal = nullptr) {
+    std::u16string StringOrOrdinal(std::uint16_t* ordinal = nullptr)
+    {
         if (!Need(2)) return {};
         const std::uint16_t first = static_cast<std::uint16_t>(b_[at_] | (b_[at_ + 1] << 8));
         if (first == 0) {
@@ -53,13 +58,15 @@ public:
         }
         return String();
     }
-    void Skip(std::size_t n) {
+    void Skip(std::size_t n)
+    {
         if (Need(n)) at_ += n;
     }
     void AlignDword() { at_ = (at_ + 3) & ~std::size_t{3}; }
 
 private:
-    bool Need(std::size_t n) {
+    bool Need(std::size_t n)
+    {
         if (!ok_ || n > b_.size() || at_ > b_.size() - n) ok_ = false;
         return ok_;
     }
@@ -68,21 +75,30 @@ private:
     bool ok_ = true;
 };
 
-std::u16string PredefinedClass(std::uint16_t ordinal) {
+std::u16string PredefinedClass(std::uint16_t ordinal)
+{
     switch (ordinal) {
-        case 0x0080: return u"Button";
-        case 0x0081: return u"Edit";
-        case 0x0082: return u"Static";
-        case 0x0083: return u"ListBox";
-        case 0x0084: return u"ScrollBar";
-        case 0x0085: return u"ComboBox";
-        default: return {};
+    case 0x0080:
+        return u"Button";
+    case 0x0081:
+        return u"Edit";
+    case 0x0082:
+        return u"Static";
+    case 0x0083:
+        return u"ListBox";
+    case 0x0084:
+        return u"ScrollBar";
+    case 0x0085:
+        return u"ComboBox";
+    default:
+        return {};
     }
 }
 
 }  // namespace
 
-std::optional<DialogTemplate> ParseDialogTemplate(std::span<const std::uint8_t> bytes, std::string* error) {
+std::optional<DialogTemplate> ParseDialogTemplate(std::span<const std::uint8_t> bytes, std::string* error)
+{
     auto fail = [&](const char* why) -> std::optional<DialogTemplate> {
         if (error) *error = why;
         return std::nullopt;

@@ -26,12 +26,14 @@ struct DialogState final : ControlData {
     bool ended = false;
     std::intptr_t result = 0;
     int defaultId = IDOK;
-    ~DialogState() override {
+    ~DialogState() override
+    {
         if (font) vn::gdi::DeleteObject(font);
     }
 };
 
-DialogState* DialogOf(HWND h) {
+DialogState* DialogOf(HWND h)
+{
     WindowObject* w = Find(h);
     if (!w || !IsDialogClass(w->cls->name)) return nullptr;
     return ControlOf<DialogState>(h);
@@ -39,7 +41,8 @@ DialogState* DialogOf(HWND h) {
 
 // Base units of a font: the mean width of the letters (rounded up by half)
 // and the height of a line.
-void BaseUnits(HFONT font, int& x, int& y) {
+void BaseUnits(HFONT font, int& x, int& y)
+{
     HDC dc = GetDC(nullptr);
     HFONT old = vn::gdi::SelectObject(dc, font);
     SIZE size{};
@@ -52,23 +55,34 @@ void BaseUnits(HFONT font, int& x, int& y) {
     y = std::max(1, static_cast<int>(tm.tmHeight));
 }
 
-int MulDiv(int a, int b, int c) { return static_cast<int>((static_cast<long long>(a) * b + (a >= 0 ? c / 2 : -c / 2)) / c); }
+int MulDiv(int a, int b, int c)
+{
+    return static_cast<int>((static_cast<long long>(a) * b + (a >= 0 ? c / 2 : -c / 2)) / c);
+}
 
-bool Contains(HWND dialog, HWND hwnd) { return hwnd && (hwnd == dialog || IsChild(dialog, hwnd)); }
+bool Contains(HWND dialog, HWND hwnd)
+{
+    return hwnd && (hwnd == dialog || IsChild(dialog, hwnd));
+}
 
 // What a key message means to the dialog manager.
-bool ControlWants(HWND control, WPARAM key, MSG* msg, LRESULT flag) {
+bool ControlWants(HWND control, WPARAM key, MSG* msg, LRESULT flag)
+{
     const LRESULT code = SendMessage(control, WM_GETDLGCODE, key, reinterpret_cast<LPARAM>(msg));
     return (code & (flag | DLGC_WANTMESSAGE)) != 0;
 }
 
-LRESULT DialogClassProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefDlgProc(h, m, w, l); }
+LRESULT DialogClassProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return DefDlgProc(h, m, w, l);
+}
 
 }  // namespace
 
 namespace detail {
 
-void RegisterDialogClass() {
+void RegisterDialogClass()
+{
     WNDCLASS wc;
     wc.style = CS_DBLCLKS | CS_SAVEBITS;
     wc.lpfnWndProc = DialogClassProc;
@@ -79,65 +93,73 @@ void RegisterDialogClass() {
 
 }  // namespace detail
 
-LRESULT DefDlgProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT DefDlgProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     DialogState* s = DialogOf(h);
     if (s && s->proc) {
         SetWindowLongPtr(h, DWLP_MSGRESULT, 0);
         const std::intptr_t handled = s->proc(h, m, w, l);
         if (handled) {
             switch (m) {
-                case WM_INITDIALOG:
-                case WM_CTLCOLOREDIT:
-                case WM_CTLCOLORLISTBOX:
-                case WM_CTLCOLORBTN:
-                case WM_CTLCOLORDLG:
-                case WM_CTLCOLORSTATIC:
-                case WM_CTLCOLORSCROLLBAR: return handled;
-                default: return IsWindow(h) ? GetWindowLongPtr(h, DWLP_MSGRESULT) : 0;
+            case WM_INITDIALOG:
+            case WM_CTLCOLOREDIT:
+            case WM_CTLCOLORLISTBOX:
+            case WM_CTLCOLORBTN:
+            case WM_CTLCOLORDLG:
+            case WM_CTLCOLORSTATIC:
+            case WM_CTLCOLORSCROLLBAR:
+                return handled;
+            default:
+                return IsWindow(h) ? GetWindowLongPtr(h, DWLP_MSGRESULT) : 0;
             }
         }
         if (!IsWindow(h)) return 0;
     }
     switch (m) {
-        case WM_INITDIALOG: return 1;
-        case WM_ERASEBKGND: {
-            auto dc = reinterpret_cast<HDC>(w);
-            HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessage(h, WM_CTLCOLORDLG, w, reinterpret_cast<LPARAM>(h)));
-            if (!brush) brush = vn::gdi::GetSysColorBrush(vn::gdi::COLOR_BTNFACE);
-            RECT c;
-            GetClientRect(h, &c);
-            vn::gdi::FillRect(dc, &c, brush);
-            return 1;
-        }
-        case WM_CLOSE:
-            PostMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, IDCANCEL)));
-            return 0;
-        case WM_SETFOCUS: {
-            WindowObject* wo = Find(h);
-            HWND back = wo && wo->root ? wo->root->lastFocus : nullptr;
-            if (!IsChild(h, back)) back = GetNextDlgTabItem(h, nullptr, false);
-            if (back) SetFocus(back);
-            return 0;
-        }
-        case DM_GETDEFID: return s ? MAKELPARAM(static_cast<unsigned>(s->defaultId), DC_HASDEFID) : 0;
-        case DM_SETDEFID:
-            if (s) s->defaultId = static_cast<int>(w);
-            return 1;
-        case WM_NEXTDLGCTL: {
-            HWND next = l ? reinterpret_cast<HWND>(w) : GetNextDlgTabItem(h, GetFocus(), w != 0);
-            if (next) SetFocus(next);
-            return 0;
-        }
-        default: return DefWindowProc(h, m, w, l);
+    case WM_INITDIALOG:
+        return 1;
+    case WM_ERASEBKGND: {
+        auto dc = reinterpret_cast<HDC>(w);
+        HBRUSH brush = reinterpret_cast<HBRUSH>(SendMessage(h, WM_CTLCOLORDLG, w, reinterpret_cast<LPARAM>(h)));
+        if (!brush) brush = vn::gdi::GetSysColorBrush(vn::gdi::COLOR_BTNFACE);
+        RECT c;
+        GetClientRect(h, &c);
+        vn::gdi::FillRect(dc, &c, brush);
+        return 1;
+    }
+    case WM_CLOSE:
+        PostMessage(h, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(h, IDCANCEL)));
+        return 0;
+    case WM_SETFOCUS: {
+        WindowObject* wo = Find(h);
+        HWND back = wo && wo->root ? wo->root->lastFocus : nullptr;
+        if (!IsChild(h, back)) back = GetNextDlgTabItem(h, nullptr, false);
+        if (back) SetFocus(back);
+        return 0;
+    }
+    case DM_GETDEFID:
+        return s ? MAKELPARAM(static_cast<unsigned>(s->defaultId), DC_HASDEFID) : 0;
+    case DM_SETDEFID:
+        if (s) s->defaultId = static_cast<int>(w);
+        return 1;
+    case WM_NEXTDLGCTL: {
+        HWND next = l ? reinterpret_cast<HWND>(w) : GetNextDlgTabItem(h, GetFocus(), w != 0);
+        if (next) SetFocus(next);
+        return 0;
+    }
+    default:
+        return DefWindowProc(h, m, w, l);
     }
 }
 
-HWND CreateDialogIndirectParam(HINSTANCE, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM init) {
+HWND CreateDialogIndirectParam(HINSTANCE, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM init)
+{
     vn::gdi::LOGFONTW log;
     log.lfHeight = -MulDiv(std::max(t.pointSize, 1), kScreenDpi, kPointsPerInch);
     log.lfWeight = t.weight;
     log.lfItalic = t.italic ? 1 : 0;
-    for (std::size_t i = 0; i < t.fontName.size() && i + 1 < log.lfFaceName.size(); ++i) log.lfFaceName[i] = t.fontName[i];
+    for (std::size_t i = 0; i < t.fontName.size() && i + 1 < log.lfFaceName.size(); ++i)
+        log.lfFaceName[i] = t.fontName[i];
     HFONT font = vn::gdi::CreateFontIndirect(&log);
     int bx = 6, by = 13;
     BaseUnits(font, bx, by);
@@ -155,8 +177,8 @@ HWND CreateDialogIndirectParam(HINSTANCE, const DialogTemplate& t, HWND owner, D
             y += frame.top;
         }
     }
-    HWND dialog = CreateWindowEx(t.exStyle, kDialogClassName, t.title, t.style & ~WS_VISIBLE, x, y, width, height, owner,
-                                 0, nullptr, nullptr);
+    HWND dialog = CreateWindowEx(t.exStyle, kDialogClassName, t.title, t.style & ~WS_VISIBLE, x, y, width, height,
+                                 owner, 0, nullptr, nullptr);
     if (!dialog) {
         vn::gdi::DeleteObject(font);
         return nullptr;
@@ -169,9 +191,9 @@ HWND CreateDialogIndirectParam(HINSTANCE, const DialogTemplate& t, HWND owner, D
     WindowObject* wo = Find(dialog);
     wo->font = font;
     for (const DialogItemTemplate& item : t.items) {
-        HWND control = CreateWindowEx(item.exStyle, item.className, item.text, item.style | WS_CHILD, MulDiv(item.x, bx, 4),
-                                      MulDiv(item.y, by, 8), MulDiv(item.cx, bx, 4), MulDiv(item.cy, by, 8), dialog,
-                                      static_cast<UINT_PTR>(item.id), nullptr, nullptr);
+        HWND control = CreateWindowEx(item.exStyle, item.className, item.text, item.style | WS_CHILD,
+                                      MulDiv(item.x, bx, 4), MulDiv(item.y, by, 8), MulDiv(item.cx, bx, 4),
+                                      MulDiv(item.cy, by, 8), dialog, static_cast<UINT_PTR>(item.id), nullptr, nullptr);
         if (control) SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), 0);
         if (!IsWindow(dialog)) return nullptr;
     }
@@ -184,7 +206,8 @@ HWND CreateDialogIndirectParam(HINSTANCE, const DialogTemplate& t, HWND owner, D
     return IsWindow(dialog) ? dialog : nullptr;
 }
 
-std::intptr_t RunModalDialog(HWND dialog, HWND owner, HWND focusBack) {
+std::intptr_t RunModalDialog(HWND dialog, HWND owner, HWND focusBack)
+{
     if (!IsWindow(dialog)) return -1;
     HWND before = focusBack ? focusBack : GetFocus();
     if (before == dialog || IsChild(dialog, before)) before = owner;
@@ -196,7 +219,8 @@ std::intptr_t RunModalDialog(HWND dialog, HWND owner, HWND focusBack) {
     // after the class library's pre-translation.
     struct Scope {
         std::function<bool(MSG&)> previous;
-        explicit Scope(HWND dialog) {
+        explicit Scope(HWND dialog)
+        {
             ++System().modalDepth;
             previous = System().preTranslate;
             System().preTranslate = [dialog, before = previous](MSG& m) {
@@ -204,7 +228,8 @@ std::intptr_t RunModalDialog(HWND dialog, HWND owner, HWND focusBack) {
                 return IsDialogMessage(dialog, &m);
             };
         }
-        ~Scope() {
+        ~Scope()
+        {
             System().preTranslate = previous;
             --System().modalDepth;
         }
@@ -214,12 +239,15 @@ std::intptr_t RunModalDialog(HWND dialog, HWND owner, HWND focusBack) {
     if (!DialogEnded(dialog, &result)) result = -1;
     if (disable && IsWindow(ownerRoot)) EnableWindow(ownerRoot, true);
     if (IsWindow(dialog)) DestroyWindow(dialog);
-    if (IsWindow(before)) SetFocus(before);
-    else if (IsWindow(owner)) SetFocus(owner);
+    if (IsWindow(before))
+        SetFocus(before);
+    else if (IsWindow(owner))
+        SetFocus(owner);
     return result;
 }
 
-std::intptr_t DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM init) {
+std::intptr_t DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& t, HWND owner, DLGPROC proc, LPARAM init)
+{
     DialogTemplate hidden = t;
     hidden.style &= ~WS_VISIBLE;
     const HWND focus = GetFocus();
@@ -228,7 +256,8 @@ std::intptr_t DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& t
     return RunModalDialog(dialog, owner, focus);
 }
 
-bool EndDialog(HWND dialog, std::intptr_t result) {
+bool EndDialog(HWND dialog, std::intptr_t result)
+{
     DialogState* s = DialogOf(dialog);
     if (!s) return false;
     s->ended = true;
@@ -237,14 +266,16 @@ bool EndDialog(HWND dialog, std::intptr_t result) {
     return true;
 }
 
-bool DialogEnded(HWND dialog, std::intptr_t* result) {
+bool DialogEnded(HWND dialog, std::intptr_t* result)
+{
     DialogState* s = DialogOf(dialog);
     if (!s || !s->ended) return false;
     if (result) *result = s->result;
     return true;
 }
 
-HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous) {
+HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous)
+{
     WindowObject* d = Find(dialog);
     if (!d) return nullptr;
     std::vector<HWND> stops;
@@ -259,7 +290,8 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, bool previous) {
     return stops[static_cast<std::size_t>((i + (previous ? n - 1 : 1)) % n)];
 }
 
-bool IsDialogMessage(HWND dialog, MSG* msg) {
+bool IsDialogMessage(HWND dialog, MSG* msg)
+{
     if (!msg || !IsWindow(dialog) || !Contains(dialog, msg->hwnd)) return false;
     const bool down = msg->message == WM_KEYDOWN;
     const bool character = msg->message == WM_CHAR;
@@ -289,24 +321,28 @@ bool IsDialogMessage(HWND dialog, MSG* msg) {
                 from = target;
             } else {
                 const LRESULT def = SendMessage(dialog, DM_GETDEFID);
-                if (HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID) id = LOWORD(static_cast<std::uintptr_t>(def));
+                if (HIWORD(static_cast<std::uintptr_t>(def)) == DC_HASDEFID)
+                    id = LOWORD(static_cast<std::uintptr_t>(def));
                 from = GetDlgItem(dialog, id);
             }
             if (!from || IsWindowEnabled(from))
-                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED), reinterpret_cast<LPARAM>(from));
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(static_cast<unsigned>(id), BN_CLICKED),
+                            reinterpret_cast<LPARAM>(from));
         }
         return true;
     }
     if ((down && key == VK_ESCAPE) || (character && key == 27)) {
         if (ControlWants(target, VK_ESCAPE, msg, DLGC_WANTALLKEYS)) return false;
         if (down)
-            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED),
+                        reinterpret_cast<LPARAM>(GetDlgItem(dialog, IDCANCEL)));
         return true;
     }
     return false;
 }
 
-bool MapDialogRect(HWND dialog, RECT* rect) {
+bool MapDialogRect(HWND dialog, RECT* rect)
+{
     DialogState* s = DialogOf(dialog);
     if (!s || !rect) return false;
     rect->left = MulDiv(rect->left, s->baseX, 4);
@@ -316,22 +352,31 @@ bool MapDialogRect(HWND dialog, RECT* rect) {
     return true;
 }
 
-LONG GetDialogBaseUnits() {
+LONG GetDialogBaseUnits()
+{
     int x = 6, y = 13;
     BaseUnits(static_cast<HFONT>(vn::gdi::GetStockObject(vn::gdi::DEFAULT_GUI_FONT)), x, y);
     return static_cast<LONG>(MAKELPARAM(static_cast<unsigned>(x), static_cast<unsigned>(y)));
 }
 
-bool SetDlgItemText(HWND dialog, int id, std::u16string_view text) { return SetWindowText(GetDlgItem(dialog, id), text); }
+bool SetDlgItemText(HWND dialog, int id, std::u16string_view text)
+{
+    return SetWindowText(GetDlgItem(dialog, id), text);
+}
 
-std::u16string GetDlgItemText(HWND dialog, int id) { return GetWindowText(GetDlgItem(dialog, id)); }
+std::u16string GetDlgItemText(HWND dialog, int id)
+{
+    return GetWindowText(GetDlgItem(dialog, id));
+}
 
-bool SetDlgItemInt(HWND dialog, int id, UINT value, bool isSigned) {
+bool SetDlgItemInt(HWND dialog, int id, UINT value, bool isSigned)
+{
     const std::string ascii = isSigned ? std::to_string(static_cast<int>(value)) : std::to_string(value);
     return SetDlgItemText(dialog, id, std::u16string(ascii.begin(), ascii.end()));
 }
 
-UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, bool isSigned) {
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, bool isSigned)
+{
     if (translated) *translated = 0;
     const std::u16string text = GetDlgItemText(dialog, id);
     std::size_t i = 0;
@@ -350,24 +395,28 @@ UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, bool isSigned) {
     return static_cast<UINT>(negative ? -v : v);
 }
 
-bool CheckDlgButton(HWND dialog, int id, UINT check) {
+bool CheckDlgButton(HWND dialog, int id, UINT check)
+{
     HWND button = GetDlgItem(dialog, id);
     if (!button) return false;
     SendMessage(button, BM_SETCHECK, check);
     return true;
 }
 
-UINT IsDlgButtonChecked(HWND dialog, int id) {
+UINT IsDlgButtonChecked(HWND dialog, int id)
+{
     HWND button = GetDlgItem(dialog, id);
     return button ? static_cast<UINT>(SendMessage(button, BM_GETCHECK)) : 0;
 }
 
-LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT message, WPARAM wParam, LPARAM lParam)
+{
     HWND item = GetDlgItem(dialog, id);
     return item ? SendMessage(item, message, wParam, lParam) : 0;
 }
 
-int MessageBox(HWND, std::u16string_view text, std::u16string_view caption, UINT type) {
+int MessageBox(HWND, std::u16string_view text, std::u16string_view caption, UINT type)
+{
     return vn::win::ShowMessageBox(text, caption, type);
 }
 
@@ -378,18 +427,26 @@ struct BoxButton {
     const char16_t* text;
 };
 
-std::vector<BoxButton> ButtonsFor(UINT type) {
+std::vector<BoxButton> ButtonsFor(UINT type)
+{
     switch (type & vn::win::MB_TYPEMASK) {
-        case vn::win::MB_OKCANCEL: return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
-        case vn::win::MB_ABORTRETRYIGNORE: return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
-        case vn::win::MB_YESNOCANCEL: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
-        case vn::win::MB_YESNO: return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
-        case vn::win::MB_RETRYCANCEL: return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
-        default: return {{IDOK, u"OK"}};
+    case vn::win::MB_OKCANCEL:
+        return {{IDOK, u"OK"}, {IDCANCEL, u"Cancel"}};
+    case vn::win::MB_ABORTRETRYIGNORE:
+        return {{IDABORT, u"&Abort"}, {IDRETRY, u"&Retry"}, {IDIGNORE, u"&Ignore"}};
+    case vn::win::MB_YESNOCANCEL:
+        return {{IDYES, u"&Yes"}, {IDNO, u"&No"}, {IDCANCEL, u"Cancel"}};
+    case vn::win::MB_YESNO:
+        return {{IDYES, u"&Yes"}, {IDNO, u"&No"}};
+    case vn::win::MB_RETRYCANCEL:
+        return {{IDRETRY, u"&Retry"}, {IDCANCEL, u"Cancel"}};
+    default:
+        return {{IDOK, u"OK"}};
     }
 }
 
-std::intptr_t BoxProc(HWND h, UINT m, WPARAM w, LPARAM) {
+std::intptr_t BoxProc(HWND h, UINT m, WPARAM w, LPARAM)
+{
     if (m == WM_COMMAND && HIWORD(w) == BN_CLICKED) {
         const int id = LOWORD(w);
         // Escape ends a box without Cancel only when it has a single
@@ -407,7 +464,8 @@ std::intptr_t BoxProc(HWND h, UINT m, WPARAM w, LPARAM) {
 
 }  // namespace
 
-int MessageBoxDialog(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type) {
+int MessageBoxDialog(HWND owner, std::u16string_view text, std::u16string_view caption, UINT type)
+{
     constexpr int kButtonWidth = 50, kButtonHeight = 14, kGap = 7, kMaxTextWidth = 250;
     const std::vector<BoxButton> buttons = ButtonsFor(type);
     // Measure the text in dialog units through the default font.

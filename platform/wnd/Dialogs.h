@@ -22,8 +22,7 @@ inline constexpr UINT WM_NEXTDLGCTL = 0x0028;
 // WS_VISIBLE), sends WM_INITDIALOG, and when that answers non-zero gives
 // the focus to the first tab stop. `proc` may be null (the class library
 // handles the messages in its own window procedure).
-HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate& dialog, HWND owner, DLGPROC proc,
-                               LPARAM init);
+HWND CreateDialogIndirectParam(HINSTANCE instance, const DialogTemplate& dialog, HWND owner, DLGPROC proc, LPARAM init);
 // Creates and runs a dialog modally; answers EndDialog's value, -1 when the
 // dialog could not be made or went without EndDialog.
 std::intptr_t DialogBoxIndirectParam(HINSTANCE instance, const DialogTemplate& dialog, HWND owner, DLGPROC proc,

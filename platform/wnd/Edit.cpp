@@ -17,7 +17,8 @@ namespace {
 constexpr int kDefaultLimit = 30000;
 constexpr int kDefaultMargin = 1;
 
-std::u16string& Clipboard() {
+std::u16string& Clipboard()
+{
     static std::u16string text;
     return text;
 }
@@ -45,32 +46,48 @@ struct EditState final : ControlData {
     bool undoable = false;
 };
 
-bool Multi(HWND h) { return (StyleOf(h) & ES_MULTILINE) != 0; }
-bool ReadOnly(HWND h) { return (StyleOf(h) & ES_READONLY) != 0; }
-int SelMin(const EditState& s) { return std::min(s.anchor, s.caret); }
-int SelMax(const EditState& s) { return std::max(s.anchor, s.caret); }
+bool Multi(HWND h)
+{
+    return (StyleOf(h) & ES_MULTILINE) != 0;
+}
+bool ReadOnly(HWND h)
+{
+    return (StyleOf(h) & ES_READONLY) != 0;
+}
+int SelMin(const EditState& s)
+{
+    return std::min(s.anchor, s.caret);
+}
+int SelMax(const EditState& s)
+{
+    return std::max(s.anchor, s.caret);
+}
 
 // Measures text in the control's font.
 class Measure {
 public:
-    explicit Measure(HWND h) {
+    explicit Measure(HWND h)
+    {
         dc_ = GetDC(nullptr);
         old_ = vn::gdi::SelectObject(dc_, ControlFont(h));
         vn::gdi::GetTextMetrics(dc_, &tm_);
     }
-    ~Measure() {
+    ~Measure()
+    {
         vn::gdi::SelectObject(dc_, old_);
         ReleaseDC(nullptr, dc_);
     }
     Measure(const Measure&) = delete;
     Measure& operator=(const Measure&) = delete;
-    int Width(std::u16string_view t) const {
+    int Width(std::u16string_view t) const
+    {
         SIZE size{};
         vn::gdi::GetTextExtentPoint32(dc_, t, &size);
         return size.cx;
     }
     // The index in t nearest to x pixels from its start.
-    int Nearest(std::u16string_view t, int x) const {
+    int Nearest(std::u16string_view t, int x) const
+    {
         if (t.empty() || x <= 0) return 0;
         std::vector<int> ends(t.size());
         vn::gdi::GetTextExtentExPoint(dc_, t, 1 << 30, nullptr, ends.data(), nullptr);
@@ -89,18 +106,21 @@ private:
     vn::gdi::TEXTMETRICW tm_;
 };
 
-std::u16string Shown(HWND h, const std::u16string& text) {
+std::u16string Shown(HWND h, const std::u16string& text)
+{
     if (StyleOf(h) & ES_PASSWORD) return std::u16string(text.size(), u'*');
     return text;
 }
 
-int Available(HWND h, const EditState& s) {
+int Available(HWND h, const EditState& s)
+{
     RECT c;
     GetClientRect(h, &c);
     return std::max(1, static_cast<int>(c.right) - s.leftMargin - s.rightMargin);
 }
 
-std::vector<Line> Lines(HWND h, const EditState& s, const Measure& m) {
+std::vector<Line> Lines(HWND h, const EditState& s, const Measure& m)
+{
     std::vector<Line> lines;
     const std::u16string& t = s.text;
     if (!Multi(h)) {
@@ -117,11 +137,13 @@ std::vector<Line> Lines(HWND h, const EditState& s, const Measure& m) {
         // Break the paragraph [start, end) into lines that fit.
         int lineStart = start;
         while (wrap && end - lineStart > 1 &&
-               m.Width(std::u16string_view(t).substr(static_cast<std::size_t>(lineStart), static_cast<std::size_t>(end - lineStart))) > width) {
+               m.Width(std::u16string_view(t).substr(static_cast<std::size_t>(lineStart),
+                                                     static_cast<std::size_t>(end - lineStart))) > width) {
             int cut = lineStart + 1;
             int lastSpace = -1;
             while (cut < end &&
-                   m.Width(std::u16string_view(t).substr(static_cast<std::size_t>(lineStart), static_cast<std::size_t>(cut + 1 - lineStart))) <= width) {
+                   m.Width(std::u16string_view(t).substr(static_cast<std::size_t>(lineStart),
+                                                         static_cast<std::size_t>(cut + 1 - lineStart))) <= width) {
                 if (t[static_cast<std::size_t>(cut)] == u' ') lastSpace = cut;
                 ++cut;
             }
@@ -131,7 +153,10 @@ std::vector<Line> Lines(HWND h, const EditState& s, const Measure& m) {
         }
         lines.push_back(Line{lineStart, end});
         if (end >= n) break;
-        start = end + ((t[static_cast<std::size_t>(end)] == u'\r' && end + 1 < n && t[static_cast<std::size_t>(end + 1)] == u'\n') ? 2 : 1);
+        start = end + ((t[static_cast<std::size_t>(end)] == u'\r' && end + 1 < n &&
+                        t[static_cast<std::size_t>(end + 1)] == u'\n')
+                           ? 2
+                           : 1);
         if (start > n) break;
         if (start == n) {
             lines.push_back(Line{n, n});
@@ -141,7 +166,8 @@ std::vector<Line> Lines(HWND h, const EditState& s, const Measure& m) {
     return lines;
 }
 
-int LineOf(const std::vector<Line>& lines, int index) {
+int LineOf(const std::vector<Line>& lines, int index)
+{
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (index <= lines[i].end) return static_cast<int>(i);
     }
@@ -149,27 +175,32 @@ int LineOf(const std::vector<Line>& lines, int index) {
 }
 
 // x of a line's start in client coordinates (alignment and scrolling).
-int LineX(HWND h, const EditState& s, const Measure& m, const Line& line) {
-    const int width = m.Width(Shown(h, s.text).substr(static_cast<std::size_t>(line.start),
-                                                      static_cast<std::size_t>(line.end - line.start)));
+int LineX(HWND h, const EditState& s, const Measure& m, const Line& line)
+{
+    const int width = m.Width(
+        Shown(h, s.text).substr(static_cast<std::size_t>(line.start), static_cast<std::size_t>(line.end - line.start)));
     const int room = Available(h, s);
     const DWORD style = StyleOf(h);
     int x = s.leftMargin - s.scrollX;
     if (width < room) {
-        if (style & ES_CENTER) x = s.leftMargin + (room - width) / 2;
-        else if (style & ES_RIGHT) x = s.leftMargin + room - width;
+        if (style & ES_CENTER)
+            x = s.leftMargin + (room - width) / 2;
+        else if (style & ES_RIGHT)
+            x = s.leftMargin + room - width;
     }
     return x;
 }
 
-int TopOfText(HWND h, const Measure& m) {
+int TopOfText(HWND h, const Measure& m)
+{
     if (Multi(h)) return 0;
     RECT c;
     GetClientRect(h, &c);
     return std::max(0, (static_cast<int>(c.bottom) - m.Metrics().tmHeight) / 2);
 }
 
-void EnsureCaretShown(HWND h, EditState& s) {
+void EnsureCaretShown(HWND h, EditState& s)
+{
     Measure m(h);
     const std::vector<Line> lines = Lines(h, s, m);
     const int li = LineOf(lines, s.caret);
@@ -187,13 +218,15 @@ void EnsureCaretShown(HWND h, EditState& s) {
     if (Multi(h)) {
         RECT c;
         GetClientRect(h, &c);
-        const int visible = std::max(1, static_cast<int>(c.bottom) / std::max(1, static_cast<int>(m.Metrics().tmHeight)));
+        const int visible =
+            std::max(1, static_cast<int>(c.bottom) / std::max(1, static_cast<int>(m.Metrics().tmHeight)));
         if (li < s.firstLine) s.firstLine = li;
         if (li >= s.firstLine + visible) s.firstLine = li - visible + 1;
     }
 }
 
-void Changed(HWND h, EditState& s) {
+void Changed(HWND h, EditState& s)
+{
     s.modified = true;
     EnsureCaretShown(h, s);
     Redraw(h);
@@ -201,7 +234,8 @@ void Changed(HWND h, EditState& s) {
     if (IsWindow(h)) NotifyCommand(h, EN_CHANGE);
 }
 
-std::u16string Filter(HWND h, std::u16string_view in) {
+std::u16string Filter(HWND h, std::u16string_view in)
+{
     const DWORD style = StyleOf(h);
     std::u16string out;
     for (char16_t c : in) {
@@ -215,7 +249,8 @@ std::u16string Filter(HWND h, std::u16string_view in) {
 }
 
 // Replaces the selection; false when nothing may change.
-bool Replace(HWND h, EditState& s, std::u16string_view insert, bool keepUndo = true) {
+bool Replace(HWND h, EditState& s, std::u16string_view insert, bool keepUndo = true)
+{
     std::u16string in = Filter(h, insert);
     const int a = SelMin(s), b = SelMax(s);
     const int room = s.limit - (static_cast<int>(s.text.size()) - (b - a));
@@ -236,26 +271,36 @@ bool Replace(HWND h, EditState& s, std::u16string_view insert, bool keepUndo = t
     return true;
 }
 
-bool IsBreak(char16_t c) { return c == u'\r' || c == u'\n'; }
+bool IsBreak(char16_t c)
+{
+    return c == u'\r' || c == u'\n';
+}
 
 // One character back or forward; a line break of two characters counts once.
-int Step(const EditState& s, int at, int direction) {
+int Step(const EditState& s, int at, int direction)
+{
     const int n = static_cast<int>(s.text.size());
     if (direction < 0) {
         if (at <= 0) return 0;
-        if (at >= 2 && s.text[static_cast<std::size_t>(at - 1)] == u'\n' && s.text[static_cast<std::size_t>(at - 2)] == u'\r')
+        if (at >= 2 && s.text[static_cast<std::size_t>(at - 1)] == u'\n' &&
+            s.text[static_cast<std::size_t>(at - 2)] == u'\r')
             return at - 2;
         return at - 1;
     }
     if (at >= n) return n;
-    if (at + 1 < n && s.text[static_cast<std::size_t>(at)] == u'\r' && s.text[static_cast<std::size_t>(at + 1)] == u'\n')
+    if (at + 1 < n && s.text[static_cast<std::size_t>(at)] == u'\r' &&
+        s.text[static_cast<std::size_t>(at + 1)] == u'\n')
         return at + 2;
     return at + 1;
 }
 
-int WordStep(const EditState& s, int at, int direction) {
+int WordStep(const EditState& s, int at, int direction)
+{
     const int n = static_cast<int>(s.text.size());
-    auto word = [&](int i) { return i >= 0 && i < n && s.text[static_cast<std::size_t>(i)] != u' ' && !IsBreak(s.text[static_cast<std::size_t>(i)]); };
+    auto word = [&](int i) {
+        return i >= 0 && i < n && s.text[static_cast<std::size_t>(i)] != u' ' &&
+               !IsBreak(s.text[static_cast<std::size_t>(i)]);
+    };
     if (direction < 0) {
         int i = at;
         while (i > 0 && !word(i - 1)) --i;
@@ -268,47 +313,54 @@ int WordStep(const EditState& s, int at, int direction) {
     return i;
 }
 
-void MoveCaret(HWND h, EditState& s, int to, bool extend) {
+void MoveCaret(HWND h, EditState& s, int to, bool extend)
+{
     s.caret = std::clamp(to, 0, static_cast<int>(s.text.size()));
     if (!extend) s.anchor = s.caret;
     EnsureCaretShown(h, s);
     Redraw(h);
 }
 
-int IndexAt(HWND h, EditState& s, POINT p) {
+int IndexAt(HWND h, EditState& s, POINT p)
+{
     Measure m(h);
     const std::vector<Line> lines = Lines(h, s, m);
     int li = 0;
-    if (Multi(h)) li = std::clamp(s.firstLine + p.y / std::max(1, static_cast<int>(m.Metrics().tmHeight)), 0,
-                                  static_cast<int>(lines.size()) - 1);
+    if (Multi(h))
+        li = std::clamp(s.firstLine + p.y / std::max(1, static_cast<int>(m.Metrics().tmHeight)), 0,
+                        static_cast<int>(lines.size()) - 1);
     const Line& line = lines[static_cast<std::size_t>(li)];
     const std::u16string shown = Shown(h, s.text);
     const int x = p.x - LineX(h, s, m, line);
     return line.start + m.Nearest(std::u16string_view(shown).substr(static_cast<std::size_t>(line.start),
-                                                                     static_cast<std::size_t>(line.end - line.start)),
+                                                                    static_cast<std::size_t>(line.end - line.start)),
                                   x);
 }
 
-void VerticalMove(HWND h, EditState& s, int lines, bool extend) {
+void VerticalMove(HWND h, EditState& s, int lines, bool extend)
+{
     Measure m(h);
     const std::vector<Line> all = Lines(h, s, m);
     const int li = LineOf(all, s.caret);
     const std::u16string shown = Shown(h, s.text);
     const Line& cur = all[static_cast<std::size_t>(li)];
     if (s.wantX < 0)
-        s.wantX = LineX(h, s, m, cur) + m.Width(std::u16string_view(shown).substr(static_cast<std::size_t>(cur.start),
-                                                                                  static_cast<std::size_t>(s.caret - cur.start)));
+        s.wantX = LineX(h, s, m, cur) +
+                  m.Width(std::u16string_view(shown).substr(static_cast<std::size_t>(cur.start),
+                                                            static_cast<std::size_t>(s.caret - cur.start)));
     const int target = std::clamp(li + lines, 0, static_cast<int>(all.size()) - 1);
     const Line& next = all[static_cast<std::size_t>(target)];
     const int keep = s.wantX;
-    const int index = next.start + m.Nearest(std::u16string_view(shown).substr(static_cast<std::size_t>(next.start),
-                                                                               static_cast<std::size_t>(next.end - next.start)),
-                                             keep - LineX(h, s, m, next));
+    const int index =
+        next.start + m.Nearest(std::u16string_view(shown).substr(static_cast<std::size_t>(next.start),
+                                                                 static_cast<std::size_t>(next.end - next.start)),
+                               keep - LineX(h, s, m, next));
     MoveCaret(h, s, index, extend);
     s.wantX = keep;
 }
 
-void Paint(HWND h, EditState& s) {
+void Paint(HWND h, EditState& s)
+{
     ControlPaint paint(h);
     HDC dc = paint.dc();
     if (!dc) return;
@@ -333,7 +385,9 @@ void Paint(HWND h, EditState& s) {
         const Line& line = lines[static_cast<std::size_t>(li)];
         const int x = LineX(h, s, m, line);
         const std::u16string_view all(shown);
-        auto piece = [&](int from, int to) { return all.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from)); };
+        auto piece = [&](int from, int to) {
+            return all.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from));
+        };
         vn::gdi::SetTextColor(dc, textColour);
         vn::gdi::TextOut(dc, x, y, piece(line.start, line.end));
         const int sa = std::max(a, line.start), sb = std::min(b, line.end);
@@ -353,214 +407,255 @@ void Paint(HWND h, EditState& s) {
     }
 }
 
-LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l) {
+LRESULT EditProc(HWND h, UINT msg, WPARAM w, LPARAM l)
+{
     EditState* s = ControlOf<EditState>(h);
     if (!s) return 0;
     const bool shift = GetKeyState(VK_SHIFT) < 0;
     const bool control = GetKeyState(VK_CONTROL) < 0;
     switch (msg) {
-        case WM_CREATE: {
-            const auto* cs = reinterpret_cast<const CREATESTRUCT*>(l);
-            if (cs) s->text = Filter(h, cs->lpszName);
-            return 0;
+    case WM_CREATE: {
+        const auto* cs = reinterpret_cast<const CREATESTRUCT*>(l);
+        if (cs) s->text = Filter(h, cs->lpszName);
+        return 0;
+    }
+    case WM_PAINT:
+        Paint(h, *s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETTEXT: {
+        s->text = Filter(h, l ? std::u16string_view(reinterpret_cast<const char16_t*>(l)) : std::u16string_view());
+        if (static_cast<int>(s->text.size()) > s->limit) s->text.resize(static_cast<std::size_t>(s->limit));
+        s->anchor = s->caret = 0;
+        s->scrollX = 0;
+        s->firstLine = 0;
+        s->modified = false;
+        s->undoable = false;
+        Redraw(h);
+        // Single lines report a text set from outside too; several lines do not.
+        if (!Multi(h)) {
+            NotifyCommand(h, EN_UPDATE);
+            if (IsWindow(h)) NotifyCommand(h, EN_CHANGE);
         }
-        case WM_PAINT: Paint(h, *s); return 0;
-        case WM_ERASEBKGND: return 1;
-        case WM_SETTEXT: {
-            s->text = Filter(h, l ? std::u16string_view(reinterpret_cast<const char16_t*>(l)) : std::u16string_view());
-            if (static_cast<int>(s->text.size()) > s->limit) s->text.resize(static_cast<std::size_t>(s->limit));
-            s->anchor = s->caret = 0;
-            s->scrollX = 0;
-            s->firstLine = 0;
-            s->modified = false;
-            s->undoable = false;
-            Redraw(h);
-            // Single lines report a text set from outside too; several lines do not.
-            if (!Multi(h)) {
-                NotifyCommand(h, EN_UPDATE);
-                if (IsWindow(h)) NotifyCommand(h, EN_CHANGE);
-            }
-            return 1;
-        }
-        case WM_GETTEXT: {
-            if (!l || w == 0) return 0;
-            auto* out = reinterpret_cast<char16_t*>(l);
-            const std::size_t n = std::min<std::size_t>(s->text.size(), w - 1);
-            std::copy_n(s->text.begin(), n, out);
-            out[n] = 0;
-            return static_cast<LRESULT>(n);
-        }
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->text.size());
-        case WM_SETFONT: {
-            DefWindowProc(h, msg, w, 0);
-            if (l) Redraw(h);
+        return 1;
+    }
+    case WM_GETTEXT: {
+        if (!l || w == 0) return 0;
+        auto* out = reinterpret_cast<char16_t*>(l);
+        const std::size_t n = std::min<std::size_t>(s->text.size(), w - 1);
+        std::copy_n(s->text.begin(), n, out);
+        out[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(s->text.size());
+    case WM_SETFONT: {
+        DefWindowProc(h, msg, w, 0);
+        if (l) Redraw(h);
+        return 0;
+    }
+    case WM_CHAR: {
+        const char16_t c = static_cast<char16_t>(w);
+        switch (c) {
+        case 1:
+            s->anchor = 0;
+            MoveCaret(h, *s, static_cast<int>(s->text.size()), true);
             return 0;
-        }
-        case WM_CHAR: {
-            const char16_t c = static_cast<char16_t>(w);
-            switch (c) {
-                case 1: s->anchor = 0; MoveCaret(h, *s, static_cast<int>(s->text.size()), true); return 0;
-                case 3: SendMessage(h, WM_COPY); return 0;
-                case 22: SendMessage(h, WM_PASTE); return 0;
-                case 24: SendMessage(h, WM_CUT); return 0;
-                case 26: SendMessage(h, WM_UNDO); return 0;
-                default: break;
-            }
-            if (ReadOnly(h)) return 0;
-            if (c == 8) {
-                if (SelMin(*s) == SelMax(*s)) s->anchor = Step(*s, s->caret, -1);
-                Replace(h, *s, u"");
-                return 0;
-            }
-            if (c == u'\r') {
-                if (Multi(h) && (StyleOf(h) & ES_WANTRETURN)) Replace(h, *s, u"\r\n");
-                return 0;
-            }
-            if (c < 32) return 0;
-            Replace(h, *s, std::u16string_view(&c, 1));
-            return 0;
-        }
-        case WM_KEYDOWN: {
-            switch (static_cast<int>(w)) {
-                case VK_LEFT: MoveCaret(h, *s, control ? WordStep(*s, s->caret, -1) : Step(*s, s->caret, -1), shift); break;
-                case VK_RIGHT: MoveCaret(h, *s, control ? WordStep(*s, s->caret, 1) : Step(*s, s->caret, 1), shift); break;
-                case VK_HOME:
-                case VK_END: {
-                    Measure m(h);
-                    const std::vector<Line> lines = Lines(h, *s, m);
-                    const Line& line = lines[static_cast<std::size_t>(LineOf(lines, s->caret))];
-                    const bool home = w == static_cast<WPARAM>(VK_HOME);
-                    MoveCaret(h, *s, control ? (home ? 0 : static_cast<int>(s->text.size())) : (home ? line.start : line.end), shift);
-                    break;
-                }
-                case VK_UP:
-                    if (Multi(h)) VerticalMove(h, *s, -1, shift);
-                    return 0;
-                case VK_DOWN:
-                    if (Multi(h)) VerticalMove(h, *s, 1, shift);
-                    return 0;
-                case VK_DELETE:
-                    if (ReadOnly(h)) return 0;
-                    if (SelMin(*s) == SelMax(*s)) s->anchor = Step(*s, s->caret, 1);
-                    Replace(h, *s, u"");
-                    return 0;
-                default: return DefWindowProc(h, msg, w, l);
-            }
-            s->wantX = -1;
-            return 0;
-        }
-        case WM_LBUTTONDOWN: {
-            if (GetFocus() != h) SetFocus(h);
-            if (!IsWindow(h)) return 0;
-            const int at = IndexAt(h, *s, LParamToPoint(l));
-            MoveCaret(h, *s, at, shift);
-            s->tracking = true;
-            SetCapture(h);
-            return 0;
-        }
-        case WM_LBUTTONDBLCLK: {
-            const int at = IndexAt(h, *s, LParamToPoint(l));
-            s->anchor = WordStep(*s, std::min(at + 1, static_cast<int>(s->text.size())), -1);
-            MoveCaret(h, *s, WordStep(*s, at, 1), true);
-            return 0;
-        }
-        case WM_MOUSEMOVE:
-            if (s->tracking) MoveCaret(h, *s, IndexAt(h, *s, LParamToPoint(l)), true);
-            return 0;
-        case WM_LBUTTONUP:
-            if (s->tracking) {
-                s->tracking = false;
-                ReleaseCapture();
-            }
-            return 0;
-        case WM_CAPTURECHANGED: s->tracking = false; return 0;
-        case WM_SETFOCUS:
-            s->focused = true;
-            Redraw(h);
-            NotifyCommand(h, EN_SETFOCUS);
-            return 0;
-        case WM_KILLFOCUS:
-            s->focused = false;
-            Redraw(h);
-            NotifyCommand(h, EN_KILLFOCUS);
-            return 0;
-        case WM_GETDLGCODE: {
-            LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
-            if (Multi(h) && (StyleOf(h) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
-            return code;
-        }
-        case WM_ENABLE: Redraw(h); return 0;
-        case EM_SETSEL: {
-            const int n = static_cast<int>(s->text.size());
-            int a = static_cast<int>(static_cast<std::intptr_t>(w)), b = static_cast<int>(l);
-            if (a < 0) {
-                s->anchor = s->caret;  // removes the selection
-            } else {
-                if (b < 0 || b > n) b = n;
-                s->anchor = std::min(a, n);
-                s->caret = b;
-            }
-            Redraw(h);
-            return 0;
-        }
-        case EM_GETSEL: {
-            if (w) *reinterpret_cast<DWORD*>(w) = static_cast<DWORD>(SelMin(*s));
-            if (l) *reinterpret_cast<DWORD*>(l) = static_cast<DWORD>(SelMax(*s));
-            return MAKELPARAM(static_cast<unsigned>(SelMin(*s)), static_cast<unsigned>(SelMax(*s)));
-        }
-        case EM_REPLACESEL:
-            Replace(h, *s, l ? std::u16string_view(reinterpret_cast<const char16_t*>(l)) : std::u16string_view(), w != 0);
-            return 0;
-        case EM_SCROLLCARET: EnsureCaretShown(h, *s); Redraw(h); return 1;
-        case EM_SETREADONLY:
-            SetWindowLongPtr(h, GWL_STYLE, static_cast<LONG_PTR>(w ? (StyleOf(h) | ES_READONLY) : (StyleOf(h) & ~ES_READONLY)));
-            Redraw(h);
-            return 1;
-        case EM_SETMARGINS: {
-            const int useFont = 0xFFFF;
-            const int left = LOWORD(static_cast<std::uintptr_t>(l)), right = HIWORD(static_cast<std::uintptr_t>(l));
-            if (w & EC_LEFTMARGIN) s->leftMargin = left == useFont ? FontMetrics(h).tmAveCharWidth / 2 : left;
-            if (w & EC_RIGHTMARGIN) s->rightMargin = right == useFont ? FontMetrics(h).tmAveCharWidth / 2 : right;
-            Redraw(h);
-            return 0;
-        }
-        case EM_GETMARGINS: return MAKELPARAM(static_cast<unsigned>(s->leftMargin), static_cast<unsigned>(s->rightMargin));
-        case EM_LIMITTEXT: s->limit = w == 0 ? 0x7FFFFFFE : static_cast<int>(std::min<WPARAM>(w, 0x7FFFFFFE)); return 0;
-        case EM_GETLIMITTEXT: return s->limit;
-        case EM_GETMODIFY: return s->modified ? 1 : 0;
-        case EM_SETMODIFY: s->modified = w != 0; return 0;
-        case EM_GETLINECOUNT: {
-            Measure m(h);
-            return static_cast<LRESULT>(Lines(h, *s, m).size());
-        }
-        case WM_COPY:
-            if (SelMin(*s) < SelMax(*s) && !(StyleOf(h) & ES_PASSWORD))
-                Clipboard() = s->text.substr(static_cast<std::size_t>(SelMin(*s)), static_cast<std::size_t>(SelMax(*s) - SelMin(*s)));
-            return 0;
-        case WM_CUT:
+        case 3:
             SendMessage(h, WM_COPY);
-            if (!ReadOnly(h)) Replace(h, *s, u"");
             return 0;
-        case WM_PASTE:
-            if (!ReadOnly(h)) Replace(h, *s, Clipboard());
+        case 22:
+            SendMessage(h, WM_PASTE);
             return 0;
-        case WM_CLEAR:
-            if (!ReadOnly(h)) Replace(h, *s, u"");
+        case 24:
+            SendMessage(h, WM_CUT);
             return 0;
-        case WM_UNDO:
-            if (!s->undoable || ReadOnly(h)) return 0;
-            std::swap(s->text, s->undoText);
-            std::swap(s->caret, s->undoCaret);
-            s->anchor = s->caret;
-            Changed(h, *s);
-            return 1;
-        default: return DefWindowProc(h, msg, w, l);
+        case 26:
+            SendMessage(h, WM_UNDO);
+            return 0;
+        default:
+            break;
+        }
+        if (ReadOnly(h)) return 0;
+        if (c == 8) {
+            if (SelMin(*s) == SelMax(*s)) s->anchor = Step(*s, s->caret, -1);
+            Replace(h, *s, u"");
+            return 0;
+        }
+        if (c == u'\r') {
+            if (Multi(h) && (StyleOf(h) & ES_WANTRETURN)) Replace(h, *s, u"\r\n");
+            return 0;
+        }
+        if (c < 32) return 0;
+        Replace(h, *s, std::u16string_view(&c, 1));
+        return 0;
+    }
+    case WM_KEYDOWN: {
+        switch (static_cast<int>(w)) {
+        case VK_LEFT:
+            MoveCaret(h, *s, control ? WordStep(*s, s->caret, -1) : Step(*s, s->caret, -1), shift);
+            break;
+        case VK_RIGHT:
+            MoveCaret(h, *s, control ? WordStep(*s, s->caret, 1) : Step(*s, s->caret, 1), shift);
+            break;
+        case VK_HOME:
+        case VK_END: {
+            Measure m(h);
+            const std::vector<Line> lines = Lines(h, *s, m);
+            const Line& line = lines[static_cast<std::size_t>(LineOf(lines, s->caret))];
+            const bool home = w == static_cast<WPARAM>(VK_HOME);
+            MoveCaret(h, *s, control ? (home ? 0 : static_cast<int>(s->text.size())) : (home ? line.start : line.end),
+                      shift);
+            break;
+        }
+        case VK_UP:
+            if (Multi(h)) VerticalMove(h, *s, -1, shift);
+            return 0;
+        case VK_DOWN:
+            if (Multi(h)) VerticalMove(h, *s, 1, shift);
+            return 0;
+        case VK_DELETE:
+            if (ReadOnly(h)) return 0;
+            if (SelMin(*s) == SelMax(*s)) s->anchor = Step(*s, s->caret, 1);
+            Replace(h, *s, u"");
+            return 0;
+        default:
+            return DefWindowProc(h, msg, w, l);
+        }
+        s->wantX = -1;
+        return 0;
+    }
+    case WM_LBUTTONDOWN: {
+        if (GetFocus() != h) SetFocus(h);
+        if (!IsWindow(h)) return 0;
+        const int at = IndexAt(h, *s, LParamToPoint(l));
+        MoveCaret(h, *s, at, shift);
+        s->tracking = true;
+        SetCapture(h);
+        return 0;
+    }
+    case WM_LBUTTONDBLCLK: {
+        const int at = IndexAt(h, *s, LParamToPoint(l));
+        s->anchor = WordStep(*s, std::min(at + 1, static_cast<int>(s->text.size())), -1);
+        MoveCaret(h, *s, WordStep(*s, at, 1), true);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (s->tracking) MoveCaret(h, *s, IndexAt(h, *s, LParamToPoint(l)), true);
+        return 0;
+    case WM_LBUTTONUP:
+        if (s->tracking) {
+            s->tracking = false;
+            ReleaseCapture();
+        }
+        return 0;
+    case WM_CAPTURECHANGED:
+        s->tracking = false;
+        return 0;
+    case WM_SETFOCUS:
+        s->focused = true;
+        Redraw(h);
+        NotifyCommand(h, EN_SETFOCUS);
+        return 0;
+    case WM_KILLFOCUS:
+        s->focused = false;
+        Redraw(h);
+        NotifyCommand(h, EN_KILLFOCUS);
+        return 0;
+    case WM_GETDLGCODE: {
+        LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+        if (Multi(h) && (StyleOf(h) & ES_WANTRETURN)) code |= DLGC_WANTALLKEYS;
+        return code;
+    }
+    case WM_ENABLE:
+        Redraw(h);
+        return 0;
+    case EM_SETSEL: {
+        const int n = static_cast<int>(s->text.size());
+        int a = static_cast<int>(static_cast<std::intptr_t>(w)), b = static_cast<int>(l);
+        if (a < 0) {
+            s->anchor = s->caret;  // removes the selection
+        } else {
+            if (b < 0 || b > n) b = n;
+            s->anchor = std::min(a, n);
+            s->caret = b;
+        }
+        Redraw(h);
+        return 0;
+    }
+    case EM_GETSEL: {
+        if (w) *reinterpret_cast<DWORD*>(w) = static_cast<DWORD>(SelMin(*s));
+        if (l) *reinterpret_cast<DWORD*>(l) = static_cast<DWORD>(SelMax(*s));
+        return MAKELPARAM(static_cast<unsigned>(SelMin(*s)), static_cast<unsigned>(SelMax(*s)));
+    }
+    case EM_REPLACESEL:
+        Replace(h, *s, l ? std::u16string_view(reinterpret_cast<const char16_t*>(l)) : std::u16string_view(), w != 0);
+        return 0;
+    case EM_SCROLLCARET:
+        EnsureCaretShown(h, *s);
+        Redraw(h);
+        return 1;
+    case EM_SETREADONLY:
+        SetWindowLongPtr(h, GWL_STYLE,
+                         static_cast<LONG_PTR>(w ? (StyleOf(h) | ES_READONLY) : (StyleOf(h) & ~ES_READONLY)));
+        Redraw(h);
+        return 1;
+    case EM_SETMARGINS: {
+        const int useFont = 0xFFFF;
+        const int left = LOWORD(static_cast<std::uintptr_t>(l)), right = HIWORD(static_cast<std::uintptr_t>(l));
+        if (w & EC_LEFTMARGIN) s->leftMargin = left == useFont ? FontMetrics(h).tmAveCharWidth / 2 : left;
+        if (w & EC_RIGHTMARGIN) s->rightMargin = right == useFont ? FontMetrics(h).tmAveCharWidth / 2 : right;
+        Redraw(h);
+        return 0;
+    }
+    case EM_GETMARGINS:
+        return MAKELPARAM(static_cast<unsigned>(s->leftMargin), static_cast<unsigned>(s->rightMargin));
+    case EM_LIMITTEXT:
+        s->limit = w == 0 ? 0x7FFFFFFE : static_cast<int>(std::min<WPARAM>(w, 0x7FFFFFFE));
+        return 0;
+    case EM_GETLIMITTEXT:
+        return s->limit;
+    case EM_GETMODIFY:
+        return s->modified ? 1 : 0;
+    case EM_SETMODIFY:
+        s->modified = w != 0;
+        return 0;
+    case EM_GETLINECOUNT: {
+        Measure m(h);
+        return static_cast<LRESULT>(Lines(h, *s, m).size());
+    }
+    case WM_COPY:
+        if (SelMin(*s) < SelMax(*s) && !(StyleOf(h) & ES_PASSWORD))
+            Clipboard() =
+                s->text.substr(static_cast<std::size_t>(SelMin(*s)), static_cast<std::size_t>(SelMax(*s) - SelMin(*s)));
+        return 0;
+    case WM_CUT:
+        SendMessage(h, WM_COPY);
+        if (!ReadOnly(h)) Replace(h, *s, u"");
+        return 0;
+    case WM_PASTE:
+        if (!ReadOnly(h)) Replace(h, *s, Clipboard());
+        return 0;
+    case WM_CLEAR:
+        if (!ReadOnly(h)) Replace(h, *s, u"");
+        return 0;
+    case WM_UNDO:
+        if (!s->undoable || ReadOnly(h)) return 0;
+        std::swap(s->text, s->undoText);
+        std::swap(s->caret, s->undoCaret);
+        s->anchor = s->caret;
+        Changed(h, *s);
+        return 1;
+    default:
+        return DefWindowProc(h, msg, w, l);
     }
 }
 
 }  // namespace
 
-void RegisterEditClass() {
+void RegisterEditClass()
+{
     WNDCLASS wc;
     wc.style = CS_DBLCLKS | CS_PARENTDC;
     wc.lpfnWndProc = EditProc;

@@ -16,16 +16,21 @@ namespace {
 constexpr BYTE kDown = 0x80;
 constexpr BYTE kToggled = 0x01;
 
-bool InSubtree(const WindowObject* top, HWND hwnd) {
+bool InSubtree(const WindowObject* top, HWND hwnd)
+{
     for (WindowObject* w = Find(hwnd); w; w = w->parent) {
         if (w == top) return true;
     }
     return false;
 }
 
-bool KeyDown(int vk) { return (System().keys[static_cast<std::size_t>(vk & 0xFF)] & kDown) != 0; }
+bool KeyDown(int vk)
+{
+    return (System().keys[static_cast<std::size_t>(vk & 0xFF)] & kDown) != 0;
+}
 
-WPARAM MouseKeyFlags() {
+WPARAM MouseKeyFlags()
+{
     WPARAM f = 0;
     if (KeyDown(VK_LBUTTON)) f |= MK_LBUTTON;
     if (KeyDown(VK_RBUTTON)) f |= MK_RBUTTON;
@@ -41,7 +46,8 @@ struct Hit {
 };
 
 // The deepest shown window under a point in w's window coordinates.
-Hit HitAt(WindowObject* w, POINT windowPoint) {
+Hit HitAt(WindowObject* w, POINT windowPoint)
+{
     const RECT c = ClientInWindow(w);
     if (!vn::gdi::PtInRect(c, windowPoint)) return Hit{w, false};
     const POINT client{windowPoint.x - c.left, windowPoint.y - c.top};
@@ -52,18 +58,21 @@ Hit HitAt(WindowObject* w, POINT windowPoint) {
     return Hit{w, true};
 }
 
-POINT ClientPoint(const WindowObject* w, POINT screen) {
+POINT ClientPoint(const WindowObject* w, POINT screen)
+{
     const POINT o = WindowOriginOnScreen(w);
     const RECT c = ClientInWindow(w);
     return POINT{screen.x - o.x - c.left, screen.y - o.y - c.top};
 }
 
-void Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+void Dispatch(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     MSG m{hwnd, message, wParam, lParam, static_cast<DWORD>(Now()), System().cursor};
     DispatchMessage(&m);
 }
 
-void SetKey(int vk, bool down) {
+void SetKey(int vk, bool down)
+{
     BYTE& k = System().keys[static_cast<std::size_t>(vk & 0xFF)];
     if (down) {
         if (!(k & kDown)) k ^= kToggled;
@@ -74,7 +83,8 @@ void SetKey(int vk, bool down) {
 }
 
 // The generic modifier keys follow their left and right keys.
-void SetKeyWithSides(int vk, bool down) {
+void SetKeyWithSides(int vk, bool down)
+{
     SetKey(vk, down);
     auto both = [&](int generic, int left, int right) {
         if (vk == left || vk == right) SetKey(generic, KeyDown(left) || KeyDown(right));
@@ -88,13 +98,18 @@ void SetKeyWithSides(int vk, bool down) {
     both(VK_MENU, VK_LMENU, VK_RMENU);
 }
 
-int ButtonKey(MouseButton b) { return b == MouseButton::Left ? VK_LBUTTON : b == MouseButton::Right ? VK_RBUTTON : VK_MBUTTON; }
+int ButtonKey(MouseButton b)
+{
+    return b == MouseButton::Left ? VK_LBUTTON : b == MouseButton::Right ? VK_RBUTTON : VK_MBUTTON;
+}
 
-UINT DownMessage(MouseButton b) {
+UINT DownMessage(MouseButton b)
+{
     return b == MouseButton::Left ? WM_LBUTTONDOWN : b == MouseButton::Right ? WM_RBUTTONDOWN : WM_MBUTTONDOWN;
 }
 
-void UpdateHover(WindowObject* target) {
+void UpdateHover(WindowObject* target)
+{
     WindowSystem& s = System();
     const HWND next = target ? target->handle : nullptr;
     if (s.hover == next) return;
@@ -108,7 +123,8 @@ void UpdateHover(WindowObject* target) {
 
 }  // namespace
 
-HWND SetCapture(HWND hwnd) {
+HWND SetCapture(HWND hwnd)
+{
     if (!Find(hwnd)) return nullptr;
     WindowSystem& s = System();
     const HWND old = s.capture;
@@ -117,7 +133,8 @@ HWND SetCapture(HWND hwnd) {
     return old;
 }
 
-bool ReleaseCapture() {
+bool ReleaseCapture()
+{
     WindowSystem& s = System();
     const HWND old = s.capture;
     s.capture = nullptr;
@@ -125,13 +142,15 @@ bool ReleaseCapture() {
     return true;
 }
 
-HWND GetCapture() noexcept {
+HWND GetCapture() noexcept
+{
     WindowSystem& s = System();
     if (s.capture && !Find(s.capture)) s.capture = nullptr;
     return s.capture;
 }
 
-HWND SetFocus(HWND hwnd) {
+HWND SetFocus(HWND hwnd)
+{
     if (hwnd && !Find(hwnd)) return nullptr;
     WindowSystem& s = System();
     HWND old = s.focus;
@@ -149,39 +168,46 @@ HWND SetFocus(HWND hwnd) {
     return old;
 }
 
-HWND GetFocus() noexcept {
+HWND GetFocus() noexcept
+{
     WindowSystem& s = System();
     if (s.focus && !Find(s.focus)) s.focus = nullptr;
     return s.focus;
 }
 
-HWND GetActiveWindow() noexcept {
+HWND GetActiveWindow() noexcept
+{
     WindowObject* w = Find(GetFocus());
     return w ? RootOf(w)->handle : nullptr;
 }
 
-SHORT GetKeyState(int virtualKey) noexcept {
+SHORT GetKeyState(int virtualKey) noexcept
+{
     const BYTE k = System().keys[static_cast<std::size_t>(virtualKey & 0xFF)];
     return static_cast<SHORT>(((k & kDown) ? 0xFF80 : 0) | (k & kToggled));
 }
 
-SHORT GetAsyncKeyState(int virtualKey) noexcept {
+SHORT GetAsyncKeyState(int virtualKey) noexcept
+{
     const BYTE k = System().keys[static_cast<std::size_t>(virtualKey & 0xFF)];
     return static_cast<SHORT>((k & kDown) ? 0x8000 : 0);
 }
 
-bool GetCursorPos(POINT* screen) noexcept {
+bool GetCursorPos(POINT* screen) noexcept
+{
     if (!screen) return false;
     *screen = System().cursor;
     return true;
 }
 
-bool SetCursorPos(int x, int y) noexcept {
+bool SetCursorPos(int x, int y) noexcept
+{
     System().cursor = POINT{x, y};
     return true;
 }
 
-bool TrackMouseEvent(TRACKMOUSEEVENT* track) noexcept {
+bool TrackMouseEvent(TRACKMOUSEEVENT* track) noexcept
+{
     if (!track) return false;
     WindowObject* w = Find(track->hwndTrack);
     if (!w) return false;
@@ -189,7 +215,8 @@ bool TrackMouseEvent(TRACKMOUSEEVENT* track) noexcept {
     return true;
 }
 
-void SetModifierState(bool shift, bool control, bool alt) noexcept {
+void SetModifierState(bool shift, bool control, bool alt) noexcept
+{
     auto set = [](int vk, bool down) {
         BYTE& k = System().keys[static_cast<std::size_t>(vk)];
         k = down ? static_cast<BYTE>(k | kDown) : static_cast<BYTE>(k & ~kDown);
@@ -199,7 +226,8 @@ void SetModifierState(bool shift, bool control, bool alt) noexcept {
     set(VK_MENU, alt);
 }
 
-void InjectMouse(HWND rootHandle, const MouseEvent& event) {
+void InjectMouse(HWND rootHandle, const MouseEvent& event)
+{
     WindowObject* root = Find(rootHandle);
     if (!root || !root->IsRoot()) return;
     WindowSystem& s = System();
@@ -234,60 +262,66 @@ void InjectMouse(HWND rootHandle, const MouseEvent& event) {
     // A disabled window (or one inside a disabled one) swallows the pointer.
     if (!ReallyEnabled(target) && !GetCapture()) return;
     switch (event.kind) {
-        case MouseEvent::Move: {
-            UpdateHover(target);
-            if (!GetCapture()) {
-                const LRESULT hit = client ? HTCLIENT : SendMessage(h, WM_NCHITTEST, 0, PointToLParam(screen));
-                SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h), MAKELPARAM(static_cast<unsigned>(hit), WM_MOUSEMOVE));
+    case MouseEvent::Move: {
+        UpdateHover(target);
+        if (!GetCapture()) {
+            const LRESULT hit = client ? HTCLIENT : SendMessage(h, WM_NCHITTEST, 0, PointToLParam(screen));
+            SendMessage(h, WM_SETCURSOR, reinterpret_cast<WPARAM>(h),
+                        MAKELPARAM(static_cast<unsigned>(hit), WM_MOUSEMOVE));
+        }
+        if (!Find(h)) return;
+        if (client || GetCapture())
+            Dispatch(h, WM_MOUSEMOVE, MouseKeyFlags(), PointToLParam(local));
+        else
+            Dispatch(h, WM_NCMOUSEMOVE, 0, PointToLParam(screen));
+        return;
+    }
+    case MouseEvent::Press: {
+        if (!client && !GetCapture()) {
+            if (event.button == MouseButton::Left) {
+                const LRESULT hit = SendMessage(h, WM_NCHITTEST, 0, PointToLParam(screen));
+                Dispatch(h, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), PointToLParam(screen));
             }
-            if (!Find(h)) return;
-            if (client || GetCapture()) Dispatch(h, WM_MOUSEMOVE, MouseKeyFlags(), PointToLParam(local));
-            else Dispatch(h, WM_NCMOUSEMOVE, 0, PointToLParam(screen));
             return;
         }
-        case MouseEvent::Press: {
-            if (!client && !GetCapture()) {
-                if (event.button == MouseButton::Left) {
-                    const LRESULT hit = SendMessage(h, WM_NCHITTEST, 0, PointToLParam(screen));
-                    Dispatch(h, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), PointToLParam(screen));
-                }
-                return;
-            }
-            UINT message = DownMessage(event.button);
-            const std::uint64_t now = Now();
-            const bool dbl = (target->cls->style & CS_DBLCLKS) && s.lastPressWindow == h && s.lastPressMessage == message &&
-                             now - s.lastPressTime <= GetDoubleClickTime() &&
-                             std::abs(screen.x - s.lastPressPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
-                             std::abs(screen.y - s.lastPressPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
-            if (dbl) {
-                message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
-                s.lastPressWindow = nullptr;
-            } else {
-                s.lastPressWindow = h;
-                s.lastPressMessage = message;
-                s.lastPressTime = now;
-                s.lastPressPoint = screen;
-            }
-            Dispatch(h, message, MouseKeyFlags(), PointToLParam(local));
-            return;
+        UINT message = DownMessage(event.button);
+        const std::uint64_t now = Now();
+        const bool dbl = (target->cls->style & CS_DBLCLKS) && s.lastPressWindow == h && s.lastPressMessage == message &&
+                         now - s.lastPressTime <= GetDoubleClickTime() &&
+                         std::abs(screen.x - s.lastPressPoint.x) <= GetSystemMetrics(SM_CXDOUBLECLK) &&
+                         std::abs(screen.y - s.lastPressPoint.y) <= GetSystemMetrics(SM_CYDOUBLECLK);
+        if (dbl) {
+            message += WM_LBUTTONDBLCLK - WM_LBUTTONDOWN;
+            s.lastPressWindow = nullptr;
+        } else {
+            s.lastPressWindow = h;
+            s.lastPressMessage = message;
+            s.lastPressTime = now;
+            s.lastPressPoint = screen;
         }
-        case MouseEvent::Release: {
-            const UINT message = DownMessage(event.button) + 1;
-            Dispatch(h, message, MouseKeyFlags(), PointToLParam(local));
-            return;
-        }
-        case MouseEvent::Wheel:
-        case MouseEvent::HorizontalWheel: {
-            const UINT message = event.kind == MouseEvent::Wheel ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
-            Dispatch(h, message, MAKEWPARAM(static_cast<unsigned>(MouseKeyFlags()), static_cast<unsigned>(event.wheelDelta)),
-                     PointToLParam(screen));
-            return;
-        }
-        case MouseEvent::Leave: return;
+        Dispatch(h, message, MouseKeyFlags(), PointToLParam(local));
+        return;
+    }
+    case MouseEvent::Release: {
+        const UINT message = DownMessage(event.button) + 1;
+        Dispatch(h, message, MouseKeyFlags(), PointToLParam(local));
+        return;
+    }
+    case MouseEvent::Wheel:
+    case MouseEvent::HorizontalWheel: {
+        const UINT message = event.kind == MouseEvent::Wheel ? WM_MOUSEWHEEL : WM_MOUSEHWHEEL;
+        Dispatch(h, message,
+                 MAKEWPARAM(static_cast<unsigned>(MouseKeyFlags()), static_cast<unsigned>(event.wheelDelta)),
+                 PointToLParam(screen));
+        return;
+    }
+    case MouseEvent::Leave:
+        return;
     }
 }
 
-void InjectKey(HWND rootHandle, const KeyEvent& event) {
+void InjectKey(HWND rootHandle, const KeyEvent& event)
+{
     WindowObject* root = Find(rootHandle);
     if (!root) return;
     const bool wasDown = KeyDown(event.virtualKey);
@@ -311,7 +345,8 @@ void InjectKey(HWND rootHandle, const KeyEvent& event) {
     }
 }
 
-void InjectFocus(HWND rootHandle, bool gained) {
+void InjectFocus(HWND rootHandle, bool gained)
+{
     WindowObject* root = Find(rootHandle);
     if (!root || !root->root) return;
     const HWND focus = GetFocus();

@@ -45,8 +45,8 @@ struct MouseEvent {
     enum Kind { Move, Press, Release, Wheel, HorizontalWheel, Leave };
     Kind kind = Move;
     MouseButton button = MouseButton::Left;
-    POINT point{};        // in the root's window coordinates
-    int wheelDelta = 0;   // multiples of 120; positive: away from the user (or to the right)
+    POINT point{};       // in the root's window coordinates
+    int wheelDelta = 0;  // multiples of 120; positive: away from the user (or to the right)
 };
 
 struct KeyEvent {
@@ -54,8 +54,8 @@ struct KeyEvent {
     int virtualKey = 0;
     int scanCode = 0;
     bool extended = false;
-    bool repeat = false;        // a held key repeating
-    std::u16string_view text;   // the characters the key gives (down only)
+    bool repeat = false;       // a held key repeating
+    std::u16string_view text;  // the characters the key gives (down only)
 };
 
 // The pointer or a key in the given root (which must be live).

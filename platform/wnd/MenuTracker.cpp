@@ -21,11 +21,18 @@ constexpr int kTextPadding = 12;
 constexpr int kSubmenuOverlap = 3;
 constexpr UINT kMenuSelectFlags = MF_GRAYED | MF_DISABLED | MF_CHECKED;
 
-HFONT MenuFont() { return static_cast<HFONT>(vn::gdi::GetStockObject(vn::gdi::DEFAULT_GUI_FONT)); }
+HFONT MenuFont()
+{
+    return static_cast<HFONT>(vn::gdi::GetStockObject(vn::gdi::DEFAULT_GUI_FONT));
+}
 
-bool Selectable(const MenuItemView& it) { return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)); }
+bool Selectable(const MenuItemView& it)
+{
+    return !(it.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
+}
 
-char16_t Mnemonic(const std::u16string& text) {
+char16_t Mnemonic(const std::u16string& text)
+{
     for (std::size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == u'&') {
             if (text[i + 1] == u'&') {
@@ -44,15 +51,16 @@ struct MenuTracker::Level {
     HMENU menu = nullptr;
     HWND window = nullptr;
     std::vector<MenuItemView> items;
-    std::vector<RECT> boxes;     // client coordinates
-    std::vector<int> breaks;     // x of each column break line
+    std::vector<RECT> boxes;  // client coordinates
+    std::vector<int> breaks;  // x of each column break line
     int hot = -1;
     SIZE size{};
 };
 
 namespace {
 
-void Measure(MenuTracker::Level& l) {
+void Measure(MenuTracker::Level& l)
+{
     HDC dc = GetDC(nullptr);
     HFONT old = vn::gdi::SelectObject(dc, MenuFont());
     vn::gdi::TEXTMETRICW tm;
@@ -77,7 +85,8 @@ void Measure(MenuTracker::Level& l) {
             if (l.items[i].flags & MF_SEPARATOR) continue;
             RECT r{0, 0, 0, 0};
             vn::gdi::DrawText(dc, l.items[i].text, &r, vn::gdi::DT_CALCRECT | vn::gdi::DT_SINGLELINE);
-            width = std::max(width, static_cast<int>(r.right) + kCheckMargin + kTextPadding + (l.items[i].submenu ? kArrowMargin : 0));
+            width = std::max(width, static_cast<int>(r.right) + kCheckMargin + kTextPadding +
+                                        (l.items[i].submenu ? kArrowMargin : 0));
         }
         width = std::max(width, 60);
         int y = kBorder;
@@ -98,7 +107,8 @@ void Measure(MenuTracker::Level& l) {
     ReleaseDC(nullptr, dc);
 }
 
-LRESULT MenuProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT MenuProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     if (m == WM_PAINT) {
         auto* level = reinterpret_cast<const MenuTracker::Level*>(GetWindowLongPtr(h, GWLP_USERDATA));
         if (level) {
@@ -114,7 +124,8 @@ LRESULT MenuProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 
 namespace detail {
 
-void RegisterMenuClass() {
+void RegisterMenuClass()
+{
     WNDCLASS wc;
     wc.style = CS_SAVEBITS | CS_DROPSHADOW;
     wc.lpfnWndProc = MenuProc;
@@ -122,7 +133,8 @@ void RegisterMenuClass() {
     RegisterSystemClass(wc);
 }
 
-void PaintMenuPopup(HWND popup, const MenuTracker::Level& level) {
+void PaintMenuPopup(HWND popup, const MenuTracker::Level& level)
+{
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(popup, &ps);
     if (!dc) {
@@ -147,7 +159,7 @@ void PaintMenuPopup(HWND popup, const MenuTracker::Level& level) {
         const bool hot = static_cast<int>(i) == level.hot;
         const bool grey = (it.flags & (MF_GRAYED | MF_DISABLED)) != 0;
         if (hot) FillSys(dc, r, vn::gdi::COLOR_MENUHILIGHT);
-        vn::gdi::SetTextColor(dc, vn::gdi::GetSysColor(grey ? vn::gdi::COLOR_GRAYTEXT
+        vn::gdi::SetTextColor(dc, vn::gdi::GetSysColor(grey  ? vn::gdi::COLOR_GRAYTEXT
                                                        : hot ? vn::gdi::COLOR_HIGHLIGHTTEXT
                                                              : vn::gdi::COLOR_MENUTEXT));
         RECT text{r.left + kCheckMargin, r.top, r.right - (it.submenu ? kArrowMargin : 4), r.bottom};
@@ -184,22 +196,31 @@ void PaintMenuPopup(HWND popup, const MenuTracker::Level& level) {
 
 }  // namespace detail
 
-MenuTracker::MenuTracker(HMENU menu, UINT flags, POINT screen, HWND owner) : flags_(flags), owner_(owner) {
+MenuTracker::MenuTracker(HMENU menu, UINT flags, POINT screen, HWND owner) : flags_(flags), owner_(owner)
+{
     Open(menu, screen, false, 0);
     if (levels_.empty()) Finish(0);
 }
 
-MenuTracker::~MenuTracker() { CloseFrom(0); }
+MenuTracker::~MenuTracker()
+{
+    CloseFrom(0);
+}
 
-std::vector<HWND> MenuTracker::Popups() const {
+std::vector<HWND> MenuTracker::Popups() const
+{
     std::vector<HWND> out;
     for (const auto& l : levels_) out.push_back(l->window);
     return out;
 }
 
-int MenuTracker::Hot(std::size_t level) const { return level < levels_.size() ? levels_[level]->hot : -1; }
+int MenuTracker::Hot(std::size_t level) const
+{
+    return level < levels_.size() ? levels_[level]->hot : -1;
+}
 
-void MenuTracker::Open(HMENU menu, POINT at, bool besideParent, int parentLeft) {
+void MenuTracker::Open(HMENU menu, POINT at, bool besideParent, int parentLeft)
+{
     auto level = std::make_unique<Level>();
     level->menu = menu;
     level->items = MenuItems(menu);
@@ -208,10 +229,14 @@ void MenuTracker::Open(HMENU menu, POINT at, bool besideParent, int parentLeft) 
     const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     int x = at.x, y = at.y;
     if (levels_.empty()) {
-        if (flags_ & TPM_RIGHTALIGN) x -= level->size.cx;
-        else if (flags_ & TPM_CENTERALIGN) x -= level->size.cx / 2;
-        if (flags_ & TPM_BOTTOMALIGN) y -= level->size.cy;
-        else if (flags_ & TPM_VCENTERALIGN) y -= level->size.cy / 2;
+        if (flags_ & TPM_RIGHTALIGN)
+            x -= level->size.cx;
+        else if (flags_ & TPM_CENTERALIGN)
+            x -= level->size.cx / 2;
+        if (flags_ & TPM_BOTTOMALIGN)
+            y -= level->size.cy;
+        else if (flags_ & TPM_VCENTERALIGN)
+            y -= level->size.cy / 2;
         if (x + level->size.cx > sw) x = std::max(0, at.x - static_cast<int>(level->size.cx));
         if (y + level->size.cy > sh) y = std::max(0, at.y - static_cast<int>(level->size.cy));
     } else if (besideParent && x + level->size.cx > sw) {
@@ -229,7 +254,8 @@ void MenuTracker::Open(HMENU menu, POINT at, bool besideParent, int parentLeft) 
     ShowWindow(popup, SW_SHOWNA);
 }
 
-void MenuTracker::CloseFrom(std::size_t level) {
+void MenuTracker::CloseFrom(std::size_t level)
+{
     while (levels_.size() > level) {
         HWND popup = levels_.back()->window;
         SetWindowLongPtr(popup, GWLP_USERDATA, 0);
@@ -238,7 +264,8 @@ void MenuTracker::CloseFrom(std::size_t level) {
     }
 }
 
-void MenuTracker::SetHot(std::size_t level, int item) {
+void MenuTracker::SetHot(std::size_t level, int item)
+{
     Level& l = *levels_[level];
     if (l.hot == item) return;
     l.hot = item;
@@ -246,12 +273,14 @@ void MenuTracker::SetHot(std::size_t level, int item) {
     if (IsWindow(owner_) && item >= 0) {
         const MenuItemView& it = l.items[static_cast<std::size_t>(item)];
         const UINT flags = (it.flags & kMenuSelectFlags) | (it.submenu ? MF_POPUP : 0) | MF_HILITE;
-        SendMessage(owner_, WM_MENUSELECT, MAKEWPARAM(it.submenu ? static_cast<unsigned>(item) : static_cast<unsigned>(it.id), flags),
+        SendMessage(owner_, WM_MENUSELECT,
+                    MAKEWPARAM(it.submenu ? static_cast<unsigned>(item) : static_cast<unsigned>(it.id), flags),
                     reinterpret_cast<LPARAM>(l.menu));
     }
 }
 
-bool MenuTracker::Locate(POINT screen, std::size_t& level, int& item) const {
+bool MenuTracker::Locate(POINT screen, std::size_t& level, int& item) const
+{
     for (std::size_t k = levels_.size(); k-- > 0;) {
         RECT r;
         if (!GetWindowRect(levels_[k]->window, &r) || !vn::gdi::PtInRect(r, screen)) continue;
@@ -266,7 +295,8 @@ bool MenuTracker::Locate(POINT screen, std::size_t& level, int& item) const {
     return false;
 }
 
-void MenuTracker::Choose(std::size_t level, int item) {
+void MenuTracker::Choose(std::size_t level, int item)
+{
     if (item < 0) return;
     const MenuItemView& it = levels_[level]->items[static_cast<std::size_t>(item)];
     if (!Selectable(it)) return;
@@ -282,13 +312,15 @@ void MenuTracker::Choose(std::size_t level, int item) {
     Finish(static_cast<UINT>(it.id));
 }
 
-void MenuTracker::Finish(UINT result) {
+void MenuTracker::Finish(UINT result)
+{
     done_ = true;
     result_ = result;
     CloseFrom(0);
 }
 
-bool MenuTracker::Key(WPARAM key) {
+bool MenuTracker::Key(WPARAM key)
+{
     if (levels_.empty()) return true;
     Level& l = *levels_.back();
     const int n = static_cast<int>(l.items.size());
@@ -300,30 +332,42 @@ bool MenuTracker::Key(WPARAM key) {
         return from;
     };
     switch (static_cast<int>(key)) {
-        case VK_DOWN: SetHot(levels_.size() - 1, step(l.hot, 1)); return true;
-        case VK_UP: SetHot(levels_.size() - 1, step(l.hot, -1)); return true;
-        case VK_RIGHT:
-            if (l.hot >= 0 && l.items[static_cast<std::size_t>(l.hot)].submenu) {
-                Choose(levels_.size() - 1, l.hot);
-                if (levels_.size() > 1) SetHot(levels_.size() - 1, step(-1, 1));
-            }
-            return true;
-        case VK_LEFT:
-            if (levels_.size() > 1) CloseFrom(levels_.size() - 1);
-            return true;
-        case VK_ESCAPE:
-            if (levels_.size() > 1) CloseFrom(levels_.size() - 1);
-            else Finish(0);
-            return true;
-        case VK_RETURN:
-        case VK_SPACE: Choose(levels_.size() - 1, l.hot); return true;
-        case VK_MENU:
-        case VK_F10: Finish(0); return true;
-        default: return true;
+    case VK_DOWN:
+        SetHot(levels_.size() - 1, step(l.hot, 1));
+        return true;
+    case VK_UP:
+        SetHot(levels_.size() - 1, step(l.hot, -1));
+        return true;
+    case VK_RIGHT:
+        if (l.hot >= 0 && l.items[static_cast<std::size_t>(l.hot)].submenu) {
+            Choose(levels_.size() - 1, l.hot);
+            if (levels_.size() > 1) SetHot(levels_.size() - 1, step(-1, 1));
+        }
+        return true;
+    case VK_LEFT:
+        if (levels_.size() > 1) CloseFrom(levels_.size() - 1);
+        return true;
+    case VK_ESCAPE:
+        if (levels_.size() > 1)
+            CloseFrom(levels_.size() - 1);
+        else
+            Finish(0);
+        return true;
+    case VK_RETURN:
+    case VK_SPACE:
+        Choose(levels_.size() - 1, l.hot);
+        return true;
+    case VK_MENU:
+    case VK_F10:
+        Finish(0);
+        return true;
+    default:
+        return true;
     }
 }
 
-bool MenuTracker::Char(char16_t c) {
+bool MenuTracker::Char(char16_t c)
+{
     if (levels_.empty()) return true;
     Level& l = *levels_.back();
     const char16_t want = vn::text::ToLower(c);
@@ -337,54 +381,60 @@ bool MenuTracker::Char(char16_t c) {
     return true;
 }
 
-bool MenuTracker::Handle(const MSG& msg) {
+bool MenuTracker::Handle(const MSG& msg)
+{
     if (done_) return false;
     const bool right = (flags_ & TPM_RIGHTBUTTON) != 0;
     std::size_t level = 0;
     int item = -1;
     switch (msg.message) {
-        case WM_MOUSEMOVE:
-        case WM_NCMOUSEMOVE:
-            if (Locate(msg.pt, level, item)) {
-                if (item >= 0) {
-                    // Another item of a level closes the sub-menus below it.
-                    if (levels_.size() > level + 1 && levels_[level]->hot != item) CloseFrom(level + 1);
-                    SetHot(level, item);
-                    const MenuItemView& it = levels_[level]->items[static_cast<std::size_t>(item)];
-                    if (it.submenu && Selectable(it) && levels_.size() == level + 1) Choose(level, item);
-                }
-            } else if (!levels_.empty() && levels_.size() == 1) {
-                SetHot(0, -1);
+    case WM_MOUSEMOVE:
+    case WM_NCMOUSEMOVE:
+        if (Locate(msg.pt, level, item)) {
+            if (item >= 0) {
+                // Another item of a level closes the sub-menus below it.
+                if (levels_.size() > level + 1 && levels_[level]->hot != item) CloseFrom(level + 1);
+                SetHot(level, item);
+                const MenuItemView& it = levels_[level]->items[static_cast<std::size_t>(item)];
+                if (it.submenu && Selectable(it) && levels_.size() == level + 1) Choose(level, item);
             }
-            return true;
-        case WM_LBUTTONDOWN:
-        case WM_RBUTTONDOWN:
-        case WM_MBUTTONDOWN:
-        case WM_LBUTTONDBLCLK:
-        case WM_RBUTTONDBLCLK:
-        case WM_NCLBUTTONDOWN:
-            if (!Locate(msg.pt, level, item)) {
-                Finish(0);
-            } else if (item >= 0 && levels_[level]->items[static_cast<std::size_t>(item)].submenu) {
-                Choose(level, item);
-            }
-            return true;
-        case WM_LBUTTONUP:
-        case WM_RBUTTONUP:
-            if (msg.message == WM_RBUTTONUP && !right) return true;
-            if (Locate(msg.pt, level, item) && item >= 0 && !levels_[level]->items[static_cast<std::size_t>(item)].submenu)
-                Choose(level, item);
-            return true;
-        case WM_MBUTTONUP:
-        case WM_MOUSEWHEEL:
-        case WM_MOUSEHWHEEL: return true;
-        case WM_KEYDOWN:
-        case WM_SYSKEYDOWN: return Key(msg.wParam);
-        case WM_CHAR:
-        case WM_SYSCHAR: return Char(static_cast<char16_t>(msg.wParam));
-        case WM_KEYUP:
-        case WM_SYSKEYUP: return true;
-        default: return false;
+        } else if (!levels_.empty() && levels_.size() == 1) {
+            SetHot(0, -1);
+        }
+        return true;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+    case WM_RBUTTONDBLCLK:
+    case WM_NCLBUTTONDOWN:
+        if (!Locate(msg.pt, level, item)) {
+            Finish(0);
+        } else if (item >= 0 && levels_[level]->items[static_cast<std::size_t>(item)].submenu) {
+            Choose(level, item);
+        }
+        return true;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        if (msg.message == WM_RBUTTONUP && !right) return true;
+        if (Locate(msg.pt, level, item) && item >= 0 && !levels_[level]->items[static_cast<std::size_t>(item)].submenu)
+            Choose(level, item);
+        return true;
+    case WM_MBUTTONUP:
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        return true;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        return Key(msg.wParam);
+    case WM_CHAR:
+    case WM_SYSCHAR:
+        return Char(static_cast<char16_t>(msg.wParam));
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        return true;
+    default:
+        return false;
     }
 }
 

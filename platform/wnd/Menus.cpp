@@ -21,12 +21,14 @@ struct Slot {
     std::unique_ptr<MenuObject> menu;
 };
 
-std::vector<Slot>& Slots() {
+std::vector<Slot>& Slots()
+{
     static std::vector<Slot> slots;
     return slots;
 }
 
-MenuObject* FindMenu(HMENU h) {
+MenuObject* FindMenu(HMENU h)
+{
     const auto v = reinterpret_cast<std::uintptr_t>(h);
     const std::uintptr_t low = v & 0xFFFFFFFFu;
     auto& slots = Slots();
@@ -36,7 +38,8 @@ MenuObject* FindMenu(HMENU h) {
     return s.menu.get();
 }
 
-HMENU NewMenu() {
+HMENU NewMenu()
+{
     auto& slots = Slots();
     std::size_t index = slots.size();
     for (std::size_t i = 0; i < slots.size(); ++i) {
@@ -52,7 +55,8 @@ HMENU NewMenu() {
 }
 
 // The item by position or by command id (searched through sub-menus).
-MenuItemView* Locate(HMENU h, UINT item, UINT flags, HMENU* owner = nullptr, std::size_t* index = nullptr) {
+MenuItemView* Locate(HMENU h, UINT item, UINT flags, HMENU* owner = nullptr, std::size_t* index = nullptr)
+{
     MenuObject* m = FindMenu(h);
     if (!m) return nullptr;
     if (flags & MF_BYPOSITION) {
@@ -74,7 +78,8 @@ MenuItemView* Locate(HMENU h, UINT item, UINT flags, HMENU* owner = nullptr, std
     return nullptr;
 }
 
-MenuItemView Make(UINT flags, UINT_PTR id, std::u16string_view text) {
+MenuItemView Make(UINT flags, UINT_PTR id, std::u16string_view text)
+{
     MenuItemView v;
     v.flags = flags & ~MF_BYPOSITION;
     if (flags & MF_POPUP) {
@@ -89,10 +94,17 @@ MenuItemView Make(UINT flags, UINT_PTR id, std::u16string_view text) {
 
 }  // namespace
 
-HMENU CreatePopupMenu() { return NewMenu(); }
-HMENU CreateMenu() { return NewMenu(); }
+HMENU CreatePopupMenu()
+{
+    return NewMenu();
+}
+HMENU CreateMenu()
+{
+    return NewMenu();
+}
 
-bool DestroyMenu(HMENU h) {
+bool DestroyMenu(HMENU h)
+{
     MenuObject* m = FindMenu(h);
     if (!m) return false;
     std::vector<MenuItemView> items = std::move(m->items);
@@ -105,16 +117,21 @@ bool DestroyMenu(HMENU h) {
     return true;
 }
 
-bool IsMenu(HMENU h) noexcept { return FindMenu(h) != nullptr; }
+bool IsMenu(HMENU h) noexcept
+{
+    return FindMenu(h) != nullptr;
+}
 
-bool AppendMenu(HMENU h, UINT flags, UINT_PTR id, std::u16string_view text) {
+bool AppendMenu(HMENU h, UINT flags, UINT_PTR id, std::u16string_view text)
+{
     MenuObject* m = FindMenu(h);
     if (!m || ((flags & MF_POPUP) && !FindMenu(reinterpret_cast<HMENU>(id)))) return false;
     m->items.push_back(Make(flags, id, text));
     return true;
 }
 
-bool InsertMenu(HMENU h, UINT position, UINT flags, UINT_PTR id, std::u16string_view text) {
+bool InsertMenu(HMENU h, UINT position, UINT flags, UINT_PTR id, std::u16string_view text)
+{
     if ((flags & MF_POPUP) && !FindMenu(reinterpret_cast<HMENU>(id))) return false;
     HMENU owner = h;
     std::size_t index = 0;
@@ -130,14 +147,16 @@ bool InsertMenu(HMENU h, UINT position, UINT flags, UINT_PTR id, std::u16string_
     return true;
 }
 
-bool ModifyMenu(HMENU h, UINT position, UINT flags, UINT_PTR id, std::u16string_view text) {
+bool ModifyMenu(HMENU h, UINT position, UINT flags, UINT_PTR id, std::u16string_view text)
+{
     MenuItemView* it = Locate(h, position, flags);
     if (!it) return false;
     *it = Make(flags, id, text);
     return true;
 }
 
-bool RemoveMenu(HMENU h, UINT position, UINT flags) {
+bool RemoveMenu(HMENU h, UINT position, UINT flags)
+{
     HMENU owner = nullptr;
     std::size_t index = 0;
     if (!Locate(h, position, flags, &owner, &index)) return false;
@@ -146,7 +165,8 @@ bool RemoveMenu(HMENU h, UINT position, UINT flags) {
     return true;
 }
 
-bool DeleteMenu(HMENU h, UINT position, UINT flags) {
+bool DeleteMenu(HMENU h, UINT position, UINT flags)
+{
     MenuItemView* it = Locate(h, position, flags);
     if (!it) return false;
     HMENU sub = it->submenu;
@@ -155,25 +175,29 @@ bool DeleteMenu(HMENU h, UINT position, UINT flags) {
     return true;
 }
 
-int GetMenuItemCount(HMENU h) noexcept {
+int GetMenuItemCount(HMENU h) noexcept
+{
     MenuObject* m = FindMenu(h);
     return m ? static_cast<int>(m->items.size()) : -1;
 }
 
-UINT GetMenuItemID(HMENU h, int position) noexcept {
+UINT GetMenuItemID(HMENU h, int position) noexcept
+{
     MenuObject* m = FindMenu(h);
     if (!m || position < 0 || static_cast<std::size_t>(position) >= m->items.size()) return static_cast<UINT>(-1);
     const MenuItemView& it = m->items[static_cast<std::size_t>(position)];
     return it.submenu ? static_cast<UINT>(-1) : static_cast<UINT>(it.id);
 }
 
-HMENU GetSubMenu(HMENU h, int position) noexcept {
+HMENU GetSubMenu(HMENU h, int position) noexcept
+{
     MenuObject* m = FindMenu(h);
     if (!m || position < 0 || static_cast<std::size_t>(position) >= m->items.size()) return nullptr;
     return m->items[static_cast<std::size_t>(position)].submenu;
 }
 
-DWORD CheckMenuItem(HMENU h, UINT item, UINT flags) {
+DWORD CheckMenuItem(HMENU h, UINT item, UINT flags)
+{
     MenuItemView* it = Locate(h, item, flags);
     if (!it) return static_cast<DWORD>(-1);
     const DWORD old = it->flags & MF_CHECKED;
@@ -181,14 +205,16 @@ DWORD CheckMenuItem(HMENU h, UINT item, UINT flags) {
     return old;
 }
 
-bool EnableMenuItem(HMENU h, UINT item, UINT flags) {
+bool EnableMenuItem(HMENU h, UINT item, UINT flags)
+{
     MenuItemView* it = Locate(h, item, flags);
     if (!it) return false;
     it->flags = (it->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
     return true;
 }
 
-UINT GetMenuState(HMENU h, UINT item, UINT flags) noexcept {
+UINT GetMenuState(HMENU h, UINT item, UINT flags) noexcept
+{
     MenuItemView* it = Locate(h, item, flags);
     if (!it) return static_cast<UINT>(-1);
     UINT state = it->flags & (kStateBits | MF_SEPARATOR | MF_MENUBARBREAK | MF_MENUBREAK);
@@ -196,19 +222,22 @@ UINT GetMenuState(HMENU h, UINT item, UINT flags) noexcept {
     return state;
 }
 
-std::u16string GetMenuString(HMENU h, UINT item, UINT flags) {
+std::u16string GetMenuString(HMENU h, UINT item, UINT flags)
+{
     MenuItemView* it = Locate(h, item, flags);
     return it ? it->text : std::u16string();
 }
 
-std::vector<MenuItemView> MenuItems(HMENU h) {
+std::vector<MenuItemView> MenuItems(HMENU h)
+{
     MenuObject* m = FindMenu(h);
     return m ? m->items : std::vector<MenuItemView>();
 }
 
 namespace {
 
-UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner) {
+UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner)
+{
     if (!IsMenu(menu) || !IsWindow(owner)) return 0;
     SendMessage(owner, WM_ENTERMENULOOP, 1);
     if (!(flags & TPM_NONOTIFY)) SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), 0);
@@ -226,7 +255,8 @@ UINT Track(HMENU menu, UINT flags, int x, int y, HWND owner) {
 
 }  // namespace
 
-int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*) {
+int TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
+{
     const UINT chosen = Track(menu, flags, x, y, owner);
     if (flags & TPM_RETURNCMD) return static_cast<int>(chosen);
     if (chosen && IsWindow(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);

@@ -31,7 +31,8 @@ public:
     CurrentMessage& operator=(const CurrentMessage&) = delete;
 };
 
-void CopyText(const std::u16string& text, WPARAM capacity, LPARAM buffer, LRESULT& copied) {
+void CopyText(const std::u16string& text, WPARAM capacity, LPARAM buffer, LRESULT& copied)
+{
     copied = 0;
     if (!buffer || capacity == 0) return;
     auto* out = reinterpret_cast<char16_t*>(buffer);
@@ -41,7 +42,8 @@ void CopyText(const std::u16string& text, WPARAM capacity, LPARAM buffer, LRESUL
     copied = static_cast<LRESULT>(n);
 }
 
-LRESULT HitTest(WindowObject* w, POINT screen) {
+LRESULT HitTest(WindowObject* w, POINT screen)
+{
     RECT window;
     GetWindowRect(w->handle, &window);
     if (!vn::gdi::PtInRect(window, screen)) return HTNOWHERE;
@@ -56,7 +58,8 @@ LRESULT HitTest(WindowObject* w, POINT screen) {
 
 }  // namespace
 
-LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     WindowObject* w = Find(hwnd);
     if (!w || !w->proc) return 0;
     CallGuard keep(w);
@@ -65,117 +68,128 @@ LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     return w->proc(hwnd, message, wParam, lParam);
 }
 
-bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+bool PostMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (hwnd && !Find(hwnd)) return false;
     System().posted.push_back(MSG{hwnd, message, wParam, lParam, static_cast<DWORD>(Now()), System().cursor});
     return true;
 }
 
-LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return 0;
     switch (message) {
-        case WM_NCCREATE: return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            BeginPaint(hwnd, &ps);
-            EndPaint(hwnd, &ps);
-            return 0;
+    case WM_NCCREATE:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        BeginPaint(hwnd, &ps);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        HBRUSH brush = w->cls->background;
+        if (!brush) return 0;
+        RECT client{0, 0, ClientWidth(w), ClientHeight(w)};
+        vn::gdi::FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
+        return 1;
+    }
+    case WM_SETTEXT:
+        w->text = lParam ? std::u16string(reinterpret_cast<const char16_t*>(lParam)) : std::u16string();
+        return 1;
+    case WM_GETTEXT: {
+        LRESULT copied;
+        CopyText(w->text, wParam, lParam, copied);
+        return copied;
+    }
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(w->text.size());
+    case WM_SETFONT:
+        w->font = reinterpret_cast<HFONT>(wParam);
+        if (lParam) InvalidateRect(hwnd, nullptr, true);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(w->font);
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE);
+        return 0;
+    case WM_WINDOWPOSCHANGED: {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (!pos) return 0;
+        if (!(pos->flags & SWP_NOSIZE))
+            SendMessage(hwnd, WM_SIZE, 0,
+                        MAKELPARAM(static_cast<unsigned>(ClientWidth(w)), static_cast<unsigned>(ClientHeight(w))));
+        if (!(pos->flags & SWP_NOMOVE) && Find(hwnd)) {
+            const RECT c = ClientInWindow(w);
+            SendMessage(
+                hwnd, WM_MOVE, 0,
+                MAKELPARAM(static_cast<unsigned>(w->rect.left + c.left), static_cast<unsigned>(w->rect.top + c.top)));
         }
-        case WM_ERASEBKGND: {
-            HBRUSH brush = w->cls->background;
-            if (!brush) return 0;
-            RECT client{0, 0, ClientWidth(w), ClientHeight(w)};
-            vn::gdi::FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
-            return 1;
+        return 0;
+    }
+    case WM_SETCURSOR: {
+        if (w->parent && SendMessage(w->parent->handle, WM_SETCURSOR, wParam, lParam)) return 1;
+        const int hit = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
+        if (hit == HTCLIENT) {
+            if (w->cls->cursor) SetCursor(w->cls->cursor);
+            return w->cls->cursor ? 1 : 0;
         }
-        case WM_SETTEXT:
-            w->text = lParam ? std::u16string(reinterpret_cast<const char16_t*>(lParam)) : std::u16string();
-            return 1;
-        case WM_GETTEXT: {
-            LRESULT copied;
-            CopyText(w->text, wParam, lParam, copied);
-            return copied;
-        }
-        case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
-        case WM_SETFONT:
-            w->font = reinterpret_cast<HFONT>(wParam);
-            if (lParam) InvalidateRect(hwnd, nullptr, true);
-            return 0;
-        case WM_GETFONT: return reinterpret_cast<LRESULT>(w->font);
-        case WM_CLOSE: DestroyWindow(hwnd); return 0;
-        case WM_SYSCOMMAND:
-            if ((wParam & 0xFFF0) == SC_CLOSE) SendMessage(hwnd, WM_CLOSE);
-            return 0;
-        case WM_WINDOWPOSCHANGED: {
-            const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
-            if (!pos) return 0;
-            if (!(pos->flags & SWP_NOSIZE))
-                SendMessage(hwnd, WM_SIZE, 0,
-                            MAKELPARAM(static_cast<unsigned>(ClientWidth(w)), static_cast<unsigned>(ClientHeight(w))));
-            if (!(pos->flags & SWP_NOMOVE) && Find(hwnd)) {
-                const RECT c = ClientInWindow(w);
-                SendMessage(hwnd, WM_MOVE, 0,
-                            MAKELPARAM(static_cast<unsigned>(w->rect.left + c.left), static_cast<unsigned>(w->rect.top + c.top)));
-            }
-            return 0;
-        }
-        case WM_SETCURSOR: {
-            if (w->parent && SendMessage(w->parent->handle, WM_SETCURSOR, wParam, lParam)) return 1;
-            const int hit = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(lParam)));
-            if (hit == HTCLIENT) {
-                if (w->cls->cursor) SetCursor(w->cls->cursor);
-                return w->cls->cursor ? 1 : 0;
-            }
-            SetCursor(LoadCursor(nullptr, IDC_ARROW));
-            return 0;
-        }
-        case WM_NCHITTEST: return HitTest(w, LParamToPoint(lParam));
-        case WM_NCLBUTTONDOWN:
-            if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
-                detail::BeginScrollBarTracking(w, wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
-                                               LParamToPoint(lParam));
-            return 0;
-        case WM_RBUTTONUP: {
-            POINT p = LParamToPoint(lParam);
-            ClientToScreen(hwnd, &p);
-            SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), PointToLParam(p));
-            return 0;
-        }
-        case WM_CONTEXTMENU:
-            if (w->parent) SendMessage(w->parent->handle, WM_CONTEXTMENU, wParam, lParam);
-            return 0;
-        case WM_MOUSEWHEEL:
-        case WM_MOUSEHWHEEL:
-            if (w->parent) return SendMessage(w->parent->handle, message, wParam, lParam);
-            return 0;
-        case WM_CANCELMODE:
-            if (System().capture == hwnd) ReleaseCapture();
-            return 0;
-        case WM_CTLCOLOREDIT:
-        case WM_CTLCOLORLISTBOX: {
-            auto hdc = reinterpret_cast<HDC>(wParam);
-            vn::gdi::SetTextColor(hdc, vn::gdi::GetSysColor(vn::gdi::COLOR_WINDOWTEXT));
-            vn::gdi::SetBkColor(hdc, vn::gdi::GetSysColor(vn::gdi::COLOR_WINDOW));
-            return reinterpret_cast<LRESULT>(vn::gdi::GetSysColorBrush(vn::gdi::COLOR_WINDOW));
-        }
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSTATIC:
-        case WM_CTLCOLORSCROLLBAR: {
-            auto hdc = reinterpret_cast<HDC>(wParam);
-            vn::gdi::SetTextColor(hdc, vn::gdi::GetSysColor(vn::gdi::COLOR_WINDOWTEXT));
-            vn::gdi::SetBkColor(hdc, vn::gdi::GetSysColor(vn::gdi::COLOR_BTNFACE));
-            return reinterpret_cast<LRESULT>(vn::gdi::GetSysColorBrush(vn::gdi::COLOR_BTNFACE));
-        }
-        case WM_TIMER:
-            if (lParam) reinterpret_cast<TIMERPROC>(lParam)(hwnd, WM_TIMER, wParam, static_cast<DWORD>(Now()));
-            return 0;
-        default: return 0;
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        return 0;
+    }
+    case WM_NCHITTEST:
+        return HitTest(w, LParamToPoint(lParam));
+    case WM_NCLBUTTONDOWN:
+        if (wParam == static_cast<WPARAM>(HTVSCROLL) || wParam == static_cast<WPARAM>(HTHSCROLL))
+            detail::BeginScrollBarTracking(w, wParam == static_cast<WPARAM>(HTVSCROLL) ? SB_VERT : SB_HORZ,
+                                           LParamToPoint(lParam));
+        return 0;
+    case WM_RBUTTONUP: {
+        POINT p = LParamToPoint(lParam);
+        ClientToScreen(hwnd, &p);
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd), PointToLParam(p));
+        return 0;
+    }
+    case WM_CONTEXTMENU:
+        if (w->parent) SendMessage(w->parent->handle, WM_CONTEXTMENU, wParam, lParam);
+        return 0;
+    case WM_MOUSEWHEEL:
+    case WM_MOUSEHWHEEL:
+        if (w->parent) return SendMessage(w->parent->handle, message, wParam, lParam);
+        return 0;
+    case WM_CANCELMODE:
+        if (System().capture == hwnd) ReleaseCapture();
+        return 0;
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX: {
+        auto hdc = reinterpret_cast<HDC>(wParam);
+        vn::gdi::SetTextColor(hdc, vn::gdi::GetSysColor(vn::gdi::COLOR_WINDOWTEXT));
+        vn::gdi::SetBkColor(hdc, vn::gdi::GetSysColor(vn::gdi::COLOR_WINDOW));
+        return reinterpret_cast<LRESULT>(vn::gdi::GetSysColorBrush(vn::gdi::COLOR_WINDOW));
+    }
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORSCROLLBAR: {
+        auto hdc = reinterpret_cast<HDC>(wParam);
+        vn::gdi::SetTextColor(hdc, vn::gdi::GetSysColor(vn::gdi::COLOR_WINDOWTEXT));
+        vn::gdi::SetBkColor(hdc, vn::gdi::GetSysColor(vn::gdi::COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(vn::gdi::GetSysColorBrush(vn::gdi::COLOR_BTNFACE));
+    }
+    case WM_TIMER:
+        if (lParam) reinterpret_cast<TIMERPROC>(lParam)(hwnd, WM_TIMER, wParam, static_cast<DWORD>(Now()));
+        return 0;
+    default:
+        return 0;
     }
 }
 
-bool PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
+bool PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove)
+{
     auto& q = System().posted;
     for (auto it = q.begin(); it != q.end(); ++it) {
         if (hwnd && it->hwnd != hwnd) continue;
@@ -187,7 +201,8 @@ bool PeekMessage(MSG* msg, HWND hwnd, UINT first, UINT last, UINT remove) {
     return false;
 }
 
-LRESULT DispatchMessage(const MSG* msg) {
+LRESULT DispatchMessage(const MSG* msg)
+{
     if (!msg) return 0;
     MSG m = *msg;
     WindowSystem& s = System();
@@ -203,9 +218,13 @@ LRESULT DispatchMessage(const MSG* msg) {
     return SendMessage(m.hwnd, m.message, m.wParam, m.lParam);
 }
 
-bool TranslateMessage(const MSG*) noexcept { return false; }
+bool TranslateMessage(const MSG*) noexcept
+{
+    return false;
+}
 
-bool RunIdleTurn() {
+bool RunIdleTurn()
+{
     WindowSystem& s = System();
     bool did = false;
     // Messages posted while these run wait for the next turn.
@@ -229,7 +248,8 @@ bool RunIdleTurn() {
     return did;
 }
 
-int RunUntilIdle(int maxTurns) {
+int RunUntilIdle(int maxTurns)
+{
     int turns = 0;
     while (turns < maxTurns) {
         ++turns;
@@ -238,24 +258,36 @@ int RunUntilIdle(int maxTurns) {
     return turns;
 }
 
-bool HasPendingWork() { return !System().posted.empty() || AnyTimerDue() || AnyInvalid(); }
+bool HasPendingWork()
+{
+    return !System().posted.empty() || AnyTimerDue() || AnyInvalid();
+}
 
-std::function<bool(MSG&)> SetPreTranslateHook(std::function<bool(MSG&)> hook) {
+std::function<bool(MSG&)> SetPreTranslateHook(std::function<bool(MSG&)> hook)
+{
     return std::exchange(System().preTranslate, std::move(hook));
 }
 
-const MSG* GetCurrentMessage() noexcept {
+const MSG* GetCurrentMessage() noexcept
+{
     const auto& c = System().current;
     return c.empty() ? nullptr : &c.back();
 }
 
-DWORD GetMessageTime() noexcept {
+DWORD GetMessageTime() noexcept
+{
     const MSG* m = GetCurrentMessage();
     return m ? m->time : static_cast<DWORD>(Now());
 }
 
-std::uint64_t CurrentTime() noexcept { return Now(); }
+std::uint64_t CurrentTime() noexcept
+{
+    return Now();
+}
 
-void SetClockForTesting(std::function<std::uint64_t()> clock) { System().clock = std::move(clock); }
+void SetClockForTesting(std::function<std::uint64_t()> clock)
+{
+    System().clock = std::move(clock);
+}
 
 }  // namespace vn::wnd

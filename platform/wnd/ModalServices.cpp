@@ -13,7 +13,8 @@
 namespace vn::wnd {
 namespace {
 
-std::map<HWND, ModalServices*>& Registered() {
+std::map<HWND, ModalServices*>& Registered()
+{
     static std::map<HWND, ModalServices*> registered;
     return registered;
 }
@@ -22,7 +23,8 @@ ModalServices* g_default = nullptr;
 
 }  // namespace
 
-void HeadlessModalServices::RunDialog(HWND dialog) {
+void HeadlessModalServices::RunDialog(HWND dialog)
+{
     ++dialogsRun;
     if (dialogScript) {
         auto script = dialogScript;
@@ -32,23 +34,27 @@ void HeadlessModalServices::RunDialog(HWND dialog) {
     if (IsWindow(dialog) && !DialogEnded(dialog)) EndDialog(dialog, IDCANCEL);
 }
 
-UINT HeadlessModalServices::TrackPopupMenu(HMENU menu, UINT flags, POINT screen, HWND owner) {
+UINT HeadlessModalServices::TrackPopupMenu(HMENU menu, UINT flags, POINT screen, HWND owner)
+{
     ++menusTracked;
     return menuScript ? menuScript(menu, flags, screen, owner) : 0;
 }
 
-FileDialogResult HeadlessModalServices::ShowFileDialog(const FileDialogRequest& request) {
+FileDialogResult HeadlessModalServices::ShowFileDialog(const FileDialogRequest& request)
+{
     fileRequests.push_back(request);
     return fileScript ? fileScript(request) : FileDialogResult{};
 }
 
-SystemCommandResult HeadlessModalServices::RunSystemCommand(const SystemCommandRequest& request) {
+SystemCommandResult HeadlessModalServices::RunSystemCommand(const SystemCommandRequest& request)
+{
     commandRequests.push_back(request);
     if (commandScript) return commandScript(request);
     return SystemCommandResult{false, u"no display: programs are not started without one"};
 }
 
-void HeadlessModalServices::Reset() {
+void HeadlessModalServices::Reset()
+{
     dialogScript = {};
     menuScript = {};
     fileScript = {};
@@ -59,11 +65,13 @@ void HeadlessModalServices::Reset() {
     menusTracked = 0;
 }
 
-void InteractiveModalServices::RunDialog(HWND dialog) {
+void InteractiveModalServices::RunDialog(HWND dialog)
+{
     RunLoopUntil([dialog] { return !IsWindow(dialog) || DialogEnded(dialog); });
 }
 
-UINT InteractiveModalServices::TrackPopupMenu(HMENU menu, UINT flags, POINT screen, HWND owner) {
+UINT InteractiveModalServices::TrackPopupMenu(HMENU menu, UINT flags, POINT screen, HWND owner)
+{
     MenuTracker tracker(menu, flags, screen, owner);
     if (tracker.Done()) return tracker.Result();
     detail::WindowSystem& system = detail::System();
@@ -79,23 +87,37 @@ UINT InteractiveModalServices::TrackPopupMenu(HMENU menu, UINT flags, POINT scre
     return tracker.Done() ? tracker.Result() : 0;
 }
 
-HeadlessModalServices& Headless() {
+HeadlessModalServices& Headless()
+{
     static HeadlessModalServices headless;
     return headless;
 }
 
-void RegisterModalServices(HWND root, ModalServices* services) {
-    if (services) Registered()[root] = services;
-    else Registered().erase(root);
+void RegisterModalServices(HWND root, ModalServices* services)
+{
+    if (services)
+        Registered()[root] = services;
+    else
+        Registered().erase(root);
 }
 
-void UnregisterModalServices(HWND root) { Registered().erase(root); }
+void UnregisterModalServices(HWND root)
+{
+    Registered().erase(root);
+}
 
-void SetDefaultModalServices(ModalServices* services) { g_default = services; }
+void SetDefaultModalServices(ModalServices* services)
+{
+    g_default = services;
+}
 
-ModalServices* DefaultModalServices() noexcept { return g_default; }
+ModalServices* DefaultModalServices() noexcept
+{
+    return g_default;
+}
 
-ModalServices& ModalServicesFor(HWND window) {
+ModalServices& ModalServicesFor(HWND window)
+{
     auto& registered = Registered();
     for (HWND root : {RootWindow(window), RootOwnerRoot(RootWindow(window))}) {
         if (!root) continue;

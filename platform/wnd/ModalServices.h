@@ -21,10 +21,10 @@
 namespace vn::wnd {
 
 struct FileDialogRequest {
-    bool open = true;                // an open dialog, else a save dialog
+    bool open = true;  // an open dialog, else a save dialog
     std::u16string title;
-    std::u16string initialPath;      // a file or folder to start from
-    std::u16string defaultExtension; // without the dot
+    std::u16string initialPath;       // a file or folder to start from
+    std::u16string defaultExtension;  // without the dot
     // Pairs of a description and patterns separated by ";" ("*.wav;*.aif").
     std::vector<std::pair<std::u16string, std::u16string>> filters;
     HWND owner = nullptr;

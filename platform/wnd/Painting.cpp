@@ -19,21 +19,27 @@ using vn::gdi::Region;
 
 namespace {
 
-RECT ClientBox(const WindowObject* w) { return RECT{0, 0, ClientWidth(w), ClientHeight(w)}; }
+RECT ClientBox(const WindowObject* w)
+{
+    return RECT{0, 0, ClientWidth(w), ClientHeight(w)};
+}
 
 // A child's window rectangle in its parent's client coordinates, and the
 // offset from there to the child's client coordinates.
-POINT ChildClientOffset(const WindowObject* c) {
+POINT ChildClientOffset(const WindowObject* c)
+{
     const RECT in = ClientInWindow(c);
     return POINT{c->rect.left + in.left, c->rect.top + in.top};
 }
 
-bool HasFrame(const WindowObject* w) {
+bool HasFrame(const WindowObject* w)
+{
     const RECT in = NonClientInsets(w);
     return in.left || in.top || in.right || in.bottom;
 }
 
-HDC OpenWindowContext(WindowObject* w, bool whole, const Region& clientClip, bool useClip) {
+HDC OpenWindowContext(WindowObject* w, bool whole, const Region& clientClip, bool useClip)
+{
     WindowObject* root = RootOf(w);
     if (!root->root) return nullptr;
     const POINT origin = whole ? WindowOriginInSurface(w) : ClientOriginInSurface(w);
@@ -50,7 +56,8 @@ HDC OpenWindowContext(WindowObject* w, bool whole, const Region& clientClip, boo
     return hdc;
 }
 
-bool CloseContext(WindowObject* root, HDC hdc) {
+bool CloseContext(WindowObject* root, HDC hdc)
+{
     if (!root || !root->root) return false;
     auto& list = root->root->contexts;
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -65,12 +72,14 @@ bool CloseContext(WindowObject* root, HDC hdc) {
 }
 
 // A context for measuring when there is no window: draws nowhere.
-vn::gdi::Surface& ScreenSurface() {
+vn::gdi::Surface& ScreenSurface()
+{
     static vn::gdi::Surface s(1, 1);
     return s;
 }
 
-void DrawFrame(WindowObject* w) {
+void DrawFrame(WindowObject* w)
+{
     w->frameDirty = false;
     if (!HasFrame(w) || !ReallyVisible(w)) return;
     WindowObject* root = RootOf(w);
@@ -91,14 +100,17 @@ void DrawFrame(WindowObject* w) {
     } else if ((w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME)) {
         vn::gdi::DrawEdge(hdc, &r, vn::gdi::EDGE_RAISED, vn::gdi::BF_RECT | vn::gdi::BF_ADJUST);
     }
-    if (w->exStyle & WS_EX_CLIENTEDGE) vn::gdi::DrawEdge(hdc, &r, vn::gdi::EDGE_SUNKEN, vn::gdi::BF_RECT | vn::gdi::BF_ADJUST);
-    if (w->exStyle & WS_EX_STATICEDGE) vn::gdi::DrawEdge(hdc, &r, vn::gdi::BDR_SUNKENOUTER, vn::gdi::BF_RECT | vn::gdi::BF_ADJUST);
+    if (w->exStyle & WS_EX_CLIENTEDGE)
+        vn::gdi::DrawEdge(hdc, &r, vn::gdi::EDGE_SUNKEN, vn::gdi::BF_RECT | vn::gdi::BF_ADJUST);
+    if (w->exStyle & WS_EX_STATICEDGE)
+        vn::gdi::DrawEdge(hdc, &r, vn::gdi::BDR_SUNKENOUTER, vn::gdi::BF_RECT | vn::gdi::BF_ADJUST);
     DrawScrollBars(w, hdc);
     vn::gdi::DeleteDC(hdc);
     root->root->dirty |= area;
 }
 
-void PaintOne(WindowObject* w) {
+void PaintOne(WindowObject* w)
+{
     const HWND h = w->handle;
     if (w->frameDirty) DrawFrame(w);
     if (!w->invalid.IsEmpty()) {
@@ -111,7 +123,8 @@ void PaintOne(WindowObject* w) {
     }
 }
 
-void PaintTree(WindowObject* w, bool& did) {
+void PaintTree(WindowObject* w, bool& did)
+{
     if (!w->Visible()) return;
     const HWND h = w->handle;
     if (w->frameDirty || !w->invalid.IsEmpty()) {
@@ -128,7 +141,8 @@ void PaintTree(WindowObject* w, bool& did) {
     }
 }
 
-bool AnyInvalidIn(const WindowObject* w) {
+bool AnyInvalidIn(const WindowObject* w)
+{
     if (!w->Visible()) return false;
     if (w->frameDirty || !w->invalid.IsEmpty()) return true;
     for (const WindowObject* c : w->children) {
@@ -137,7 +151,8 @@ bool AnyInvalidIn(const WindowObject* w) {
     return false;
 }
 
-Region RegionOf(WindowObject* w, const RECT* rect, HRGN rgn) {
+Region RegionOf(WindowObject* w, const RECT* rect, HRGN rgn)
+{
     if (rgn) {
         const Region* r = vn::gdi::RegionOf(rgn);
         return r ? *r : Region();
@@ -145,7 +160,8 @@ Region RegionOf(WindowObject* w, const RECT* rect, HRGN rgn) {
     return Region(rect ? *rect : ClientBox(w));
 }
 
-void Validate(WindowObject* w, const Region& region, bool children) {
+void Validate(WindowObject* w, const Region& region, bool children)
+{
     w->invalid -= region;
     if (w->invalid.IsEmpty()) w->erasePending = false;
     if (!children) return;
@@ -157,7 +173,8 @@ void Validate(WindowObject* w, const Region& region, bool children) {
     }
 }
 
-void PaintNow(WindowObject* w, bool children) {
+void PaintNow(WindowObject* w, bool children)
+{
     const HWND h = w->handle;
     if (w->Visible()) PaintOne(w);
     if (!children) return;
@@ -174,7 +191,8 @@ void PaintNow(WindowObject* w, bool children) {
 
 namespace detail {
 
-void Invalidate(WindowObject* w, const Region& region, UINT flags) {
+void Invalidate(WindowObject* w, const Region& region, UINT flags)
+{
     Region part = region & ClientBox(w);
     if (flags & RDW_FRAME) w->frameDirty = HasFrame(w) || w->frameDirty;
     if (!part.IsEmpty()) {
@@ -194,18 +212,21 @@ void Invalidate(WindowObject* w, const Region& region, UINT flags) {
     }
 }
 
-void InvalidateWhole(WindowObject* w, UINT flags) {
+void InvalidateWhole(WindowObject* w, UINT flags)
+{
     Invalidate(w, Region(ClientBox(w)), flags);
     if (flags & RDW_FRAME) w->frameDirty = HasFrame(w);
 }
 
-void ExposeInParent(WindowObject* child) {
+void ExposeInParent(WindowObject* child)
+{
     WindowObject* p = child->parent;
     if (!p) return;
     Invalidate(p, Region(child->rect), RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
 }
 
-void ResizeRootSurface(WindowObject* root) {
+void ResizeRootSurface(WindowObject* root)
+{
     DetachRootContexts(root);
     const int width = std::max(1, static_cast<int>(root->rect.right - root->rect.left));
     const int height = std::max(1, static_cast<int>(root->rect.bottom - root->rect.top));
@@ -214,12 +235,14 @@ void ResizeRootSurface(WindowObject* root) {
     InvalidateWhole(root, RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
 }
 
-void DetachRootContexts(WindowObject* root) {
+void DetachRootContexts(WindowObject* root)
+{
     if (!root->root) return;
     for (OpenContext& c : root->root->contexts) vn::gdi::DetachSurfaceDC(c.hdc);
 }
 
-bool PaintInvalidWindows() {
+bool PaintInvalidWindows()
+{
     bool did = false;
     for (WindowObject* w : LiveWindows()) {
         if (w->IsRoot() && Find(w->handle)) PaintTree(w, did);
@@ -227,7 +250,8 @@ bool PaintInvalidWindows() {
     return did;
 }
 
-bool AnyInvalid() {
+bool AnyInvalid()
+{
     for (WindowObject* w : LiveWindows()) {
         if (w->IsRoot() && AnyInvalidIn(w)) return true;
     }
@@ -236,35 +260,40 @@ bool AnyInvalid() {
 
 }  // namespace detail
 
-bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase) {
+bool InvalidateRect(HWND hwnd, const RECT* rect, bool erase)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     Invalidate(w, Region(rect ? *rect : ClientBox(w)), erase ? RDW_ERASE : 0);
     return true;
 }
 
-bool InvalidateRgn(HWND hwnd, HRGN region, bool erase) {
+bool InvalidateRgn(HWND hwnd, HRGN region, bool erase)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     Invalidate(w, RegionOf(w, nullptr, region), erase ? RDW_ERASE : 0);
     return true;
 }
 
-bool ValidateRect(HWND hwnd, const RECT* rect) {
+bool ValidateRect(HWND hwnd, const RECT* rect)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     Validate(w, Region(rect ? *rect : ClientBox(w)), false);
     return true;
 }
 
-bool ValidateRgn(HWND hwnd, HRGN region) {
+bool ValidateRgn(HWND hwnd, HRGN region)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     Validate(w, RegionOf(w, nullptr, region), false);
     return true;
 }
 
-bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
+bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     const Region area = RegionOf(w, rect, region);
@@ -274,28 +303,32 @@ bool RedrawWindow(HWND hwnd, const RECT* rect, HRGN region, UINT flags) {
     return true;
 }
 
-bool UpdateWindow(HWND hwnd) {
+bool UpdateWindow(HWND hwnd)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     PaintNow(w, false);
     return true;
 }
 
-bool GetUpdateRect(HWND hwnd, RECT* rect, bool) {
+bool GetUpdateRect(HWND hwnd, RECT* rect, bool)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     if (rect) *rect = w->invalid.Bounds();
     return !w->invalid.IsEmpty();
 }
 
-int GetUpdateRgn(HWND hwnd, HRGN region, bool) {
+int GetUpdateRgn(HWND hwnd, HRGN region, bool)
+{
     WindowObject* w = Find(hwnd);
     if (!w || !vn::gdi::SetRegionObject(region, w->invalid)) return vn::gdi::ERROR;
     if (w->invalid.IsEmpty()) return vn::gdi::NULLREGION;
     return w->invalid.Rects().size() == 1 ? vn::gdi::SIMPLEREGION : vn::gdi::COMPLEXREGION;
 }
 
-HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
+HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint)
+{
     WindowObject* w = Find(hwnd);
     if (!w || !paint) return nullptr;
     const Region update = w->invalid & ClientBox(w);
@@ -310,25 +343,29 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     return hdc;
 }
 
-bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint) {
+bool EndPaint(HWND hwnd, const PAINTSTRUCT* paint)
+{
     if (!paint) return false;
     WindowObject* w = FindAny(hwnd);
     return CloseContext(w ? RootOf(w) : nullptr, paint->hdc);
 }
 
-HDC GetDC(HWND hwnd) {
+HDC GetDC(HWND hwnd)
+{
     if (!hwnd) return vn::gdi::CreateSurfaceDC(&ScreenSurface(), POINT{0, 0}, Region());
     WindowObject* w = Find(hwnd);
     return w ? OpenWindowContext(w, false, Region(), false) : nullptr;
 }
 
-HDC GetWindowDC(HWND hwnd) {
+HDC GetWindowDC(HWND hwnd)
+{
     if (!hwnd) return GetDC(nullptr);
     WindowObject* w = Find(hwnd);
     return w ? OpenWindowContext(w, true, Region(), false) : nullptr;
 }
 
-int ReleaseDC(HWND hwnd, HDC hdc) {
+int ReleaseDC(HWND hwnd, HDC hdc)
+{
     if (!hwnd) return vn::gdi::DeleteDC(hdc) ? 1 : 0;
     WindowObject* w = FindAny(hwnd);
     if (CloseContext(w ? RootOf(w) : nullptr, hdc)) return 1;
@@ -336,13 +373,15 @@ int ReleaseDC(HWND hwnd, HDC hdc) {
     return vn::gdi::DeleteDC(hdc) ? 1 : 0;
 }
 
-bool ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip) {
+bool ScrollWindow(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clip)
+{
     return ScrollWindowEx(hwnd, dx, dy, scroll, clip, nullptr, nullptr,
                           SW_INVALIDATE | SW_ERASE | (scroll ? 0 : SW_SCROLLCHILDREN)) != vn::gdi::ERROR;
 }
 
 int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* clipRect, HRGN update, RECT* updateRect,
-                   UINT flags) {
+                   UINT flags)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return vn::gdi::ERROR;
     WindowObject* root = RootOf(w);
@@ -367,7 +406,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
             for (int x = 0; x < bw; ++x) {
                 const int sx = from.left + x + origin.x, sy = from.top + y + origin.y;
                 if (sx >= 0 && sy >= 0 && sx < s.Width() && sy < s.Height())
-                    copy[static_cast<std::size_t>(y) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(x)] = s.Pixel(sx, sy);
+                    copy[static_cast<std::size_t>(y) * static_cast<std::size_t>(bw) + static_cast<std::size_t>(x)] =
+                        s.Pixel(sx, sy);
             }
         }
         for (const RECT& r : moved.Rects()) {
@@ -392,7 +432,8 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
                 if (c->Visible()) InvalidateWhole(c, RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
                 const RECT in = ClientInWindow(c);
                 SendMessage(c->handle, WM_MOVE, 0,
-                            MAKELPARAM(static_cast<unsigned>(c->rect.left + in.left), static_cast<unsigned>(c->rect.top + in.top)));
+                            MAKELPARAM(static_cast<unsigned>(c->rect.left + in.left),
+                                       static_cast<unsigned>(c->rect.top + in.top)));
             }
         }
     }

@@ -16,27 +16,35 @@
 namespace vn::wnd {
 namespace {
 
-std::map<unsigned, DialogTemplate>& Dialogs() {
+std::map<unsigned, DialogTemplate>& Dialogs()
+{
     static std::map<unsigned, DialogTemplate> dialogs;
     return dialogs;
 }
-std::map<unsigned, std::vector<std::uint8_t>>& Bitmaps() {
+std::map<unsigned, std::vector<std::uint8_t>>& Bitmaps()
+{
     static std::map<unsigned, std::vector<std::uint8_t>> bitmaps;
     return bitmaps;
 }
-std::map<unsigned, std::vector<std::uint8_t>>& IconFiles() {
+std::map<unsigned, std::vector<std::uint8_t>>& IconFiles()
+{
     static std::map<unsigned, std::vector<std::uint8_t>> icons;
     return icons;
 }
 
-bool IsPng(std::span<const std::uint8_t> b) { return b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G'; }
+bool IsPng(std::span<const std::uint8_t> b)
+{
+    return b.size() >= 8 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G';
+}
 
-vn::image::DecodeResult DecodeBitmapFile(std::span<const std::uint8_t> b) {
+vn::image::DecodeResult DecodeBitmapFile(std::span<const std::uint8_t> b)
+{
     return IsPng(b) ? vn::image::ReadPng(b) : vn::image::ReadBmp(b);
 }
 
 // A 32-bit bitmap of an image: top byte straight alpha when `alpha`, else 0.
-HBITMAP BitmapOf(const vn::image::Image& image, bool dib, bool alpha) {
+HBITMAP BitmapOf(const vn::image::Image& image, bool dib, bool alpha)
+{
     vn::gdi::BITMAPINFO info{};
     info.bmiHeader.biWidth = image.width;
     info.bmiHeader.biHeight = image.height;  // bottom-up, as a section from a file is
@@ -55,7 +63,8 @@ HBITMAP BitmapOf(const vn::image::Image& image, bool dib, bool alpha) {
     return bitmap;
 }
 
-HICON IconOfImage(const vn::image::Image& image, const std::vector<bool>* mask) {
+HICON IconOfImage(const vn::image::Image& image, const std::vector<bool>* mask)
+{
     HBITMAP colour = BitmapOf(image, false, mask == nullptr);
     HBITMAP monochrome = nullptr;
     if (mask) {
@@ -63,12 +72,18 @@ HICON IconOfImage(const vn::image::Image& image, const std::vector<bool>* mask) 
         vn::gdi::Surface* m = vn::gdi::SurfaceOfBitmap(monochrome);
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x)
-                m->SetPixel(x, y, (*mask)[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)] ? 0xFFFFFF : 0);
+                m->SetPixel(x, y,
+                            (*mask)[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                    static_cast<std::size_t>(x)]
+                                ? 0xFFFFFF
+                                : 0);
         // Where the mask is set the image must be black for the XOR step.
         vn::gdi::Surface* c = vn::gdi::SurfaceOfBitmap(colour);
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x)
-                if ((*mask)[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)]) c->SetPixel(x, y, 0);
+                if ((*mask)[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                            static_cast<std::size_t>(x)])
+                    c->SetPixel(x, y, 0);
     }
     vn::gdi::ICONINFO info;
     info.hbmColor = colour;
@@ -79,13 +94,15 @@ HICON IconOfImage(const vn::image::Image& image, const std::vector<bool>* mask) 
     return icon;
 }
 
-std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at) {
+std::uint32_t U32(std::span<const std::uint8_t> b, std::size_t at)
+{
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<std::uint32_t>(b[at + 3]) << 24);
 }
 
 // One image of an icon file: a PNG, or a bitmap whose height counts the
 // colour rows and the mask rows.
-HICON IconOfEntry(std::span<const std::uint8_t> data) {
+HICON IconOfEntry(std::span<const std::uint8_t> data)
+{
     if (IsPng(data)) {
         vn::image::DecodeResult png = vn::image::ReadPng(data);
         return png.Ok() ? IconOfImage(png.image, nullptr) : nullptr;
@@ -113,7 +130,8 @@ HICON IconOfEntry(std::span<const std::uint8_t> data) {
         bool any = false;
         for (int y = 0; y < height && pixels + stride * static_cast<std::size_t>(height) <= data.size(); ++y)
             for (int x = 0; x < width; ++x) {
-                const std::uint8_t a = data[pixels + stride * static_cast<std::size_t>(height - 1 - y) + 4 * static_cast<std::size_t>(x) + 3];
+                const std::uint8_t a = data[pixels + stride * static_cast<std::size_t>(height - 1 - y) +
+                                            4 * static_cast<std::size_t>(x) + 3];
                 any = any || a;
                 colour.image.At(x, y) = (colour.image.At(x, y) & 0x00FFFFFF) | (std::uint32_t(a) << 24);
             }
@@ -124,12 +142,16 @@ HICON IconOfEntry(std::span<const std::uint8_t> data) {
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 mask[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
-                    (data[maskAt + maskStride * static_cast<std::size_t>(height - 1 - y) + static_cast<std::size_t>(x / 8)] >> (7 - x % 8)) & 1;
+                    (data[maskAt + maskStride * static_cast<std::size_t>(height - 1 - y) +
+                          static_cast<std::size_t>(x / 8)] >>
+                     (7 - x % 8)) &
+                    1;
     }
     return IconOfImage(colour.image, &mask);
 }
 
-HICON IconOfFile(std::span<const std::uint8_t> b, int want) {
+HICON IconOfFile(std::span<const std::uint8_t> b, int want)
+{
     if (IsPng(b)) return IconOfEntry(b);
     if (b.size() >= 2 && b[0] == 'B' && b[1] == 'M') {
         vn::image::DecodeResult bmp = vn::image::ReadBmp(b);
@@ -159,30 +181,46 @@ HICON IconOfFile(std::span<const std::uint8_t> b, int want) {
 
 }  // namespace
 
-void RegisterDialogResource(unsigned id, DialogTemplate dialog) { Dialogs()[id] = std::move(dialog); }
+void RegisterDialogResource(unsigned id, DialogTemplate dialog)
+{
+    Dialogs()[id] = std::move(dialog);
+}
 
-bool RegisterDialogResource(unsigned id, std::span<const std::uint8_t> bytes, std::string* error) {
+bool RegisterDialogResource(unsigned id, std::span<const std::uint8_t> bytes, std::string* error)
+{
     std::optional<DialogTemplate> t = ParseDialogTemplate(bytes, error);
     if (!t) return false;
     Dialogs()[id] = std::move(*t);
     return true;
 }
 
-const DialogTemplate* FindDialogResource(unsigned id) noexcept {
+const DialogTemplate* FindDialogResource(unsigned id) noexcept
+{
     auto it = Dialogs().find(id);
     return it == Dialogs().end() ? nullptr : &it->second;
 }
 
-void RegisterBitmapResource(unsigned id, std::vector<std::uint8_t> file) { Bitmaps()[id] = std::move(file); }
-void RegisterIconResource(unsigned id, std::vector<std::uint8_t> file) { IconFiles()[id] = std::move(file); }
+void RegisterBitmapResource(unsigned id, std::vector<std::uint8_t> file)
+{
+    Bitmaps()[id] = std::move(file);
+}
+void RegisterIconResource(unsigned id, std::vector<std::uint8_t> file)
+{
+    IconFiles()[id] = std::move(file);
+}
 
-HBITMAP LoadBitmap(HINSTANCE, unsigned id) {
+HBITMAP LoadBitmap(HINSTANCE, unsigned id)
+{
     return static_cast<HBITMAP>(LoadImage(nullptr, id, IMAGE_BITMAP, 0, 0, LR_DEFAULTCOLOR));
 }
 
-HICON LoadIcon(HINSTANCE, unsigned id) { return static_cast<HICON>(LoadImage(nullptr, id, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)); }
+HICON LoadIcon(HINSTANCE, unsigned id)
+{
+    return static_cast<HICON>(LoadImage(nullptr, id, IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+}
 
-HGDIOBJ LoadImage(HINSTANCE, unsigned id, UINT type, int width, int, UINT flags) {
+HGDIOBJ LoadImage(HINSTANCE, unsigned id, UINT type, int width, int, UINT flags)
+{
     if (type == IMAGE_BITMAP) {
         auto it = Bitmaps().find(id);
         if (it == Bitmaps().end()) {
@@ -211,7 +249,8 @@ HGDIOBJ LoadImage(HINSTANCE, unsigned id, UINT type, int width, int, UINT flags)
     return nullptr;
 }
 
-HGDIOBJ LoadImage(HINSTANCE, std::u16string_view file, UINT type, int width, int, UINT flags) {
+HGDIOBJ LoadImage(HINSTANCE, std::u16string_view file, UINT type, int width, int, UINT flags)
+{
     if (!(flags & LR_LOADFROMFILE)) {
         SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
         return nullptr;

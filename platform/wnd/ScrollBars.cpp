@@ -24,7 +24,7 @@ constexpr int kMinimumThumb = 8;
 enum class Part { None, LineUp, LineDown, PageUp, PageDown, Thumb };
 
 struct Geometry {
-    RECT bar{};          // window coordinates
+    RECT bar{};  // window coordinates
     bool vertical = true;
     int arrow = 0;       // arrow button length
     int trackStart = 0;  // along the bar, from its start
@@ -34,7 +34,8 @@ struct Geometry {
     bool enabled = false;
 };
 
-RECT BorderlessWindow(const WindowObject* w) {
+RECT BorderlessWindow(const WindowObject* w)
+{
     const RECT in = NonClientInsets(w);
     const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     const int sbw = (w->style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0;
@@ -42,20 +43,32 @@ RECT BorderlessWindow(const WindowObject* w) {
     return RECT{in.left, in.top, width - (in.right - sbw), height - (in.bottom - sbh)};
 }
 
-bool Shown(const WindowObject* w, int bar) { return (w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0; }
+bool Shown(const WindowObject* w, int bar)
+{
+    return (w->style & (bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL)) != 0;
+}
 
-int MaxPos(const ScrollBarData& d) { return d.max - std::max(d.page - 1, 0); }
+int MaxPos(const ScrollBarData& d)
+{
+    return d.max - std::max(d.page - 1, 0);
+}
 
-bool NeedsBar(const ScrollBarData& d) { return d.max > d.min && (d.page == 0 || d.page <= d.max - d.min); }
+bool NeedsBar(const ScrollBarData& d)
+{
+    return d.max > d.min && (d.page == 0 || d.page <= d.max - d.min);
+}
 
-Geometry Measure(const WindowObject* w, int bar) {
+Geometry Measure(const WindowObject* w, int bar)
+{
     Geometry g;
     g.vertical = bar == SB_VERT;
     const RECT inner = BorderlessWindow(w);
     const int sbw = GetSystemMetrics(SM_CXVSCROLL), sbh = GetSystemMetrics(SM_CYHSCROLL);
     const bool both = Shown(w, SB_VERT) && Shown(w, SB_HORZ);
-    if (g.vertical) g.bar = RECT{inner.right - sbw, inner.top, inner.right, inner.bottom - (both ? sbh : 0)};
-    else g.bar = RECT{inner.left, inner.bottom - sbh, inner.right - (both ? sbw : 0), inner.bottom};
+    if (g.vertical)
+        g.bar = RECT{inner.right - sbw, inner.top, inner.right, inner.bottom - (both ? sbh : 0)};
+    else
+        g.bar = RECT{inner.left, inner.bottom - sbh, inner.right - (both ? sbw : 0), inner.bottom};
     const int length = g.vertical ? g.bar.bottom - g.bar.top : g.bar.right - g.bar.left;
     const int thickness = g.vertical ? sbw : sbh;
     g.arrow = std::min(thickness, std::max(length, 0) / 2);
@@ -71,11 +84,14 @@ Geometry Measure(const WindowObject* w, int bar) {
     g.thumbLength = thumb;
     const int span = MaxPos(d) - d.min;
     const int pos = std::clamp(d.pos, d.min, MaxPos(d));
-    g.thumbStart = g.trackStart + (span > 0 ? static_cast<int>(static_cast<long long>(g.trackLength - thumb) * (pos - d.min) / span) : 0);
+    g.thumbStart =
+        g.trackStart +
+        (span > 0 ? static_cast<int>(static_cast<long long>(g.trackLength - thumb) * (pos - d.min) / span) : 0);
     return g;
 }
 
-Part PartAt(const Geometry& g, POINT p) {
+Part PartAt(const Geometry& g, POINT p)
+{
     if (!vn::gdi::PtInRect(g.bar, p)) return Part::None;
     const int along = g.vertical ? p.y - g.bar.top : p.x - g.bar.left;
     if (along < g.arrow) return Part::LineUp;
@@ -86,14 +102,16 @@ Part PartAt(const Geometry& g, POINT p) {
     return Part::Thumb;
 }
 
-void Redraw(WindowObject* w) {
+void Redraw(WindowObject* w)
+{
     w->frameDirty = true;
     InvalidateWhole(w, 0);
 }
 
 // Shows or hides the bar as its range asks; answers whether the client
 // area changed.
-bool FitVisibility(WindowObject* w, int bar, bool keepShown) {
+bool FitVisibility(WindowObject* w, int bar, bool keepShown)
+{
     const DWORD bit = bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
     const bool want = keepShown || NeedsBar(w->bars[static_cast<std::size_t>(bar)]);
     const bool has = (w->style & bit) != 0;
@@ -102,7 +120,8 @@ bool FitVisibility(WindowObject* w, int bar, bool keepShown) {
     return true;
 }
 
-void ClientChanged(WindowObject* w) {
+void ClientChanged(WindowObject* w)
+{
     InvalidateWhole(w, RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
     SendMessage(w->handle, WM_SIZE, 0,
                 MAKELPARAM(static_cast<unsigned>(ClientWidth(w)), static_cast<unsigned>(ClientHeight(w))));
@@ -118,30 +137,39 @@ struct TrackingState {
     bool active = false;
 };
 
-TrackingState& Track() {
+TrackingState& Track()
+{
     static TrackingState t;
     return t;
 }
 
-void SendCode(HWND hwnd, int bar, UINT code, int pos) {
+void SendCode(HWND hwnd, int bar, UINT code, int pos)
+{
     SendMessage(hwnd, bar == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<unsigned>(pos)), 0);
 }
 
-UINT CodeOf(Part part) {
+UINT CodeOf(Part part)
+{
     switch (part) {
-        case Part::LineUp: return SB_LINEUP;
-        case Part::LineDown: return SB_LINEDOWN;
-        case Part::PageUp: return SB_PAGEUP;
-        default: return SB_PAGEDOWN;
+    case Part::LineUp:
+        return SB_LINEUP;
+    case Part::LineDown:
+        return SB_LINEDOWN;
+    case Part::PageUp:
+        return SB_PAGEUP;
+    default:
+        return SB_PAGEDOWN;
     }
 }
 
-POINT WindowPoint(const WindowObject* w, POINT screen) {
+POINT WindowPoint(const WindowObject* w, POINT screen)
+{
     const POINT o = WindowOriginOnScreen(w);
     return POINT{screen.x - o.x, screen.y - o.y};
 }
 
-void Repeat(HWND, UINT, UINT_PTR, DWORD) {
+void Repeat(HWND, UINT, UINT_PTR, DWORD)
+{
     TrackingState& t = Track();
     WindowObject* w = Find(t.hwnd);
     if (!t.active || !w) return;
@@ -155,7 +183,8 @@ void Repeat(HWND, UINT, UINT_PTR, DWORD) {
 
 }  // namespace
 
-int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, bool redraw) {
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, bool redraw)
+{
     WindowObject* w = Find(hwnd);
     if (!w || !info || (bar != SB_VERT && bar != SB_HORZ)) return 0;
     ScrollBarData& d = w->bars[static_cast<std::size_t>(bar)];
@@ -163,7 +192,8 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, bool redraw) {
         d.min = info->nMin;
         d.max = std::max(info->nMin, info->nMax);
     }
-    if (info->fMask & SIF_PAGE) d.page = static_cast<int>(std::min<UINT>(info->nPage, static_cast<UINT>(d.max - d.min + 1)));
+    if (info->fMask & SIF_PAGE)
+        d.page = static_cast<int>(std::min<UINT>(info->nPage, static_cast<UINT>(d.max - d.min + 1)));
     if (info->fMask & SIF_POS) d.pos = info->nPos;
     d.pos = std::clamp(d.pos, d.min, std::max(d.min, MaxPos(d)));
     bool changed = false;
@@ -172,12 +202,15 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, bool redraw) {
         d.disabled = keep && !NeedsBar(d);
         changed = FitVisibility(w, bar, keep);
     }
-    if (changed) ClientChanged(w);
-    else if (redraw && Shown(w, bar)) Redraw(w);
+    if (changed)
+        ClientChanged(w);
+    else if (redraw && Shown(w, bar))
+        Redraw(w);
     return d.pos;
 }
 
-bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
+bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info)
+{
     WindowObject* w = Find(hwnd);
     if (!w || !info || (bar != SB_VERT && bar != SB_HORZ)) return false;
     const ScrollBarData& d = w->bars[static_cast<std::size_t>(bar)];
@@ -191,7 +224,8 @@ bool GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
     return true;
 }
 
-int SetScrollPos(HWND hwnd, int bar, int pos, bool redraw) {
+int SetScrollPos(HWND hwnd, int bar, int pos, bool redraw)
+{
     WindowObject* w = Find(hwnd);
     if (!w || (bar != SB_VERT && bar != SB_HORZ)) return 0;
     ScrollBarData& d = w->bars[static_cast<std::size_t>(bar)];
@@ -201,13 +235,15 @@ int SetScrollPos(HWND hwnd, int bar, int pos, bool redraw) {
     return old;
 }
 
-int GetScrollPos(HWND hwnd, int bar) {
+int GetScrollPos(HWND hwnd, int bar)
+{
     WindowObject* w = Find(hwnd);
     if (!w || (bar != SB_VERT && bar != SB_HORZ)) return 0;
     return w->bars[static_cast<std::size_t>(bar)].pos;
 }
 
-bool SetScrollRange(HWND hwnd, int bar, int min, int max, bool redraw) {
+bool SetScrollRange(HWND hwnd, int bar, int min, int max, bool redraw)
+{
     SCROLLINFO info;
     info.fMask = SIF_RANGE;
     info.nMin = min;
@@ -215,7 +251,8 @@ bool SetScrollRange(HWND hwnd, int bar, int min, int max, bool redraw) {
     return Find(hwnd) && (SetScrollInfo(hwnd, bar, &info, redraw), true);
 }
 
-bool GetScrollRange(HWND hwnd, int bar, int* min, int* max) {
+bool GetScrollRange(HWND hwnd, int bar, int* min, int* max)
+{
     SCROLLINFO info;
     info.fMask = SIF_RANGE;
     if (!GetScrollInfo(hwnd, bar, &info)) return false;
@@ -224,7 +261,8 @@ bool GetScrollRange(HWND hwnd, int bar, int* min, int* max) {
     return true;
 }
 
-bool ShowScrollBar(HWND hwnd, int bar, bool show) {
+bool ShowScrollBar(HWND hwnd, int bar, bool show)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     const DWORD bits = bar == SB_BOTH ? (WS_VSCROLL | WS_HSCROLL) : bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL;
@@ -236,7 +274,8 @@ bool ShowScrollBar(HWND hwnd, int bar, bool show) {
     return true;
 }
 
-bool EnableScrollBar(HWND hwnd, int bar, UINT arrows) {
+bool EnableScrollBar(HWND hwnd, int bar, UINT arrows)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     for (int b : {SB_HORZ, SB_VERT}) {
@@ -248,7 +287,8 @@ bool EnableScrollBar(HWND hwnd, int bar, UINT arrows) {
 
 namespace detail {
 
-int ScrollBarAt(const WindowObject* w, POINT p) {
+int ScrollBarAt(const WindowObject* w, POINT p)
+{
     for (int bar : {SB_VERT, SB_HORZ}) {
         if (Shown(w, bar) && vn::gdi::PtInRect(Measure(w, bar).bar, p)) return bar;
     }
@@ -257,12 +297,14 @@ int ScrollBarAt(const WindowObject* w, POINT p) {
 
 namespace {
 
-void Fill(HDC hdc, RECT r, int colour) {
+void Fill(HDC hdc, RECT r, int colour)
+{
     vn::gdi::FillRect(hdc, &r, vn::gdi::GetSysColorBrush(colour));
 }
 
 // A triangle pointing along the bar, in the middle of an arrow button.
-void Arrow(HDC hdc, RECT r, bool vertical, bool forward, bool enabled) {
+void Arrow(HDC hdc, RECT r, bool vertical, bool forward, bool enabled)
+{
     const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
     const int size = std::max(2, std::min(r.right - r.left, r.bottom - r.top) / 4);
     vn::gdi::POINT pts[3];
@@ -286,12 +328,14 @@ void Arrow(HDC hdc, RECT r, bool vertical, bool forward, bool enabled) {
     vn::gdi::SelectObject(hdc, oldPen);
 }
 
-void Button(HDC hdc, RECT r) {
+void Button(HDC hdc, RECT r)
+{
     Fill(hdc, r, vn::gdi::COLOR_BTNFACE);
     vn::gdi::DrawEdge(hdc, &r, vn::gdi::EDGE_RAISED, vn::gdi::BF_RECT);
 }
 
-void DrawBar(WindowObject* w, HDC hdc, int bar) {
+void DrawBar(WindowObject* w, HDC hdc, int bar)
+{
     const Geometry g = Measure(w, bar);
     const RECT b = g.bar;
     Fill(hdc, b, vn::gdi::COLOR_SCROLLBAR);
@@ -322,7 +366,8 @@ void DrawBar(WindowObject* w, HDC hdc, int bar) {
 
 }  // namespace
 
-void DrawScrollBars(WindowObject* w, HDC hdc) {
+void DrawScrollBars(WindowObject* w, HDC hdc)
+{
     if (Shown(w, SB_VERT)) DrawBar(w, hdc, SB_VERT);
     if (Shown(w, SB_HORZ)) DrawBar(w, hdc, SB_HORZ);
     if (Shown(w, SB_VERT) && Shown(w, SB_HORZ)) {
@@ -334,9 +379,13 @@ void DrawScrollBars(WindowObject* w, HDC hdc) {
     }
 }
 
-bool ScrollBarTracking() noexcept { return Track().active; }
+bool ScrollBarTracking() noexcept
+{
+    return Track().active;
+}
 
-void BeginScrollBarTracking(WindowObject* w, int bar, POINT screen) {
+void BeginScrollBarTracking(WindowObject* w, int bar, POINT screen)
+{
     const Geometry g = Measure(w, bar);
     const POINT p = WindowPoint(w, screen);
     const Part part = g.enabled ? PartAt(g, p) : Part::None;
@@ -357,7 +406,8 @@ void BeginScrollBarTracking(WindowObject* w, int bar, POINT screen) {
     if (Track().active) t.timer = SetTimer(nullptr, 0, kFirstRepeatDelay, Repeat);
 }
 
-void TrackScrollBarMove(POINT screen) {
+void TrackScrollBarMove(POINT screen)
+{
     TrackingState& t = Track();
     WindowObject* w = Find(t.hwnd);
     if (!t.active || !w) return;
@@ -369,20 +419,23 @@ void TrackScrollBarMove(POINT screen) {
     const int room = g.trackLength - g.thumbLength;
     const int span = MaxPos(d) - d.min;
     const int offset = std::clamp(along - g.trackStart, 0, std::max(room, 0));
-    const int pos = d.min + (room > 0 ? static_cast<int>((static_cast<long long>(offset) * span + room / 2) / room) : 0);
+    const int pos =
+        d.min + (room > 0 ? static_cast<int>((static_cast<long long>(offset) * span + room / 2) / room) : 0);
     if (pos == d.track) return;
     d.track = pos;
     SendCode(t.hwnd, t.bar, SB_THUMBTRACK, pos);
 }
 
-void EndScrollBarTracking() {
+void EndScrollBarTracking()
+{
     TrackingState t = Track();
     if (!t.active) return;
     Track() = TrackingState{};
     if (t.timer) KillTimer(nullptr, t.timer);
     WindowObject* w = Find(t.hwnd);
     if (!w) return;
-    if (t.part == Part::Thumb) SendCode(t.hwnd, t.bar, SB_THUMBPOSITION, w->bars[static_cast<std::size_t>(t.bar)].track);
+    if (t.part == Part::Thumb)
+        SendCode(t.hwnd, t.bar, SB_THUMBPOSITION, w->bars[static_cast<std::size_t>(t.bar)].track);
     if (Find(t.hwnd)) SendCode(t.hwnd, t.bar, SB_ENDSCROLL, 0);
 }
 

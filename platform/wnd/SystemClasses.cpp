@@ -6,7 +6,8 @@
 
 namespace vn::wnd::detail {
 
-void EnsureSystemClasses() {
+void EnsureSystemClasses()
+{
     static bool done = false;
     if (done) return;
     done = true;
@@ -22,24 +23,30 @@ void EnsureSystemClasses() {
     RegisterMenuClass();
 }
 
-bool IsDialogClass(std::u16string_view name) { return name == kDialogClassName; }
+bool IsDialogClass(std::u16string_view name)
+{
+    return name == kDialogClassName;
+}
 
 namespace {
 
-std::vector<void (*)()>& Cleanups() {
+std::vector<void (*)()>& Cleanups()
+{
     static std::vector<void (*)()> cleanups;
     return cleanups;
 }
 
 }  // namespace
 
-void RegisterIdleCleanup(void (*cleanup)()) {
+void RegisterIdleCleanup(void (*cleanup)())
+{
     for (auto* c : Cleanups())
         if (c == cleanup) return;
     Cleanups().push_back(cleanup);
 }
 
-void RunIdleCleanups() {
+void RunIdleCleanups()
+{
     for (auto* c : Cleanups()) c();
 }
 

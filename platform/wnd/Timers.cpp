@@ -19,7 +19,8 @@ struct TimerEntry {
     TIMERPROC proc = nullptr;
 };
 
-std::vector<TimerEntry>& Timers() {
+std::vector<TimerEntry>& Timers()
+{
     static std::vector<TimerEntry> timers;
     return timers;
 }
@@ -28,7 +29,8 @@ constexpr UINT kMinimumPeriod = 1;
 
 }  // namespace
 
-UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT milliseconds, TIMERPROC proc) {
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT milliseconds, TIMERPROC proc)
+{
     if (hwnd && !detail::Find(hwnd)) return 0;
     auto& timers = Timers();
     if (!hwnd) id = detail::System().nextTimerId++;
@@ -45,9 +47,11 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT milliseconds, TIMERPROC proc) {
     return hwnd ? (id ? id : 1) : id;
 }
 
-bool KillTimer(HWND hwnd, UINT_PTR id) {
+bool KillTimer(HWND hwnd, UINT_PTR id)
+{
     auto& timers = Timers();
-    auto it = std::find_if(timers.begin(), timers.end(), [&](const TimerEntry& t) { return t.hwnd == hwnd && t.id == id; });
+    auto it =
+        std::find_if(timers.begin(), timers.end(), [&](const TimerEntry& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == timers.end()) return false;
     timers.erase(it);
     return true;
@@ -55,7 +59,8 @@ bool KillTimer(HWND hwnd, UINT_PTR id) {
 
 namespace detail {
 
-bool AnyTimerDue() {
+bool AnyTimerDue()
+{
     const std::uint64_t now = Now();
     for (const TimerEntry& t : Timers()) {
         if (t.due <= now) return true;
@@ -63,7 +68,8 @@ bool AnyTimerDue() {
     return false;
 }
 
-bool FireDueTimers() {
+bool FireDueTimers()
+{
     const std::uint64_t now = Now();
     // A copy: handlers start and stop timers.
     std::vector<TimerEntry> due;
@@ -79,13 +85,16 @@ bool FireDueTimers() {
                                        [&](const TimerEntry& x) { return x.hwnd == t.hwnd && x.id == t.id; });
         if (!alive) continue;
         if (t.hwnd && !Find(t.hwnd)) continue;
-        if (t.proc) t.proc(t.hwnd, WM_TIMER, t.id, static_cast<DWORD>(now));
-        else if (t.hwnd) SendMessage(t.hwnd, WM_TIMER, t.id, 0);
+        if (t.proc)
+            t.proc(t.hwnd, WM_TIMER, t.id, static_cast<DWORD>(now));
+        else if (t.hwnd)
+            SendMessage(t.hwnd, WM_TIMER, t.id, 0);
     }
     return !due.empty();
 }
 
-void ForgetTimersOf(HWND hwnd) {
+void ForgetTimersOf(HWND hwnd)
+{
     auto& timers = Timers();
     timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const TimerEntry& t) { return t.hwnd == hwnd; }),
                  timers.end());

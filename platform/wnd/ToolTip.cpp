@@ -45,10 +45,14 @@ struct TipState final : ControlData {
     std::u16string text;
 };
 
-bool Matches(const Tool& t, const TOOLINFO& info) { return t.hwnd == info.hwnd && t.id == info.uId; }
+bool Matches(const Tool& t, const TOOLINFO& info)
+{
+    return t.hwnd == info.hwnd && t.id == info.uId;
+}
 
 // The tool under a relayed pointer message, -1 when none.
-int ToolAt(const TipState& s, const MSG& m) {
+int ToolAt(const TipState& s, const MSG& m)
+{
     const POINT p = LParamToPoint(m.lParam);
     for (std::size_t i = 0; i < s.tools.size(); ++i) {
         const Tool& t = s.tools[i];
@@ -61,7 +65,8 @@ int ToolAt(const TipState& s, const MSG& m) {
     return -1;
 }
 
-void Hide(HWND h, TipState& s) {
+void Hide(HWND h, TipState& s)
+{
     KillTimer(h, kShowTimer);
     KillTimer(h, kPopTimer);
     if (s.showing) {
@@ -70,7 +75,8 @@ void Hide(HWND h, TipState& s) {
     }
 }
 
-std::u16string TextOf(HWND h, const Tool& t) {
+std::u16string TextOf(HWND h, const Tool& t)
+{
     if (!t.callback) return t.text;
     NMTTDISPINFO info;
     info.hdr.hwndFrom = h;
@@ -84,7 +90,8 @@ std::u16string TextOf(HWND h, const Tool& t) {
     return std::u16string(info.szText);
 }
 
-void Show(HWND h, TipState& s) {
+void Show(HWND h, TipState& s)
+{
     if (!s.active || s.current < 0 || s.current >= static_cast<int>(s.tools.size())) return;
     const Tool tool = s.tools[static_cast<std::size_t>(s.current)];
     std::u16string text = TextOf(h, tool);
@@ -95,7 +102,8 @@ void Show(HWND h, TipState& s) {
     HFONT old = vn::gdi::SelectObject(dc, ControlFont(h));
     RECT r{0, 0, s.maxWidth > 0 ? s.maxWidth : 10000, 0};
     vn::gdi::DrawText(dc, s.text, &r,
-                      vn::gdi::DT_CALCRECT | vn::gdi::DT_NOPREFIX | (s.maxWidth > 0 ? vn::gdi::DT_WORDBREAK : vn::gdi::DT_SINGLELINE));
+                      vn::gdi::DT_CALCRECT | vn::gdi::DT_NOPREFIX |
+                          (s.maxWidth > 0 ? vn::gdi::DT_WORDBREAK : vn::gdi::DT_SINGLELINE));
     vn::gdi::SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     const int width = r.right - r.left + 2 * kPadding, height = r.bottom - r.top + 2 * kPadding;
@@ -111,122 +119,136 @@ void Show(HWND h, TipState& s) {
     SetTimer(h, kPopTimer, s.autoPop, nullptr);
 }
 
-LRESULT TipProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT TipProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     TipState* s = ControlOf<TipState>(h);
     if (!s) return 0;
     switch (m) {
-        case WM_PAINT: {
-            ControlPaint paint(h);
-            if (!paint.dc()) return 0;
-            RECT c = paint.client();
-            FillSys(paint.dc(), c, vn::gdi::COLOR_INFOBK);
-            vn::gdi::FrameRect(paint.dc(), &c, vn::gdi::GetSysColorBrush(vn::gdi::COLOR_INFOTEXT));
-            vn::gdi::SetBkMode(paint.dc(), vn::gdi::TRANSPARENT);
-            vn::gdi::SetTextColor(paint.dc(), vn::gdi::GetSysColor(vn::gdi::COLOR_INFOTEXT));
-            RECT text = vn::gdi::InflateRectBy(c, -kPadding, -kPadding);
-            vn::gdi::DrawText(paint.dc(), s->text, &text,
-                              vn::gdi::DT_NOPREFIX | (s->maxWidth > 0 ? vn::gdi::DT_WORDBREAK : vn::gdi::DT_SINGLELINE));
-            return 0;
-        }
-        case WM_ERASEBKGND: return 1;
-        case WM_TIMER:
-            if (w == kShowTimer) {
-                KillTimer(h, kShowTimer);
-                Show(h, *s);
-            } else if (w == kPopTimer) {
-                Hide(h, *s);
-            }
-            return 0;
-        case TTM_ADDTOOL: {
-            const auto* info = reinterpret_cast<const TOOLINFO*>(l);
-            if (!info) return 0;
-            Tool t;
-            t.flags = info->uFlags;
-            t.hwnd = info->hwnd;
-            t.id = info->uId;
-            t.rect = info->rect;
-            t.lParam = info->lParam;
-            t.callback = info->lpszText == LPSTR_TEXTCALLBACK;
-            if (!t.callback && info->lpszText) t.text = info->lpszText;
-            s->tools.push_back(std::move(t));
-            return 1;
-        }
-        case TTM_DELTOOL: {
-            const auto* info = reinterpret_cast<const TOOLINFO*>(l);
-            if (!info) return 0;
-            auto it = std::find_if(s->tools.begin(), s->tools.end(), [&](const Tool& t) { return Matches(t, *info); });
-            if (it == s->tools.end()) return 0;
-            const int index = static_cast<int>(it - s->tools.begin());
-            s->tools.erase(it);
-            if (s->current == index) {
-                s->current = -1;
-                Hide(h, *s);
-            } else if (s->current > index) {
-                --s->current;
-            }
-            return 0;
-        }
-        case TTM_NEWTOOLRECT: {
-            const auto* info = reinterpret_cast<const TOOLINFO*>(l);
-            if (!info) return 0;
-            for (Tool& t : s->tools)
-                if (Matches(t, *info)) t.rect = info->rect;
-            return 0;
-        }
-        case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(s->tools.size());
-        case TTM_SETMAXTIPWIDTH: {
-            const int old = s->maxWidth;
-            s->maxWidth = static_cast<int>(l);
-            return old;
-        }
-        case TTM_GETMAXTIPWIDTH: return s->maxWidth;
-        case TTM_ACTIVATE:
-            s->active = w != 0;
-            if (!s->active) Hide(h, *s);
-            return 0;
-        case TTM_POP: Hide(h, *s); return 0;
-        case TTM_UPDATE:
-            if (s->showing) Show(h, *s);
-            return 0;
-        case TTM_SETDELAYTIME: {
-            const UINT ms = static_cast<UINT>(LOWORD(static_cast<std::uintptr_t>(l)));
-            switch (w) {
-                case TTDT_INITIAL: s->initial = ms; break;
-                case TTDT_RESHOW: s->reshow = ms; break;
-                case TTDT_AUTOPOP: s->autoPop = ms; break;
-                default:
-                    s->initial = ms ? ms : kInitialDelay;
-                    s->reshow = s->initial / 5;
-                    s->autoPop = s->initial * 10;
-                    break;
-            }
-            return 0;
-        }
-        case TTM_RELAYEVENT: {
-            const auto* msg = reinterpret_cast<const MSG*>(l);
-            if (!msg) return 0;
-            if (msg->message != WM_MOUSEMOVE) {
-                if ((msg->message >= WM_LBUTTONDOWN && msg->message <= WM_MBUTTONDBLCLK) || msg->message == WM_MOUSEWHEEL) {
-                    Hide(h, *s);
-                    s->current = -1;
-                }
-                return 0;
-            }
-            const int tool = ToolAt(*s, *msg);
-            if (tool == s->current) return 0;
-            const bool wasShowing = s->showing;
+    case WM_PAINT: {
+        ControlPaint paint(h);
+        if (!paint.dc()) return 0;
+        RECT c = paint.client();
+        FillSys(paint.dc(), c, vn::gdi::COLOR_INFOBK);
+        vn::gdi::FrameRect(paint.dc(), &c, vn::gdi::GetSysColorBrush(vn::gdi::COLOR_INFOTEXT));
+        vn::gdi::SetBkMode(paint.dc(), vn::gdi::TRANSPARENT);
+        vn::gdi::SetTextColor(paint.dc(), vn::gdi::GetSysColor(vn::gdi::COLOR_INFOTEXT));
+        RECT text = vn::gdi::InflateRectBy(c, -kPadding, -kPadding);
+        vn::gdi::DrawText(paint.dc(), s->text, &text,
+                          vn::gdi::DT_NOPREFIX | (s->maxWidth > 0 ? vn::gdi::DT_WORDBREAK : vn::gdi::DT_SINGLELINE));
+        return 0;
+    }
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_TIMER:
+        if (w == kShowTimer) {
+            KillTimer(h, kShowTimer);
+            Show(h, *s);
+        } else if (w == kPopTimer) {
             Hide(h, *s);
-            s->current = tool;
-            if (tool >= 0 && s->active) SetTimer(h, kShowTimer, wasShowing ? s->reshow : s->initial, nullptr);
+        }
+        return 0;
+    case TTM_ADDTOOL: {
+        const auto* info = reinterpret_cast<const TOOLINFO*>(l);
+        if (!info) return 0;
+        Tool t;
+        t.flags = info->uFlags;
+        t.hwnd = info->hwnd;
+        t.id = info->uId;
+        t.rect = info->rect;
+        t.lParam = info->lParam;
+        t.callback = info->lpszText == LPSTR_TEXTCALLBACK;
+        if (!t.callback && info->lpszText) t.text = info->lpszText;
+        s->tools.push_back(std::move(t));
+        return 1;
+    }
+    case TTM_DELTOOL: {
+        const auto* info = reinterpret_cast<const TOOLINFO*>(l);
+        if (!info) return 0;
+        auto it = std::find_if(s->tools.begin(), s->tools.end(), [&](const Tool& t) { return Matches(t, *info); });
+        if (it == s->tools.end()) return 0;
+        const int index = static_cast<int>(it - s->tools.begin());
+        s->tools.erase(it);
+        if (s->current == index) {
+            s->current = -1;
+            Hide(h, *s);
+        } else if (s->current > index) {
+            --s->current;
+        }
+        return 0;
+    }
+    case TTM_NEWTOOLRECT: {
+        const auto* info = reinterpret_cast<const TOOLINFO*>(l);
+        if (!info) return 0;
+        for (Tool& t : s->tools)
+            if (Matches(t, *info)) t.rect = info->rect;
+        return 0;
+    }
+    case TTM_GETTOOLCOUNT:
+        return static_cast<LRESULT>(s->tools.size());
+    case TTM_SETMAXTIPWIDTH: {
+        const int old = s->maxWidth;
+        s->maxWidth = static_cast<int>(l);
+        return old;
+    }
+    case TTM_GETMAXTIPWIDTH:
+        return s->maxWidth;
+    case TTM_ACTIVATE:
+        s->active = w != 0;
+        if (!s->active) Hide(h, *s);
+        return 0;
+    case TTM_POP:
+        Hide(h, *s);
+        return 0;
+    case TTM_UPDATE:
+        if (s->showing) Show(h, *s);
+        return 0;
+    case TTM_SETDELAYTIME: {
+        const UINT ms = static_cast<UINT>(LOWORD(static_cast<std::uintptr_t>(l)));
+        switch (w) {
+        case TTDT_INITIAL:
+            s->initial = ms;
+            break;
+        case TTDT_RESHOW:
+            s->reshow = ms;
+            break;
+        case TTDT_AUTOPOP:
+            s->autoPop = ms;
+            break;
+        default:
+            s->initial = ms ? ms : kInitialDelay;
+            s->reshow = s->initial / 5;
+            s->autoPop = s->initial * 10;
+            break;
+        }
+        return 0;
+    }
+    case TTM_RELAYEVENT: {
+        const auto* msg = reinterpret_cast<const MSG*>(l);
+        if (!msg) return 0;
+        if (msg->message != WM_MOUSEMOVE) {
+            if ((msg->message >= WM_LBUTTONDOWN && msg->message <= WM_MBUTTONDBLCLK) || msg->message == WM_MOUSEWHEEL) {
+                Hide(h, *s);
+                s->current = -1;
+            }
             return 0;
         }
-        default: return DefWindowProc(h, m, w, l);
+        const int tool = ToolAt(*s, *msg);
+        if (tool == s->current) return 0;
+        const bool wasShowing = s->showing;
+        Hide(h, *s);
+        s->current = tool;
+        if (tool >= 0 && s->active) SetTimer(h, kShowTimer, wasShowing ? s->reshow : s->initial, nullptr);
+        return 0;
+    }
+    default:
+        return DefWindowProc(h, m, w, l);
     }
 }
 
 }  // namespace
 
-void RegisterToolTipClass() {
+void RegisterToolTipClass()
+{
     WNDCLASS wc;
     wc.style = CS_SAVEBITS | CS_DROPSHADOW;
     wc.lpfnWndProc = TipProc;

@@ -11,8 +11,8 @@
 namespace vn::wnd::detail {
 namespace {
 
-constexpr int kThumbLength = 11;   // along the channel
-constexpr int kThumbMargin = 4;    // across, on each side
+constexpr int kThumbLength = 11;  // along the channel
+constexpr int kThumbMargin = 4;   // across, on each side
 constexpr int kChannelWidth = 4;
 constexpr int kTickLength = 3;
 
@@ -28,7 +28,10 @@ struct TrackState final : ControlData {
     bool focused = false;
 };
 
-bool Vertical(HWND h) { return (StyleOf(h) & TBS_VERT) != 0; }
+bool Vertical(HWND h)
+{
+    return (StyleOf(h) & TBS_VERT) != 0;
+}
 
 struct Layout {
     RECT channel{};  // client coordinates
@@ -37,7 +40,8 @@ struct Layout {
     int length = 0;  // travel in pixels
 };
 
-Layout Place(HWND h, const TrackState& s) {
+Layout Place(HWND h, const TrackState& s)
+{
     RECT c;
     GetClientRect(h, &c);
     Layout l;
@@ -47,7 +51,8 @@ Layout Place(HWND h, const TrackState& s) {
     l.start = kThumbLength / 2 + 2;
     l.length = std::max(1, along - 2 * l.start);
     const int range = std::max(1, s.max - s.min);
-    const int at = l.start + static_cast<int>(static_cast<long long>(std::clamp(s.pos, s.min, s.max) - s.min) * l.length / range);
+    const int at =
+        l.start + static_cast<int>(static_cast<long long>(std::clamp(s.pos, s.min, s.max) - s.min) * l.length / range);
     const int mid = across / 2;
     if (v) {
         l.channel = RECT{mid - kChannelWidth / 2, l.start, mid + kChannelWidth / 2, l.start + l.length};
@@ -59,14 +64,16 @@ Layout Place(HWND h, const TrackState& s) {
     return l;
 }
 
-void Notify(HWND h, UINT code, int pos) {
+void Notify(HWND h, UINT code, int pos)
+{
     HWND parent = GetParent(h);
     if (!parent) return;
     SendMessage(parent, Vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<unsigned>(pos)),
                 reinterpret_cast<LPARAM>(h));
 }
 
-void MoveTo(HWND h, TrackState& s, int pos, UINT code) {
+void MoveTo(HWND h, TrackState& s, int pos, UINT code)
+{
     pos = std::clamp(pos, s.min, s.max);
     if (pos != s.pos) {
         s.pos = pos;
@@ -75,14 +82,16 @@ void MoveTo(HWND h, TrackState& s, int pos, UINT code) {
     Notify(h, code, (code == TB_THUMBTRACK || code == TB_THUMBPOSITION) ? pos : 0);
 }
 
-int PosAt(HWND h, const TrackState& s, POINT p, int grab) {
+int PosAt(HWND h, const TrackState& s, POINT p, int grab)
+{
     const Layout l = Place(h, s);
     const int along = (Vertical(h) ? p.y : p.x) - grab;
     const int range = s.max - s.min;
     return s.min + static_cast<int>((static_cast<long long>(along - l.start) * range + l.length / 2) / l.length);
 }
 
-void Paint(HWND h, TrackState& s) {
+void Paint(HWND h, TrackState& s)
+{
     ControlPaint paint(h);
     HDC dc = paint.dc();
     if (!dc) return;
@@ -115,126 +124,168 @@ void Paint(HWND h, TrackState& s) {
     }
 }
 
-LRESULT TrackProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+LRESULT TrackProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     TrackState* s = ControlOf<TrackState>(h);
     if (!s) return 0;
     auto redrawIf = [&](WPARAM flag) {
         if (flag) Redraw(h);
     };
     switch (m) {
-        case WM_PAINT: Paint(h, *s); return 0;
-        case WM_ERASEBKGND: return 1;
-        case TBM_GETPOS: return s->pos;
-        case TBM_GETRANGEMIN: return s->min;
-        case TBM_GETRANGEMAX: return s->max;
-        case TBM_SETPOS:
-            s->pos = std::clamp(static_cast<int>(l), s->min, s->max);
-            redrawIf(w);
+    case WM_PAINT:
+        Paint(h, *s);
+        return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case TBM_GETPOS:
+        return s->pos;
+    case TBM_GETRANGEMIN:
+        return s->min;
+    case TBM_GETRANGEMAX:
+        return s->max;
+    case TBM_SETPOS:
+        s->pos = std::clamp(static_cast<int>(l), s->min, s->max);
+        redrawIf(w);
+        return 0;
+    case TBM_SETRANGE:
+        s->min = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(l)));
+        s->max = std::max(s->min, static_cast<int>(static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(l)))));
+        s->pos = std::clamp(s->pos, s->min, s->max);
+        s->page = std::max(1, (s->max - s->min) / 5);
+        redrawIf(w);
+        return 0;
+    case TBM_SETRANGEMIN:
+        s->min = static_cast<int>(l);
+        s->max = std::max(s->max, s->min);
+        s->pos = std::clamp(s->pos, s->min, s->max);
+        redrawIf(w);
+        return 0;
+    case TBM_SETRANGEMAX:
+        s->max = std::max(static_cast<int>(l), s->min);
+        s->pos = std::clamp(s->pos, s->min, s->max);
+        redrawIf(w);
+        return 0;
+    case TBM_SETTICFREQ:
+        s->ticFrequency = std::max(1, static_cast<int>(w));
+        Redraw(h);
+        return 0;
+    case TBM_CLEARTICS:
+        return 0;
+    case TBM_GETNUMTICS:
+        return s->max > s->min ? (s->max - s->min) / s->ticFrequency + 1 : 2;
+    case TBM_SETPAGESIZE: {
+        const int old = s->page;
+        s->page = static_cast<int>(l);
+        return old;
+    }
+    case TBM_GETPAGESIZE:
+        return s->page;
+    case TBM_SETLINESIZE: {
+        const int old = s->line;
+        s->line = static_cast<int>(l);
+        return old;
+    }
+    case TBM_GETLINESIZE:
+        return s->line;
+    case TBM_GETTHUMBRECT:
+        if (l) *reinterpret_cast<RECT*>(l) = Place(h, *s).thumb;
+        return 0;
+    case TBM_GETCHANNELRECT:
+        if (l) *reinterpret_cast<RECT*>(l) = Place(h, *s).channel;
+        return 0;
+    case WM_LBUTTONDOWN: {
+        if (GetFocus() != h) SetFocus(h);
+        if (!IsWindow(h)) return 0;
+        const POINT p = LParamToPoint(l);
+        const Layout lay = Place(h, *s);
+        if (vn::gdi::PtInRect(lay.thumb, p)) {
+            s->dragging = true;
+            const int centre =
+                Vertical(h) ? (lay.thumb.top + lay.thumb.bottom) / 2 : (lay.thumb.left + lay.thumb.right) / 2;
+            s->grab = (Vertical(h) ? p.y : p.x) - centre;
+            SetCapture(h);
             return 0;
-        case TBM_SETRANGE:
-            s->min = static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(l)));
-            s->max = std::max(s->min, static_cast<int>(static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(l)))));
-            s->pos = std::clamp(s->pos, s->min, s->max);
-            s->page = std::max(1, (s->max - s->min) / 5);
-            redrawIf(w);
-            return 0;
-        case TBM_SETRANGEMIN:
-            s->min = static_cast<int>(l);
-            s->max = std::max(s->max, s->min);
-            s->pos = std::clamp(s->pos, s->min, s->max);
-            redrawIf(w);
-            return 0;
-        case TBM_SETRANGEMAX:
-            s->max = std::max(static_cast<int>(l), s->min);
-            s->pos = std::clamp(s->pos, s->min, s->max);
-            redrawIf(w);
-            return 0;
-        case TBM_SETTICFREQ: s->ticFrequency = std::max(1, static_cast<int>(w)); Redraw(h); return 0;
-        case TBM_CLEARTICS: return 0;
-        case TBM_GETNUMTICS: return s->max > s->min ? (s->max - s->min) / s->ticFrequency + 1 : 2;
-        case TBM_SETPAGESIZE: {
-            const int old = s->page;
-            s->page = static_cast<int>(l);
-            return old;
         }
-        case TBM_GETPAGESIZE: return s->page;
-        case TBM_SETLINESIZE: {
-            const int old = s->line;
-            s->line = static_cast<int>(l);
-            return old;
-        }
-        case TBM_GETLINESIZE: return s->line;
-        case TBM_GETTHUMBRECT:
-            if (l) *reinterpret_cast<RECT*>(l) = Place(h, *s).thumb;
-            return 0;
-        case TBM_GETCHANNELRECT:
-            if (l) *reinterpret_cast<RECT*>(l) = Place(h, *s).channel;
-            return 0;
-        case WM_LBUTTONDOWN: {
-            if (GetFocus() != h) SetFocus(h);
+        // A click on the channel moves a page towards the click.
+        const bool before = Vertical(h) ? p.y < lay.thumb.top : p.x < lay.thumb.left;
+        MoveTo(h, *s, s->pos + (before ? -s->page : s->page), before ? TB_PAGEUP : TB_PAGEDOWN);
+        if (IsWindow(h)) Notify(h, TB_ENDTRACK, 0);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (s->dragging) MoveTo(h, *s, PosAt(h, *s, LParamToPoint(l), s->grab), TB_THUMBTRACK);
+        return 0;
+    case WM_LBUTTONUP:
+        if (s->dragging) {
+            s->dragging = false;
+            ReleaseCapture();
             if (!IsWindow(h)) return 0;
-            const POINT p = LParamToPoint(l);
-            const Layout lay = Place(h, *s);
-            if (vn::gdi::PtInRect(lay.thumb, p)) {
-                s->dragging = true;
-                const int centre = Vertical(h) ? (lay.thumb.top + lay.thumb.bottom) / 2 : (lay.thumb.left + lay.thumb.right) / 2;
-                s->grab = (Vertical(h) ? p.y : p.x) - centre;
-                SetCapture(h);
-                return 0;
-            }
-            // A click on the channel moves a page towards the click.
-            const bool before = Vertical(h) ? p.y < lay.thumb.top : p.x < lay.thumb.left;
-            MoveTo(h, *s, s->pos + (before ? -s->page : s->page), before ? TB_PAGEUP : TB_PAGEDOWN);
+            Notify(h, TB_THUMBPOSITION, s->pos);
             if (IsWindow(h)) Notify(h, TB_ENDTRACK, 0);
-            return 0;
         }
-        case WM_MOUSEMOVE:
-            if (s->dragging) MoveTo(h, *s, PosAt(h, *s, LParamToPoint(l), s->grab), TB_THUMBTRACK);
+        return 0;
+    case WM_CAPTURECHANGED:
+        s->dragging = false;
+        return 0;
+    case WM_KEYDOWN:
+        switch (static_cast<int>(w)) {
+        case VK_UP:
+        case VK_LEFT:
+            MoveTo(h, *s, s->pos - s->line, TB_LINEUP);
             return 0;
-        case WM_LBUTTONUP:
-            if (s->dragging) {
-                s->dragging = false;
-                ReleaseCapture();
-                if (!IsWindow(h)) return 0;
-                Notify(h, TB_THUMBPOSITION, s->pos);
-                if (IsWindow(h)) Notify(h, TB_ENDTRACK, 0);
-            }
+        case VK_DOWN:
+        case VK_RIGHT:
+            MoveTo(h, *s, s->pos + s->line, TB_LINEDOWN);
             return 0;
-        case WM_CAPTURECHANGED: s->dragging = false; return 0;
-        case WM_KEYDOWN:
-            switch (static_cast<int>(w)) {
-                case VK_UP:
-                case VK_LEFT: MoveTo(h, *s, s->pos - s->line, TB_LINEUP); return 0;
-                case VK_DOWN:
-                case VK_RIGHT: MoveTo(h, *s, s->pos + s->line, TB_LINEDOWN); return 0;
-                case VK_PRIOR: MoveTo(h, *s, s->pos - s->page, TB_PAGEUP); return 0;
-                case VK_NEXT: MoveTo(h, *s, s->pos + s->page, TB_PAGEDOWN); return 0;
-                case VK_HOME: MoveTo(h, *s, s->min, TB_TOP); return 0;
-                case VK_END: MoveTo(h, *s, s->max, TB_BOTTOM); return 0;
-                default: return DefWindowProc(h, m, w, l);
-            }
-        case WM_KEYUP:
-            switch (static_cast<int>(w)) {
-                case VK_UP:
-                case VK_LEFT:
-                case VK_DOWN:
-                case VK_RIGHT:
-                case VK_PRIOR:
-                case VK_NEXT:
-                case VK_HOME:
-                case VK_END: Notify(h, TB_ENDTRACK, 0); return 0;
-                default: return DefWindowProc(h, m, w, l);
-            }
-        case WM_SETFOCUS: s->focused = true; Redraw(h); return 0;
-        case WM_KILLFOCUS: s->focused = false; Redraw(h); return 0;
-        case WM_GETDLGCODE: return DLGC_WANTARROWS;
-        default: return DefWindowProc(h, m, w, l);
+        case VK_PRIOR:
+            MoveTo(h, *s, s->pos - s->page, TB_PAGEUP);
+            return 0;
+        case VK_NEXT:
+            MoveTo(h, *s, s->pos + s->page, TB_PAGEDOWN);
+            return 0;
+        case VK_HOME:
+            MoveTo(h, *s, s->min, TB_TOP);
+            return 0;
+        case VK_END:
+            MoveTo(h, *s, s->max, TB_BOTTOM);
+            return 0;
+        default:
+            return DefWindowProc(h, m, w, l);
+        }
+    case WM_KEYUP:
+        switch (static_cast<int>(w)) {
+        case VK_UP:
+        case VK_LEFT:
+        case VK_DOWN:
+        case VK_RIGHT:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_HOME:
+        case VK_END:
+            Notify(h, TB_ENDTRACK, 0);
+            return 0;
+        default:
+            return DefWindowProc(h, m, w, l);
+        }
+    case WM_SETFOCUS:
+        s->focused = true;
+        Redraw(h);
+        return 0;
+    case WM_KILLFOCUS:
+        s->focused = false;
+        Redraw(h);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS;
+    default:
+        return DefWindowProc(h, m, w, l);
     }
 }
 
 }  // namespace
 
-void RegisterTrackBarClass() {
+void RegisterTrackBarClass()
+{
     WNDCLASS wc;
     wc.style = CS_DBLCLKS;
     wc.lpfnWndProc = TrackProc;

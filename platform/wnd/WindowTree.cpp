@@ -2,21 +2,23 @@
 
 #include <algorithm>
 
+#include "platform/win/Clock.h"
 #include "platform/wnd/Roots.h"
 #include "platform/wnd/SystemMetrics.h"
-#include "platform/win/Clock.h"
 
 namespace vn::wnd {
 namespace detail {
 
-WindowSystem& System() {
+WindowSystem& System()
+{
     static WindowSystem system;
     return system;
 }
 
 namespace {
 
-WindowSystem::Slot* SlotOf(HWND hwnd) noexcept {
+WindowSystem::Slot* SlotOf(HWND hwnd) noexcept
+{
     const auto value = reinterpret_cast<std::uintptr_t>(hwnd);
     const std::uintptr_t low = value & 0xFFFFFFFFu;
     WindowSystem& s = System();
@@ -28,17 +30,20 @@ WindowSystem::Slot* SlotOf(HWND hwnd) noexcept {
 
 }  // namespace
 
-WindowObject* FindAny(HWND hwnd) noexcept {
+WindowObject* FindAny(HWND hwnd) noexcept
+{
     WindowSystem::Slot* slot = SlotOf(hwnd);
     return slot ? slot->window.get() : nullptr;
 }
 
-WindowObject* Find(HWND hwnd) noexcept {
+WindowObject* Find(HWND hwnd) noexcept
+{
     WindowObject* w = FindAny(hwnd);
     return (w && !w->destroyed) ? w : nullptr;
 }
 
-HWND AddWindow(std::unique_ptr<WindowObject> window) {
+HWND AddWindow(std::unique_ptr<WindowObject> window)
+{
     WindowSystem& s = System();
     std::uint32_t index;
     if (!s.freeSlots.empty()) {
@@ -56,17 +61,20 @@ HWND AddWindow(std::unique_ptr<WindowObject> window) {
     return handle;
 }
 
-void ReleaseIfDone(WindowObject* w) noexcept {
+void ReleaseIfDone(WindowObject* w) noexcept
+{
     if (!w->destroyed || w->depth > 0) return;
     WindowSystem::Slot* slot = SlotOf(w->handle);
     if (!slot) return;
-    const std::uint32_t index = static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(w->handle) & 0xFFFFFFFFu) - 1);
+    const std::uint32_t index =
+        static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(w->handle) & 0xFFFFFFFFu) - 1);
     ++slot->generation;
     std::unique_ptr<WindowObject> gone = std::move(slot->window);
     System().freeSlots.push_back(index);
 }
 
-std::vector<WindowObject*> LiveWindows() {
+std::vector<WindowObject*> LiveWindows()
+{
     std::vector<WindowObject*> out;
     for (WindowSystem::Slot& slot : System().slots) {
         if (slot.window && !slot.window->destroyed) out.push_back(slot.window.get());
@@ -74,23 +82,28 @@ std::vector<WindowObject*> LiveWindows() {
     return out;
 }
 
-std::uint64_t Now() noexcept {
+std::uint64_t Now() noexcept
+{
     WindowSystem& s = System();
     if (s.clock) return s.clock();
     return vn::win::MonotonicMilliseconds();
 }
 
-WindowObject* RootOf(WindowObject* w) noexcept {
+WindowObject* RootOf(WindowObject* w) noexcept
+{
     while (w && w->parent) w = w->parent;
     return w;
 }
 
-RECT NonClientInsets(const WindowObject* w) noexcept {
+RECT NonClientInsets(const WindowObject* w) noexcept
+{
     RECT in{};
     int edge = 0;
     if (!w->IsRoot()) {
-        if (w->style & WS_BORDER) edge += 1;
-        else if ((w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME)) edge += GetSystemMetrics(SM_CXDLGFRAME);
+        if (w->style & WS_BORDER)
+            edge += 1;
+        else if ((w->style & WS_DLGFRAME) || (w->exStyle & WS_EX_DLGMODALFRAME))
+            edge += GetSystemMetrics(SM_CXDLGFRAME);
         if (w->exStyle & WS_EX_CLIENTEDGE) edge += GetSystemMetrics(SM_CXEDGE);
         if (w->exStyle & WS_EX_STATICEDGE) edge += 1;
     }
@@ -100,7 +113,8 @@ RECT NonClientInsets(const WindowObject* w) noexcept {
     return in;
 }
 
-RECT ClientInWindow(const WindowObject* w) noexcept {
+RECT ClientInWindow(const WindowObject* w) noexcept
+{
     const RECT in = NonClientInsets(w);
     const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     RECT c{in.left, in.top, width - in.right, height - in.bottom};
@@ -109,43 +123,50 @@ RECT ClientInWindow(const WindowObject* w) noexcept {
     return c;
 }
 
-int ClientWidth(const WindowObject* w) noexcept {
+int ClientWidth(const WindowObject* w) noexcept
+{
     const RECT c = ClientInWindow(w);
     return c.right - c.left;
 }
 
-int ClientHeight(const WindowObject* w) noexcept {
+int ClientHeight(const WindowObject* w) noexcept
+{
     const RECT c = ClientInWindow(w);
     return c.bottom - c.top;
 }
 
-POINT WindowOriginInSurface(const WindowObject* w) noexcept {
+POINT WindowOriginInSurface(const WindowObject* w) noexcept
+{
     if (w->IsRoot()) return POINT{0, 0};
     const POINT p = ClientOriginInSurface(w->parent);
     return POINT{p.x + w->rect.left, p.y + w->rect.top};
 }
 
-POINT ClientOriginInSurface(const WindowObject* w) noexcept {
+POINT ClientOriginInSurface(const WindowObject* w) noexcept
+{
     const POINT o = WindowOriginInSurface(w);
     const RECT c = ClientInWindow(w);
     return POINT{o.x + c.left, o.y + c.top};
 }
 
-POINT WindowOriginOnScreen(const WindowObject* w) noexcept {
+POINT WindowOriginOnScreen(const WindowObject* w) noexcept
+{
     const WindowObject* root = w;
     while (root->parent) root = root->parent;
     const POINT o = WindowOriginInSurface(w);
     return POINT{root->rect.left + o.x, root->rect.top + o.y};
 }
 
-bool ReallyVisible(const WindowObject* w) noexcept {
+bool ReallyVisible(const WindowObject* w) noexcept
+{
     for (; w; w = w->parent) {
         if (!w->Visible()) return false;
     }
     return true;
 }
 
-bool ReallyEnabled(const WindowObject* w) noexcept {
+bool ReallyEnabled(const WindowObject* w) noexcept
+{
     for (; w; w = w->parent) {
         if (!w->Enabled()) return false;
     }
@@ -154,19 +175,22 @@ bool ReallyEnabled(const WindowObject* w) noexcept {
 
 namespace {
 
-RECT WindowRectInSurface(const WindowObject* w) {
+RECT WindowRectInSurface(const WindowObject* w)
+{
     const POINT o = WindowOriginInSurface(w);
     return RECT{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
 }
 
-RECT ClientRectInSurface(const WindowObject* w) {
+RECT ClientRectInSurface(const WindowObject* w)
+{
     const POINT o = ClientOriginInSurface(w);
     return RECT{o.x, o.y, o.x + ClientWidth(w), o.y + ClientHeight(w)};
 }
 
 }  // namespace
 
-vn::gdi::Region VisibleRegion(const WindowObject* w, bool clientOnly) {
+vn::gdi::Region VisibleRegion(const WindowObject* w, bool clientOnly)
+{
     vn::gdi::Region region;
     if (!ReallyVisible(w)) return region;
     region = vn::gdi::Region(clientOnly ? ClientRectInSurface(w) : WindowRectInSurface(w));
@@ -190,17 +214,20 @@ vn::gdi::Region VisibleRegion(const WindowObject* w, bool clientOnly) {
     return region;
 }
 
-void NotifyRootCreated(WindowObject* root) {
+void NotifyRootCreated(WindowObject* root)
+{
     const std::vector<RootListener*> listeners = System().listeners;
     for (RootListener* l : listeners) l->OnRootCreated(root->handle);
 }
 
-void NotifyRootDestroyed(WindowObject* root) {
+void NotifyRootDestroyed(WindowObject* root)
+{
     const std::vector<RootListener*> listeners = System().listeners;
     for (RootListener* l : listeners) l->OnRootDestroyed(root->handle);
 }
 
-void NotifyRootChanged(WindowObject* root) {
+void NotifyRootChanged(WindowObject* root)
+{
     const std::vector<RootListener*> listeners = System().listeners;
     for (RootListener* l : listeners) l->OnRootChanged(root->handle);
 }
@@ -209,26 +236,31 @@ void NotifyRootChanged(WindowObject* root) {
 
 using namespace detail;
 
-void AddRootListener(RootListener* listener) {
+void AddRootListener(RootListener* listener)
+{
     if (listener) System().listeners.push_back(listener);
 }
 
-void RemoveRootListener(RootListener* listener) {
+void RemoveRootListener(RootListener* listener)
+{
     auto& l = System().listeners;
     l.erase(std::remove(l.begin(), l.end(), listener), l.end());
 }
 
-HWND RootWindow(HWND hwnd) noexcept {
+HWND RootWindow(HWND hwnd) noexcept
+{
     WindowObject* w = FindAny(hwnd);
     return w ? RootOf(w)->handle : nullptr;
 }
 
-const vn::gdi::Surface* RootSurface(HWND root) noexcept {
+const vn::gdi::Surface* RootSurface(HWND root) noexcept
+{
     WindowObject* w = FindAny(root);
     return (w && w->root) ? &w->root->surface : nullptr;
 }
 
-vn::gdi::Region TakeRootDirty(HWND root) {
+vn::gdi::Region TakeRootDirty(HWND root)
+{
     WindowObject* w = FindAny(root);
     if (!w || !w->root) return {};
     vn::gdi::Region dirty = std::move(w->root->dirty);
@@ -236,24 +268,28 @@ vn::gdi::Region TakeRootDirty(HWND root) {
     return dirty;
 }
 
-bool RootGrabsPointer(HWND root) noexcept {
+bool RootGrabsPointer(HWND root) noexcept
+{
     WindowObject* w = Find(root);
     return w && w->root && w->root->grabsPointer;
 }
 
-void SetRootGrabsPointer(HWND root, bool grabs) noexcept {
+void SetRootGrabsPointer(HWND root, bool grabs) noexcept
+{
     WindowObject* w = Find(root);
     if (w && w->root) w->root->grabsPointer = grabs;
 }
 
-void SetRootScreenPosition(HWND root, POINT topLeft) noexcept {
+void SetRootScreenPosition(HWND root, POINT topLeft) noexcept
+{
     WindowObject* w = Find(root);
     if (!w || !w->IsRoot()) return;
     const int width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
     w->rect = RECT{topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + height};
 }
 
-HWND RootOwnerRoot(HWND root) noexcept {
+HWND RootOwnerRoot(HWND root) noexcept
+{
     WindowObject* w = FindAny(root);
     // Owner chains are short; the bound keeps a cycle from hanging.
     for (int guard = 0; w && guard < 64; ++guard) {

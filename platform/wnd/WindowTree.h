@@ -76,26 +76,26 @@ public:
     DWORD style = 0;
     DWORD exStyle = 0;
     UINT_PTR id = 0;
-    WindowObject* parent = nullptr;        // child windows only
-    HWND owner = nullptr;                  // windows without a parent: the owner
-    std::vector<WindowObject*> children;   // topmost first
-    RECT rect{};                           // in the parent's client coordinates; roots: screen
+    WindowObject* parent = nullptr;       // child windows only
+    HWND owner = nullptr;                 // windows without a parent: the owner
+    std::vector<WindowObject*> children;  // topmost first
+    RECT rect{};                          // in the parent's client coordinates; roots: screen
     std::u16string text;
     HFONT font = nullptr;
     LONG_PTR userData = 0;
-    LONG_PTR dialogResult = 0;             // DWLP_MSGRESULT
-    std::vector<LONG_PTR> extra;           // class extra bytes, as words
-    vn::gdi::Region invalid;               // client coordinates
+    LONG_PTR dialogResult = 0;    // DWLP_MSGRESULT
+    std::vector<LONG_PTR> extra;  // class extra bytes, as words
+    vn::gdi::Region invalid;      // client coordinates
     bool erasePending = false;
     bool frameDirty = false;
     bool trackLeave = false;
-    std::array<ScrollBarData, 2> bars;     // SB_HORZ, SB_VERT
+    std::array<ScrollBarData, 2> bars;  // SB_HORZ, SB_VERT
     std::unique_ptr<ControlData> control;
-    void* object = nullptr;                // the class-library object attached, not owned
+    void* object = nullptr;  // the class-library object attached, not owned
     std::unique_ptr<RootData> root;
-    int depth = 0;                         // procedure calls in progress
-    bool destroying = false;               // DestroyWindow has started
-    bool destroyed = false;                // the handle is dead
+    int depth = 0;            // procedure calls in progress
+    bool destroying = false;  // DestroyWindow has started
+    bool destroyed = false;   // the handle is dead
 
     bool IsRoot() const noexcept { return parent == nullptr; }
     bool Visible() const noexcept { return (style & WS_VISIBLE) != 0; }
@@ -117,9 +117,9 @@ struct WindowSystem {
     std::deque<MSG> posted;
     HWND focus = nullptr;
     HWND capture = nullptr;
-    HWND hover = nullptr;                  // the window the pointer is over
-    std::array<BYTE, 256> keys{};          // bit 7 down, bit 0 toggled
-    POINT cursor{};                        // screen coordinates
+    HWND hover = nullptr;          // the window the pointer is over
+    std::array<BYTE, 256> keys{};  // bit 7 down, bit 0 toggled
+    POINT cursor{};                // screen coordinates
     HCURSOR cursorShape = nullptr;
     std::vector<RootListener*> listeners;
     std::function<bool(MSG&)> preTranslate;
@@ -136,8 +136,8 @@ struct WindowSystem {
 
 WindowSystem& System();
 
-WindowObject* Find(HWND hwnd) noexcept;        // null for dead or foreign handles
-WindowObject* FindAny(HWND hwnd) noexcept;     // also windows being destroyed (not yet dead)
+WindowObject* Find(HWND hwnd) noexcept;     // null for dead or foreign handles
+WindowObject* FindAny(HWND hwnd) noexcept;  // also windows being destroyed (not yet dead)
 HWND AddWindow(std::unique_ptr<WindowObject> window);
 // Frees the object when no call of it runs any more.
 void ReleaseIfDone(WindowObject* w) noexcept;
@@ -149,7 +149,8 @@ std::uint64_t Now() noexcept;
 class CallGuard {
 public:
     explicit CallGuard(WindowObject* w) noexcept : w_(w) { ++w_->depth; }
-    ~CallGuard() {
+    ~CallGuard()
+    {
         --w_->depth;
         ReleaseIfDone(w_);
     }

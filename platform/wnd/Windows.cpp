@@ -22,7 +22,8 @@ constexpr int kUseDefault = static_cast<int>(0x80000000u);
 constexpr int kDefaultWidth = 300;
 constexpr int kDefaultHeight = 200;
 
-bool SameName(std::u16string_view a, std::u16string_view b) {
+bool SameName(std::u16string_view a, std::u16string_view b)
+{
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (vn::text::ToLower(a[i]) != vn::text::ToLower(b[i])) return false;
@@ -30,7 +31,8 @@ bool SameName(std::u16string_view a, std::u16string_view b) {
     return true;
 }
 
-std::shared_ptr<ClassInfo> FindClass(std::u16string_view name) {
+std::shared_ptr<ClassInfo> FindClass(std::u16string_view name)
+{
     EnsureSystemClasses();
     for (const auto& c : System().classes) {
         if (SameName(c->name, name)) return c;
@@ -44,27 +46,34 @@ struct CreationHook {
 };
 CreationHook g_creationHook;
 
-RECT Sized(int x, int y, int w, int h) { return RECT{x, y, x + std::max(w, 0), y + std::max(h, 0)}; }
+RECT Sized(int x, int y, int w, int h)
+{
+    return RECT{x, y, x + std::max(w, 0), y + std::max(h, 0)};
+}
 
-void Unlink(WindowObject* w) {
+void Unlink(WindowObject* w)
+{
     if (!w->parent) return;
     auto& siblings = w->parent->children;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), w), siblings.end());
 }
 
-void CollectSubtree(WindowObject* w, std::vector<WindowObject*>& out) {
+void CollectSubtree(WindowObject* w, std::vector<WindowObject*>& out)
+{
     out.push_back(w);
     for (WindowObject* c : std::vector<WindowObject*>(w->children)) CollectSubtree(c, out);
 }
 
-bool InSubtree(const WindowObject* root, HWND hwnd) {
+bool InSubtree(const WindowObject* root, HWND hwnd)
+{
     for (WindowObject* w = FindAny(hwnd); w; w = w->parent) {
         if (w == root) return true;
     }
     return false;
 }
 
-void SendDestroy(WindowObject* w) {
+void SendDestroy(WindowObject* w)
+{
     const HWND h = w->handle;
     SendMessage(h, WM_DESTROY);
     if (!FindAny(h)) return;
@@ -73,7 +82,8 @@ void SendDestroy(WindowObject* w) {
     }
 }
 
-void SendNcDestroy(WindowObject* w) {
+void SendNcDestroy(WindowObject* w)
+{
     for (WindowObject* c : std::vector<WindowObject*>(w->children)) {
         if (!c->destroyed) SendNcDestroy(c);
     }
@@ -82,7 +92,8 @@ void SendNcDestroy(WindowObject* w) {
 
 }  // namespace
 
-bool RegisterClass(const WNDCLASS& wc) {
+bool RegisterClass(const WNDCLASS& wc)
+{
     if (wc.lpszClassName.empty() || !wc.lpfnWndProc) return false;
     if (FindClass(wc.lpszClassName)) return false;
     auto c = std::make_shared<ClassInfo>();
@@ -97,7 +108,8 @@ bool RegisterClass(const WNDCLASS& wc) {
     return true;
 }
 
-void detail::RegisterSystemClass(const WNDCLASS& wc) {
+void detail::RegisterSystemClass(const WNDCLASS& wc)
+{
     if (FindClassNoInit(wc.lpszClassName)) return;
     auto c = std::make_shared<ClassInfo>();
     c->name = wc.lpszClassName;
@@ -110,14 +122,16 @@ void detail::RegisterSystemClass(const WNDCLASS& wc) {
     System().classes.push_back(std::move(c));
 }
 
-bool detail::FindClassNoInit(std::u16string_view name) {
+bool detail::FindClassNoInit(std::u16string_view name)
+{
     for (const auto& c : System().classes) {
         if (SameName(c->name, name)) return true;
     }
     return false;
 }
 
-bool UnregisterClass(std::u16string_view className, HINSTANCE) {
+bool UnregisterClass(std::u16string_view className, HINSTANCE)
+{
     auto& classes = System().classes;
     for (auto it = classes.begin(); it != classes.end(); ++it) {
         if (SameName((*it)->name, className)) {
@@ -130,7 +144,8 @@ bool UnregisterClass(std::u16string_view className, HINSTANCE) {
     return false;
 }
 
-bool GetClassInfo(HINSTANCE, std::u16string_view className, WNDCLASS* wc) {
+bool GetClassInfo(HINSTANCE, std::u16string_view className, WNDCLASS* wc)
+{
     std::shared_ptr<ClassInfo> c = FindClass(className);
     if (!c || !wc) return false;
     wc->style = c->style;
@@ -143,15 +158,20 @@ bool GetClassInfo(HINSTANCE, std::u16string_view className, WNDCLASS* wc) {
     return true;
 }
 
-std::u16string GetClassName(HWND hwnd) {
+std::u16string GetClassName(HWND hwnd)
+{
     WindowObject* w = Find(hwnd);
     return w ? w->cls->name : std::u16string();
 }
 
-void SetCreationHook(void (*hook)(HWND, void*), void* context) noexcept { g_creationHook = CreationHook{hook, context}; }
+void SetCreationHook(void (*hook)(HWND, void*), void* context) noexcept
+{
+    g_creationHook = CreationHook{hook, context};
+}
 
 HWND CreateWindowEx(DWORD exStyle, std::u16string_view className, std::u16string_view windowName, DWORD style, int x,
-                    int y, int width, int height, HWND parentHandle, UINT_PTR id, HINSTANCE instance, void* param) {
+                    int y, int width, int height, HWND parentHandle, UINT_PTR id, HINSTANCE instance, void* param)
+{
     std::shared_ptr<ClassInfo> cls = FindClass(className);
     const CreationHook hook = std::exchange(g_creationHook, CreationHook{});
     if (!cls) return nullptr;
@@ -207,15 +227,18 @@ HWND CreateWindowEx(DWORD exStyle, std::u16string_view className, std::u16string
         DestroyWindow(handle);
         return nullptr;
     }
-    SendMessage(handle, WM_SIZE, 0, MAKELPARAM(static_cast<unsigned>(ClientWidth(w)), static_cast<unsigned>(ClientHeight(w))));
+    SendMessage(handle, WM_SIZE, 0,
+                MAKELPARAM(static_cast<unsigned>(ClientWidth(w)), static_cast<unsigned>(ClientHeight(w))));
     if (!Find(handle)) return nullptr;
-    SendMessage(handle, WM_MOVE, 0, MAKELPARAM(static_cast<unsigned>(w->rect.left), static_cast<unsigned>(w->rect.top)));
+    SendMessage(handle, WM_MOVE, 0,
+                MAKELPARAM(static_cast<unsigned>(w->rect.left), static_cast<unsigned>(w->rect.top)));
     if (!Find(handle)) return nullptr;
     if (style & WS_VISIBLE) ShowWindow(handle, SW_SHOWNA);
     return Find(handle) ? handle : nullptr;
 }
 
-bool DestroyWindow(HWND hwnd) {
+bool DestroyWindow(HWND hwnd)
+{
     WindowObject* w = Find(hwnd);
     if (!w || w->destroying) return false;
     CallGuard keep(w);
@@ -263,19 +286,25 @@ bool DestroyWindow(HWND hwnd) {
     return true;
 }
 
-bool IsWindow(HWND hwnd) noexcept { return Find(hwnd) != nullptr; }
+bool IsWindow(HWND hwnd) noexcept
+{
+    return Find(hwnd) != nullptr;
+}
 
-bool IsWindowVisible(HWND hwnd) noexcept {
+bool IsWindowVisible(HWND hwnd) noexcept
+{
     WindowObject* w = Find(hwnd);
     return w && ReallyVisible(w);
 }
 
-bool IsWindowEnabled(HWND hwnd) noexcept {
+bool IsWindowEnabled(HWND hwnd) noexcept
+{
     WindowObject* w = Find(hwnd);
     return w && w->Enabled();
 }
 
-bool IsChild(HWND parent, HWND hwnd) noexcept {
+bool IsChild(HWND parent, HWND hwnd) noexcept
+{
     WindowObject* p = Find(parent);
     WindowObject* w = Find(hwnd);
     if (!p || !w) return false;
@@ -285,7 +314,8 @@ bool IsChild(HWND parent, HWND hwnd) noexcept {
     return false;
 }
 
-bool EnableWindow(HWND hwnd, bool enable) {
+bool EnableWindow(HWND hwnd, bool enable)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     const bool wasDisabled = !w->Enabled();
@@ -301,7 +331,8 @@ bool EnableWindow(HWND hwnd, bool enable) {
     return wasDisabled;
 }
 
-bool ShowWindow(HWND hwnd, int command) {
+bool ShowWindow(HWND hwnd, int command)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     const bool was = w->Visible();
@@ -316,7 +347,8 @@ bool ShowWindow(HWND hwnd, int command) {
     return was;
 }
 
-bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags) {
+bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags)
+{
     WindowObject* w = Find(hwnd);
     if (!w) return false;
     CallGuard keep(w);
@@ -355,7 +387,8 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
         reordered = siblings != before;
     }
     const bool moved = next.left != old.left || next.top != old.top;
-    const bool sized = (next.right - next.left) != (old.right - old.left) || (next.bottom - next.top) != (old.bottom - old.top);
+    const bool sized =
+        (next.right - next.left) != (old.right - old.left) || (next.bottom - next.top) != (old.bottom - old.top);
     const bool redraw = !(flags & SWP_NOREDRAW);
     if ((moved || sized || reordered) && w->parent && w->Visible() && redraw) ExposeInParent(w);
     w->rect = next;
@@ -376,13 +409,19 @@ bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int heig
     return true;
 }
 
-bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint) {
-    return SetWindowPos(hwnd, nullptr, x, y, width, height, SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint)
+{
+    return SetWindowPos(hwnd, nullptr, x, y, width, height,
+                        SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
 }
 
-bool BringWindowToTop(HWND hwnd) { return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); }
+bool BringWindowToTop(HWND hwnd)
+{
+    return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
 
-bool GetWindowRect(HWND hwnd, RECT* rect) noexcept {
+bool GetWindowRect(HWND hwnd, RECT* rect) noexcept
+{
     WindowObject* w = Find(hwnd);
     if (!w || !rect) return false;
     const POINT o = WindowOriginOnScreen(w);
@@ -390,7 +429,8 @@ bool GetWindowRect(HWND hwnd, RECT* rect) noexcept {
     return true;
 }
 
-bool GetClientRect(HWND hwnd, RECT* rect) noexcept {
+bool GetClientRect(HWND hwnd, RECT* rect) noexcept
+{
     WindowObject* w = Find(hwnd);
     if (!w || !rect) return false;
     *rect = RECT{0, 0, ClientWidth(w), ClientHeight(w)};
@@ -399,7 +439,8 @@ bool GetClientRect(HWND hwnd, RECT* rect) noexcept {
 
 namespace {
 
-POINT ClientOriginOnScreen(const WindowObject* w) {
+POINT ClientOriginOnScreen(const WindowObject* w)
+{
     const POINT o = WindowOriginOnScreen(w);
     const RECT c = ClientInWindow(w);
     return POINT{o.x + c.left, o.y + c.top};
@@ -407,7 +448,8 @@ POINT ClientOriginOnScreen(const WindowObject* w) {
 
 }  // namespace
 
-bool ClientToScreen(HWND hwnd, POINT* point) noexcept {
+bool ClientToScreen(HWND hwnd, POINT* point) noexcept
+{
     WindowObject* w = Find(hwnd);
     if (!w || !point) return false;
     const POINT o = ClientOriginOnScreen(w);
@@ -416,7 +458,8 @@ bool ClientToScreen(HWND hwnd, POINT* point) noexcept {
     return true;
 }
 
-bool ScreenToClient(HWND hwnd, POINT* point) noexcept {
+bool ScreenToClient(HWND hwnd, POINT* point) noexcept
+{
     WindowObject* w = Find(hwnd);
     if (!w || !point) return false;
     const POINT o = ClientOriginOnScreen(w);
@@ -425,7 +468,8 @@ bool ScreenToClient(HWND hwnd, POINT* point) noexcept {
     return true;
 }
 
-int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) noexcept {
+int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) noexcept
+{
     POINT a{}, b{};
     if (from) {
         WindowObject* w = Find(from);
@@ -445,7 +489,8 @@ int MapWindowPoints(HWND from, HWND to, POINT* points, UINT count) noexcept {
     return static_cast<int>(MAKELPARAM(static_cast<unsigned>(dx), static_cast<unsigned>(dy)));
 }
 
-bool AdjustWindowRectEx(RECT* rect, DWORD style, bool, DWORD exStyle) noexcept {
+bool AdjustWindowRectEx(RECT* rect, DWORD style, bool, DWORD exStyle) noexcept
+{
     if (!rect) return false;
     WindowObject probe, parent;
     probe.style = style;
@@ -459,14 +504,16 @@ bool AdjustWindowRectEx(RECT* rect, DWORD style, bool, DWORD exStyle) noexcept {
     return true;
 }
 
-HWND GetParent(HWND hwnd) noexcept {
+HWND GetParent(HWND hwnd) noexcept
+{
     WindowObject* w = Find(hwnd);
     if (!w) return nullptr;
     if (w->parent) return w->parent->handle;
     return (w->style & WS_POPUP) ? w->owner : nullptr;
 }
 
-HWND SetParent(HWND hwnd, HWND parentHandle) {
+HWND SetParent(HWND hwnd, HWND parentHandle)
+{
     WindowObject* w = Find(hwnd);
     WindowObject* p = Find(parentHandle);
     if (!w || !p || !w->parent || InSubtree(w, parentHandle)) return nullptr;
@@ -479,7 +526,8 @@ HWND SetParent(HWND hwnd, HWND parentHandle) {
     return old;
 }
 
-HWND GetWindow(HWND hwnd, UINT relation) noexcept {
+HWND GetWindow(HWND hwnd, UINT relation) noexcept
+{
     WindowObject* w = Find(hwnd);
     if (!w) return nullptr;
     if (relation == GW_CHILD) return w->children.empty() ? nullptr : w->children.front()->handle;
@@ -488,32 +536,49 @@ HWND GetWindow(HWND hwnd, UINT relation) noexcept {
     const auto& s = w->parent->children;
     const auto it = std::find(s.begin(), s.end(), w);
     switch (relation) {
-        case GW_HWNDFIRST: return s.front()->handle;
-        case GW_HWNDLAST: return s.back()->handle;
-        case GW_HWNDNEXT: return (it + 1 != s.end()) ? (*(it + 1))->handle : nullptr;
-        case GW_HWNDPREV: return (it != s.begin()) ? (*(it - 1))->handle : nullptr;
-        default: return nullptr;
+    case GW_HWNDFIRST:
+        return s.front()->handle;
+    case GW_HWNDLAST:
+        return s.back()->handle;
+    case GW_HWNDNEXT:
+        return (it + 1 != s.end()) ? (*(it + 1))->handle : nullptr;
+    case GW_HWNDPREV:
+        return (it != s.begin()) ? (*(it - 1))->handle : nullptr;
+    default:
+        return nullptr;
     }
 }
 
-HWND GetAncestor(HWND hwnd, UINT flags) noexcept {
+HWND GetAncestor(HWND hwnd, UINT flags) noexcept
+{
     WindowObject* w = Find(hwnd);
     if (!w) return nullptr;
     switch (flags) {
-        case GA_PARENT: return w->parent ? w->parent->handle : nullptr;
-        case GA_ROOT: return RootOf(w)->handle;
-        case GA_ROOTOWNER: return RootOwnerRoot(hwnd);
-        default: return nullptr;
+    case GA_PARENT:
+        return w->parent ? w->parent->handle : nullptr;
+    case GA_ROOT:
+        return RootOf(w)->handle;
+    case GA_ROOTOWNER:
+        return RootOwnerRoot(hwnd);
+    default:
+        return nullptr;
     }
 }
 
-HWND GetTopWindow(HWND hwnd) noexcept { return GetWindow(hwnd, GW_CHILD); }
-HWND GetDesktopWindow() noexcept { return nullptr; }
+HWND GetTopWindow(HWND hwnd) noexcept
+{
+    return GetWindow(hwnd, GW_CHILD);
+}
+HWND GetDesktopWindow() noexcept
+{
+    return nullptr;
+}
 
 namespace {
 
 // The deepest shown child at a point in w's client coordinates, or w.
-WindowObject* DeepestAt(WindowObject* w, POINT client) {
+WindowObject* DeepestAt(WindowObject* w, POINT client)
+{
     for (WindowObject* c : w->children) {
         if (!c->Visible() || !vn::gdi::PtInRect(c->rect, client)) continue;
         const RECT in = ClientInWindow(c);
@@ -526,13 +591,15 @@ WindowObject* DeepestAt(WindowObject* w, POINT client) {
 
 }  // namespace
 
-HWND ChildWindowFromPoint(HWND parent, POINT point) noexcept {
+HWND ChildWindowFromPoint(HWND parent, POINT point) noexcept
+{
     WindowObject* p = Find(parent);
     if (!p || point.x < 0 || point.y < 0 || point.x >= ClientWidth(p) || point.y >= ClientHeight(p)) return nullptr;
     return DeepestAt(p, point)->handle;
 }
 
-HWND WindowFromPoint(POINT screen) noexcept {
+HWND WindowFromPoint(POINT screen) noexcept
+{
     std::vector<WindowObject*> all = LiveWindows();
     // Newer roots lie above older ones.
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
@@ -544,12 +611,14 @@ HWND WindowFromPoint(POINT screen) noexcept {
     return nullptr;
 }
 
-int GetDlgCtrlID(HWND hwnd) noexcept {
+int GetDlgCtrlID(HWND hwnd) noexcept
+{
     WindowObject* w = Find(hwnd);
     return w ? static_cast<int>(w->id) : 0;
 }
 
-HWND GetDlgItem(HWND dialog, int id) noexcept {
+HWND GetDlgItem(HWND dialog, int id) noexcept
+{
     WindowObject* d = Find(dialog);
     if (!d) return nullptr;
     for (WindowObject* c : d->children) {
@@ -558,13 +627,15 @@ HWND GetDlgItem(HWND dialog, int id) noexcept {
     return nullptr;
 }
 
-bool SetWindowText(HWND hwnd, std::u16string_view text) {
+bool SetWindowText(HWND hwnd, std::u16string_view text)
+{
     if (!Find(hwnd)) return false;
     std::u16string zero(text);
     return SendMessage(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(zero.c_str())) != 0;
 }
 
-std::u16string GetWindowText(HWND hwnd) {
+std::u16string GetWindowText(HWND hwnd)
+{
     if (!Find(hwnd)) return {};
     const LRESULT length = SendMessage(hwnd, WM_GETTEXTLENGTH);
     if (length <= 0) return {};
@@ -574,45 +645,63 @@ std::u16string GetWindowText(HWND hwnd) {
     return buffer;
 }
 
-int GetWindowTextLength(HWND hwnd) {
+int GetWindowTextLength(HWND hwnd)
+{
     if (!Find(hwnd)) return 0;
     return static_cast<int>(SendMessage(hwnd, WM_GETTEXTLENGTH));
 }
 
-LONG_PTR GetWindowLongPtr(HWND hwnd, int index) noexcept {
+LONG_PTR GetWindowLongPtr(HWND hwnd, int index) noexcept
+{
     WindowObject* w = Find(hwnd);
     if (!w) return 0;
     switch (index) {
-        case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-        case GWL_STYLE: return static_cast<LONG_PTR>(w->style);
-        case GWL_EXSTYLE: return static_cast<LONG_PTR>(w->exStyle);
-        case GWLP_ID: return static_cast<LONG_PTR>(w->id);
-        case GWLP_USERDATA: return w->userData;
-        case GWLP_HWNDPARENT: return reinterpret_cast<LONG_PTR>(GetParent(hwnd));
-        case GWLP_HINSTANCE: return 0;
-        default: break;
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(w->style);
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(w->exStyle);
+    case GWLP_ID:
+        return static_cast<LONG_PTR>(w->id);
+    case GWLP_USERDATA:
+        return w->userData;
+    case GWLP_HWNDPARENT:
+        return reinterpret_cast<LONG_PTR>(GetParent(hwnd));
+    case GWLP_HINSTANCE:
+        return 0;
+    default:
+        break;
     }
     if (index == DWLP_MSGRESULT && IsDialogClass(w->cls->name)) return w->dialogResult;
     if (index < 0 || static_cast<std::size_t>(index) / 8 >= w->extra.size()) return 0;
     return w->extra[static_cast<std::size_t>(index) / 8];
 }
 
-LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) noexcept {
+LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) noexcept
+{
     WindowObject* w = Find(hwnd);
     if (!w) return 0;
     LONG_PTR old = GetWindowLongPtr(hwnd, index);
     switch (index) {
-        case GWLP_WNDPROC:
-            if (value) w->proc = reinterpret_cast<WNDPROC>(value);
-            return old;
-        case GWL_STYLE:
-            // Showing and hiding go through ShowWindow; the bit stays as it was.
-            w->style = (static_cast<DWORD>(value) & ~WS_VISIBLE) | (w->style & WS_VISIBLE);
-            return old;
-        case GWL_EXSTYLE: w->exStyle = static_cast<DWORD>(value); return old;
-        case GWLP_ID: w->id = static_cast<UINT_PTR>(value); return old;
-        case GWLP_USERDATA: w->userData = value; return old;
-        default: break;
+    case GWLP_WNDPROC:
+        if (value) w->proc = reinterpret_cast<WNDPROC>(value);
+        return old;
+    case GWL_STYLE:
+        // Showing and hiding go through ShowWindow; the bit stays as it was.
+        w->style = (static_cast<DWORD>(value) & ~WS_VISIBLE) | (w->style & WS_VISIBLE);
+        return old;
+    case GWL_EXSTYLE:
+        w->exStyle = static_cast<DWORD>(value);
+        return old;
+    case GWLP_ID:
+        w->id = static_cast<UINT_PTR>(value);
+        return old;
+    case GWLP_USERDATA:
+        w->userData = value;
+        return old;
+    default:
+        break;
     }
     if (index == DWLP_MSGRESULT && IsDialogClass(w->cls->name)) {
         w->dialogResult = value;
@@ -623,20 +712,26 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) noexcept {
     return old;
 }
 
-LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
     if (!proc) return 0;
     return proc(hwnd, message, wParam, lParam);
 }
 
-void* GetWindowObject(HWND hwnd) noexcept {
+void* GetWindowObject(HWND hwnd) noexcept
+{
     WindowObject* w = FindAny(hwnd);
     return w ? w->object : nullptr;
 }
 
-void SetWindowObject(HWND hwnd, void* object) noexcept {
+void SetWindowObject(HWND hwnd, void* object) noexcept
+{
     if (WindowObject* w = FindAny(hwnd)) w->object = object;
 }
 
-std::size_t LiveWindowCount() noexcept { return LiveWindows().size(); }
+std::size_t LiveWindowCount() noexcept
+{
+    return LiveWindows().size();
+}
 
 }  // namespace vn::wnd

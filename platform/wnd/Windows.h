@@ -42,9 +42,8 @@ std::u16string GetClassName(HWND hwnd);
 // `id` is the control id of a child window (the platform passes it as the
 // menu handle). Null when the class is unknown, a child has no parent, or
 // WM_NCCREATE / WM_CREATE refuse.
-HWND CreateWindowEx(DWORD exStyle, std::u16string_view className, std::u16string_view windowName, DWORD style,
-                    int x, int y, int width, int height, HWND parent, UINT_PTR id, HINSTANCE instance,
-                    void* param);
+HWND CreateWindowEx(DWORD exStyle, std::u16string_view className, std::u16string_view windowName, DWORD style, int x,
+                    int y, int width, int height, HWND parent, UINT_PTR id, HINSTANCE instance, void* param);
 bool DestroyWindow(HWND hwnd);
 
 bool IsWindow(HWND hwnd) noexcept;
@@ -52,7 +51,7 @@ bool IsWindowVisible(HWND hwnd) noexcept;  // it and every ancestor shown
 bool IsWindowEnabled(HWND hwnd) noexcept;
 bool IsChild(HWND parent, HWND hwnd) noexcept;
 bool EnableWindow(HWND hwnd, bool enable);  // answers whether it was disabled before
-bool ShowWindow(HWND hwnd, int command);     // answers whether it was shown before
+bool ShowWindow(HWND hwnd, int command);    // answers whether it was shown before
 
 bool SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int width, int height, UINT flags);
 bool MoveWindow(HWND hwnd, int x, int y, int width, int height, bool repaint);

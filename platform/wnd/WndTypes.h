@@ -46,26 +46,53 @@ using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
 using DLGPROC = std::intptr_t (*)(HWND, UINT, WPARAM, LPARAM);
 using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 
-constexpr WORD LOWORD(std::uintptr_t v) noexcept { return static_cast<WORD>(v & 0xFFFF); }
-constexpr WORD HIWORD(std::uintptr_t v) noexcept { return static_cast<WORD>((v >> 16) & 0xFFFF); }
-constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high) noexcept {
+constexpr WORD LOWORD(std::uintptr_t v) noexcept
+{
+    return static_cast<WORD>(v & 0xFFFF);
+}
+constexpr WORD HIWORD(std::uintptr_t v) noexcept
+{
+    return static_cast<WORD>((v >> 16) & 0xFFFF);
+}
+constexpr WPARAM MAKEWPARAM(unsigned low, unsigned high) noexcept
+{
     return static_cast<WPARAM>((low & 0xFFFF) | ((high & 0xFFFF) << 16));
 }
-constexpr LPARAM MAKELPARAM(unsigned low, unsigned high) noexcept {
+constexpr LPARAM MAKELPARAM(unsigned low, unsigned high) noexcept
+{
     return static_cast<LPARAM>(static_cast<std::uint32_t>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
 }
-constexpr LPARAM PointToLParam(POINT p) noexcept {
+constexpr LPARAM PointToLParam(POINT p) noexcept
+{
     return MAKELPARAM(static_cast<unsigned>(p.x), static_cast<unsigned>(p.y));
 }
 // Signed coordinates of a point in a message parameter.
-constexpr int GET_X_LPARAM(LPARAM l) noexcept { return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(l))); }
-constexpr int GET_Y_LPARAM(LPARAM l) noexcept { return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(l))); }
-constexpr POINT LParamToPoint(LPARAM l) noexcept { return POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)}; }
-constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) noexcept { return static_cast<SHORT>(HIWORD(w)); }
-constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w) noexcept { return LOWORD(w); }
+constexpr int GET_X_LPARAM(LPARAM l) noexcept
+{
+    return static_cast<SHORT>(LOWORD(static_cast<std::uintptr_t>(l)));
+}
+constexpr int GET_Y_LPARAM(LPARAM l) noexcept
+{
+    return static_cast<SHORT>(HIWORD(static_cast<std::uintptr_t>(l)));
+}
+constexpr POINT LParamToPoint(LPARAM l) noexcept
+{
+    return POINT{GET_X_LPARAM(l), GET_Y_LPARAM(l)};
+}
+constexpr int GET_WHEEL_DELTA_WPARAM(WPARAM w) noexcept
+{
+    return static_cast<SHORT>(HIWORD(w));
+}
+constexpr WORD GET_KEYSTATE_WPARAM(WPARAM w) noexcept
+{
+    return LOWORD(w);
+}
 
 // Special window handles.
-inline HWND HwndValue(std::intptr_t v) noexcept { return reinterpret_cast<HWND>(v); }
+inline HWND HwndValue(std::intptr_t v) noexcept
+{
+    return reinterpret_cast<HWND>(v);
+}
 inline const HWND HWND_TOP = nullptr;
 inline const HWND HWND_BOTTOM = HwndValue(1);
 inline const HWND HWND_TOPMOST = HwndValue(-1);

@@ -1,15 +1,15 @@
 #include "platform/x11/CapturedProcess.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 extern char** environ;
 
@@ -20,10 +20,12 @@ constexpr std::size_t kMaxOutput = 1 << 20;  // a path list, never more
 
 class Pipe {
 public:
-    Pipe() {
+    Pipe()
+    {
         if (pipe2(fds_, O_CLOEXEC) != 0) fds_[0] = fds_[1] = -1;
     }
-    ~Pipe() {
+    ~Pipe()
+    {
         CloseRead();
         CloseWrite();
     }
@@ -36,7 +38,8 @@ public:
     void CloseWrite() { Close(fds_[1]); }
 
 private:
-    static void Close(int& fd) {
+    static void Close(int& fd)
+    {
         if (fd >= 0) close(fd);
         fd = -1;
     }
@@ -48,13 +51,15 @@ struct SpawnSetup {
     posix_spawnattr_t attributes{};
     bool haveActions = false;
     bool haveAttributes = false;
-    ~SpawnSetup() {
+    ~SpawnSetup()
+    {
         if (haveActions) posix_spawn_file_actions_destroy(&actions);
         if (haveAttributes) posix_spawnattr_destroy(&attributes);
     }
 };
 
-int StatusCode(int status) {
+int StatusCode(int status)
+{
     if (WIFEXITED(status)) return WEXITSTATUS(status);
     if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
     return -1;
@@ -62,10 +67,11 @@ int StatusCode(int status) {
 
 }  // namespace
 
-std::optional<std::string> FindProgram(std::string_view name) {
+std::optional<std::string> FindProgram(std::string_view name)
+{
     if (name.empty()) return std::nullopt;
     auto executable = [](const std::string& path) {
-        struct stat st{};
+        struct stat st {};
         return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
     };
     if (name.find('/') != std::string_view::npos) {
@@ -87,7 +93,8 @@ std::optional<std::string> FindProgram(std::string_view name) {
     return std::nullopt;
 }
 
-CapturedRun RunCapturingOutput(const std::vector<std::string>& argv, const std::function<void()>& whileRunning) {
+CapturedRun RunCapturingOutput(const std::vector<std::string>& argv, const std::function<void()>& whileRunning)
+{
     CapturedRun run;
     if (argv.empty()) {
         run.error = "no program to run";

@@ -5,7 +5,8 @@
 
 namespace vn::x11 {
 
-int DialogMessageSink::Show(const vn::win::MessageBoxRequest& request) noexcept {
+int DialogMessageSink::Show(const vn::win::MessageBoxRequest& request) noexcept
+{
     if (std::this_thread::get_id() == gui_ && vn::wnd::IsWindow(owner_)) {
         try {
             const int answer = vn::wnd::MessageBoxDialog(owner_, request.text, request.title, request.type);

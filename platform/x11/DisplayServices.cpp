@@ -14,7 +14,8 @@ constexpr int kIdleWaitMs = 10;  // the longest a loop sleeps with nothing to do
 
 }  // namespace
 
-void DisplayServices::RunLoopUntil(const std::function<bool()>& done) {
+void DisplayServices::RunLoopUntil(const std::function<bool()>& done)
+{
     while (!done()) {
         if (!host_.PumpOnce()) return;
         if (done()) return;
@@ -22,7 +23,8 @@ void DisplayServices::RunLoopUntil(const std::function<bool()>& done) {
     }
 }
 
-vn::wnd::FileDialogResult DisplayServices::ShowFileDialog(const vn::wnd::FileDialogRequest& request) {
+vn::wnd::FileDialogResult DisplayServices::ShowFileDialog(const vn::wnd::FileDialogRequest& request)
+{
     const auto argv = FileDialogCommand(request);
     if (!argv) {
         vn::wnd::FileDialogResult none;
@@ -38,7 +40,8 @@ vn::wnd::FileDialogResult DisplayServices::ShowFileDialog(const vn::wnd::FileDia
     return FileDialogResultOf(request, argv->front(), run);
 }
 
-vn::wnd::SystemCommandResult DisplayServices::RunSystemCommand(const vn::wnd::SystemCommandRequest& request) {
+vn::wnd::SystemCommandResult DisplayServices::RunSystemCommand(const vn::wnd::SystemCommandRequest& request)
+{
     return x11::RunSystemCommand(request);
 }
 

@@ -14,25 +14,29 @@ using vn::text::Utf8ToUtf16;
 constexpr int kCancelledExit = 1;
 
 // "*.wav;*.aif" as the programs want it: "*.wav *.aif".
-std::string Patterns(const std::u16string& patterns) {
+std::string Patterns(const std::u16string& patterns)
+{
     std::string out;
     for (char c : Utf16ToUtf8(patterns)) out.push_back(c == ';' ? ' ' : c);
     return out;
 }
 
-bool IsFolder(const std::u16string& path) {
+bool IsFolder(const std::u16string& path)
+{
     std::error_code ec;
     return !path.empty() && std::filesystem::is_directory(std::filesystem::path(Utf16ToUtf8(path)), ec);
 }
 
-std::string Title(const vn::wnd::FileDialogRequest& r) {
+std::string Title(const vn::wnd::FileDialogRequest& r)
+{
     if (!r.title.empty()) return Utf16ToUtf8(r.title);
     return r.open ? "Open" : "Save As";
 }
 
 }  // namespace
 
-std::vector<std::string> ZenityArguments(const vn::wnd::FileDialogRequest& r) {
+std::vector<std::string> ZenityArguments(const vn::wnd::FileDialogRequest& r)
+{
     std::vector<std::string> argv{"zenity", "--file-selection", "--title=" + Title(r)};
     if (!r.open) {
         argv.push_back("--save");
@@ -49,7 +53,8 @@ std::vector<std::string> ZenityArguments(const vn::wnd::FileDialogRequest& r) {
     return argv;
 }
 
-std::vector<std::string> KDialogArguments(const vn::wnd::FileDialogRequest& r) {
+std::vector<std::string> KDialogArguments(const vn::wnd::FileDialogRequest& r)
+{
     std::vector<std::string> argv{"kdialog", "--title", Title(r), r.open ? "--getopenfilename" : "--getsavefilename"};
     argv.push_back(r.initialPath.empty() ? std::string(".") : Utf16ToUtf8(r.initialPath));
     std::string filter;
@@ -61,14 +66,16 @@ std::vector<std::string> KDialogArguments(const vn::wnd::FileDialogRequest& r) {
     return argv;
 }
 
-std::optional<std::vector<std::string>> FileDialogCommand(const vn::wnd::FileDialogRequest& request) {
+std::optional<std::vector<std::string>> FileDialogCommand(const vn::wnd::FileDialogRequest& request)
+{
     if (FindProgram("zenity")) return ZenityArguments(request);
     if (FindProgram("kdialog")) return KDialogArguments(request);
     return std::nullopt;
 }
 
 vn::wnd::FileDialogResult FileDialogResultOf(const vn::wnd::FileDialogRequest& r, const std::string& program,
-                                             const CapturedRun& run) {
+                                             const CapturedRun& run)
+{
     vn::wnd::FileDialogResult result;
     if (!run.started) {
         result.error = Utf8ToUtf16(run.error);

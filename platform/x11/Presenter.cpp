@@ -1,9 +1,9 @@
 #include "platform/x11/Presenter.h"
 
+#include <poll.h>
 #include <algorithm>
 #include <map>
 #include <memory>
-#include <poll.h>
 #include <vector>
 
 #include "platform/gdi/Region.h"
@@ -17,6 +17,7 @@
 #include "platform/x11/DisplayServices.h"
 #include "platform/x11/ImageCopier.h"
 #include "platform/x11/KeyMap.h"
+#include "platform/x11/OpenDisplay.h"
 #include "platform/x11/XErrors.h"
 
 #include <X11/Xatom.h>
@@ -33,9 +34,10 @@ using vn::wnd::MouseEvent;
 
 constexpr long kEventMask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask |
                             LeaveWindowMask | KeyPressMask | KeyReleaseMask | FocusChangeMask | StructureNotifyMask;
-constexpr unsigned kGrabMask = ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
-constexpr int kIdleTurns = 8;           // idle turns per pump at most
-constexpr int kWheelStep = 120;         // one notch
+constexpr unsigned kGrabMask =
+    ButtonPressMask | ButtonReleaseMask | PointerMotionMask | EnterWindowMask | LeaveWindowMask;
+constexpr int kIdleTurns = 8;    // idle turns per pump at most
+constexpr int kWheelStep = 120;  // one notch
 constexpr unsigned kWheelUp = 4, kWheelDown = 5, kWheelLeft = 6, kWheelRight = 7;
 constexpr char16_t kDialogClass[] = u"#32770";
 
@@ -57,34 +59,52 @@ struct Embedded {
     bool shown = false;
 };
 
-vn::gdi::RECT ScreenRect(HWND h) {
+vn::gdi::RECT ScreenRect(HWND h)
+{
     vn::gdi::RECT r{};
     vn::wnd::GetWindowRect(h, &r);
     return r;
 }
 
-unsigned Positive(int v) { return static_cast<unsigned>(std::max(1, v)); }
+unsigned Positive(int v)
+{
+    return static_cast<unsigned>(std::max(1, v));
+}
 
-unsigned FontCursorFor(unsigned id) {
+unsigned FontCursorFor(unsigned id)
+{
     switch (id) {
-        case vn::wnd::IDC_IBEAM: return XC_xterm;
-        case vn::wnd::IDC_WAIT: return XC_watch;
-        case vn::wnd::IDC_CROSS: return XC_crosshair;
-        case vn::wnd::IDC_UPARROW: return XC_sb_up_arrow;
-        case vn::wnd::IDC_SIZENWSE: return XC_bottom_right_corner;
-        case vn::wnd::IDC_SIZENESW: return XC_bottom_left_corner;
-        case vn::wnd::IDC_SIZEWE: return XC_sb_h_double_arrow;
-        case vn::wnd::IDC_SIZENS: return XC_sb_v_double_arrow;
-        case vn::wnd::IDC_SIZEALL: return XC_fleur;
-        case vn::wnd::IDC_NO: return XC_X_cursor;
-        case vn::wnd::IDC_HAND: return XC_hand2;
-        default: return XC_left_ptr;
+    case vn::wnd::IDC_IBEAM:
+        return XC_xterm;
+    case vn::wnd::IDC_WAIT:
+        return XC_watch;
+    case vn::wnd::IDC_CROSS:
+        return XC_crosshair;
+    case vn::wnd::IDC_UPARROW:
+        return XC_sb_up_arrow;
+    case vn::wnd::IDC_SIZENWSE:
+        return XC_bottom_right_corner;
+    case vn::wnd::IDC_SIZENESW:
+        return XC_bottom_left_corner;
+    case vn::wnd::IDC_SIZEWE:
+        return XC_sb_h_double_arrow;
+    case vn::wnd::IDC_SIZENS:
+        return XC_sb_v_double_arrow;
+    case vn::wnd::IDC_SIZEALL:
+        return XC_fleur;
+    case vn::wnd::IDC_NO:
+        return XC_X_cursor;
+    case vn::wnd::IDC_HAND:
+        return XC_hand2;
+    default:
+        return XC_left_ptr;
     }
 }
 
 // The open presenters, oldest first: dialogs that belong to no window are
 // shown by the oldest.
-std::vector<Presenter::Impl*>& OpenPresenters() {
+std::vector<Presenter::Impl*>& OpenPresenters()
+{
     static std::vector<Presenter::Impl*> open;
     return open;
 }
@@ -103,7 +123,8 @@ public:
     bool Closed() const { return display_ == nullptr; }
 
     void Pump();
-    bool PumpOnce() override {
+    bool PumpOnce() override
+    {
         Pump();
         return !Closed();
     }
@@ -111,7 +132,8 @@ public:
     HWND HostRoot() const override { return views_.empty() ? nullptr : views_.front()->root; }
 
     unsigned long Window() const { return views_.empty() ? 0 : views_.front()->window; }
-    unsigned long WindowOf(HWND root) const {
+    unsigned long WindowOf(HWND root) const
+    {
         const View* v = Find(root);
         return v ? v->window : 0;
     }
@@ -157,17 +179,19 @@ private:
     DisplayServices services_;
 };
 
-bool Presenter::Impl::Start(unsigned long parent, HWND root, const PresenterOptions& options, std::string* error) {
+bool Presenter::Impl::Start(unsigned long parent, HWND root, const PresenterOptions& options, std::string* error)
+{
     auto fail = [&](std::string why) {
         if (error) *error = std::move(why);
         Close();
         return false;
     };
-    if (!root || (vn::wnd::RootWindow)(root) != root) return fail("the window to show is not a window without a parent");
-    display_ = XOpenDisplay(options.display.empty() ? nullptr : options.display.c_str());
+    if (!root || (vn::wnd::RootWindow)(root) != root)
+        return fail("the window to show is not a window without a parent");
+    display_ = OpenDisplay(options.display);
     if (!display_) {
-        display_ = nullptr;
-        return fail("cannot open the X display " + (options.display.empty() ? std::string("named by DISPLAY") : options.display));
+        return fail("cannot open the X display " +
+                    (options.display.empty() ? std::string("named by DISPLAY") : options.display));
     }
     AdoptDisplay(display_);
     screen_ = DefaultScreen(display_);
@@ -188,8 +212,9 @@ bool Presenter::Impl::Start(unsigned long parent, HWND root, const PresenterOpti
     a.background_pixmap = None;  // no flash of a background before our pixels
     a.bit_gravity = NorthWestGravity;
     ErrorTrap trap(display_);
-    view->window = XCreateWindow(display_, parent_, 0, 0, Positive(r.right - r.left), Positive(r.bottom - r.top), 0,
-                                 CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity, &a);
+    view->window =
+        XCreateWindow(display_, parent_, 0, 0, Positive(r.right - r.left), Positive(r.bottom - r.top), 0,
+                      CopyFromParent, InputOutput, CopyFromParent, CWEventMask | CWBackPixmap | CWBitGravity, &a);
     if (trap.Finish() != 0 || !view->window) return fail("cannot make a window inside the host's window");
     XMapWindow(display_, view->window);
     view->mapped = true;
@@ -212,7 +237,8 @@ bool Presenter::Impl::Start(unsigned long parent, HWND root, const PresenterOpti
     return true;
 }
 
-void Presenter::Impl::Close() {
+void Presenter::Impl::Close()
+{
     if (!display_) return;
     auto& open = OpenPresenters();
     open.erase(std::remove(open.begin(), open.end(), this), open.end());
@@ -241,28 +267,33 @@ void Presenter::Impl::Close() {
     display_ = nullptr;
 }
 
-View* Presenter::Impl::Find(HWND root) const {
+View* Presenter::Impl::Find(HWND root) const
+{
     for (const auto& v : views_)
         if (v->root == root && root) return v.get();
     return nullptr;
 }
 
-View* Presenter::Impl::FindWindow(::Window w) const {
+View* Presenter::Impl::FindWindow(::Window w) const
+{
     for (const auto& v : views_)
         if (v->window == w) return v.get();
     return nullptr;
 }
 
-bool Presenter::Impl::Ours(HWND root) const {
+bool Presenter::Impl::Ours(HWND root) const
+{
     const HWND main = HostRoot();
     if (!main || root == main) return false;
     const HWND top = vn::wnd::RootOwnerRoot(root);
     if (top == main) return true;
     // A dialog of no window: the oldest presenter shows it.
-    return top == root && vn::wnd::GetClassName(root) == kDialogClass && !OpenPresenters().empty() && OpenPresenters().front() == this;
+    return top == root && vn::wnd::GetClassName(root) == kDialogClass && !OpenPresenters().empty() &&
+           OpenPresenters().front() == this;
 }
 
-::Window Presenter::Impl::TopLevelOfParent() const {
+::Window Presenter::Impl::TopLevelOfParent() const
+{
     ::Window w = parent_;
     for (int guard = 0; guard < 64; ++guard) {
         ::Window rootWindow = 0, up = 0, *children = nullptr;
@@ -275,16 +306,18 @@ bool Presenter::Impl::Ours(HWND root) const {
     return parent_;
 }
 
-void Presenter::Impl::SetTitle(View& v) {
+void Presenter::Impl::SetTitle(View& v)
+{
     const std::string title = vn::text::Utf16ToUtf8(vn::wnd::GetWindowText(v.root));
-    XChangeProperty(display_, v.window, netWmName_, utf8_, 8, PropModeReplace, reinterpret_cast<const unsigned char*>(title.data()),
-                    static_cast<int>(title.size()));
+    XChangeProperty(display_, v.window, netWmName_, utf8_, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
     std::string ascii;
     for (char c : title) ascii.push_back((c & 0x80) ? '?' : c);
     XStoreName(display_, v.window, ascii.c_str());
 }
 
-void Presenter::Impl::OnRootCreated(HWND root) {
+void Presenter::Impl::OnRootCreated(HWND root)
+{
     if (Closed() || !Ours(root)) return;
     auto v = std::make_unique<View>();
     v->root = root;
@@ -320,9 +353,11 @@ void Presenter::Impl::OnRootCreated(HWND root) {
     views_.push_back(std::move(v));
 }
 
-void Presenter::Impl::Place(View& v) {
+void Presenter::Impl::Place(View& v)
+{
     const vn::gdi::RECT r = ScreenRect(v.root);
-    const bool sized = (r.right - r.left) != (v.placed.right - v.placed.left) || (r.bottom - r.top) != (v.placed.bottom - v.placed.top);
+    const bool sized = (r.right - r.left) != (v.placed.right - v.placed.left) ||
+                       (r.bottom - r.top) != (v.placed.bottom - v.placed.top);
     const bool moved = r.left != v.placed.left || r.top != v.placed.top;
     if (v.kind == Kind::Main) {
         if (sized) XResizeWindow(display_, v.window, Positive(r.right - r.left), Positive(r.bottom - r.top));
@@ -342,7 +377,8 @@ void Presenter::Impl::Place(View& v) {
     v.placed = r;
 }
 
-void Presenter::Impl::OnRootChanged(HWND root) {
+void Presenter::Impl::OnRootChanged(HWND root)
+{
     if (Closed()) return;
     View* v = Find(root);
     if (!v || !v->window) return;
@@ -362,7 +398,8 @@ void Presenter::Impl::OnRootChanged(HWND root) {
     UpdateGrab();
 }
 
-void Presenter::Impl::OnRootDestroyed(HWND root) {
+void Presenter::Impl::OnRootDestroyed(HWND root)
+{
     if (Closed()) return;
     auto it = std::find_if(views_.begin(), views_.end(), [&](const auto& v) { return v->root == root; });
     if (it == views_.end()) return;
@@ -385,23 +422,27 @@ void Presenter::Impl::OnRootDestroyed(HWND root) {
     UpdateGrab();
 }
 
-void Presenter::Impl::UpdateGrab() {
+void Presenter::Impl::UpdateGrab()
+{
     ::Window want = 0;
     for (const auto& v : views_)
         if (v->mapped && v->root && v->kind != Kind::Main && vn::wnd::RootGrabsPointer(v->root)) want = v->window;
     if (want == grab_) return;
     if (want) {
         // Events over our other windows still reach them (owner events).
-        if (XGrabPointer(display_, want, True, kGrabMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
+        if (XGrabPointer(display_, want, True, kGrabMask, GrabModeAsync, GrabModeAsync, None, None, CurrentTime) ==
+            GrabSuccess)
             grab_ = want;
-        else grab_ = 0;
+        else
+            grab_ = 0;
     } else {
         XUngrabPointer(display_, CurrentTime);
         grab_ = 0;
     }
 }
 
-void Presenter::Impl::ReportMainPosition() {
+void Presenter::Impl::ReportMainPosition()
+{
     if (views_.empty() || !views_.front()->root || !views_.front()->window) return;
     int x = 0, y = 0;
     ::Window child = 0;
@@ -410,7 +451,8 @@ void Presenter::Impl::ReportMainPosition() {
 }
 
 void Presenter::Impl::Pointer(View& v, MouseEvent::Kind kind, int x, int y, int xRoot, int yRoot, unsigned state,
-                              MouseButton button, int wheel) {
+                              MouseButton button, int wheel)
+{
     if (!v.root) return;
     pointerWindow_ = v.window;
     // Where the window is on the screen, as the event shows it: the host's
@@ -425,7 +467,8 @@ void Presenter::Impl::Pointer(View& v, MouseEvent::Kind kind, int x, int y, int 
     vn::wnd::InjectMouse(v.root, m);
 }
 
-void Presenter::Impl::Key(View& v, XKeyEvent& e, bool down) {
+void Presenter::Impl::Key(View& v, XKeyEvent& e, bool down)
+{
     if (!v.root) return;
     // Keys while a menu or list is up belong to the window it serves.
     const HWND target = v.kind == Kind::Popup ? vn::wnd::RootOwnerRoot(v.root) : v.root;
@@ -455,9 +498,11 @@ void Presenter::Impl::Key(View& v, XKeyEvent& e, bool down) {
         if (n > 0) {
             // Latin-1 bytes; Delete types nothing on the platform.
             for (int i = 0; i < n; ++i)
-                if (static_cast<unsigned char>(bytes[i]) != 0x7F) text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])));
+                if (static_cast<unsigned char>(bytes[i]) != 0x7F)
+                    text.push_back(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])));
         } else if (const char32_t c = CharacterOf(typed); c >= 0x100) {
-            if (c < 0x10000) text.push_back(static_cast<char16_t>(c));
+            if (c < 0x10000)
+                text.push_back(static_cast<char16_t>(c));
             else {
                 text.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
                 text.push_back(static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF)));
@@ -475,95 +520,107 @@ void Presenter::Impl::Key(View& v, XKeyEvent& e, bool down) {
     vn::wnd::InjectKey(target, k);
 }
 
-void Presenter::Impl::Handle(XEvent& e) {
+void Presenter::Impl::Handle(XEvent& e)
+{
     View* v = FindWindow(e.xany.window);
     if (!v) {
         if (e.type == MappingNotify) XRefreshKeyboardMapping(&e.xmapping);
         return;
     }
     switch (e.type) {
-        case Expose:
-            v->exposed |= vn::gdi::RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height};
-            break;
-        case ConfigureNotify:
-            if (v->kind == Kind::Main) {
-                ReportMainPosition();
-            } else if (v->kind == Kind::Dialog && v->root) {
-                // Where a window manager put the dialog.
-                int x = 0, y = 0;
-                ::Window child = 0;
-                if (XTranslateCoordinates(display_, v->window, RootWindow(display_, screen_), 0, 0, &x, &y, &child)) {
-                    vn::wnd::SetRootScreenPosition(v->root, vn::gdi::POINT{x, y});
-                    v->placed = ScreenRect(v->root);
-                }
+    case Expose:
+        v->exposed |=
+            vn::gdi::RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width, e.xexpose.y + e.xexpose.height};
+        break;
+    case ConfigureNotify:
+        if (v->kind == Kind::Main) {
+            ReportMainPosition();
+        } else if (v->kind == Kind::Dialog && v->root) {
+            // Where a window manager put the dialog.
+            int x = 0, y = 0;
+            ::Window child = 0;
+            if (XTranslateCoordinates(display_, v->window, RootWindow(display_, screen_), 0, 0, &x, &y, &child)) {
+                vn::wnd::SetRootScreenPosition(v->root, vn::gdi::POINT{x, y});
+                v->placed = ScreenRect(v->root);
             }
-            break;
-        case MapNotify:
-            if (v->kind == Kind::Dialog) XSetInputFocus(display_, v->window, RevertToParent, CurrentTime);
-            break;
-        case DestroyNotify:
-            // The host destroyed its window and ours inside it.
-            if (v->kind == Kind::Main) v->window = 0;
-            break;
-        case ButtonPress:
-        case ButtonRelease: {
-            const XButtonEvent& b = e.xbutton;
-            const bool press = e.type == ButtonPress;
-            if (press && v->kind != Kind::Popup) XSetInputFocus(display_, v->window, RevertToParent, CurrentTime);
-            if (b.button == kWheelUp || b.button == kWheelDown || b.button == kWheelLeft || b.button == kWheelRight) {
-                if (!press) break;
-                const bool vertical = b.button == kWheelUp || b.button == kWheelDown;
-                const int delta = (b.button == kWheelUp || b.button == kWheelRight) ? kWheelStep : -kWheelStep;
-                Pointer(*v, vertical ? MouseEvent::Wheel : MouseEvent::HorizontalWheel, b.x, b.y, b.x_root, b.y_root, b.state,
-                        MouseButton::Left, delta);
-                break;
-            }
-            MouseButton button;
-            if (b.button == Button1) button = MouseButton::Left;
-            else if (b.button == Button2) button = MouseButton::Middle;
-            else if (b.button == Button3) button = MouseButton::Right;
-            else break;
-            Pointer(*v, press ? MouseEvent::Press : MouseEvent::Release, b.x, b.y, b.x_root, b.y_root, b.state, button);
+        }
+        break;
+    case MapNotify:
+        if (v->kind == Kind::Dialog) XSetInputFocus(display_, v->window, RevertToParent, CurrentTime);
+        break;
+    case DestroyNotify:
+        // The host destroyed its window and ours inside it.
+        if (v->kind == Kind::Main) v->window = 0;
+        break;
+    case ButtonPress:
+    case ButtonRelease: {
+        const XButtonEvent& b = e.xbutton;
+        const bool press = e.type == ButtonPress;
+        if (press && v->kind != Kind::Popup) XSetInputFocus(display_, v->window, RevertToParent, CurrentTime);
+        if (b.button == kWheelUp || b.button == kWheelDown || b.button == kWheelLeft || b.button == kWheelRight) {
+            if (!press) break;
+            const bool vertical = b.button == kWheelUp || b.button == kWheelDown;
+            const int delta = (b.button == kWheelUp || b.button == kWheelRight) ? kWheelStep : -kWheelStep;
+            Pointer(*v, vertical ? MouseEvent::Wheel : MouseEvent::HorizontalWheel, b.x, b.y, b.x_root, b.y_root,
+                    b.state, MouseButton::Left, delta);
             break;
         }
-        case MotionNotify: {
-            // Only the latest of a run of motions matters.
-            while (XEventsQueued(display_, QueuedAfterReading) > 0) {
-                XEvent next;
-                XPeekEvent(display_, &next);
-                if (next.type != MotionNotify || next.xmotion.window != e.xmotion.window) break;
-                XNextEvent(display_, &e);
-            }
-            const XMotionEvent& m = e.xmotion;
-            Pointer(*v, MouseEvent::Move, m.x, m.y, m.x_root, m.y_root, m.state);
+        MouseButton button;
+        if (b.button == Button1)
+            button = MouseButton::Left;
+        else if (b.button == Button2)
+            button = MouseButton::Middle;
+        else if (b.button == Button3)
+            button = MouseButton::Right;
+        else
             break;
+        Pointer(*v, press ? MouseEvent::Press : MouseEvent::Release, b.x, b.y, b.x_root, b.y_root, b.state, button);
+        break;
+    }
+    case MotionNotify: {
+        // Only the latest of a run of motions matters.
+        while (XEventsQueued(display_, QueuedAfterReading) > 0) {
+            XEvent next;
+            XPeekEvent(display_, &next);
+            if (next.type != MotionNotify || next.xmotion.window != e.xmotion.window) break;
+            XNextEvent(display_, &e);
         }
-        case EnterNotify:
-            Pointer(*v, MouseEvent::Move, e.xcrossing.x, e.xcrossing.y, e.xcrossing.x_root, e.xcrossing.y_root, e.xcrossing.state);
-            break;
-        case LeaveNotify:
-            if (e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior)
-                Pointer(*v, MouseEvent::Leave, e.xcrossing.x, e.xcrossing.y, e.xcrossing.x_root, e.xcrossing.y_root, e.xcrossing.state);
-            break;
-        case KeyPress:
-        case KeyRelease: Key(*v, e.xkey, e.type == KeyPress); break;
-        case FocusIn:
-        case FocusOut:
-            if (v->kind == Kind::Popup || !v->root) break;
-            // Grabs move the focus for a moment only.
-            if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab || e.xfocus.detail == NotifyPointer) break;
-            if (e.type == FocusIn) ReportMainPosition();
-            vn::wnd::InjectFocus(v->root, e.type == FocusIn);
-            break;
-        case ClientMessage:
-            if (e.xclient.message_type == wmProtocols_ && static_cast<Atom>(e.xclient.data.l[0]) == wmDelete_ && v->root)
-                vn::wnd::PostMessage(v->root, vn::wnd::WM_CLOSE, 0, 0);
-            break;
-        default: break;
+        const XMotionEvent& m = e.xmotion;
+        Pointer(*v, MouseEvent::Move, m.x, m.y, m.x_root, m.y_root, m.state);
+        break;
+    }
+    case EnterNotify:
+        Pointer(*v, MouseEvent::Move, e.xcrossing.x, e.xcrossing.y, e.xcrossing.x_root, e.xcrossing.y_root,
+                e.xcrossing.state);
+        break;
+    case LeaveNotify:
+        if (e.xcrossing.mode == NotifyNormal && e.xcrossing.detail != NotifyInferior)
+            Pointer(*v, MouseEvent::Leave, e.xcrossing.x, e.xcrossing.y, e.xcrossing.x_root, e.xcrossing.y_root,
+                    e.xcrossing.state);
+        break;
+    case KeyPress:
+    case KeyRelease:
+        Key(*v, e.xkey, e.type == KeyPress);
+        break;
+    case FocusIn:
+    case FocusOut:
+        if (v->kind == Kind::Popup || !v->root) break;
+        // Grabs move the focus for a moment only.
+        if (e.xfocus.mode == NotifyGrab || e.xfocus.mode == NotifyUngrab || e.xfocus.detail == NotifyPointer) break;
+        if (e.type == FocusIn) ReportMainPosition();
+        vn::wnd::InjectFocus(v->root, e.type == FocusIn);
+        break;
+    case ClientMessage:
+        if (e.xclient.message_type == wmProtocols_ && static_cast<Atom>(e.xclient.data.l[0]) == wmDelete_ && v->root)
+            vn::wnd::PostMessage(v->root, vn::wnd::WM_CLOSE, 0, 0);
+        break;
+    default:
+        break;
     }
 }
 
-bool Presenter::Impl::Present() {
+bool Presenter::Impl::Present()
+{
     bool copied = false;
     for (const auto& v : views_) {
         if (!v->root || !v->window) continue;
@@ -583,15 +640,17 @@ bool Presenter::Impl::Present() {
     return copied;
 }
 
-unsigned long Presenter::Impl::Embed(HWND placeholder) {
+unsigned long Presenter::Impl::Embed(HWND placeholder)
+{
     if (Closed() || views_.empty() || !views_.front()->window || !vn::wnd::IsWindow(placeholder)) return 0;
     if ((vn::wnd::RootWindow)(placeholder) != HostRoot()) return 0;
     Embedded e;
     e.placeholder = placeholder;
     const vn::gdi::RECT r = ScreenRect(placeholder), origin = ScreenRect(HostRoot());
     e.placed = vn::gdi::RECT{r.left - origin.left, r.top - origin.top, r.right - origin.left, r.bottom - origin.top};
-    e.window = XCreateSimpleWindow(display_, views_.front()->window, e.placed.left, e.placed.top, Positive(r.right - r.left),
-                                   Positive(r.bottom - r.top), 0, 0, BlackPixel(display_, screen_));
+    e.window =
+        XCreateSimpleWindow(display_, views_.front()->window, e.placed.left, e.placed.top, Positive(r.right - r.left),
+                            Positive(r.bottom - r.top), 0, 0, BlackPixel(display_, screen_));
     if (!e.window) return 0;
     e.shown = vn::wnd::IsWindowVisible(placeholder);
     if (e.shown) XMapWindow(display_, e.window);
@@ -600,7 +659,8 @@ unsigned long Presenter::Impl::Embed(HWND placeholder) {
     return e.window;
 }
 
-void Presenter::Impl::SyncEmbedded() {
+void Presenter::Impl::SyncEmbedded()
+{
     const HWND main = HostRoot();
     for (auto it = embedded_.begin(); it != embedded_.end();) {
         if (!main || !vn::wnd::IsWindow(it->placeholder)) {
@@ -609,7 +669,8 @@ void Presenter::Impl::SyncEmbedded() {
             continue;
         }
         const vn::gdi::RECT r = ScreenRect(it->placeholder), origin = ScreenRect(main);
-        const vn::gdi::RECT placed{r.left - origin.left, r.top - origin.top, r.right - origin.left, r.bottom - origin.top};
+        const vn::gdi::RECT placed{r.left - origin.left, r.top - origin.top, r.right - origin.left,
+                                   r.bottom - origin.top};
         if (placed != it->placed) {
             XMoveResizeWindow(display_, it->window, placed.left, placed.top, Positive(placed.right - placed.left),
                               Positive(placed.bottom - placed.top));
@@ -617,15 +678,18 @@ void Presenter::Impl::SyncEmbedded() {
         }
         const bool shown = vn::wnd::IsWindowVisible(it->placeholder);
         if (shown != it->shown) {
-            if (shown) XMapWindow(display_, it->window);
-            else XUnmapWindow(display_, it->window);
+            if (shown)
+                XMapWindow(display_, it->window);
+            else
+                XUnmapWindow(display_, it->window);
             it->shown = shown;
         }
         ++it;
     }
 }
 
-void Presenter::Impl::UpdateCursor() {
+void Presenter::Impl::UpdateCursor()
+{
     if (!pointerWindow_) return;
     unsigned id = vn::wnd::SystemCursorId(vn::wnd::GetCursor());
     if (id == 0) id = vn::wnd::IDC_ARROW;
@@ -637,7 +701,8 @@ void Presenter::Impl::UpdateCursor() {
     cursorWindow_ = pointerWindow_;
 }
 
-void Presenter::Impl::Pump() {
+void Presenter::Impl::Pump()
+{
     if (Closed()) return;
     // A handler may destroy the presenter; this turn still ends on a live
     // (closed) object.
@@ -655,11 +720,14 @@ void Presenter::Impl::Pump() {
     UpdateCursor();
     // New pixels are on the display when the pump returns (a host may read
     // its window back at once).
-    if (copied) XSync(display_, False);
-    else XFlush(display_);
+    if (copied)
+        XSync(display_, False);
+    else
+        XFlush(display_);
 }
 
-void Presenter::Impl::WaitForEvents(int ms) {
+void Presenter::Impl::WaitForEvents(int ms)
+{
     if (Closed() || XPending(display_) > 0) return;
     pollfd p{ConnectionNumber(display_), POLLIN, 0};
     poll(&p, 1, std::max(0, ms));
@@ -667,26 +735,53 @@ void Presenter::Impl::WaitForEvents(int ms) {
 
 Presenter::Presenter(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
-Presenter::~Presenter() {
+Presenter::~Presenter()
+{
     // A pump still running further up the stack keeps the object alive
     // and finds it closed.
     if (impl_) impl_->Close();
 }
 
-std::unique_ptr<Presenter> Presenter::Open(unsigned long parent, HWND root, std::string* error, const PresenterOptions& options) {
+std::unique_ptr<Presenter> Presenter::Open(unsigned long parent, HWND root, std::string* error,
+                                           const PresenterOptions& options)
+{
     auto impl = std::make_shared<Impl>();
     if (!impl->Start(parent, root, options, error)) return nullptr;
     return std::unique_ptr<Presenter>(new Presenter(std::move(impl)));
 }
 
-void Presenter::Pump() { impl_->Pump(); }
+void Presenter::Pump()
+{
+    impl_->Pump();
+}
 
-void Presenter::WaitForEvents(int ms) { impl_->WaitForEvents(ms); }
-unsigned long Presenter::Window() const noexcept { return impl_->Window(); }
-unsigned long Presenter::WindowOf(HWND root) const noexcept { return impl_->WindowOf(root); }
-HWND Presenter::Root() const noexcept { return impl_->HostRoot(); }
-bool Presenter::UsesSharedMemory() const noexcept { return impl_->Shared(); }
-vn::wnd::ModalServices& Presenter::Services() noexcept { return impl_->Services(); }
-unsigned long Presenter::EmbedNativeWindow(HWND placeholder) { return impl_->Embed(placeholder); }
+void Presenter::WaitForEvents(int ms)
+{
+    impl_->WaitForEvents(ms);
+}
+unsigned long Presenter::Window() const noexcept
+{
+    return impl_->Window();
+}
+unsigned long Presenter::WindowOf(HWND root) const noexcept
+{
+    return impl_->WindowOf(root);
+}
+HWND Presenter::Root() const noexcept
+{
+    return impl_->HostRoot();
+}
+bool Presenter::UsesSharedMemory() const noexcept
+{
+    return impl_->Shared();
+}
+vn::wnd::ModalServices& Presenter::Services() noexcept
+{
+    return impl_->Services();
+}
+unsigned long Presenter::EmbedNativeWindow(HWND placeholder)
+{
+    return impl_->Embed(placeholder);
+}
 
 }  // namespace vn::x11

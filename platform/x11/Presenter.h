@@ -22,8 +22,8 @@
 namespace vn::x11 {
 
 struct PresenterOptions {
-    std::string display;        // empty: $DISPLAY
-    bool sharedMemory = true;   // MIT-SHM when the display offers it
+    std::string display;       // empty: $DISPLAY
+    bool sharedMemory = true;  // MIT-SHM when the display offers it
 };
 
 class Presenter {

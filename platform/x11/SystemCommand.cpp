@@ -12,7 +12,8 @@ namespace {
 
 constexpr char16_t kOpener[] = u"xdg-open";
 
-bool Is(std::u16string_view verb, std::u16string_view name) {
+bool Is(std::u16string_view verb, std::u16string_view name)
+{
     if (verb.size() != name.size()) return false;
     for (std::size_t i = 0; i < verb.size(); ++i) {
         char16_t c = verb[i];
@@ -24,7 +25,8 @@ bool Is(std::u16string_view verb, std::u16string_view name) {
 
 }  // namespace
 
-std::u16string QuoteArgument(std::u16string_view a) {
+std::u16string QuoteArgument(std::u16string_view a)
+{
     if (!a.empty() && a.find_first_of(u" \t\n\v\"") == std::u16string_view::npos) return std::u16string(a);
     std::u16string out = u"\"";
     std::size_t backslashes = 0;
@@ -34,8 +36,10 @@ std::u16string QuoteArgument(std::u16string_view a) {
             continue;
         }
         // Backslashes before a quote are doubled and the quote escaped.
-        if (c == u'"') out.append(backslashes * 2 + 1, u'\\');
-        else out.append(backslashes, u'\\');
+        if (c == u'"')
+            out.append(backslashes * 2 + 1, u'\\');
+        else
+            out.append(backslashes, u'\\');
         backslashes = 0;
         out.push_back(c);
     }
@@ -45,7 +49,8 @@ std::u16string QuoteArgument(std::u16string_view a) {
     return out;
 }
 
-std::optional<std::u16string> SystemCommandLine(const vn::wnd::SystemCommandRequest& r, std::u16string* error) {
+std::optional<std::u16string> SystemCommandLine(const vn::wnd::SystemCommandRequest& r, std::u16string* error)
+{
     auto fail = [&](std::u16string why) -> std::optional<std::u16string> {
         if (error) *error = std::move(why);
         return std::nullopt;
@@ -59,7 +64,8 @@ std::optional<std::u16string> SystemCommandLine(const vn::wnd::SystemCommandRequ
     return std::u16string(kOpener) + u" " + QuoteArgument(target);
 }
 
-vn::wnd::SystemCommandResult RunSystemCommand(const vn::wnd::SystemCommandRequest& request) {
+vn::wnd::SystemCommandResult RunSystemCommand(const vn::wnd::SystemCommandRequest& request)
+{
     vn::wnd::SystemCommandResult result;
     std::u16string error;
     const std::optional<std::u16string> line = SystemCommandLine(request, &error);

@@ -16,12 +16,14 @@ struct State {
     bool installed = false;
 };
 
-State& Errors() {
+State& Errors()
+{
     static State state;
     return state;
 }
 
-int Note(Display* d, XErrorEvent* e) {
+int Note(Display* d, XErrorEvent* e)
+{
     State& s = Errors();
     if (s.adopted.count(d)) {
         int& first = s.firstError[d];
@@ -33,7 +35,8 @@ int Note(Display* d, XErrorEvent* e) {
 
 }  // namespace
 
-void AdoptDisplay(_XDisplay* display) {
+void AdoptDisplay(_XDisplay* display)
+{
     State& s = Errors();
     ++s.adopted[display];
     if (!s.installed) {
@@ -42,7 +45,8 @@ void AdoptDisplay(_XDisplay* display) {
     }
 }
 
-void ReleaseDisplay(_XDisplay* display) {
+void ReleaseDisplay(_XDisplay* display)
+{
     State& s = Errors();
     auto it = s.adopted.find(display);
     if (it == s.adopted.end()) return;
@@ -54,22 +58,27 @@ void ReleaseDisplay(_XDisplay* display) {
         // Someone may have put a handler over ours since; theirs stays (and
         // still reaches ours, which now passes everything on).
         const Handler current = XSetErrorHandler(s.previous);
-        if (current != Note) XSetErrorHandler(current);
-        else s.installed = false;
+        if (current != Note)
+            XSetErrorHandler(current);
+        else
+            s.installed = false;
     }
 }
 
-ErrorTrap::ErrorTrap(_XDisplay* display) : display_(display) {
+ErrorTrap::ErrorTrap(_XDisplay* display) : display_(display)
+{
     XSync(display_, False);
     Errors().firstError[display_] = 0;
 }
 
 // Without Finish the answers are not waited for (the display may be gone).
-ErrorTrap::~ErrorTrap() {
+ErrorTrap::~ErrorTrap()
+{
     if (!finished_) Errors().firstError[display_] = 0;
 }
 
-int ErrorTrap::Finish() {
+int ErrorTrap::Finish()
+{
     finished_ = true;
     XSync(display_, False);
     auto& errors = Errors().firstError;

@@ -3,6 +3,11 @@
 // programs and the state block.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <atomic>
+#include <thread>
+
 #include <dlfcn.h>
 
 #include <algorithm>
@@ -11,14 +16,17 @@
 
 #include "platform/vst2/AEffect.h"
 #include "platform/vst2/Opcodes.h"
-#include "tests/tools/tool_process.h"
-#include "tests/tools/wav_file.h"
+#include "testkit/ToolProcess.h"
+#include "testkit/WavFile.h"
 
 using namespace tooltest;
 
 namespace {
 
-std::string Plugin() { return BuildPath("vn_vst.so"); }
+std::string Plugin()
+{
+    return BuildPath("vn_vst.so");
+}
 
 Wav TestSignal(int rate, int frames)
 {
@@ -80,8 +88,8 @@ TEST_F(VnVstHost, InfoShowsTheDefaultProject)
     for (const char* line :
          {"entry: VSTPluginMain", "uniqueID: 1450069110 'VnLv'", "numInputs: 2", "numOutputs: 2", "numParams: 1",
           "numPrograms: 4", "flags: 48 (CanReplacing ProgramChunks)", "effectName: \"VN Level\"",
-          "canDo receiveVstMidiEvent: 1", "canDo sendVstMidiEvent: 1", "parameter 0: name=\"Level\" value=0.5 display=\"5.00\"",
-          "program 0: \"Half\"", "program 3: \"Mute\""})
+          "canDo receiveVstMidiEvent: 1", "canDo sendVstMidiEvent: 1",
+          "parameter 0: name=\"Level\" value=0.5 display=\"5.00\"", "program 0: \"Half\"", "program 3: \"Mute\""})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
@@ -140,17 +148,23 @@ TEST_F(VnVstHost, ChunkRoundTripAndDamagedChunk)
     std::vector<uint8_t> bytes = ReadBytes(dir / "state.bin");
     bytes.resize(bytes.size() / 2);
     WriteBytes(dir / "damaged.bin", bytes);
-    const Wav out = Render(in, {"--preset-chunk", "--load-chunk", dir / "damaged.bin"});
-    ExpectLevels(in, out, 0, 0.5f, 0.5f, "damaged chunk");
+    // vnhost stops with the plug-in's reason and renders nothing.
+    WriteFloatWav(dir / "in.wav", in);
+    std::filesystem::remove(dir / "out.wav");
+    last = Host({"render", Plugin(), "--in", dir / "in.wav", "--out", dir / "out.wav", "--preset-chunk", "--load-chunk",
+                 dir / "damaged.bin"});
+    EXPECT_EQ(last.exitCode, 1);
     EXPECT_NE(last.err.find("The patch data is damaged or incomplete. Nothing of it was loaded."), std::string::npos)
         << last.err;
-    EXPECT_NE(last.err.find("answered 0"), std::string::npos) << last.err;
+    EXPECT_NE(last.err.find("the plug-in refused the chunk from"), std::string::npos) << last.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
 }
 
 TEST(VnVstLibrary, LoadsMakesAnInstanceAndUnloadsCleanly)
 {
     const auto threads = [] {
-        return std::distance(std::filesystem::directory_iterator("/proc/self/task"), std::filesystem::directory_iterator{});
+        return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                             std::filesystem::directory_iterator{});
     };
     const auto before = threads();
     void* lib = dlopen(Plugin().c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -178,4 +192,48 @@ TEST(VnVstLibrary, LoadsMakesAnInstanceAndUnloadsCleanly)
     EXPECT_EQ(threads(), before);
     EXPECT_EQ(dlclose(lib), 0);
     EXPECT_EQ(threads(), before);
+}
+
+// Hosts load and unload plug-ins over and over, often from threads that end:
+// each cycle must give back what it took.
+TEST(VnVstLibrary, LoadingAndUnloadingFromThreadsThatEndLeavesNoMemoryBehind)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the sanitizers keep their own books on freed memory";
+#endif
+    const std::string path = Plugin();
+    std::atomic<int> instances{0};
+    auto cycle = [&path, &instances] {
+        std::thread t([&path, &instances] {
+            void* lib = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+            if (!lib) return;
+            using Entry = AEffect* (*)(audioMasterCallback);
+            auto entry = reinterpret_cast<Entry>(dlsym(lib, "VSTPluginMain"));
+            audioMasterCallback host = [](AEffect*, int32_t opcode, intptr_t, intptr_t, void*, float) -> intptr_t {
+                return opcode == audioMasterVersion ? 2400 : 0;
+            };
+            if (AEffect* effect = entry ? entry(host) : nullptr) {
+                ++instances;
+                effect->dispatcher(effect, effOpen, 0, 0, nullptr, 0.0f);
+                effect->dispatcher(effect, effMainsChanged, 0, 1, nullptr, 0.0f);
+                float a[64] = {}, b[64] = {};
+                float* io[2] = {a, b};
+                effect->processReplacing(effect, io, io, 64);
+                effect->dispatcher(effect, effMainsChanged, 0, 0, nullptr, 0.0f);
+                effect->dispatcher(effect, effClose, 0, 0, nullptr, 0.0f);
+            }
+            dlclose(lib);
+        });
+        t.join();
+    };
+    // Every thread allocates from the one arena that mallinfo2 counts.
+    mallopt(M_ARENA_MAX, 1);
+    for (int i = 0; i < 20; ++i) cycle();  // the process's own first-use allocations
+    const size_t before = mallinfo2().uordblks;
+    constexpr int kCycles = 200;
+    for (int i = 0; i < kCycles; ++i) cycle();
+    const size_t after = mallinfo2().uordblks;
+    const long per_cycle = (static_cast<long>(after) - static_cast<long>(before)) / kCycles;
+    EXPECT_EQ(instances.load(), 20 + kCycles);
+    EXPECT_LT(per_cycle, 64) << "bytes kept per load and unload";
 }

@@ -9,9 +9,7 @@
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
-#include "document/DocumentClasses.h"
-#include "document/InterfaceObject.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "document/PlugDescriptionSelfContained.h"
 #include "document/Plug_decorator_autoduplicate.h"
 #include "document/Plug_decorator_default.h"
@@ -20,20 +18,23 @@
 #include "document/ProjectFileVersion.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
+#include "registry/InterfaceObject.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
+#include "shell/Startup.h"
 #include "testkit/ArchiveBytes.h"
 
 using namespace vn::testkit;
 
 namespace {
 struct Registered {
-    Registered() { RegisterDocumentClasses(); }
+    Registered() { StartUpGlobals(); }
 };
 const Registered registered;
 
 template <class T>
-std::unique_ptr<T> Load(const ArchiveBytes& bytes, int32_t version, uint64_t* remaining = nullptr) {
+std::unique_ptr<T> Load(const ArchiveBytes& bytes, int32_t version, uint64_t* remaining = nullptr)
+{
     ProjectFileVersionScope scope(version);
     LoadArchive archive(bytes);
     CObject* object = archive.ar().ReadObject(nullptr);
@@ -41,28 +42,43 @@ std::unique_ptr<T> Load(const ArchiveBytes& bytes, int32_t version, uint64_t* re
     return std::unique_ptr<T>(dynamic_cast<T*>(object));
 }
 
-std::vector<uint8_t> Store(const CObject* object, int32_t version) {
+std::vector<uint8_t> Store(const CObject* object, int32_t version)
+{
     ProjectFileVersionScope scope(version);
     return StoreBytes([&](CArchive& ar) { ar.WriteObject(object); });
 }
 
-ArchiveBytes& Rect(ArchiveBytes& b, int l, int t, int r, int bottom) { return b.Int(l).Int(t).Int(r).Int(bottom); }
+ArchiveBytes& Rect(ArchiveBytes& b, int l, int t, int r, int bottom)
+{
+    return b.Int(l).Int(t).Int(r).Int(bottom);
+}
 
 // The fields of an InterfaceObject after its class tag.
-ArchiveBytes& DescriptionFields(ArchiveBytes& b) {
-    return b.Int(DR_IN).Text(u"Level").Text(u"5").Text(u"0 0 10 0").Int(0x10000).Int(DT_FLOAT).Int(2).Int(0).Int(0).Text(
-        u"");
+ArchiveBytes& DescriptionFields(ArchiveBytes& b)
+{
+    return b.Int(DR_IN)
+        .Text(u"Level")
+        .Text(u"5")
+        .Text(u"0 0 10 0")
+        .Int(0x10000)
+        .Int(DT_FLOAT)
+        .Int(2)
+        .Int(0)
+        .Int(0)
+        .Text(u"");
 }
 
 // The parts of the document records, field by field as the file versions
 // gate them.
-ArchiveBytes& DocObPart(ArchiveBytes& b, int32_t v, int32_t handle) {
+ArchiveBytes& DocObPart(ArchiveBytes& b, int32_t v, int32_t handle)
+{
     if (v > 110000) b.NullObject().Int(handle);
     if (v < 59) b.NullObject();  // the dropped parent reference
     return b;
 }
 
-ArchiveBytes& ModulePart(ArchiveBytes& b, int32_t v, const char16_t* name) {
+ArchiveBytes& ModulePart(ArchiveBytes& b, int32_t v, const char16_t* name)
+{
     if (v > 36) DocObPart(b, v, 77);
     if (v > 110000)
         b.Int(0);  // pin count
@@ -73,7 +89,8 @@ ArchiveBytes& ModulePart(ArchiveBytes& b, int32_t v, const char16_t* name) {
     return b;
 }
 
-ArchiveBytes& ContainerPart(ArchiveBytes& b, int32_t v) {
+ArchiveBytes& ContainerPart(ArchiveBytes& b, int32_t v)
+{
     ModulePart(b, v, u"Box");
     if (v <= 9) {
         b.Count(0);
@@ -87,9 +104,9 @@ ArchiveBytes& ContainerPart(ArchiveBytes& b, int32_t v) {
         else
             b.NullObject();  // end of children
     }
-    if (v > 94950) Rect(b, 5, 6, 7, 8);  // panel rectangle
-    Rect(b, 30, 30, 530, 330);         // panel-view placement
-    Rect(b, 0, 0, 500, 400);           // structure-view placement
+    if (v > 94950) Rect(b, 5, 6, 7, 8);         // panel rectangle
+    Rect(b, 30, 30, 530, 330);                  // panel-view placement
+    Rect(b, 0, 0, 500, 400);                    // structure-view placement
     if (v > 27) b.Int(0).Int(0).Int(0).Int(0);  // view origins
     if (v > 8) b.Int(0x100);                    // open views
     if (v > 47) b.Text(u"default");
@@ -102,7 +119,8 @@ ArchiveBytes& ContainerPart(ArchiveBytes& b, int32_t v) {
 }
 }  // namespace
 
-TEST(ArchiveRecords, WireRecord) {
+TEST(ArchiveRecords, WireRecord)
+{
     ArchiveBytes bytes;
     bytes.NewClass("CLine2", 1).NullObject().Int(42).NullObject().NullObject();
     uint64_t remaining = 1;
@@ -114,7 +132,8 @@ TEST(ArchiveRecords, WireRecord) {
     EXPECT_EQ(Store(wire.get(), CURRENT_FILE_VERSION), bytes.bytes());
 }
 
-TEST(ArchiveRecords, WireVersionGates) {
+TEST(ArchiveRecords, WireVersionGates)
+{
     struct Case {
         int32_t version;
         std::function<void(ArchiveBytes&)> body;
@@ -138,7 +157,8 @@ TEST(ArchiveRecords, WireVersionGates) {
     }
 }
 
-TEST(ArchiveRecords, PinWithDescriptionDecoratorsAndWires) {
+TEST(ArchiveRecords, PinWithDescriptionDecoratorsAndWires)
+{
     // CPlug4 -> name -> default -> pin id -> the type's description; no wires.
     ArchiveBytes bytes;
     bytes.NewClass("CPlug4", 1)
@@ -163,7 +183,8 @@ TEST(ArchiveRecords, PinWithDescriptionDecoratorsAndWires) {
     pin.reset();
 }
 
-TEST(ArchiveRecords, GuiBindingDecoratorVersionGate) {
+TEST(ArchiveRecords, GuiBindingDecoratorVersionGate)
+{
     for (int32_t version : {111379, 111380}) {
         ArchiveBytes bytes;
         bytes.NewClass("Plug_decorator_sdk2", 1).NewClass("PlugDescriptionSelfContained", 1);
@@ -190,7 +211,8 @@ TEST(ArchiveRecords, GuiBindingDecoratorVersionGate) {
     }
 }
 
-TEST(ArchiveRecords, BoundaryPinPairReferencesItsPartner) {
+TEST(ArchiveRecords, BoundaryPinPairReferencesItsPartner)
+{
     ArchiveBytes bytes;
     bytes.NewClass("CPlugIO4", 1).NewClass("InterfaceObject", 1);  // indices 1..4
     DescriptionFields(bytes).Count(0).Word(DR_OUT).Word(DT_ENUM);
@@ -213,7 +235,8 @@ TEST(ArchiveRecords, BoundaryPinPairReferencesItsPartner) {
     first.reset();
 }
 
-TEST(ArchiveRecords, ModuleVersionGates) {
+TEST(ArchiveRecords, ModuleVersionGates)
+{
     for (int32_t version : {36, 37, 58, 59, 110000, 110001, CURRENT_FILE_VERSION}) {
         ArchiveBytes bytes;
         bytes.NewClass("CUG", 1);
@@ -230,7 +253,8 @@ TEST(ArchiveRecords, ModuleVersionGates) {
     }
 }
 
-TEST(ArchiveRecords, ModuleRectangleCutShortIsAnEndOfFile) {
+TEST(ArchiveRecords, ModuleRectangleCutShortIsAnEndOfFile)
+{
     ArchiveBytes bytes;
     bytes.NewClass("CUG", 1);
     DocObPart(bytes, CURRENT_FILE_VERSION, 1).Int(0).Text(u"Osc").Short(0).Int(1).Int(2);
@@ -244,10 +268,11 @@ TEST(ArchiveRecords, ModuleRectangleCutShortIsAnEndOfFile) {
     }
 }
 
-TEST(ArchiveRecords, ContainerVersionGates) {
-    const int32_t versions[] = {8,     9,     10,    27,    28,     47,     48,     49,     50,    94810, 94811,
-                                94950, 94951, 95269, 95270, 95320,  95321,  110000, 110001, 111340, 111341,
-                                CURRENT_FILE_VERSION};
+TEST(ArchiveRecords, ContainerVersionGates)
+{
+    const int32_t versions[] = {
+        8,     9,     10,    27,    28,    47,    48,     49,     50,     94810,  94811,
+        94950, 94951, 95269, 95270, 95320, 95321, 110000, 110001, 111340, 111341, CURRENT_FILE_VERSION};
     for (int32_t version : versions) {
         ArchiveBytes bytes;
         bytes.NewClass("CContainer", 95);
@@ -270,7 +295,8 @@ TEST(ArchiveRecords, ContainerVersionGates) {
     }
 }
 
-TEST(ArchiveRecords, ContainerSchemaIsVersionableButModuleSchemaIsNot) {
+TEST(ArchiveRecords, ContainerSchemaIsVersionableButModuleSchemaIsNot)
+{
     {
         ArchiveBytes bytes;
         bytes.NewClass("CContainer", 3);
@@ -291,7 +317,8 @@ TEST(ArchiveRecords, ContainerSchemaIsVersionableButModuleSchemaIsNot) {
     }
 }
 
-TEST(ArchiveRecords, ContainerChildrenLoadModulesReversedBeforeWiresInFileOrder) {
+TEST(ArchiveRecords, ContainerChildrenLoadModulesReversedBeforeWiresInFileOrder)
+{
     // Three modules and two wires, read until the null object.
     ArchiveBytes bytes;
     bytes.NewClass("CContainer", 95);
@@ -318,7 +345,7 @@ TEST(ArchiveRecords, ContainerChildrenLoadModulesReversedBeforeWiresInFileOrder)
         for (POSITION pos = c->Children().GetHeadPosition(); pos;) {
             auto* child = static_cast<CDocOb*>(c->Children().GetNext(pos));
             names.push_back(dynamic_cast<CLine2*>(child) ? CString(u"wire") + char16_t(u'0' + child->GetHandle())
-                                                          : child->GetTitle());
+                                                         : child->GetTitle());
         }
         return names;
     };
@@ -332,7 +359,8 @@ TEST(ArchiveRecords, ContainerChildrenLoadModulesReversedBeforeWiresInFileOrder)
     EXPECT_EQ(order(back.get()), order(box.get()));
 }
 
-TEST(ArchiveRecords, DescriptionRecord) {
+TEST(ArchiveRecords, DescriptionRecord)
+{
     ArchiveBytes bytes;
     bytes.NewClass("InterfaceObject", 1);
     DescriptionFields(bytes);

@@ -10,14 +10,16 @@ using vn::testkit::ArchiveBytes;
 using vn::testkit::LengthForm;
 using vn::testkit::LoadArchive;
 
-TEST(ArchiveText, WritesTheUnicodeForm) {
+TEST(ArchiveText, WritesTheUnicodeForm)
+{
     auto bytes = vn::testkit::StoreBytes([](CArchive& ar) { ArchiveWriteWString(ar, u"A\u00e9"); });
     EXPECT_EQ(bytes, (std::vector<std::uint8_t>{0xFF, 0xFE, 0xFF, 2, 'A', 0, 0xE9, 0}));
     EXPECT_EQ(vn::testkit::StoreBytes([](CArchive& ar) { ArchiveWriteWString(ar, u""); }),
               (std::vector<std::uint8_t>{0xFF, 0xFE, 0xFF, 0}));
 }
 
-TEST(ArchiveText, ReadsEitherFormWithEveryLengthEscape) {
+TEST(ArchiveText, ReadsEitherFormWithEveryLengthEscape)
+{
     const std::u16string text = u"Osc \u00e9";
     struct Case {
         ArchiveBytes bytes;
@@ -45,7 +47,8 @@ TEST(ArchiveText, ReadsEitherFormWithEveryLengthEscape) {
     EXPECT_EQ(read, longText);
 }
 
-TEST(ArchiveText, EveryTruncationRaisesEndOfFile) {
+TEST(ArchiveText, EveryTruncationRaisesEndOfFile)
+{
     const auto full = ArchiveBytes().Wide(u"abc").bytes();
     for (std::size_t cut = 0; cut < full.size(); ++cut) {
         LoadArchive load(std::vector<std::uint8_t>(full.begin(), full.begin() + static_cast<long>(cut)));

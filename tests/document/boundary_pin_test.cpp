@@ -8,8 +8,8 @@
 #include "document/CLine2.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
+#include "document/DocumentCodes.h"
 #include "document/it_plug_destinations.h"
-#include "document/PinTypes.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/ModuleTypeFlags.h"
 #include "testkit/ProjectBuilder.h"
@@ -17,11 +17,18 @@
 using namespace vn::testkit;
 
 namespace {
-CPlugIO4* Spare(CUG* module) { return module->FindLastSparePlug(); }
+CPlugIO4* Spare(CUG* module)
+{
+    return module->FindLastSparePlug();
+}
 
-CUG* IoModule(CContainer* box) { return box->EnsureIOModule(); }
+CUG* IoModule(CContainer* box)
+{
+    return box->EnsureIOModule();
+}
 
-std::vector<IPlug*> Destinations(IPlug* start) {
+std::vector<IPlug*> Destinations(IPlug* start)
+{
     std::vector<IPlug*> found;
     it_plug_destinations it(start);
     for (it.First(); !it.IsDone(); it.Next()) found.push_back(it.CurrentItem());
@@ -37,7 +44,8 @@ public:
         IPlug* origin;
         int event;
     };
-    void OnPlugNotify(IPlug* pin, IPlug* origin, int event) override {
+    void OnPlugNotify(IPlug* pin, IPlug* origin, int event) override
+    {
         events.push_back({pin, origin, event});
         CUG::OnPlugNotify(pin, origin, event);
     }
@@ -45,7 +53,8 @@ public:
 };
 }  // namespace
 
-TEST(BoundaryPins, FirstWireTypesAndNamesThePairAndLeavesSparesOnBothSides) {
+TEST(BoundaryPins, FirstWireTypesAndNamesThePairAndLeavesSparesOnBothSides)
+{
     ProjectBuilder b;
     CContainer* box = b.AddContainer(b.Root(), u"Box");
     CUG* io = IoModule(box);
@@ -71,7 +80,8 @@ TEST(BoundaryPins, FirstWireTypesAndNamesThePairAndLeavesSparesOnBothSides) {
     EXPECT_EQ(box->CountAudioPlugs(DR_IN), 1);
 }
 
-TEST(BoundaryPins, EnumInputInsideGivesTheOutsidePinItsDefaultAndList) {
+TEST(BoundaryPins, EnumInputInsideGivesTheOutsidePinItsDefaultAndList)
+{
     ProjectBuilder b;
     CContainer* box = b.AddContainer(b.Root(), u"Box");
     CUG* io = IoModule(box);
@@ -89,7 +99,8 @@ TEST(BoundaryPins, EnumInputInsideGivesTheOutsidePinItsDefaultAndList) {
     EXPECT_EQ(outside->GetEffectiveEnumList(), u"X,Y");
 }
 
-TEST(BoundaryPins, RenamingOnePinRenamesItsPartner) {
+TEST(BoundaryPins, RenamingOnePinRenamesItsPartner)
+{
     ProjectBuilder b;
     CContainer* box = b.AddContainer(b.Root(), u"Box");
     CUG* osc = b.AddModule(b.Root(), u"Test Osc");
@@ -101,7 +112,8 @@ TEST(BoundaryPins, RenamingOnePinRenamesItsPartner) {
     EXPECT_EQ(outside->GetName(), u"Right");
 }
 
-TEST(BoundaryPins, PairGoesOnlyWhenBothSidesLoseTheirWires) {
+TEST(BoundaryPins, PairGoesOnlyWhenBothSidesLoseTheirWires)
+{
     ProjectBuilder b;
     CContainer* box = b.AddContainer(b.Root(), u"Box");
     CUG* io = IoModule(box);
@@ -124,7 +136,8 @@ TEST(BoundaryPins, PairGoesOnlyWhenBothSidesLoseTheirWires) {
     EXPECT_TRUE(Spare(box)->IsSpare());
 }
 
-TEST(BoundaryPins, DestinationsFollowWiresThroughNestedContainers) {
+TEST(BoundaryPins, DestinationsFollowWiresThroughNestedContainers)
+{
     ProjectBuilder b;
     CContainer* outer = b.AddContainer(b.Root(), u"Outer");
     CContainer* inner = b.AddContainer(outer, u"Inner");
@@ -163,7 +176,8 @@ struct LoopFixture {
     RecordingModule* osc = nullptr;
     CUG* sink = nullptr;
 
-    LoopFixture() {
+    LoopFixture()
+    {
         box = b.AddContainer(b.Root(), u"Loop");
         CUG* io = IoModule(box);
         osc = new RecordingModule(LookupModuleInfo(u"Test Osc"));
@@ -184,12 +198,14 @@ struct LoopFixture {
 };
 }  // namespace
 
-TEST(BoundaryPins, DestinationWalkEndsOnAWiredLoop) {
+TEST(BoundaryPins, DestinationWalkEndsOnAWiredLoop)
+{
     LoopFixture f;
     EXPECT_EQ(Destinations(PinNamed(f.osc, u"Choice Out")), (std::vector<IPlug*>{PinNamed(f.sink, u"Choice")}));
 }
 
-TEST(BoundaryPins, NotificationWalksEndOnAWiredLoop) {
+TEST(BoundaryPins, NotificationWalksEndOnAWiredLoop)
+{
     LoopFixture f;
     IPlug* choice = PinNamed(f.sink, u"Choice");
     f.osc->events.clear();
@@ -207,7 +223,8 @@ TEST(BoundaryPins, NotificationWalksEndOnAWiredLoop) {
     }
 }
 
-TEST(EnumLists, WiringEnumOutputToEnumInputNotifiesTheSourceTwice) {
+TEST(EnumLists, WiringEnumOutputToEnumInputNotifiesTheSourceTwice)
+{
     ProjectBuilder b;
     auto* source = new RecordingModule(LookupModuleInfo(u"Test Osc"));
     b.Root()->InsertChild(source);
@@ -226,7 +243,8 @@ TEST(EnumLists, WiringEnumOutputToEnumInputNotifiesTheSourceTwice) {
     EXPECT_EQ(source->events[1].origin, in);
 }
 
-TEST(EnumLists, OwnBorrowedAndMutuallyBorrowedLists) {
+TEST(EnumLists, OwnBorrowedAndMutuallyBorrowedLists)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc");
     CUG* gui = b.AddModule(b.Root(), u"Test Gui Enum In");

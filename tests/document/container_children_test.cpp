@@ -8,7 +8,7 @@
 #include "document/CContainer.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "platform/mfc/CException.h"
 #include "testkit/ArchiveBytes.h"
 #include "testkit/ProjectBuilder.h"
@@ -26,7 +26,7 @@ ArchiveBytes ContainerWith(Children children)
     b.Int(1).Int(2).Int(3).Int(4);  // module rectangle
     b.Byte(0).NullObject();         // controls on parent, no patch manager
     children(b);
-    b.NullObject();  // end of children
+    b.NullObject();                         // end of children
     for (int k = 0; k < 12; ++k) b.Int(0);  // panel, panel-view and structure-view rectangles
     b.Int(0).Int(0).Int(0).Int(0).Int(0).Text(u"default").Byte(0).Int(-99999).Int(-99999);
     b.NullObject();  // no module type records

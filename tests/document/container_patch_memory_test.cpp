@@ -15,7 +15,8 @@ using namespace vn::testkit;
 
 namespace {
 
-CUG* ChildTitled(CContainer* container, const CString& title) {
+CUG* ChildTitled(CContainer* container, const CString& title)
+{
     for (POSITION pos = container->GetFirstModulePosition(); pos;) {
         CUG* module = container->GetNextModule(pos);
         if (module && module->GetTitle() == title) return module;
@@ -25,7 +26,8 @@ CUG* ChildTitled(CContainer* container, const CString& title) {
 
 }  // namespace
 
-TEST(ContainerPatchMemory, AutomatorAddedToAnAttachedContainerKeepsItsModulesSettingsThroughReload) {
+TEST(ContainerPatchMemory, AutomatorAddedToAnAttachedContainerKeepsItsModulesSettingsThroughReload)
+{
     const int32_t cc7 = MakeAutomationId(AT_CONTROL_CHANGE, 7);
     struct Case {
         const char* name;
@@ -83,7 +85,8 @@ TEST(ContainerPatchMemory, AutomatorAddedToAnAttachedContainerKeepsItsModulesSet
 // A project stored while a container's modules were still served by the
 // enclosing patch memory, although the container held an automator: on
 // reload the container's own patch memory takes those parameters over.
-TEST(ContainerPatchMemory, ReloadMovesParametersStoredInTheEnclosingPatchMemoryToTheAutomatorsContainer) {
+TEST(ContainerPatchMemory, ReloadMovesParametersStoredInTheEnclosingPatchMemoryToTheAutomatorsContainer)
+{
     const int32_t cc7 = MakeAutomationId(AT_CONTROL_CHANGE, 7);
     ProjectBuilder b;
     CContainer* patch = b.AddContainer(b.Root(), u"Patch");

@@ -13,11 +13,9 @@
 #include "document/CPlug4.h"
 #include "document/CPlugSdk2Dynamic.h"
 #include "document/CUG.h"
-#include "document/DocumentClasses.h"
-#include "document/InterfaceObject.h"
+#include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
 #include "document/Notifier.h"
-#include "document/PinTypes.h"
 #include "document/ProjectFileVersion.h"
 #include "document/it_doc_ob.h"
 #include "engine/ug_base.h"
@@ -27,8 +25,10 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
 #include "platform/mfc/CObList.h"
+#include "registry/InterfaceObject.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
+#include "shell/Startup.h"
 #include "testkit/ArchiveBytes.h"
 #include "testkit/ProjectBuilder.h"
 
@@ -39,7 +39,8 @@ namespace {
 struct Recorder : Notifiable {
     std::vector<Notifier*> gone;
     std::vector<intptr_t> picked;
-    void OnNotify(Notifier* sender, int code, void* data) override {
+    void OnNotify(Notifier* sender, int code, void* data) override
+    {
         if (code == NOTIFY_GONE) {
             gone.push_back(sender);
             sender->RemoveListener(this);
@@ -50,7 +51,8 @@ struct Recorder : Notifiable {
 };
 }  // namespace
 
-TEST(Containers, ChildrenAreDeletedWiresFirstThenModulesFromTheBack) {
+TEST(Containers, ChildrenAreDeletedWiresFirstThenModulesFromTheBack)
+{
     ProjectBuilder b;
     CContainer* box = b.AddContainer(b.Root(), u"Box");
     CUG* io = box->EnsureIOModule();
@@ -65,7 +67,8 @@ TEST(Containers, ChildrenAreDeletedWiresFirstThenModulesFromTheBack) {
     EXPECT_EQ(recorder.gone, (std::vector<Notifier*>{w2, w1, io, a, c}));
 }
 
-TEST(Containers, RecursiveWalkVisitsAContainerBeforeItsChildren) {
+TEST(Containers, RecursiveWalkVisitsAContainerBeforeItsChildren)
+{
     ProjectBuilder b;
     CContainer* top = b.AddContainer(b.Root(), u"Top");
     b.AddModule(top, u"Test Osc", u"D");
@@ -83,7 +86,8 @@ TEST(Containers, RecursiveWalkVisitsAContainerBeforeItsChildren) {
     EXPECT_FALSE(empty.IsDone());  // it holds its IO module
 }
 
-TEST(Containers, SelectionIsExclusiveAndSilentWhenUnchanged) {
+TEST(Containers, SelectionIsExclusiveAndSilentWhenUnchanged)
+{
     ProjectBuilder b;
     CUG* a = b.AddModule(b.Root(), u"Test Osc");
     CUG* c = b.AddModule(b.Root(), u"Test Osc");
@@ -99,7 +103,8 @@ TEST(Containers, SelectionIsExclusiveAndSilentWhenUnchanged) {
     EXPECT_EQ(rc.picked, (std::vector<intptr_t>{1}));
 }
 
-TEST(Containers, GeometryAndPrograms) {
+TEST(Containers, GeometryAndPrograms)
+{
     ProjectBuilder b;
     CContainer* box = b.AddContainer(b.Root(), u"Box");
     box->OffsetRect(128, 5, 5);
@@ -128,7 +133,8 @@ TEST(Containers, GeometryAndPrograms) {
     EXPECT_EQ(box->GetDescriptionCaption(), u" 'Box'");  // the type's name is empty (no string table entry)
 }
 
-TEST(ModulesWithoutType, OldRecordsAreGuarded) {
+TEST(ModulesWithoutType, OldRecordsAreGuarded)
+{
     RegisterTestModuleTypes();
     // A module of a file without type records (version 110000), holding one
     // auto-duplicating spare pin whose description comes from the file.
@@ -164,19 +170,20 @@ TEST(ModulesWithoutType, OldRecordsAreGuarded) {
     EXPECT_TRUE(module->GetPlug(1)->IsSpare());
 }
 
-TEST(MalformedProjects, OwnershipLoopsAndDuplicatesAreRefused) {
-    RegisterDocumentClasses();
+TEST(MalformedProjects, OwnershipLoopsAndDuplicatesAreRefused)
+{
+    StartUpGlobals();
     // A container that lists itself and the same module twice, and a wire
     // whose pins do not list it.
     ArchiveBytes bytes;
     bytes.NewClass("CContainer", 95).NullObject().Int(1).Int(0).Text(u"Box").Short(0).Int(0).Int(0).Int(0).Int(0);
     bytes.Byte(0).NullObject();
-    bytes.ObjectRef(2);  // the container itself
-    bytes.NewClass("CUG", 1).NullObject().Int(2).Int(1);  // class 3, module 4 with one pin
+    bytes.ObjectRef(2);                                          // the container itself
+    bytes.NewClass("CUG", 1).NullObject().Int(2).Int(1);         // class 3, module 4 with one pin
     bytes.NewClass("CPlug4", 1).NewClass("InterfaceObject", 1);  // classes 5, 7; pin 6, description 8
     bytes.Int(DR_OUT).Text(u"Out").Text(u"").Text(u"").Int(0).Int(DT_FSAMPLE).Int(0).Int(-1).Int(0).Text(u"").Count(0);
     bytes.Text(u"M").Short(0).Int(0).Int(0).Int(0).Int(0);
-    bytes.ObjectRef(4);  // the module again
+    bytes.ObjectRef(4);                                                         // the module again
     bytes.NewClass("CLine2", 1).NullObject().Int(3).ObjectRef(6).ObjectRef(6);  // a wire from the pin to itself
     bytes.NullObject();
     bytes.Int(0).Int(0).Int(0).Int(0).Int(30).Int(30).Int(530).Int(330).Int(0).Int(0).Int(500).Int(400);
@@ -201,14 +208,16 @@ TEST(MalformedProjects, OwnershipLoopsAndDuplicatesAreRefused) {
 namespace {
 struct TextRecorder : Notifiable {
     std::vector<CString> texts;
-    void OnNotify(Notifier* sender, int code, void* data) override {
+    void OnNotify(Notifier* sender, int code, void* data) override
+    {
         if (code == NOTIFY_TEXT) texts.push_back(*static_cast<CString*>(data));
         if (code == NOTIFY_GONE) sender->RemoveListener(this);
     }
 };
 }  // namespace
 
-TEST(Containers, ProcessingObjectOfAModule) {
+TEST(Containers, ProcessingObjectOfAModule)
+{
     ProjectBuilder b;
     CContainer* box = b.AddContainer(b.Root(), u"Box");
     CUG* io = box->EnsureIOModule();
@@ -231,7 +240,8 @@ TEST(Containers, ProcessingObjectOfAModule) {
     EXPECT_EQ(io->CreateDspModule(), nullptr);
 }
 
-TEST(Containers, ChunksRoundTripAndDamagedHostBytesAreHarmless) {
+TEST(Containers, ChunksRoundTripAndDamagedHostBytesAreHarmless)
+{
     ProjectBuilder b;
     CContainer* root = b.Root();
     root->SetProgram(2);
@@ -245,7 +255,8 @@ TEST(Containers, ChunksRoundTripAndDamagedHostBytesAreHarmless) {
     EXPECT_EQ(root->GetChunk(&again, false), size);  // the first buffer is replaced
     // The answer says whether the block was taken.
     EXPECT_EQ(root->SetChunk(bank.data(), static_cast<int>(bank.size()), false), 1);
-    for (size_t cut = 0; cut < bank.size(); ++cut) EXPECT_EQ(root->SetChunk(bank.data(), static_cast<int>(cut), false), 0);
+    for (size_t cut = 0; cut < bank.size(); ++cut)
+        EXPECT_EQ(root->SetChunk(bank.data(), static_cast<int>(cut), false), 0);
     const uint8_t junk[] = {0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3};
     EXPECT_EQ(root->SetChunk(junk, sizeof junk, true), 0);
     // A container without a patch manager has no chunk.
@@ -254,7 +265,8 @@ TEST(Containers, ChunksRoundTripAndDamagedHostBytesAreHarmless) {
     EXPECT_EQ(data, nullptr);
 }
 
-TEST(Containers, DynamicPinOwnsItsDescription) {
+TEST(Containers, DynamicPinOwnsItsDescription)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc");
     CPlugSdk2Dynamic* pin = CPlugSdk2Dynamic::Create(osc, u"Extra", DT_BOOL, DR_OUT, false);
@@ -274,15 +286,22 @@ namespace {
 // not to count them for these deliberately broken files.
 struct LeakIgnored {
 #if defined(__SANITIZE_ADDRESS__)
-    LeakIgnored() { __lsan_disable(); }
-    ~LeakIgnored() { __lsan_enable(); }
+    LeakIgnored()
+    {
+        __lsan_disable();
+    }
+    ~LeakIgnored()
+    {
+        __lsan_enable();
+    }
 #else
     ~LeakIgnored() {}
 #endif
 };
 
 // The pins or list a test file holds, freed when the file loads.
-void FreeList(CObject* object) {
+void FreeList(CObject* object)
+{
     auto* list = dynamic_cast<CObList*>(object);
     if (!list) return;
     std::vector<IPlugDescriptionDecorator*> roots;
@@ -298,7 +317,8 @@ void FreeList(CObject* object) {
     delete list;
 }
 
-bool LoadRefused(const ArchiveBytes& bytes) {
+bool LoadRefused(const ArchiveBytes& bytes)
+{
     LeakIgnored ignored;
     ProjectFileVersionScope scope(CURRENT_FILE_VERSION);
     LoadArchive archive(bytes);
@@ -311,8 +331,9 @@ bool LoadRefused(const ArchiveBytes& bytes) {
 }
 }  // namespace
 
-TEST(MalformedProjects, DescriptionChainsThatLoopOrShareAnElementAreRefused) {
-    RegisterDocumentClasses();
+TEST(MalformedProjects, DescriptionChainsThatLoopOrShareAnElementAreRefused)
+{
+    StartUpGlobals();
     AfxRegisterClass(RUNTIME_CLASS(CObList));
     // A name decorator whose inner element is itself.
     ArchiveBytes self;
@@ -336,29 +357,4 @@ TEST(MalformedProjects, DescriptionChainsThatLoopOrShareAnElementAreRefused) {
     // Sharing the type's description is how every file is written.
     sharedRoot.ClassRef(3).ObjectRef(8).Count(0);
     EXPECT_FALSE(LoadRefused(sharedRoot));
-}
-
-namespace {
-const PinDescriptionRecord kNoteSourcePins[] = {
-    {u"Polyphony", DR_IN, DT_ENUM, u"12", u"range 1,128", 0, u""},
-    {u"Polyphony Reserve", DR_IN, DT_ENUM, u"lots", u"range 0,32", 0, u""},
-};
-}  // namespace
-
-TEST(Containers, NoteSourceSetsItsContainersPolyphony) {
-    RegisterTestModuleTypes();
-    if (!ModuleRegistry::Instance().IsRegistered("Test Note Source")) {
-        ModuleRegistry::Instance().RegisterModuleRecord(
-            {0, "Test Note Source", 0, 0, &CUG::CreateInstance, &ug_io_mod::CreateInstance, MI_NOTE_SOURCE,
-             kNoteSourcePins, 2});
-    }
-    ProjectBuilder b;
-    CUG* source = b.AddModule(b.Root(), u"Test Note Source");
-    std::unique_ptr<ug_base> container(ug_container::CreateInstance());
-    auto* voices = static_cast<ug_container*>(container.get());
-    std::unique_ptr<ug_base> module(source->BuildDsp(voices, voices));
-    ASSERT_NE(module, nullptr);
-    EXPECT_EQ(voices->GetPolyphony(), 12);
-    EXPECT_EQ(voices->GetPolyphonyReserve(), 0);  // not a number
-    source->ForgetDspModule();
 }

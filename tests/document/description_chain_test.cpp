@@ -7,27 +7,32 @@
 #include "document/CContainer.h"
 #include "document/CPlug4.h"
 #include "document/CUG.h"
-#include "document/InterfaceObject.h"
 #include "document/Plug_decorator_default.h"
 #include "document/Plug_decorator_namable.h"
-#include "registry/Module_Info.h"
+#include "registry/InterfaceObject.h"
 #include "registry/ModuleRegistry.h"
+#include "registry/Module_Info.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;
 
 namespace {
-std::vector<int> ChainOrders(CPlug4* pin) {
+std::vector<int> ChainOrders(CPlug4* pin)
+{
     std::vector<int> orders;
     for (IPlugDescriptionDecorator* e = pin->FirstDescription(); e; e = e->GetInner())
         orders.push_back(e->GetDecoratorOrder());
     return orders;
 }
 
-CPlug4* Pin(CUG* module, const char16_t* name) { return static_cast<CPlug4*>(module->FindPlugByName(name)); }
+CPlug4* Pin(CUG* module, const char16_t* name)
+{
+    return static_cast<CPlug4*>(module->FindPlugByName(name));
+}
 }  // namespace
 
-TEST(DescriptionChain, RenameInsertsOneNameDecoratorThatStays) {
+TEST(DescriptionChain, RenameInsertsOneNameDecoratorThatStays)
+{
     ProjectBuilder b;
     CPlug4* level = Pin(b.AddModule(b.Root(), u"Test Osc"), u"Level");
     ASSERT_EQ(ChainOrders(level), (std::vector<int>{100}));
@@ -42,7 +47,8 @@ TEST(DescriptionChain, RenameInsertsOneNameDecoratorThatStays) {
     EXPECT_EQ(level->GetName(), u"Level");
 }
 
-TEST(DescriptionChain, DefaultDecoratorOnlyWhileTheValueDiffers) {
+TEST(DescriptionChain, DefaultDecoratorOnlyWhileTheValueDiffers)
+{
     ProjectBuilder b;
     CPlug4* level = Pin(b.AddModule(b.Root(), u"Test Osc"), u"Level");
 
@@ -63,7 +69,8 @@ TEST(DescriptionChain, DefaultDecoratorOnlyWhileTheValueDiffers) {
     EXPECT_EQ(ChainOrders(level), (std::vector<int>{100}));
 }
 
-TEST(DescriptionChain, OrderIsFixedWhateverTheOrderOfChanges) {
+TEST(DescriptionChain, OrderIsFixedWhateverTheOrderOfChanges)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc");
     CPlug4* level = Pin(osc, u"Level");
@@ -82,7 +89,8 @@ TEST(DescriptionChain, OrderIsFixedWhateverTheOrderOfChanges) {
     EXPECT_EQ(ChainOrders(gui), (std::vector<int>{20, 30, 40, 100}));
 }
 
-TEST(DescriptionChain, RemovingTheRootOrAForeignDecoratorChangesNothing) {
+TEST(DescriptionChain, RemovingTheRootOrAForeignDecoratorChangesNothing)
+{
     ProjectBuilder b;
     CPlug4* level = Pin(b.AddModule(b.Root(), u"Test Osc"), u"Level");
     level->SetName(u"Gain");
@@ -94,7 +102,8 @@ TEST(DescriptionChain, RemovingTheRootOrAForeignDecoratorChangesNothing) {
     EXPECT_EQ(level->InnermostDescription(), root);
 }
 
-TEST(DescriptionChain, DestroyingAPinLeavesTheTypeDescription) {
+TEST(DescriptionChain, DestroyingAPinLeavesTheTypeDescription)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc");
     CPlug4* level = Pin(osc, u"Level");

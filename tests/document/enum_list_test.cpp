@@ -1,9 +1,9 @@
 #include "document/EnumList.h"
 
+#include <gtest/gtest.h>
 #include <chrono>
 #include <climits>
 #include <cmath>
-#include <gtest/gtest.h>
 
 #include "platform/text/Utf.h"
 #include "testkit/LocaleTest.h"
@@ -11,7 +11,8 @@
 namespace {
 
 // "text=value" for each walked entry, with its index checked on the way.
-std::string Walk(const char16_t* list) {
+std::string Walk(const char16_t* list)
+{
     it_enum_list it{CString(list)};
     std::string out;
     int expectedIndex = 0;
@@ -26,7 +27,8 @@ std::string Walk(const char16_t* list) {
 class EnumList : public LocaleTest {};
 VN_INSTANTIATE_LOCALE_TESTS(EnumList);
 
-TEST_P(EnumList, EntriesOfBothForms) {
+TEST_P(EnumList, EntriesOfBothForms)
+{
     struct Case {
         const char16_t* list;
         const char* entries;
@@ -58,7 +60,8 @@ TEST_P(EnumList, EntriesOfBothForms) {
     }
 }
 
-TEST_P(EnumList, Helpers) {
+TEST_P(EnumList, Helpers)
+{
     const CString offLowHighLast(u"Off,Low,High,Last");
     EXPECT_EQ(NormalizedToEnumValue(offLowHighLast, 1.0f), 3);
     EXPECT_EQ(NormalizedToEnumValue(offLowHighLast, 0.5f), 2);
@@ -89,7 +92,8 @@ TEST_P(EnumList, Helpers) {
     EXPECT_EQ(EnumListLastValue(CString()), 0);
 }
 
-TEST_P(EnumList, FindStopsOnTheFirstMatchOrEndsTheWalk) {
+TEST_P(EnumList, FindStopsOnTheFirstMatchOrEndsTheWalk)
+{
     it_enum_list it{std::u16string(u"a=1,b=2,c=1")};
     ASSERT_TRUE(it.FindValue(1));
     EXPECT_EQ(it.Current()->index, 0);
@@ -102,7 +106,8 @@ TEST_P(EnumList, FindStopsOnTheFirstMatchOrEndsTheWalk) {
     EXPECT_TRUE(it.IsDone());
 }
 
-TEST_P(EnumList, WholeIntRangeIsCountedAndSearchedWithoutOverflow) {
+TEST_P(EnumList, WholeIntRangeIsCountedAndSearchedWithoutOverflow)
+{
     const CString whole(u"range -2147483648,2147483647");
     it_enum_list it(whole);
     EXPECT_EQ(it.Count(), INT_MAX);

@@ -6,12 +6,13 @@
 #include "document/CLine2.h"
 #include "document/CUG.h"
 #include "document/GuiBindingTypes.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;
 
-TEST(GuiBinding, OutputVariableFeedsTheWiredInputControl) {
+TEST(GuiBinding, OutputVariableFeedsTheWiredInputControl)
+{
     ProjectBuilder b;
     CUG* source = b.AddModule(b.Root(), u"Test Gui Float Out");
     CUG* sink = b.AddModule(b.Root(), u"Test Gui Float In");
@@ -37,14 +38,15 @@ TEST(GuiBinding, OutputVariableFeedsTheWiredInputControl) {
     EXPECT_FALSE(control->IsConnected());
 }
 
-TEST(GuiBinding, ModuleNameIsItsShortNameProperty) {
+TEST(GuiBinding, ModuleNameIsItsShortNameProperty)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc", u"First");
     FeatureInfo info;
     ASSERT_TRUE(osc->GetFeature(0, info));
     EXPECT_FALSE(osc->GetFeature(1, info));
     ASSERT_TRUE(osc->GetFeature(0, info));
-    EXPECT_EQ(info.name, u"Short Name");
+    EXPECT_EQ(std::u16string_view(info.name), u"Short Name");
     EXPECT_EQ(info.flags, 256);
     auto* name = dynamic_cast<variable_base<CString, MetaData_none>*>(info.feature);
     ASSERT_NE(name, nullptr);

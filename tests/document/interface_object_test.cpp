@@ -5,16 +5,17 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
-#include "document/InterfaceObject.h"
 #include "document/NotificationCodes.h"
 #include "document/Notifier.h"
+#include "registry/IPlug.h"
+#include "registry/InterfaceObject.h"
 #include "registry/RegistrationRecords.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;
 
-TEST(InterfaceObject, ConstructionRules) {
+TEST(InterfaceObject, ConstructionRules)
+{
     struct Case {
         const char* what;
         int direction;
@@ -35,35 +36,32 @@ TEST(InterfaceObject, ConstructionRules) {
     InterfaceObject host(nullptr, 0, u"Voice/Active", DR_IN, DT_FLOAT, u"", u"", IO_HOST_CONNECT, u"");
     EXPECT_EQ(host.HostControlName(), u"Voice/Active");
 
-    struct TagCase {
-        const char16_t* tag;
-        int field;
-    };
-    const TagCase tags[] = {{u"{FT_ENUM_LIST}", 7}, {u"{FT_SHORT_NAME}", 1}, {u"{ft_enum_list}", 0}, {nullptr, 0}};
-    for (const TagCase& t : tags) {
-        const PinDescriptionRecord record{u"P", DR_IN, DT_ENUM, u"", u"", 0, t.tag};
-        EXPECT_EQ(InterfaceObject(3, record).ParameterField(), t.field);
+    // A record names the parameter field its pin addresses; its notes are
+    // not taken.
+    for (ParameterField field : {FT_ENUM_LIST, FT_SHORT_NAME, FT_VALUE}) {
+        const PinDescription record{.name = u"P", .datatype = DT_ENUM, .notes = u"hint", .parameter_field = field};
+        const InterfaceObject pin(3, record);
+        EXPECT_EQ(pin.ParameterField(), field);
+        EXPECT_TRUE(pin.Notes().IsEmpty());
     }
 }
 
-TEST(InterfaceObject, ValueRanges) {
+TEST(InterfaceObject, ValueRanges)
+{
     struct Case {
         const char16_t* text;
         ValueRange expected;
     };
     const Case cases[] = {
-        {u"100,0,10,0", {100, 0, 10, 0}},
-        {u"5, -5, 1, 0", {5, -5, 1, 0}},
-        {u"1 2 3 4", {1, 2, 3, 4}},
-        {u"1,2,3", {100, 0, 10, 0}},
-        {u"1 ,2,3,4", {100, 0, 10, 0}},  // five items, one of them empty
-        {u"", {100, 0, 10, 0}},
-        {u"a,b,2,1", {0, 0, 2, 1}},
+        {u"100,0,10,0", {100, 0, 10, 0}}, {u"5, -5, 1, 0", {5, -5, 1, 0}}, {u"1 2 3 4", {1, 2, 3, 4}},
+        {u"1,2,3", {100, 0, 10, 0}},      {u"1 ,2,3,4", {100, 0, 10, 0}},  // five items, one of them empty
+        {u"", {100, 0, 10, 0}},           {u"a,b,2,1", {0, 0, 2, 1}},
     };
     for (const Case& k : cases) EXPECT_EQ(ParseValueRange(k.text), k.expected) << CString(k.text).ToUtf8();
 }
 
-TEST(InterfaceObject, AnswersThatDependOnThePin) {
+TEST(InterfaceObject, AnswersThatDependOnThePin)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc");
     CUG* mixer = b.AddModule(b.Root(), u"Test Mixer");
@@ -102,14 +100,16 @@ TEST(InterfaceObject, AnswersThatDependOnThePin) {
 namespace {
 struct HighlightCounter : Notifiable {
     int highlights = 0;
-    void OnNotify(Notifier* sender, int code, void*) override {
+    void OnNotify(Notifier* sender, int code, void*) override
+    {
         if (code == NOTIFY_HIGHLIGHT) ++highlights;
         if (code == NOTIFY_GONE) sender->RemoveListener(this);
     }
 };
 }  // namespace
 
-TEST(InterfaceObject, FeedbackWiresToAModuleAreHighlighted) {
+TEST(InterfaceObject, FeedbackWiresToAModuleAreHighlighted)
+{
     ProjectBuilder b;
     CUG* a = b.AddModule(b.Root(), u"Test Osc");
     CUG* c = b.AddModule(b.Root(), u"Test Osc");

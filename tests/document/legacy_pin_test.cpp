@@ -4,12 +4,12 @@
 
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/InterfaceObject.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "document/ProjectFileVersion.h"
 #include "platform/mfc/CException.h"
+#include "registry/InterfaceObject.h"
 #include "registry/ModuleRegistry.h"
-#include "document/DocumentClasses.h"
+#include "shell/Startup.h"
 #include "testkit/ArchiveBytes.h"
 #include "testkit/ProjectBuilder.h"
 
@@ -38,12 +38,11 @@ ArchiveBytes LegacyPin(int16_t index, std::u16string_view value)
 
 CPlug2* ReadPin(const ArchiveBytes& bytes, int32_t version, uint64_t* remaining = nullptr)
 {
-    RegisterDocumentClasses();
+    StartUpGlobals();
     ProjectFileVersionScope scope(version);
     LoadArchive load(bytes);
     CPlug2* pin = ReadArchivedObject<CPlug2>(load.ar(), RUNTIME_CLASS(CPlug2));
-    if (remaining)
-        *remaining = load.Remaining();
+    if (remaining) *remaining = load.Remaining();
     return pin;
 }
 
@@ -87,11 +86,9 @@ TEST(LegacyPin, DescriptionComesFromTheOwnerTypeByPosition)
         int direction;
     };
     const Case cases[] = {
-        {0, u"Out", DT_FSAMPLE, DR_OUT},
-        {3, u"Choice Out", DT_ENUM, DR_OUT},
-        {4, u"?", DT_FSAMPLE, DR_IN},   // one past the type's pins
-        {5, u"?", DT_FSAMPLE, DR_IN},
-        {-1, u"?", DT_FSAMPLE, DR_IN},
+        {0, u"Out", DT_FSAMPLE, DR_OUT}, {3, u"Choice Out", DT_ENUM, DR_OUT},
+        {4, u"?", DT_FSAMPLE, DR_IN},  // one past the type's pins
+        {5, u"?", DT_FSAMPLE, DR_IN},    {-1, u"?", DT_FSAMPLE, DR_IN},
     };
     for (const Case& c : cases) {
         std::unique_ptr<CPlug2> pin(ReadPin(LegacyPin(c.index, u""), 50));
@@ -135,11 +132,11 @@ TEST(LegacyPin, KeepsItsLoadedWires)
 {
     // Pin A (index 0) with one wire to pin B (index 1), version 50: the wire
     // carries its parent reference (null) and both pins.
-    ArchiveBytes b = LegacyPinHead(0, u"");      // class 1, pin A 2
-    b.Count(1).NewClass("CLine2", 1);            // class 3, wire 4
-    b.NullObject().ObjectRef(2);                 // parent, from A
-    b.ClassRef(1).Short(1).Text(u"").Count(1);   // to B (object 5)
-    b.ObjectRef(4);                              // B's list: the same wire
+    ArchiveBytes b = LegacyPinHead(0, u"");     // class 1, pin A 2
+    b.Count(1).NewClass("CLine2", 1);           // class 3, wire 4
+    b.NullObject().ObjectRef(2);                // parent, from A
+    b.ClassRef(1).Short(1).Text(u"").Count(1);  // to B (object 5)
+    b.ObjectRef(4);                             // B's list: the same wire
     CPlug2* a = ReadPin(b, 50);
     ASSERT_EQ(a->GetWireCount(), 1);
     auto* wire = static_cast<CLine2*>(a->GetWires().GetHead());

@@ -1,14 +1,15 @@
 #include "document/NarrowText.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
+#include <cstring>
 
 #include "document/NamedValueLookup.h"
 #include "testkit/MessageCapture.h"
 
 namespace {
 
-TEST(NarrowText, AnsiBufferCutsToSizeMinusOneAndTerminates) {
+TEST(NarrowText, AnsiBufferCutsToSizeMinusOneAndTerminates)
+{
     struct Case {
         const char16_t* text;
         int size;
@@ -19,9 +20,9 @@ TEST(NarrowText, AnsiBufferCutsToSizeMinusOneAndTerminates) {
         {u"short", 32, "short"},
         {u"", 32, ""},
         {u"abc", 1, ""},
-        {u"ab\u00e9", 4, "ab"},          // the two-byte character does not fit whole
+        {u"ab\u00e9", 4, "ab"},  // the two-byte character does not fit whole
         {u"ab\u00e9", 5, "ab\xc3\xa9"},
-        {u"\U0001F3B9x", 4, ""},         // a four-byte character is never split
+        {u"\U0001F3B9x", 4, ""},  // a four-byte character is never split
     };
     for (const Case& c : cases) {
         char buffer[64];
@@ -34,7 +35,8 @@ TEST(NarrowText, AnsiBufferCutsToSizeMinusOneAndTerminates) {
     EXPECT_EQ(CStringToAnsiBuffer(CString(u"x"), nullptr, 10), 0);
 }
 
-TEST(NarrowText, WideBufferCopiesAtMostItsSize) {
+TEST(NarrowText, WideBufferCopiesAtMostItsSize)
+{
     struct Case {
         const char16_t* text;
         int size;
@@ -56,7 +58,8 @@ TEST(NarrowText, WideBufferCopiesAtMostItsSize) {
     }
 }
 
-TEST(NarrowText, RoundTripsBetweenForms) {
+TEST(NarrowText, RoundTripsBetweenForms)
+{
     const CString text(u"caf\u00e9 \u97f3");
     EXPECT_EQ(CStringToAnsiString(text), "caf\xc3\xa9 \xe9\x9f\xb3");
     EXPECT_EQ(AnsiToWString("caf\xc3\xa9 \xe9\x9f\xb3"), text.str());
@@ -64,7 +67,8 @@ TEST(NarrowText, RoundTripsBetweenForms) {
     EXPECT_EQ(WStringToCString(CStringToWString(text)), text);
 }
 
-TEST(NamedValueLookup, UnknownWordsShowOneErrorAndGiveTheDefault) {
+TEST(NamedValueLookup, UnknownWordsShowOneErrorAndGiveTheDefault)
+{
     const NamedValue table[] = {{u"float", 6}, {u"int", 8}, {u"int", 99}};
     struct Case {
         std::u16string text;

@@ -10,7 +10,8 @@ namespace {
 // Records every call as "<name>:<code>" into a shared log.
 struct Recorder : Notifiable {
     Recorder(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) {}
-    void OnNotify(Notifier* sender, int code, void*) override {
+    void OnNotify(Notifier* sender, int code, void*) override
+    {
         log.push_back(name + ":" + std::to_string(code));
         if (code == NOTIFY_GONE && detachOnGone) sender->RemoveListener(this);
         if (action) action(sender);
@@ -23,7 +24,8 @@ struct Recorder : Notifiable {
 
 using Log = std::vector<std::string>;
 
-TEST(Notifier, ListenerAddedTwiceIsCalledTwiceAndNeedsTwoRemovals) {
+TEST(Notifier, ListenerAddedTwiceIsCalledTwiceAndNeedsTwoRemovals)
+{
     Log log;
     Notifier n;
     Recorder a("a", log);
@@ -42,7 +44,8 @@ TEST(Notifier, ListenerAddedTwiceIsCalledTwiceAndNeedsTwoRemovals) {
     EXPECT_TRUE(n.GetListeners().empty());
 }
 
-TEST(Notifier, DestroyedNotifierSendsGoneOncePerEntryLastFirst) {
+TEST(Notifier, DestroyedNotifierSendsGoneOncePerEntryLastFirst)
+{
     Log log;
     Recorder a("a", log), b("b", log), stubborn("s", log);
     stubborn.detachOnGone = false;  // the notifier removes it itself
@@ -60,7 +63,8 @@ TEST(Notifier, DestroyedNotifierSendsGoneOncePerEntryLastFirst) {
     EXPECT_TRUE(stubborn.GetNotifiers().empty());
 }
 
-TEST(Notifier, DestroyedListenerLeavesNoNotifierPointingAtIt) {
+TEST(Notifier, DestroyedListenerLeavesNoNotifierPointingAtIt)
+{
     Log log;
     Notifier n1, n2, n3;
     {
@@ -77,7 +81,8 @@ TEST(Notifier, DestroyedListenerLeavesNoNotifierPointingAtIt) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST(Notifier, EitherSideMayDieFirstOnTheHeap) {
+TEST(Notifier, EitherSideMayDieFirstOnTheHeap)
+{
     Log log;
     for (bool notifierFirst : {true, false}) {
         auto n = std::make_unique<Notifier>();
@@ -101,7 +106,8 @@ TEST(Notifier, EitherSideMayDieFirstOnTheHeap) {
     EXPECT_EQ(log, (Log{"b:8", "a:8"}));
 }
 
-TEST(Notifier, NotifySafeSkipsRemovedAndIgnoresAddedListeners) {
+TEST(Notifier, NotifySafeSkipsRemovedAndIgnoresAddedListeners)
+{
     Log log;
     Notifier n;
     Recorder a("a", log), b("b", log), c("c", log), late("late", log);
@@ -120,7 +126,8 @@ TEST(Notifier, NotifySafeSkipsRemovedAndIgnoresAddedListeners) {
     EXPECT_EQ(log, (Log{"a:7", "c:7", "late:7"}));
 }
 
-TEST(Notifier, ListenerDetachingDuringPlainNotifyIsSafe) {
+TEST(Notifier, ListenerDetachingDuringPlainNotifyIsSafe)
+{
     Log log;
     Notifier n;
     Recorder a("a", log), b("b", log);
@@ -134,7 +141,8 @@ TEST(Notifier, ListenerDetachingDuringPlainNotifyIsSafe) {
     EXPECT_EQ(log, (Log{"a:10", "b:10"}));
 }
 
-TEST(Notifier, NotifyUntilEmptyEndsWithListenersThatNeverDetach) {
+TEST(Notifier, NotifyUntilEmptyEndsWithListenersThatNeverDetach)
+{
     Log log;
     Notifier n;
     Recorder a("a", log), b("b", log);
@@ -147,7 +155,8 @@ TEST(Notifier, NotifyUntilEmptyEndsWithListenersThatNeverDetach) {
     EXPECT_TRUE(a.GetNotifiers().empty());
 }
 
-TEST(Notifier, CopiesStartWithoutListeners) {
+TEST(Notifier, CopiesStartWithoutListeners)
+{
     Log log;
     Notifier n;
     Recorder a("a", log);

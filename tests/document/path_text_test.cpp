@@ -10,9 +10,13 @@
 
 namespace {
 
-std::string Utf8(const CString& s) { return vn::text::Utf16ToUtf8(s.view()); }
+std::string Utf8(const CString& s)
+{
+    return vn::text::Utf16ToUtf8(s.view());
+}
 
-TEST(PathText, PiecesOfAPath) {
+TEST(PathText, PiecesOfAPath)
+{
     struct Case {
         const char16_t* path;
         const char* withoutPath;
@@ -39,15 +43,19 @@ TEST(PathText, PiecesOfAPath) {
     }
 }
 
-TEST(PathText, HasExtensionEvenWhenItIsEmpty) {
+TEST(PathText, HasExtensionEvenWhenItIsEmpty)
+{
     const std::pair<const char16_t*, bool> cases[] = {
-        {u"bank.fxb", true},        {u"name.", true},          {u"dir\\.hidden", true}, {u".hidden", false},
-        {u"my.folder/file", false}, {u"my.folder\\file", false}, {u"plain", false},     {u"", false},
+        {u"bank.fxb", true},        {u"name.", true},
+        {u"dir\\.hidden", true},    {u".hidden", false},
+        {u"my.folder/file", false}, {u"my.folder\\file", false},
+        {u"plain", false},          {u"", false},
     };
     for (const auto& [path, expected] : cases) EXPECT_EQ(HasExtension(CString(path)), expected) << Utf8(CString(path));
 }
 
-TEST(PathText, CombinePathPutsOneSeparatorBetween) {
+TEST(PathText, CombinePathPutsOneSeparatorBetween)
+{
     struct Case {
         const char16_t* folder;
         const char16_t* name;
@@ -67,7 +75,8 @@ TEST(PathText, CombinePathPutsOneSeparatorBetween) {
     }
 }
 
-TEST(PathText, SplitPathGivesTitleFolderAndExtension) {
+TEST(PathText, SplitPathGivesTitleFolderAndExtension)
+{
     struct Case {
         const char16_t* path;
         const char *title, *folder, *extension;
@@ -86,7 +95,8 @@ TEST(PathText, SplitPathGivesTitleFolderAndExtension) {
     }
 }
 
-TEST(PathText, FileExistsOnlyForReadableFiles) {
+TEST(PathText, FileExistsOnlyForReadableFiles)
+{
     vn::testkit::TempFolder dir;
     ASSERT_TRUE(vn::win::WriteWholeFile(dir / "a.wav", std::vector<std::uint8_t>{1}));
     const CString folder = CString::FromUtf8(dir.Path().string());

@@ -10,8 +10,7 @@ namespace {
 std::vector<uint8_t> Bytes(std::initializer_list<int> values)
 {
     std::vector<uint8_t> out;
-    for (int v : values)
-        out.push_back(static_cast<uint8_t>(v));
+    for (int v : values) out.push_back(static_cast<uint8_t>(v));
     return out;
 }
 
@@ -92,7 +91,8 @@ TEST(FxFileFormat, DamagedFilesAreRefusedWithTheirReason)
     };
     const Case cases[] = {
         {"empty", FxFileKind::Program, {}, FxReadStatus::TooShort},
-        {"59 bytes", FxFileKind::Program, std::vector<uint8_t>(good.begin(), good.begin() + 59), FxReadStatus::TooShort},
+        {"59 bytes", FxFileKind::Program, std::vector<uint8_t>(good.begin(), good.begin() + 59),
+         FxReadStatus::TooShort},
         {"program read as bank", FxFileKind::Bank, good, FxReadStatus::TooShort},
         {"no CcnK", FxFileKind::Program, withWord(0, Code("RIFF")), FxReadStatus::NotAChunkFile},
         {"parameter-list program", FxFileKind::Program, withWord(8, Code("FxCk")), FxReadStatus::NotAChunkFile},
@@ -134,9 +134,15 @@ TEST(FxFileFormat, RandomDamageNeverReadsOutsideTheFile)
         for (int edits = 1 + static_cast<int>(random() % 4); edits > 0 && !bytes.empty(); --edits) {
             const size_t at = random() % bytes.size();
             switch (random() % 3) {
-            case 0: bytes[at] = static_cast<uint8_t>(random()); break;
-            case 1: bytes.resize(at); break;
-            default: bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(random())); break;
+            case 0:
+                bytes[at] = static_cast<uint8_t>(random());
+                break;
+            case 1:
+                bytes.resize(at);
+                break;
+            default:
+                bytes.insert(bytes.begin() + static_cast<std::ptrdiff_t>(at), static_cast<uint8_t>(random()));
+                break;
             }
         }
         const std::vector<uint8_t> file(bytes);  // exactly sized: reads past it are caught

@@ -131,8 +131,7 @@ TEST(ProgramFiles, LongProgramNameKeepsNineteenCharacters)
     const auto bytes = ReadFile(folder / "long.fxp");
     ASSERT_GE(bytes.size(), 60u);
     EXPECT_EQ(std::string(bytes.begin() + 28, bytes.begin() + 47), "abcdefghijklmnopqrs");
-    for (std::size_t i = 47; i < 56; ++i)
-        EXPECT_EQ(bytes[i], 0) << i;
+    for (std::size_t i = 47; i < 56; ++i) EXPECT_EQ(bytes[i], 0) << i;
 }
 
 TEST(ProgramFiles, SavedFilesLoadBack)
@@ -165,10 +164,8 @@ TEST(ProgramFiles, IdentityDecidesWhoLoadsAFile)
         bool loads;
     };
     const Case cases[] = {
-        {"own file", kModuleId, kModuleId, true},
-        {"any plug-in", 0x20202020, kModuleId, true},
-        {"the engine's file", 0x564E726B, kModuleId, true},
-        {"the engine takes any", 0x41424344, 0x564E726B, true},
+        {"own file", kModuleId, kModuleId, true},           {"any plug-in", 0x20202020, kModuleId, true},
+        {"the engine's file", 0x564E726B, kModuleId, true}, {"the engine takes any", 0x41424344, 0x564E726B, true},
         {"foreign", 0x41424344, kModuleId, false},
     };
     vn::testkit::TempFolder folder;

@@ -25,8 +25,7 @@ TEST(ProjectFileVersion, FailedReadRestoresThePreviousValue)
     try {
         ProjectFileVersionScope scope(62);
         throw std::runtime_error("archive error");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_EQ(GetProjectFileVersion(), 57);
     SetProjectFileVersion(CURRENT_FILE_VERSION);
 }

@@ -10,9 +10,9 @@
 #include "document/CContainer.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CException.h"
+#include "registry/IPlug.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;
@@ -75,10 +75,18 @@ TEST(ProjectMutation, ChangedInsertedAndRemovedBytesFailOnlyWithArchiveErrors)
         for (int edits = 1 + static_cast<int>(random() % 4); edits > 0 && !bytes.empty(); --edits) {
             const auto at = static_cast<std::ptrdiff_t>(random() % bytes.size());
             switch (random() % 4) {
-            case 0: bytes[static_cast<size_t>(at)] = static_cast<uint8_t>(random()); break;
-            case 1: bytes[static_cast<size_t>(at)] ^= static_cast<uint8_t>(1u << (random() % 8)); break;
-            case 2: bytes.insert(bytes.begin() + at, static_cast<uint8_t>(random())); break;
-            default: bytes.erase(bytes.begin() + at); break;
+            case 0:
+                bytes[static_cast<size_t>(at)] = static_cast<uint8_t>(random());
+                break;
+            case 1:
+                bytes[static_cast<size_t>(at)] ^= static_cast<uint8_t>(1u << (random() % 8));
+                break;
+            case 2:
+                bytes.insert(bytes.begin() + at, static_cast<uint8_t>(random()));
+                break;
+            default:
+                bytes.erase(bytes.begin() + at);
+                break;
             }
         }
         std::string what;

@@ -8,20 +8,24 @@
 #include "document/CLine2.h"
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
+#include "document/CVarnolaDocBase.h"
 #include "document/it_doc_ob.h"
 #include "parameters/CPatchManager.h"
+#include "registry/IPlug.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
-#include "shell/CVarnolaDocBase.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;
 
 namespace {
-std::string Utf8(const CString& s) { return s.ToUtf8(); }
+std::string Utf8(const CString& s)
+{
+    return s.ToUtf8();
+}
 
-std::string PinRef(IPlug* pin) {
+std::string PinRef(IPlug* pin)
+{
     if (!pin) return "-";
     CUG* owner = pin->GetOwner();
     return (owner ? Utf8(owner->GetTitle()) : std::string("?")) + "." + Utf8(pin->GetName()) + "#" +
@@ -29,7 +33,8 @@ std::string PinRef(IPlug* pin) {
 }
 
 // Everything that must survive a store and load, as text.
-void Describe(CDocOb* object, std::string& out, int depth) {
+void Describe(CDocOb* object, std::string& out, int depth)
+{
     std::string indent(depth * 2, ' ');
     out += indent + object->GetRuntimeClass()->m_lpszClassName + " '" + Utf8(object->GetTitle()) + "' h" +
            std::to_string(object->GetHandle()) + " type " +
@@ -63,7 +68,8 @@ void Describe(CDocOb* object, std::string& out, int depth) {
     }
 }
 
-std::string Describe(CContainer* root) {
+std::string Describe(CContainer* root)
+{
     std::string out;
     Describe(root, out, 0);
     return out;
@@ -72,7 +78,8 @@ std::string Describe(CContainer* root) {
 // Root -> "Synth" (a container) holding an oscillator, a mixer fed by two
 // sources through its auto-duplicating spare, and a nested "Voice"
 // container reached through boundary pins on both sides.
-void BuildSynth(ProjectBuilder& b) {
+void BuildSynth(ProjectBuilder& b)
+{
     CContainer* synth = b.AddContainer(b.Root(), u"Synth");
     CUG* osc = b.AddModule(synth, u"Test Osc", u"Osc A");
     CUG* osc2 = b.AddModule(synth, u"Test Osc", u"Osc B");
@@ -100,7 +107,8 @@ void BuildSynth(ProjectBuilder& b) {
 }
 }  // namespace
 
-TEST(ProjectRoundTrip, BuiltTreeLoadsBackWithTheSameStructureNamesValuesAndHandles) {
+TEST(ProjectRoundTrip, BuiltTreeLoadsBackWithTheSameStructureNamesValuesAndHandles)
+{
     ProjectBuilder b;
     BuildSynth(b);
     const std::string before = Describe(b.Root());
@@ -127,7 +135,8 @@ TEST(ProjectRoundTrip, BuiltTreeLoadsBackWithTheSameStructureNamesValuesAndHandl
     EXPECT_EQ(StoreProject(loaded->root), bytes);
 }
 
-TEST(ProjectRoundTrip, LargeTreeTearsDownCleanly) {
+TEST(ProjectRoundTrip, LargeTreeTearsDownCleanly)
+{
     ProjectBuilder b;
     CContainer* parent = b.Root();
     for (int depth = 0; depth < 6; ++depth) {

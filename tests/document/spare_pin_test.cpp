@@ -5,22 +5,24 @@
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
 #include "document/NotificationCodes.h"
 #include "document/Notifier.h"
+#include "registry/IPlug.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;
 
 namespace {
-std::vector<CString> PinNames(CUG* module) {
+std::vector<CString> PinNames(CUG* module)
+{
     std::vector<CString> names;
     for (IPlug* pin : module->Plugs()) names.push_back(pin->GetName());
     return names;
 }
 }  // namespace
 
-TEST(SparePins, FirstWireRenamesSpareAndAddsNewSpare) {
+TEST(SparePins, FirstWireRenamesSpareAndAddsNewSpare)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc");
     CUG* mixer = b.AddModule(b.Root(), u"Test Mixer");
@@ -44,7 +46,8 @@ TEST(SparePins, FirstWireRenamesSpareAndAddsNewSpare) {
     EXPECT_EQ(PinNames(mixer), (std::vector<CString>{u"Out", u"Out", u"Osc 2", u"Spare"}));
 }
 
-TEST(SparePins, ValueOutputTakesDefaultOfFirstInputOnly) {
+TEST(SparePins, ValueOutputTakesDefaultOfFirstInputOnly)
+{
     ProjectBuilder b;
     CUG* source = b.AddModule(b.Root(), u"Test Value Out");
     CUG* first = b.AddModule(b.Root(), u"Test Osc");
@@ -58,7 +61,8 @@ TEST(SparePins, ValueOutputTakesDefaultOfFirstInputOnly) {
     EXPECT_EQ(value->GetDefault(), u"5");
 }
 
-TEST(SparePins, SetDefaultOnPlainOutputChangesNothing) {
+TEST(SparePins, SetDefaultOnPlainOutputChangesNothing)
+{
     ProjectBuilder b;
     auto* osc = static_cast<CPlug4*>(b.AddModule(b.Root(), u"Test Osc")->GetPlug(0));
     IPlugDescriptionDecorator* before = osc->FirstDescription();
@@ -68,7 +72,8 @@ TEST(SparePins, SetDefaultOnPlainOutputChangesNothing) {
     EXPECT_EQ(osc->GetDefault(), u"");
 }
 
-TEST(SparePins, WireTakesItsOutputEndAsFromPin) {
+TEST(SparePins, WireTakesItsOutputEndAsFromPin)
+{
     ProjectBuilder b;
     CUG* a = b.AddModule(b.Root(), u"Test Osc");
     CUG* c = b.AddModule(b.Root(), u"Test Osc");
@@ -100,7 +105,8 @@ TEST(SparePins, WireTakesItsOutputEndAsFromPin) {
     EXPECT_EQ(wire->GetFrom(), open);
 }
 
-TEST(SparePins, PinOrderTable) {
+TEST(SparePins, PinOrderTable)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc");
     CContainer* box = b.AddContainer(b.Root(), u"Box");
@@ -131,7 +137,8 @@ TEST(SparePins, PinOrderTable) {
     for (const Case& k : cases) EXPECT_EQ(CPlug4::PlugSortsBefore(k.a, k.b), k.before) << k.what;
 }
 
-TEST(SparePins, DeletingAModuleRemovesDuplicatesWiredToIt) {
+TEST(SparePins, DeletingAModuleRemovesDuplicatesWiredToIt)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc");
     CUG* mixer = b.AddModule(b.Root(), u"Test Mixer");
@@ -147,7 +154,8 @@ TEST(SparePins, DeletingAModuleRemovesDuplicatesWiredToIt) {
 namespace {
 struct GoneCounter : Notifiable {
     int gone = 0;
-    void OnNotify(Notifier* sender, int code, void*) override {
+    void OnNotify(Notifier* sender, int code, void*) override
+    {
         if (code == NOTIFY_GONE) {
             ++gone;
             sender->RemoveListener(this);
@@ -156,7 +164,8 @@ struct GoneCounter : Notifiable {
 };
 }  // namespace
 
-TEST(SparePins, WireRemovedTwiceIsHarmless) {
+TEST(SparePins, WireRemovedTwiceIsHarmless)
+{
     ProjectBuilder b;
     CUG* osc = b.AddModule(b.Root(), u"Test Osc");
     CUG* other = b.AddModule(b.Root(), u"Test Osc");

@@ -1,6 +1,6 @@
+#include <gtest/gtest.h>
 #include <climits>
 #include <cmath>
-#include <gtest/gtest.h>
 
 #include "document/BitHelpers.h"
 #include "document/FourCharCodeText.h"
@@ -11,50 +11,57 @@
 
 namespace {
 
-std::string Utf8(const CString& s) { return vn::text::Utf16ToUtf8(s.view()); }
+std::string Utf8(const CString& s)
+{
+    return vn::text::Utf16ToUtf8(s.view());
+}
 
 class NumberText : public LocaleTest {};
 VN_INSTANTIATE_LOCALE_TESTS(NumberText);
 
-TEST_P(NumberText, FloatToStringAutoChoosesDecimalsAndDropsANegativeZero) {
+TEST_P(NumberText, FloatToStringAutoChoosesDecimalsAndDropsANegativeZero)
+{
     struct Case {
         float value;
         int precision;
         const char* text;
     };
     const Case cases[] = {
-        {0.0f, -1, "0.0"},      {0.05f, -1, "0.0500"},   {5.0f, -1, "5.00"},     {440.0f, -1, "440.0"},
-        {-0.001f, 2, "0.00"},   {-0.0f, -1, "0.0"},      {0.1f, -1, "0.10"},     {10.0f, -1, "10.00"},
-        {10.5f, -1, "10.5"},    {0.09f, -1, "0.0900"},   {-0.05f, -1, "-0.0500"}, {-0.4f, 0, "0"},
-        {-1.0f, 0, "-1"},       {-0.999f, 2, "-1.00"},   {1234.5678f, 3, "1234.568"}, {-3.25f, -1, "-3.25"},
+        {0.0f, -1, "0.0"},    {0.05f, -1, "0.0500"}, {5.0f, -1, "5.00"},          {440.0f, -1, "440.0"},
+        {-0.001f, 2, "0.00"}, {-0.0f, -1, "0.0"},    {0.1f, -1, "0.10"},          {10.0f, -1, "10.00"},
+        {10.5f, -1, "10.5"},  {0.09f, -1, "0.0900"}, {-0.05f, -1, "-0.0500"},     {-0.4f, 0, "0"},
+        {-1.0f, 0, "-1"},     {-0.999f, 2, "-1.00"}, {1234.5678f, 3, "1234.568"}, {-3.25f, -1, "-3.25"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Utf8(FloatToStringAuto(c.value, c.precision)), c.text) << c.value << " " << c.precision;
     }
 }
 
-TEST_P(NumberText, FloatToStringDropsTrailingZerosAndTheDot) {
+TEST_P(NumberText, FloatToStringDropsTrailingZerosAndTheDot)
+{
     struct Case {
         double value;
         const char* text;
     };
     const Case cases[] = {
-        {1.5, "1.5"}, {2.0, "2"}, {100.0, "100"}, {0.0, "0"}, {-0.25, "-0.25"},
-        {1e-7, "0"},  {0.1, "0.1"}, {123456789.125, "123456789.125"}, {-10.0, "-10"},
+        {1.5, "1.5"},     {2.0, "2"},  {100.0, "100"}, {0.0, "0"},
+        {-0.25, "-0.25"}, {1e-7, "0"}, {0.1, "0.1"},   {123456789.125, "123456789.125"},
+        {-10.0, "-10"},
     };
     for (const Case& c : cases) EXPECT_EQ(Utf8(FloatToString(c.value)), c.text) << c.value;
     EXPECT_EQ(Utf8(IntToString(-5)), "-5");
     EXPECT_EQ(Utf8(IntToString(INT_MIN)), "-2147483648");
 }
 
-TEST_P(NumberText, TextToNumberSkipsSpaceIgnoresTrailingTextAndKeepsTheDot) {
+TEST_P(NumberText, TextToNumberSkipsSpaceIgnoresTrailingTextAndKeepsTheDot)
+{
     struct Case {
         const char16_t* text;
         double value;
     };
     const Case cases[] = {
-        {u"1.5", 1.5}, {u"  2.5abc", 2.5}, {u"abc", 0.0}, {u"1,5", 1.0}, {u"-3e2", -300.0}, {u"", 0.0},
-        {u"\t.25", 0.25},
+        {u"1.5", 1.5},     {u"  2.5abc", 2.5}, {u"abc", 0.0},    {u"1,5", 1.0},
+        {u"-3e2", -300.0}, {u"", 0.0},         {u"\t.25", 0.25},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StringToDouble(CString(c.text)), c.value) << Utf8(CString(c.text));
@@ -62,7 +69,8 @@ TEST_P(NumberText, TextToNumberSkipsSpaceIgnoresTrailingTextAndKeepsTheDot) {
     }
 }
 
-TEST_P(NumberText, TextToIntegerHasTheRangeOfA32BitLong) {
+TEST_P(NumberText, TextToIntegerHasTheRangeOfA32BitLong)
+{
     struct Case {
         const char16_t* text;
         int radix;
@@ -93,7 +101,8 @@ TEST_P(NumberText, TextToIntegerHasTheRangeOfA32BitLong) {
     }
 }
 
-TEST(FourCharCode, CodesAndTheirText) {
+TEST(FourCharCode, CodesAndTheirText)
+{
     EXPECT_EQ(static_cast<std::uint32_t>(MakeFourCC("setp")), 0x73657470u);
     EXPECT_EQ(WideToFourCharCode(u"ab"), 0x61622020u);
     EXPECT_EQ(WideToFourCharCode(u""), 0x20202020u);
@@ -104,7 +113,8 @@ TEST(FourCharCode, CodesAndTheirText) {
     EXPECT_EQ(FourCharCodeToText(0xE9414243u), CString(u"\u00e9ABC"));
 }
 
-TEST(BitHelpers, FlagsByteOrderAndDenormals) {
+TEST(BitHelpers, FlagsByteOrderAndDenormals)
+{
     std::uint32_t flags = 0x10;
     EXPECT_FALSE(SetFlagBits(&flags, 0x3, true));
     EXPECT_EQ(flags, 0x13u);
@@ -123,20 +133,20 @@ TEST(BitHelpers, FlagsByteOrderAndDenormals) {
         bool denormal;
     };
     const Case cases[] = {
-        {0.0f, false}, {-0.0f, false}, {1e-39f, true}, {-1e-40f, true}, {1.17549435e-38f, false},
+        {0.0f, false}, {-0.0f, false},    {1e-39f, true},         {-1e-40f, true}, {1.17549435e-38f, false},
         {1.0f, false}, {INFINITY, false}, {std::nanf(""), false},
     };
     for (const Case& c : cases) EXPECT_EQ(IsDenormal(c.value), c.denormal) << c.value;
 }
 
-TEST(SampleTime, MillisecondsToSamplesTruncatesWithoutOverflow) {
+TEST(SampleTime, MillisecondsToSamplesTruncatesWithoutOverflow)
+{
     struct Case {
         int ms, rate, samples;
     };
     const Case cases[] = {
-        {1500, 44100, 66150},  {999, 44100, 44055},       {0, 48000, 0},
-        {-1500, 48000, -72000}, {43200000, 48000, 2073600000}, {INT_MAX, 48000, INT_MAX},
-        {1, 96000, 96},
+        {1500, 44100, 66150},          {999, 44100, 44055},       {0, 48000, 0},  {-1500, 48000, -72000},
+        {43200000, 48000, 2073600000}, {INT_MAX, 48000, INT_MAX}, {1, 96000, 96},
     };
     for (const Case& c : cases) EXPECT_EQ(MillisecondsToSamples(c.ms, c.rate), c.samples) << c.ms;
 }

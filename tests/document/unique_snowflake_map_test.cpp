@@ -1,13 +1,14 @@
 #include "document/UniqueSnowflakeMap.h"
 
 #include <gtest/gtest.h>
-#include <random>
 #include <ctime>
+#include <random>
 #include <set>
 
 namespace {
 
-TEST(UniqueSnowflakeMap, HandlesFollowTheMinimalStandardSequenceFromTheTimeSeed) {
+TEST(UniqueSnowflakeMap, HandlesFollowTheMinimalStandardSequenceFromTheTimeSeed)
+{
     struct Case {
         std::uint64_t seconds;
         std::uint32_t state;  // what the generator starts from
@@ -15,10 +16,10 @@ TEST(UniqueSnowflakeMap, HandlesFollowTheMinimalStandardSequenceFromTheTimeSeed)
     const Case cases[] = {
         {1, 1},
         {1766300000, 1766300000},
-        {2147483647, 1},           // seed 0 is replaced by 1
-        {2147483648, 1},           // low 32 bits mod 2147483647 = 1
-        {4294967294, 1},           // 2 * 2147483647: seed 0 again
-        {(1ull << 32) + 5, 5},     // only the low 32 bits count
+        {2147483647, 1},        // seed 0 is replaced by 1
+        {2147483648, 1},        // low 32 bits mod 2147483647 = 1
+        {4294967294, 1},        // 2 * 2147483647: seed 0 again
+        {(1ull << 32) + 5, 5},  // only the low 32 bits count
     };
     for (const Case& c : cases) {
         UniqueSnowflakeMap map(c.seconds);
@@ -27,7 +28,8 @@ TEST(UniqueSnowflakeMap, HandlesFollowTheMinimalStandardSequenceFromTheTimeSeed)
     }
 }
 
-TEST(UniqueSnowflakeMap, DefaultMapIsSeededFromTheCurrentTime) {
+TEST(UniqueSnowflakeMap, DefaultMapIsSeededFromTheCurrentTime)
+{
     const std::time_t before = std::time(nullptr);
     UniqueSnowflakeMap map;
     const std::time_t after = std::time(nullptr);
@@ -41,7 +43,8 @@ TEST(UniqueSnowflakeMap, DefaultMapIsSeededFromTheCurrentTime) {
     EXPECT_TRUE(matched) << first;
 }
 
-TEST(UniqueSnowflakeMap, NewHandleSkipsKeysAndIsNeverReserved) {
+TEST(UniqueSnowflakeMap, NewHandleSkipsKeysAndIsNeverReserved)
+{
     UniqueSnowflakeMap map(12345);
     std::minstd_rand reference(12345);
     // Occupy the next three handles the generator would give.
@@ -66,7 +69,8 @@ TEST(UniqueSnowflakeMap, NewHandleSkipsKeysAndIsNeverReserved) {
     EXPECT_EQ(seen.size(), 10000u);
 }
 
-TEST(UniqueSnowflakeMap, InsertResolvesCollisionsForTheLaterObject) {
+TEST(UniqueSnowflakeMap, InsertResolvesCollisionsForTheLaterObject)
+{
     UniqueSnowflakeMap map(7);
     UniqueSnowflake a, b;
     a.SetHandle(500);
@@ -87,7 +91,8 @@ TEST(UniqueSnowflakeMap, InsertResolvesCollisionsForTheLaterObject) {
     EXPECT_TRUE(map.IsTakenByOther(&c));
 }
 
-TEST(UniqueSnowflakeMap, ObjectsLoadedWithoutHandleGetFreshOnesAndCanBeRemoved) {
+TEST(UniqueSnowflakeMap, ObjectsLoadedWithoutHandleGetFreshOnesAndCanBeRemoved)
+{
     UniqueSnowflakeMap map(99);
     UniqueSnowflake loaded[3];  // old archives carry no handle: all -1
     for (auto& o : loaded) map.Insert(&o);
@@ -103,7 +108,8 @@ TEST(UniqueSnowflakeMap, ObjectsLoadedWithoutHandleGetFreshOnesAndCanBeRemoved) 
     EXPECT_EQ(map.Size(), 0u);
 }
 
-TEST(UniqueSnowflakeMap, RemoveTakesOnlyTheObjectsOwnEntry) {
+TEST(UniqueSnowflakeMap, RemoveTakesOnlyTheObjectsOwnEntry)
+{
     struct Case {
         int handle;
         bool registered;
@@ -138,7 +144,8 @@ TEST(UniqueSnowflakeMap, RemoveTakesOnlyTheObjectsOwnEntry) {
     EXPECT_EQ(stranger.GetHandle(), HANDLE_REMOVED);
 }
 
-TEST(UniqueSnowflakeMap, LookupsOfUnknownHandlesYieldNull) {
+TEST(UniqueSnowflakeMap, LookupsOfUnknownHandlesYieldNull)
+{
     UniqueSnowflakeMap map(5);
     UniqueSnowflake a;
     map.Register(&a);

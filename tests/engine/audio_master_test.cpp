@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/HostParameterEntry.h"
+#include "engine/HostParameterQueue.h"
 #include "engine/VnAudioMaster.h"
 #include "platform/vst2/VstTimeInfo.h"
 #include "testkit/EngineHarness.h"
@@ -25,12 +26,26 @@ std::vector<std::pair<int, int>> ProcessCalls(const ug_test_probe& p)
 TEST(AudioMaster, BlockSizeRule)
 {
     const std::pair<int, int> cases[] = {
-        {64, 64}, {96, 96}, {128, 128}, {256, 128}, {441, 63}, {160, 80}, {190, 95},
-        {191, 191}, {100, 100}, {1024, 128}, {50, 50}, {1, 1},
+        {64, 64},
+        {96, 96},
+        {128, 128},
+        {256, 128},
+        {441, 63},
+        {160, 80},
+        {190, 95},
+        {191, 191},
+        {100, 100},
+        {1024, 128},
+        {50, 50},
+        {1, 1},
         // A host block of 0 or less must not give sub-blocks of 0 samples.
-        {0, 1}, {-64, 1},
+        {0, 1},
+        {-64, 1},
         // Huge host blocks: sub-blocks stay within the bound.
-        {1 << 20, 128}, {3 * 8209, 8192}, {8209, 8192}, {2147483647, 8192},
+        {1 << 20, 128},
+        {3 * 8209, 8192},
+        {8209, 8192},
+        {2147483647, 8192},
     };
     for (auto [host, expected] : cases) EXPECT_EQ(VnAudioMaster::CalcBlockSize(host), expected) << host;
 }
@@ -62,7 +77,7 @@ TEST(AudioMaster, ZeroAndNegativeFramesDoNothing)
     h.Master().Process(0);
     h.Master().Process(-5);
     EXPECT_TRUE(ProcessCalls(*probe).empty());
-    h.Master().Process(3);   // block size 1: three passes, never a spin
+    h.Master().Process(3);  // block size 1: three passes, never a spin
     EXPECT_EQ(ProcessCalls(*probe).size(), 3u);
 }
 
@@ -98,7 +113,7 @@ TEST(AudioMaster, RunListWalkSurvivesRemovalAndInsertion)
 
 struct CountingParameter : HostParameterEntry {
     std::atomic<int> applied{0};
-    void ApplyOnAudioThread(VnAudioMaster&) noexcept override { ++applied; }
+    void ApplyOnAudioThread() noexcept override { ++applied; }
 };
 
 TEST(AudioMaster, HostParameterRingDrainedEveryBlock)
@@ -121,12 +136,12 @@ TEST(AudioMaster, FullHostParameterRingRefusesEntry)
 {
     EngineHarness h;
     h.Start();
-    std::vector<CountingParameter> params(VnAudioMaster::kHostParameterSlots + 1);
-    for (int i = 0; i < VnAudioMaster::kHostParameterSlots; ++i)
+    std::vector<CountingParameter> params(HostParameterQueue::kSlots + 1);
+    for (int i = 0; i < HostParameterQueue::kSlots; ++i)
         EXPECT_TRUE(h.Master().QueueHostParameter(&params[static_cast<size_t>(i)]));
     EXPECT_FALSE(h.Master().QueueHostParameter(&params.back()));
     h.Master().Process(64);
-    for (int i = 0; i < VnAudioMaster::kHostParameterSlots; ++i) EXPECT_EQ(params[static_cast<size_t>(i)].applied, 1);
+    for (int i = 0; i < HostParameterQueue::kSlots; ++i) EXPECT_EQ(params[static_cast<size_t>(i)].applied, 1);
     EXPECT_EQ(params.back().applied, 0);
     // Drained: the ring takes entries again.
     EXPECT_TRUE(h.Master().QueueHostParameter(&params.back()));
@@ -176,7 +191,7 @@ TEST(AudioMaster, TimeInfoMovesToTheSubBlock)
     host.tempo = 120.0;
     host.samplesToNextClock = 77;
     host.flags = kVstTransportPlaying;
-    h.Master().Process(512);   // last sub-block began 384 samples into the host block
+    h.Master().Process(512);  // last sub-block began 384 samples into the host block
 
     const VstTimeInfo* t = h.Master().GetTimeInfo(kVstPpqPosValid | kVstBarsValid);
     ASSERT_NE(t, nullptr);
@@ -188,7 +203,10 @@ TEST(AudioMaster, TimeInfoMovesToTheSubBlock)
     EXPECT_EQ(t->samplesToNextClock, -384);
     EXPECT_NE(t->flags & kVstPpqPosValid, 0);
 
-    struct Case { int32_t flags; double tempo; };
+    struct Case {
+        int32_t flags;
+        double tempo;
+    };
     for (Case c : {Case{0, 120.0}, Case{kVstTransportPlaying, 0.0}}) {
         // Stopped transport, or a tempo of 0: the musical position stays as given.
         host.flags = c.flags;
@@ -219,8 +237,13 @@ TEST(AudioMaster, OpenFileResolvesNameAndExtension)
     EngineHarness h;
     const std::string folder = dir.Path().string() + "/";
     h.Host().data_folder.assign(folder.begin(), folder.end());
-    struct Case { const char16_t* name; const char16_t* ext; const char* file; };
-    for (Case c : {Case{u"take", u"wav", "take.wav"}, Case{u"notes.mid", u"wav", "notes.mid"}, Case{u"raw", u"", "raw"}}) {
+    struct Case {
+        const char16_t* name;
+        const char16_t* ext;
+        const char* file;
+    };
+    for (Case c :
+         {Case{u"take", u"wav", "take.wav"}, Case{u"notes.mid", u"wav", "notes.mid"}, Case{u"raw", u"", "raw"}}) {
         CFile f;
         EXPECT_TRUE(h.Master().OpenFile(f, CString(c.name), CString(c.ext), CFile::modeCreate | CFile::modeWrite));
         f.Close();
@@ -231,4 +254,3 @@ TEST(AudioMaster, OpenFileResolvesNameAndExtension)
 }
 
 }  // namespace
-

@@ -30,7 +30,7 @@ TEST(ControlPlugs, PeriodAndAverageOfAConstantInput)
     // call of 1000 samples is one call of 1000.
     EngineHarness h(44100.0f, 1009);
     auto* m = AddControlPlugs(h, 1);
-    h.SetValue(m, 1, u"5");   // 0.5 in every sample
+    h.SetValue(m, 1, u"5");  // 0.5 in every sample
     h.Start();
     EXPECT_EQ(m->Period(), 4410);
     ASSERT_EQ(m->Meters().size(), 1u);
@@ -40,7 +40,7 @@ TEST(ControlPlugs, PeriodAndAverageOfAConstantInput)
 
 TEST(ControlPlugs, LongCallsKeepTheAverageBounded)
 {
-    EngineHarness h(44100.0f, 8191);   // prime: engine blocks of 8191 samples
+    EngineHarness h(44100.0f, 8191);  // prime: engine blocks of 8191 samples
     auto* m = AddControlPlugs(h, 1);
     h.SetValue(m, 1, u"5");
     h.Start();

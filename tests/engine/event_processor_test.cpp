@@ -54,8 +54,7 @@ std::vector<Delivered> Drain(EventProcessor& p)
 
 void PostAll(EventProcessor& p, const std::vector<Post>& posts)
 {
-    for (const Post& post : posts)
-        p.AddEvent(new VarnolaEvent(post.time, post.type, post.pin, 0, post.tag));
+    for (const Post& post : posts) p.AddEvent(new VarnolaEvent(post.time, post.type, post.pin, 0, post.tag));
 }
 
 constexpr int32_t kUi = UET_UI_NOTIFY;
@@ -73,12 +72,8 @@ struct OrderCase {
 TEST(EventList, OrderingRules)
 {
     const std::vector<OrderCase> cases = {
-        {"midi events at one instant keep posting order",
-         {{5, kMidi, 0, 1}, {5, kMidi, 0, 2}},
-         {{5, 1}, {5, 2}}},
-        {"pin events come first, by pin",
-         {{7, kUi, 0, 1}, {7, kSet, 3, 2}, {7, kSet, 1, 3}},
-         {{7, 3}, {7, 2}, {7, 1}}},
+        {"midi events at one instant keep posting order", {{5, kMidi, 0, 1}, {5, kMidi, 0, 2}}, {{5, 1}, {5, 2}}},
+        {"pin events come first, by pin", {{7, kUi, 0, 1}, {7, kSet, 3, 2}, {7, kSet, 1, 3}}, {{7, 3}, {7, 2}, {7, 1}}},
         {"a later event of the same pin replaces the older, whatever its type",
          {{7, kSet, 2, 1}, {7, kStop, 2, 2}},
          {{7, 2}}},
@@ -103,9 +98,7 @@ TEST(EventList, OrderingRules)
         {"a pin event at the head of its instant after an earlier time",
          {{1, kUi, 0, 1}, {4, kUi, 0, 2}, {4, kSet, 7, 3}},
          {{1, 1}, {4, 3}, {4, 2}}},
-        {"times across the clock wrap",
-         {{0x10, kUi, 0, 1}, {0xFFFFFFF0u, kUi, 0, 2}},
-         {{0xFFFFFFF0u, 2}, {0x10, 1}}},
+        {"times across the clock wrap", {{0x10, kUi, 0, 1}, {0xFFFFFFF0u, kUi, 0, 2}}, {{0xFFFFFFF0u, 2}, {0x10, 1}}},
     };
     for (const OrderCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,20 +118,16 @@ std::vector<Delivered> ReferenceOrder(const std::vector<Post>& posts)
 {
     std::vector<Delivered> out;
     uint32_t max_time = 0;
-    for (const Post& p : posts)
-        max_time = std::max(max_time, p.time);
+    for (const Post& p : posts) max_time = std::max(max_time, p.time);
     for (uint32_t t = 0; t <= max_time; ++t) {
         for (int pin = 0; pin < 8; ++pin) {
             int latest = -1;
             for (const Post& p : posts)
-                if (p.time == t && VarnolaEvent::IsPinEventType(p.type) && p.pin == pin)
-                    latest = p.tag;
-            if (latest >= 0)
-                out.push_back({t, latest});
+                if (p.time == t && VarnolaEvent::IsPinEventType(p.type) && p.pin == pin) latest = p.tag;
+            if (latest >= 0) out.push_back({t, latest});
         }
         for (const Post& p : posts)
-            if (p.time == t && !VarnolaEvent::IsPinEventType(p.type))
-                out.push_back({t, p.tag});
+            if (p.time == t && !VarnolaEvent::IsPinEventType(p.type)) out.push_back({t, p.tag});
     }
     return out;
 }
@@ -171,7 +160,8 @@ TEST(EventList, DropStaleEventsKeepsNewestDueOne)
     TestMaster master;
     master.sub_block_start = 25;
     EventProcessor p(&master);
-    PostAll(p, {{10, UET_PROG_CHANGE, 0, 1}, {12, kUi, 0, 2}, {20, UET_PROG_CHANGE, 0, 3}, {30, UET_PROG_CHANGE, 0, 4}});
+    PostAll(p,
+            {{10, UET_PROG_CHANGE, 0, 1}, {12, kUi, 0, 2}, {20, UET_PROG_CHANGE, 0, 3}, {30, UET_PROG_CHANGE, 0, 4}});
     p.DropStaleEvents(UET_PROG_CHANGE);
     EXPECT_EQ(Drain(p), (std::vector<Delivered>{{12, 2}, {20, 3}, {30, 4}}));
 
@@ -186,8 +176,9 @@ TEST(EventList, DropStalePinEventsOnlyTouchesThatPin)
     TestMaster master;
     master.sub_block_start = 25;
     EventProcessor p(&master);
-    PostAll(p, {{10, kSet, 1, 1}, {15, kSet, 2, 2}, {18, kStart, 1, 3}, {20, kUi, 1, 4}, {22, kStop, 1, 5},
-                {30, kSet, 1, 6}});
+    PostAll(
+        p,
+        {{10, kSet, 1, 1}, {15, kSet, 2, 2}, {18, kStart, 1, 3}, {20, kUi, 1, 4}, {22, kStop, 1, 5}, {30, kSet, 1, 6}});
     p.DropStalePinEvents(1);
     EXPECT_EQ(Drain(p), (std::vector<Delivered>{{15, 2}, {20, 4}, {22, 5}, {30, 6}}));
 }
@@ -281,7 +272,7 @@ TEST(VarnolaEventRecord, InlineDataUpToFourBytes)
     EXPECT_EQ(e.Data(), nullptr);
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -300,8 +291,7 @@ TEST(EventPoolThreads, EventsCrossThreadsAndAreRecycled)
             auto* list = new EventProcessor;
             for (int i = 0; i < kPerRound; ++i) {
                 auto* e = new VarnolaEvent(static_cast<uint32_t>(i), UET_EVENT_MIDI, 0, 0);
-                if (i % 8 == 0)
-                    e->AllocateExtra(16)[15] = 1;
+                if (i % 8 == 0) e->AllocateExtra(16)[15] = 1;
                 list->AddEvent(e);
             }
             EventProcessor* expected = nullptr;
@@ -314,8 +304,7 @@ TEST(EventPoolThreads, EventsCrossThreadsAndAreRecycled)
     std::thread audio([&] {
         for (int r = 0; r < kRounds; ++r) {
             EventProcessor* list = nullptr;
-            while (!(list = handed.exchange(nullptr, std::memory_order_acq_rel)))
-                std::this_thread::yield();
+            while (!(list = handed.exchange(nullptr, std::memory_order_acq_rel))) std::this_thread::yield();
             int n = 0;
             while (VarnolaEvent* e = list->RemoveHead()) {
                 EXPECT_EQ(e->time_stamp, static_cast<uint32_t>(n));
@@ -324,8 +313,7 @@ TEST(EventPoolThreads, EventsCrossThreadsAndAreRecycled)
             }
             EXPECT_EQ(n, kPerRound);
             // Recycled cells serve this thread's own events.
-            for (int i = 0; i < kPerRound; ++i)
-                list->AddEvent(new VarnolaEvent(0, UET_UI_NOTIFY));
+            for (int i = 0; i < kPerRound; ++i) list->AddEvent(new VarnolaEvent(0, UET_UI_NOTIFY));
             delete list;
             consumed.fetch_add(1, std::memory_order_relaxed);
         }
@@ -335,4 +323,4 @@ TEST(EventPoolThreads, EventsCrossThreadsAndAreRecycled)
     EXPECT_EQ(consumed.load(), kRounds);
 }
 
-} // namespace
+}  // namespace

@@ -33,7 +33,8 @@ std::vector<P*> Build(EngineHarness& h, int modules, const std::vector<Wire>& wi
 {
     std::vector<P*> m;
     for (int i = 0; i < modules; ++i) m.push_back(h.Add(new P()));
-    for (auto [from, to] : wires) h.Connect(m[static_cast<size_t>(from)], P::PN_OUT, m[static_cast<size_t>(to)], P::PN_IN);
+    for (auto [from, to] : wires)
+        h.Connect(m[static_cast<size_t>(from)], P::PN_OUT, m[static_cast<size_t>(to)], P::PN_IN);
     return m;
 }
 

@@ -3,10 +3,10 @@
 #include <string>
 
 #include "engine/VnException.h"
+#include "engine/ug_adder2.h"
+#include "engine/ug_adder_midi.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
-#include "modules/utility/ug_adder2.h"
-#include "modules/utility/ug_adder_midi.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
 
@@ -14,7 +14,8 @@ namespace {
 
 using P = ug_test_probe;
 
-template <class T> int CountModules(ug_container& c)
+template <class T>
+int CountModules(ug_container& c)
 {
     int n = 0;
     for (ug_base* m : c.GetVoice(0)->modules)
@@ -64,7 +65,7 @@ TEST(Graph, EveryModuleSortsAboveWhatItFeeds)
     h.Connect(src, P::PN_OUT, s1, P::PN_IN);
     h.Connect(l2, P::PN_OUT, sink, ug_adder2::PN_IN);
     h.Connect(s1, P::PN_OUT, sink, ug_adder2::PN_IN);
-    h.Connect(src2, P::PN_OUT, s1, P::PN_IN);   // second wire: an adder in front of s1
+    h.Connect(src2, P::PN_OUT, s1, P::PN_IN);  // second wire: an adder in front of s1
     EXPECT_NO_THROW(h.Top().SortModules());
     for (ug_base* m : h.Top().GetVoice(0)->modules) {
         for (UPlug* p : m->plugs) {
@@ -115,7 +116,7 @@ TEST(Graph, AudioFanInGetsOneAdderThatGrows)
     ASSERT_EQ(in->connectors.size(), 1u);
     ug_base* adder = in->connectors[0]->from->owner;
     ASSERT_NE(dynamic_cast<ug_adder2*>(adder), nullptr);
-    EXPECT_EQ(adder->GetPlugCount(), 4);   // Out and three inputs
+    EXPECT_EQ(adder->GetPlugCount(), 4);  // Out and three inputs
     for (ug_base* s : {s1, s2, s3}) {
         UPlug* o = s->GetPlug(P::PN_OUT);
         ASSERT_EQ(o->connectors.size(), 1u);
@@ -149,6 +150,22 @@ TEST(Graph, ConnectingCopiesTheCurrentValue)
     EXPECT_EQ(dest->value, 0.25f);
 }
 
+TEST(Graph, AWireBetweenTwoOutputsOrTwoInputsIsNotMade)
+{
+    // What a damaged project can ask for: both ends outputs (an output's
+    // own block would be overwritten), or both inputs.
+    EngineHarness h;
+    auto* a = h.Add(new P());
+    auto* b = h.Add(new P());
+    ug_base::ConnectPlugs(a->GetPlug(P::PN_OUT), b->GetPlug(P::PN_OUT));
+    ug_base::ConnectPlugs(a->GetPlug(P::PN_IN), b->GetPlug(P::PN_IN));
+    ug_base::ConnectPlugs(b->GetPlug(P::PN_IN), a->GetPlug(P::PN_OUT));
+    for (ug_base* m : {static_cast<ug_base*>(a), static_cast<ug_base*>(b)})
+        for (UPlug* plug : m->plugs) EXPECT_FALSE(plug->HasConnectors());
+    ASSERT_NE(a->GetPlug(P::PN_OUT)->GetSampleBlock(), nullptr);
+    EXPECT_NE(a->GetPlug(P::PN_OUT)->GetSamplePointer(), nullptr);
+}
+
 TEST(Graph, InputFedOnlyByIoModuleIsNotConnected)
 {
     EngineHarness h;
@@ -161,7 +178,7 @@ TEST(Graph, InputFedOnlyByIoModuleIsNotConnected)
     const float* s = in->GetSamplePointer();
     ASSERT_NE(s, nullptr);
     for (int i = 0; i < h.Master().GetBlockSize(); ++i) EXPECT_EQ(s[i], 0.5f);
-    EXPECT_EQ(h.Top().GetIoModule(), in->connectors[0]->from->owner);   // reused, not a second one
+    EXPECT_EQ(h.Top().GetIoModule(), in->connectors[0]->from->owner);  // reused, not a second one
 }
 
 }  // namespace
@@ -303,14 +320,14 @@ TEST(Graph, PerVoiceContainerIsCopiedWithItsModulesAndWires)
     // The shared source feeds the copy; the copies are wired to each other.
     EXPECT_EQ(x2->GetPlug(P::PN_IN)->connectors.at(0)->from, a->GetPlug(P::PN_OUT));
     EXPECT_EQ(y2->GetPlug(P::PN_IN)->connectors.at(0)->from, x2->GetPlug(P::PN_OUT));
-    EXPECT_EQ(x->GetPlug(P::PN_OUT)->connectors.size(), 1u);   // the original's wires are untouched
+    EXPECT_EQ(x->GetPlug(P::PN_OUT)->connectors.size(), 1u);  // the original's wires are untouched
     // Both voices meet in an adder in front of the shared module.
     UPlug* d_in = d->GetPlug(P::PN_IN);
     ASSERT_EQ(d_in->connectors.size(), 1u);
     ug_base* adder = d_in->connectors[0]->from->owner;
     ASSERT_NE(dynamic_cast<ug_adder2*>(adder), nullptr);
     EXPECT_EQ(y2->GetPlug(P::PN_OUT)->connectors.at(0)->to->owner, adder);
-    h.Top().AddModule(copy);   // owned by the graph from here on
+    h.Top().AddModule(copy);  // owned by the graph from here on
 }
 
 }  // namespace

@@ -14,8 +14,7 @@ ULookup Ramp(int count)
 {
     ULookup t;
     t.SetSize(count);
-    for (int i = 0; i < count; ++i)
-        t.SetValue(i, static_cast<float>(i));
+    for (int i = 0; i < count; ++i) t.SetValue(i, static_cast<float>(i));
     return t;
 }
 
@@ -29,7 +28,7 @@ TEST(LookupTables, ValuesAndDenormalGuard)
     t.SetValue(1, -1e-21f);
     t.SetValue(2, 1e-19f);
     t.SetValue(3, -2.5f);
-    t.SetValue(4, 9.0f);   // outside: ignored
+    t.SetValue(4, 9.0f);  // outside: ignored
     t.SetValue(-1, 9.0f);
     EXPECT_EQ(t.GetValue(0), 0.0f);
     EXPECT_EQ(t.GetValue(1), 0.0f);
@@ -163,8 +162,7 @@ TEST(SincTable, MatchesWindowedSincReference)
     // Phase 0 has its peak at entry 3; block 32 is block 0 shifted by one tap.
     EXPECT_NEAR(t->GetValue(3), 1.0f, 1e-6);
     EXPECT_EQ(t->GetValue(256), 0.0f);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_NEAR(t->GetValue(257 + i), t->GetValue(i), 1e-6) << i;
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(t->GetValue(257 + i), t->GetValue(i), 1e-6) << i;
     for (int block = 0; block <= kSincPhases; ++block) {
         double s = 0;
         for (int i = 0; i < 8; ++i) {
@@ -174,8 +172,7 @@ TEST(SincTable, MatchesWindowedSincReference)
         }
         EXPECT_NEAR(s, 1.0, 1e-5) << block;
     }
-    for (int i = 265; i < kSincTableSize; ++i)
-        EXPECT_EQ(t->GetValue(i), 0.0f);
+    for (int i = 265; i < kSincTableSize; ++i) EXPECT_EQ(t->GetValue(i), 0.0f);
 }
 
 TEST(StreamStateNames, Texts)
@@ -187,4 +184,4 @@ TEST(StreamStateNames, Texts)
     EXPECT_EQ(std::u16string_view(GetStatString(-1)), u"GetStatString ERROR");
 }
 
-} // namespace
+}  // namespace

@@ -19,9 +19,9 @@ TEST(Messages, ValueSetOnAnOutputTravelsThroughTheQueue)
     auto* dest = h.Add(new P());
     h.AddVstOut(0);
     h.Connect(src, 0, dest, P::PN_VALUE);
-    h.SetValue(src, 0, u"0.5");   // GUI side: parse, mark pending, post "noti"
+    h.SetValue(src, 0, u"0.5");  // GUI side: parse, mark pending, post "noti"
     EXPECT_EQ(dest->value, 0.0f);
-    h.Start();                    // the output module services the queue once at open
+    h.Start();  // the output module services the queue once at open
     h.Master().Process(64);
     EXPECT_EQ(dest->value, 0.5f);
     EXPECT_EQ(src->GetPlug(0)->flags & PF_VALUE_PENDING, 0);
@@ -44,7 +44,7 @@ TEST(Messages, NotificationWhileRunningIsTimedAtRunEnd)
     }
     h.Master().PostUiNotify(dest, 10, 5);
     const int period = out->GetServicePeriod();
-    h.Master().Process(period + 64);   // delivered at the service, handled from the next pass
+    h.Master().Process(period + 64);  // delivered at the service, handled from the next pass
     std::vector<P::Entry> notes;
     for (auto& e : dest->log)
         if (e.kind == 'n') notes.push_back(e);
@@ -112,7 +112,7 @@ TEST(MessagesThreads, NotificationsFromTheGuiThreadWhileRunning)
     std::thread gui([&] {
         for (int i = 0; i < kCount; ++i) {
             h.Master().PostUiNotify(dest, 1000 + i, i);
-            if (i % 50 == 0) h.Master().GuiToDspQueue().Pump();   // the GUI idle work
+            if (i % 50 == 0) h.Master().GuiToDspQueue().Pump();  // the GUI idle work
         }
         while (!done) {
             h.Master().GuiToDspQueue().Pump();

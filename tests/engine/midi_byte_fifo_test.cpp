@@ -9,8 +9,7 @@ namespace {
 std::vector<uint8_t> Bytes(int n, int seed)
 {
     std::vector<uint8_t> b(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        b[static_cast<size_t>(i)] = static_cast<uint8_t>(seed + i);
+    for (int i = 0; i < n; ++i) b[static_cast<size_t>(i)] = static_cast<uint8_t>(seed + i);
     return b;
 }
 
@@ -20,11 +19,9 @@ std::vector<uint8_t> ReadOne(MidiByteFifo& f, uint32_t* time = nullptr)
     MidiByteFifo::Record r;
     const int padded = f.Read(r);
     std::vector<uint8_t> out(r.data1, r.data1 + r.size1);
-    if (r.size2)
-        out.insert(out.end(), r.data2, r.data2 + r.size2);
+    if (r.size2) out.insert(out.end(), r.data2, r.data2 + r.size2);
     EXPECT_EQ(static_cast<int>(out.size()), r.length);
-    if (time)
-        *time = r.time;
+    if (time) *time = r.time;
     f.Skip(padded);
     return out;
 }
@@ -49,8 +46,7 @@ TEST(MidiByteFifo, FillsToCapacityAndRefusesWholeRecordsPastIt)
 {
     MidiByteFifo f;
     f.Init(64);  // 63 free: five 12-byte records fit, leaving 3
-    for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(f.Write(static_cast<uint32_t>(i), Bytes(3, i * 10).data(), 3)) << i;
+    for (int i = 0; i < 5; ++i) ASSERT_TRUE(f.Write(static_cast<uint32_t>(i), Bytes(3, i * 10).data(), 3)) << i;
     EXPECT_EQ(f.FreeSpace(), 3);
     // The unpadded size (3 + 8 = 11) would not fit either; a 0-byte record
     // needs 12.
@@ -112,4 +108,4 @@ TEST(MidiByteFifo, EmptyAndBadArguments)
     EXPECT_TRUE(f.IsEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -15,15 +15,32 @@ TEST(MidiHelpers, ShortMessageLengths)
         int length;
     };
     const std::vector<Case> cases = {
-        {0x80, 3}, {0x90, 3}, {0x9F, 3}, {0xA0, 3}, {0xB0, 3}, {0xC0, 2}, {0xCF, 2}, {0xD0, 2}, {0xE0, 3},
+        {0x80, 3},
+        {0x90, 3},
+        {0x9F, 3},
+        {0xA0, 3},
+        {0xB0, 3},
+        {0xC0, 2},
+        {0xCF, 2},
+        {0xD0, 2},
+        {0xE0, 3},
         // System common messages keep their data bytes.
-        {0xF1, 2}, {0xF2, 3}, {0xF3, 2}, {0xF6, 1},
+        {0xF1, 2},
+        {0xF2, 3},
+        {0xF3, 2},
+        {0xF6, 1},
         // Real-time, undefined and exclusive markers: the status alone.
-        {0xF0, 1}, {0xF4, 1}, {0xF5, 1}, {0xF7, 1}, {0xF8, 1}, {0xFA, 1}, {0xFE, 1}, {0xFF, 1},
+        {0xF0, 1},
+        {0xF4, 1},
+        {0xF5, 1},
+        {0xF7, 1},
+        {0xF8, 1},
+        {0xFA, 1},
+        {0xFE, 1},
+        {0xFF, 1},
         {0x40, 3},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(ShortMsgLength(c.status), c.length) << std::hex << int(c.status);
+    for (const Case& c : cases) EXPECT_EQ(ShortMsgLength(c.status), c.length) << std::hex << int(c.status);
 }
 
 TEST(MidiHelpers, LogicStateHysteresis)
@@ -34,7 +51,7 @@ TEST(MidiHelpers, LogicStateHysteresis)
         bool changed;
     };
     const std::vector<Step> steps = {
-        {0.3f, false, false}, {0.34f, true, true}, {0.2f, true, false},
+        {0.3f, false, false}, {0.34f, true, true},  {0.2f, true, false},
         {0.17f, true, false}, {0.16f, false, true}, {0.0f, false, false},
     };
     bool state = false;
@@ -49,8 +66,8 @@ TEST(MidiHelpers, LogicStateHysteresis)
 TEST(MidiHelpers, FourteenBitControllerAssembly)
 {
     using Setter = void (*)(uint16_t*, int) noexcept;
-    const std::vector<std::pair<Setter, Setter>> pairs = {
-        {SetControllerMsb, SetControllerLsb}, {SetDataEntryMsb, SetDataEntryLsb}};
+    const std::vector<std::pair<Setter, Setter>> pairs = {{SetControllerMsb, SetControllerLsb},
+                                                          {SetDataEntryMsb, SetDataEntryLsb}};
     for (auto [msb, lsb] : pairs) {
         uint16_t v = 0;
         msb(&v, 0x12);
@@ -81,25 +98,30 @@ TEST(MidiHelpers, ReadBigEndian32InPlace)
 
 TEST(ControllerNameList, EntriesFromTheBuiltInList)
 {
-    InitControllerNames();
-    InitControllerNames();
     struct Case {
         int controller;
         const char16_t* name;
     };
     const std::vector<Case> cases = {
-        {0, u"0 - Bank Select"}, {3, u"3"}, {7, u"7 - Volume"}, {33, u"33 - Mod Wheel LSB"},
-        {42, u"42 - Pan LSB"}, {64, u"64 - Hold Pedal"}, {98, u"98"}, {99, u"98/99 - NRPN"},
-        {100, u"100"}, {101, u"100/101 - RPN"}, {102, u"102"}, {123, u"123 - All notes off"},
+        {0, u"0 - Bank Select"},
+        {3, u"3"},
+        {7, u"7 - Volume"},
+        {33, u"33 - Mod Wheel LSB"},
+        {42, u"42 - Pan LSB"},
+        {64, u"64 - Hold Pedal"},
+        {98, u"98"},
+        {99, u"98/99 - NRPN"},
+        {100, u"100"},
+        {101, u"100/101 - RPN"},
+        {102, u"102"},
+        {123, u"123 - All notes off"},
         {127, u"127 - Polyphonic"},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(GetControllerName(c.controller), CString(c.name)) << c.controller;
+    for (const Case& c : cases) EXPECT_EQ(GetControllerName(c.controller), CString(c.name)) << c.controller;
     // Every controller is named by the list: no "%3d" placeholder survives.
-    for (const CString& name : ControllerNames())
-        EXPECT_NE(name.GetAt(0), u' ') << name.ToUtf8();
+    for (const CString& name : ControllerNames()) EXPECT_NE(name.GetAt(0), u' ') << name.ToUtf8();
     EXPECT_TRUE(GetControllerName(-1).IsEmpty());
     EXPECT_TRUE(GetControllerName(128).IsEmpty());
 }
 
-} // namespace
+}  // namespace

@@ -94,4 +94,4 @@ TEST_F(MidiOutFixture, UnconnectedOutputSendsNothing)
     EXPECT_TRUE(Take(second).empty());
 }
 
-} // namespace
+}  // namespace

@@ -23,17 +23,18 @@ public:
     std::vector<Change> changes;
 };
 
-constexpr int32_t Semis(int key) { return key * 16384; }
+constexpr int32_t Semis(int key)
+{
+    return key * 16384;
+}
 
 std::vector<uint8_t> SingleNote(std::vector<std::vector<uint8_t>> entries, bool with_bank = false)
 {
     std::vector<uint8_t> m = {0xF0, 0x7F, 0x00, 0x08, static_cast<uint8_t>(with_bank ? 7 : 2)};
-    if (with_bank)
-        m.push_back(0x00);  // bank
-    m.push_back(0x00);      // tuning program
+    if (with_bank) m.push_back(0x00);  // bank
+    m.push_back(0x00);                 // tuning program
     m.push_back(static_cast<uint8_t>(entries.size()));
-    for (auto& e : entries)
-        m.insert(m.end(), e.begin(), e.end());
+    for (auto& e : entries) m.insert(m.end(), e.begin(), e.end());
     m.push_back(0xF7);
     return m;
 }
@@ -43,9 +44,8 @@ std::vector<uint8_t> BulkDump(bool with_bank, uint8_t b0_for_key60, uint8_t b1_f
     std::vector<uint8_t> m;
     m.reserve(200);
     m.insert(m.end(), {0xF0, 0x7E, 0x00, 0x08, static_cast<uint8_t>(with_bank ? 4 : 1)});
-    if (with_bank)
-        m.push_back(0x00);
-    m.push_back(0x00);  // program
+    if (with_bank) m.push_back(0x00);
+    m.push_back(0x00);                    // program
     m.insert(m.end(), 16, uint8_t{'A'});  // name
     for (int k = 0; k < 128; ++k) {
         if (k == 60) {
@@ -110,8 +110,7 @@ TEST(MidiTuning, Messages)
         Tuning t;
         t.Apply(5, c.message);
         EXPECT_EQ(t.changes, c.changes);
-        for (const Change& ch : c.changes)
-            EXPECT_EQ(t.GetKeyPitchRaw(ch.key), ch.value);
+        for (const Change& ch : c.changes) EXPECT_EQ(t.GetKeyPitchRaw(ch.key), ch.value);
     }
 }
 
@@ -122,4 +121,4 @@ TEST(MidiTuning, NullMessageIsIgnored)
     EXPECT_TRUE(t.changes.empty());
 }
 
-} // namespace
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/ug_module.h"
 #include "engine/ug_vst_in.h"
 #include "testkit/VoiceRig.h"
 
@@ -22,10 +23,14 @@ bool Plays(const R& rig, int key)
 
 TEST(NoteSource, ChannelFilter)
 {
-    struct Case { const char16_t* channel; uint8_t status; bool plays; };
+    struct Case {
+        const char16_t* channel;
+        uint8_t status;
+        bool plays;
+    };
     const Case cases[] = {
-        {u"-1", 0x90, true}, {u"-1", 0x93, true}, {u"-1", 0x9F, true},
-        {u"4", 0x94, true}, {u"4", 0x93, false}, {u"4", 0x90, false}, {u"15", 0x9F, true},
+        {u"-1", 0x90, true}, {u"-1", 0x93, true}, {u"-1", 0x9F, true}, {u"4", 0x94, true},
+        {u"4", 0x93, false}, {u"4", 0x90, false}, {u"15", 0x9F, true},
     };
     for (const Case& c : cases) {
         R rig(6, 3);
@@ -51,7 +56,11 @@ TEST(NoteSource, NoteOnWithVelocityZeroIsANoteOff)
 
 TEST(NoteSource, RegisteredParameterZeroSetsTheChannelsBendRange)
 {
-    struct Case { const char* name; Midi midi; float range; };
+    struct Case {
+        const char* name;
+        Midi midi;
+        float range;
+    };
     const Case cases[] = {
         {"RPN 0, data entry 12/0", {R::Cc(101, 0), R::Cc(100, 0), R::Cc(6, 12), R::Cc(38, 0)}, 12.0f},
         {"data entry with the fraction", {R::Cc(101, 0), R::Cc(100, 0), R::Cc(6, 3), R::Cc(38, 64)}, 3.5f},
@@ -70,12 +79,13 @@ TEST(NoteSource, RegisteredParameterZeroSetsTheChannelsBendRange)
 }
 
 // A note source that records its hooks.
-class RecordingSource : public ug_notesource {
+class RecordingSource : public ug_module<RecordingSource, ug_notesource> {
 public:
-    ug_base* Create() override { return new RecordingSource(); }
-    void BankSelect(int channel, int bank) override { banks.push_back({channel, bank}); }
-    void MidiProgramChange(int channel, int program) override { programs.push_back({channel, program}); }
-    void OnMidiChannelChange() override { ++channel_changes; }
+    static constexpr const char* kClassName = "RecordingSource";
+    static constexpr auto Pins() { return BasePins<RecordingSource>(); }
+    void BankSelect(int channel, int bank) noexcept override { banks.push_back({channel, bank}); }
+    void MidiProgramChange(int channel, int program) noexcept override { programs.push_back({channel, program}); }
+    void OnMidiChannelChange() noexcept override { ++channel_changes; }
     std::vector<std::pair<int, int>> banks, programs;
     int channel_changes = 0;
 };
@@ -89,8 +99,7 @@ TEST(NoteSource, BankSelectZeroOnChannelTenIsBank128)
     h.Connect(in, ug_vst_in::PN_MIDI_OUT, src, ug_notesource::PN_MIDI_IN);
     h.Start();
     AudioChannels none, out;
-    h.ProcessBlock(none, out, 64,
-                   {{0, {0xB9, 0, 0}}, {1, {0xB9, 0, 5}}, {2, {0xB0, 0, 0}}, {3, {0xC9, 17}}});
+    h.ProcessBlock(none, out, 64, {{0, {0xB9, 0, 0}}, {1, {0xB9, 0, 5}}, {2, {0xB0, 0, 0}}, {3, {0xC9, 17}}});
     EXPECT_EQ(src->banks, (std::vector<std::pair<int, int>>{{9, 128}, {9, 5}, {0, 0}}));
     EXPECT_EQ(src->programs, (std::vector<std::pair<int, int>>{{9, 17}}));
 }

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <string>
 
+#include "engine/ug_adder2.h"
+#include "engine/ug_voice_monitor.h"
+#include "engine/ug_voice_mute.h"
 #include "engine/ug_vst_out.h"
-#include "modules/utility/ug_adder2.h"
-#include "modules/utility/ug_voice_monitor.h"
-#include "modules/utility/ug_voice_mute.h"
 #include "testkit/VoiceRig.h"
 
 namespace {
@@ -20,14 +20,18 @@ int DefaultOf(ug_base& m, std::u16string_view name)
     PinList pins;
     m.ListPins(pins);
     for (const PinDescription& d : pins)
-        if (d.name == name) return std::stoi(std::string(d.default_text.begin(), d.default_text.end()));
+        if (std::u16string_view(d.name) == name) {
+            const std::u16string_view text(d.default_text);
+            return std::stoi(std::string(text.begin(), text.end()));
+        }
     return -1;
 }
 
-template <class T> int Count(const Voice* v)
+template <class T>
+int Count(const Voice* v)
 {
-    return static_cast<int>(std::count_if(v->modules.begin(), v->modules.end(),
-                                          [](ug_base* m) { return dynamic_cast<T*>(m) != nullptr; }));
+    return static_cast<int>(
+        std::count_if(v->modules.begin(), v->modules.end(), [](ug_base* m) { return dynamic_cast<T*>(m) != nullptr; }));
 }
 
 TEST(Polyphony, DefaultsOfMidiToCvMakeNineVoicesEachWithItsOwnChain)
@@ -76,7 +80,8 @@ TEST(Polyphony, GateRisesThreeSamplesAfterNoteOnWithTheKeysPitch)
         rig.Idle(4);
         const int delta = 10;
         const std::vector<float> out = rig.Block({R::On(key, 100, delta)});
-        for (int i = 0; i < delta + CV::kGateDelay; ++i) ASSERT_EQ(out[static_cast<size_t>(i)], 0.0f) << key << " @" << i;
+        for (int i = 0; i < delta + CV::kGateDelay; ++i)
+            ASSERT_EQ(out[static_cast<size_t>(i)], 0.0f) << key << " @" << i;
         for (int i = delta + CV::kGateDelay; i < R::kBlock; ++i)
             ASSERT_FLOAT_EQ(out[static_cast<size_t>(i)], R::PitchOf(key)) << key << " @" << i;
     }

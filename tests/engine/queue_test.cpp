@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "engine/FourCharCode.h"
+#include "engine/PinTypes.h"
 #include "engine/QueClient.h"
 #include "engine/interThreadQue.h"
 #include "engine/interThreadQueUser.h"
 #include "engine/my_msg_que_input_stream.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/que_automation_to_dsp.h"
-#include "parameters/MpBlob.h"
 #include "platform/text/CString.h"
 
 namespace {
@@ -34,8 +34,7 @@ public:
     {
         Received r{handle, id, {}};
         int n = stream.Remaining();
-        if (read_limit >= 0 && n > read_limit)
-            n = read_limit;
+        if (read_limit >= 0 && n > read_limit) n = read_limit;
         r.payload.resize(static_cast<size_t>(n));
         stream.Read(r.payload.data(), n);
         messages.push_back(std::move(r));
@@ -54,8 +53,7 @@ public:
 std::vector<uint8_t> Pattern(int length, int seed)
 {
     std::vector<uint8_t> bytes(static_cast<size_t>(length));
-    for (int i = 0; i < length; ++i)
-        bytes[static_cast<size_t>(i)] = static_cast<uint8_t>((seed * 31 + i * 7) & 0xFF);
+    for (int i = 0; i < length; ++i) bytes[static_cast<size_t>(i)] = static_cast<uint8_t>((seed * 31 + i * 7) & 0xFF);
     return bytes;
 }
 
@@ -122,7 +120,7 @@ TEST(Queue, OverflowDataIsVisibleOnlyAfterPump)
     SendRaw(q, 1, "sdk", Pattern(100, 1));  // 112 bytes, fits
     SendRaw(q, 2, "sdk", Pattern(200, 2));  // 212 bytes: 143 to the ring, the rest overflows
     EXPECT_FALSE(q.InFifoMode());
-    SendRaw(q, 3, "sdk", Pattern(10, 3));   // all to the overflow queue
+    SendRaw(q, 3, "sdk", Pattern(10, 3));  // all to the overflow queue
 
     q.DispatchMessages(r);
     ASSERT_EQ(r.messages.size(), 1u);
@@ -223,8 +221,7 @@ public:
         handles.push_back(handle);
         int32_t x;
         stream >> x;
-        if (handle == 1)
-            throw std::runtime_error("receiver failure");
+        if (handle == 1) throw std::runtime_error("receiver failure");
     }
     std::vector<int32_t> handles;
 };
@@ -296,7 +293,8 @@ TEST(QueueStreams, TextsBlobsAndNumbersRoundTrip)
     const uint8_t blob_bytes[5] = {1, 2, 3, 4, 5};
     const MpBlob blob(5, blob_bytes);
     my_msg_que_output_stream s(q, 9, "ppc");
-    const int32_t length = my_output_stream::QueueStringBytes(text) + 4 + 5 + 4 + 4 + 8 + 1 + my_output_stream::QueueStringBytes(u"");
+    const int32_t length =
+        my_output_stream::QueueStringBytes(text) + 4 + 5 + 4 + 4 + 8 + 1 + my_output_stream::QueueStringBytes(u"");
     s << length;
     s.WriteWString(text);
     s.WriteBlob(blob);
@@ -386,16 +384,14 @@ TEST(QueueStreams, BadCountsGiveEmptyValues)
         for (bool as_blob : {false, true}) {
             interThreadQue q(256);
             std::vector<uint8_t> bytes(c.payload.size() * 4);
-            if (!bytes.empty())
-                std::memcpy(bytes.data(), c.payload.data(), bytes.size());
+            if (!bytes.empty()) std::memcpy(bytes.data(), c.payload.data(), bytes.size());
             SendRaw(q, 1, "ppc", bytes);
             SendRaw(q, 2, "refr", {});
             struct Reader : interThreadQueUser {
                 void OnQueMessage(int32_t handle, int32_t, my_input_stream& in) override
                 {
                     handles.push_back(handle);
-                    if (handle != 1)
-                        return;
+                    if (handle != 1) return;
                     ok = as_blob ? in.ReadBlob(blob) : in.ReadWString(text);
                 }
                 bool as_blob = false;
@@ -436,8 +432,7 @@ TEST(QueueClients, RepeatedSchedulingCostsOneMessage)
 {
     interThreadQue q(10000);
     CountingClient c(3);
-    for (int i = 0; i < 3; ++i)
-        q.ScheduleClient(&c, false);
+    for (int i = 0; i < 3; ++i) q.ScheduleClient(&c, false);
     EXPECT_TRUE(c.IsQueued());
     Recorder r;
     q.DispatchMessages(r);
@@ -572,8 +567,7 @@ public:
         } else {
             buffer.resize(static_cast<size_t>(length));
             stream.Read(buffer.data(), length);
-            if (buffer != Pattern(length, next))
-                ++errors;
+            if (buffer != Pattern(length, next)) ++errors;
         }
         ++next;
         done.store(next, std::memory_order_release);
@@ -594,8 +588,7 @@ void RunStress(int ring_size, int count, unsigned seed)
     std::uniform_int_distribution<int> small(0, 64);
     std::uniform_int_distribution<int> large(0, 40000);
     std::vector<int> lengths;
-    for (int i = 0; i < count; ++i)
-        lengths.push_back(kind(rng) < 6 ? small(rng) : large(rng));
+    for (int i = 0; i < count; ++i) lengths.push_back(kind(rng) < 6 ? small(rng) : large(rng));
     lengths[0] = 0;
     lengths[1] = 40000;
 
@@ -606,8 +599,7 @@ void RunStress(int ring_size, int count, unsigned seed)
     std::thread writer([&] {
         for (int i = 0; i < count; ++i) {
             SendRaw(q, i, "sdk", Pattern(lengths[static_cast<size_t>(i)], i));
-            if (i % 3 == 0)
-                q.Pump();
+            if (i % 3 == 0) q.Pump();
         }
         while (!stop.load(std::memory_order_acquire)) {
             q.Pump();
@@ -638,10 +630,7 @@ TEST(QueueThreads, RandomMessagesArriveWholeAndInOrder)
 class ValueClient : public QueClient {
 public:
     explicit ValueClient(int32_t handle) : handle_(handle) {}
-    void WriteMessage(my_output_stream& s) override
-    {
-        s << handle_ << MakeFourCC("ppc") << int32_t{4} << value;
-    }
+    void WriteMessage(my_output_stream& s) override { s << handle_ << MakeFourCC("ppc") << int32_t{4} << value; }
     int32_t value = 0;
 
 private:
@@ -654,8 +643,7 @@ TEST(QueueThreads, WaitingClientsDeliverTheirLatestValue)
     constexpr int kChanges = 20000;
     interThreadQue q(4096);
     std::vector<std::unique_ptr<ValueClient>> clients;
-    for (int i = 0; i < kClients; ++i)
-        clients.push_back(std::make_unique<ValueClient>(i));
+    for (int i = 0; i < kClients; ++i) clients.push_back(std::make_unique<ValueClient>(i));
 
     struct Latest : interThreadQueUser {
         void OnQueMessage(int32_t handle, int32_t, my_input_stream& in) override
@@ -680,23 +668,19 @@ TEST(QueueThreads, WaitingClientsDeliverTheirLatestValue)
             ValueClient& c = *clients[rng() % kClients];
             c.value = n;
             q.ScheduleClient(&c, false);
-            if (n % 5 == 0)
-                q.Pump();
+            if (n % 5 == 0) q.Pump();
         }
         while (true) {
             bool any_queued = false;
-            for (auto& c : clients)
-                any_queued = any_queued || c->IsQueued();
-            if (!any_queued && q.InFifoMode())
-                break;
+            for (auto& c : clients) any_queued = any_queued || c->IsQueued();
+            if (!any_queued && q.InFifoMode()) break;
             q.Pump();
             std::this_thread::yield();
         }
         writer_done.store(true, std::memory_order_release);
     });
     std::thread audio([&] {
-        while (!writer_done.load(std::memory_order_acquire))
-            q.DispatchMessages(reader);
+        while (!writer_done.load(std::memory_order_acquire)) q.DispatchMessages(reader);
         q.DispatchMessages(reader);
     });
     writer.join();
@@ -713,4 +697,4 @@ TEST(QueueThreads, SmallRingAudioToGuiSize)
     RunStress(10000, 3000, 99);
 }
 
-} // namespace
+}  // namespace

@@ -24,7 +24,7 @@ public:
         ramp.Bind(GetPlug(0));
         SetProcessFunction(&ug_ramp_source::Run);
     }
-    void Run(int offset, int count)
+    void Run(int offset, int count) noexcept
     {
         bool may_sleep = true;
         ramp.Process(offset, count, may_sleep);
@@ -42,7 +42,7 @@ struct RampRig : ::testing::Test {
         h.Connect(src, 0, probe, ug_test_probe::PN_IN);
         src->ramp.Init(ramped_output::LINEAR, 4);
         h.Start();
-        h.Master().Process(32);   // settle the initial jump to 0
+        h.Master().Process(32);  // settle the initial jump to 0
         probe->log.clear();
     }
     const float* Samples() const { return src->GetPlug(0)->GetSamplePointer(); }
@@ -69,9 +69,9 @@ TEST_F(RampRig, LinearRampEndsStaticOnItsLastSample)
     EXPECT_EQ(s[0].b, ST_RUN);
     EXPECT_EQ(s[0].clock, 32u);
     EXPECT_EQ(s[1].b, ST_STATIC);
-    EXPECT_EQ(s[1].clock, 35u);   // the fourth sample
+    EXPECT_EQ(s[1].clock, 35u);  // the fourth sample
     EXPECT_FALSE(src->slept);
-    h.Master().Process(16);   // one more block of the constant
+    h.Master().Process(16);  // one more block of the constant
     h.Master().Process(16);
     EXPECT_TRUE(src->slept);
 }

@@ -13,7 +13,7 @@ TEST(Sleep, StaticChainLeavesRunListAndWakesOnNewValue)
     auto* gain = h.Add(new ug_test_gain(2.0f));
     auto* out = h.AddVstOut(1);
     h.Connect(gain, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);
-    h.SetValue(gain, ug_test_gain::PN_IN, u"1.5");   // 1.5 V: 0.15 in engine units
+    h.SetValue(gain, ug_test_gain::PN_IN, u"1.5");  // 1.5 V: 0.15 in engine units
     h.Start();
 
     AudioChannels none, o(1, std::vector<float>(64));
@@ -60,7 +60,7 @@ TEST(Sleep, SuspendAndResume)
     h.Master().Process(64);
     ASSERT_TRUE(p->IsIdle());
     p->Suspend();
-    p->AddEvent(new VarnolaEvent(h.Master().Position(), UET_UI_NOTIFY, 3, 0));   // no wake while suspended
+    p->AddEvent(new VarnolaEvent(h.Master().Position(), UET_UI_NOTIFY, 3, 0));  // no wake while suspended
     EXPECT_FALSE(h.Master().IsInRunList(p));
     p->ClearEvents();
     p->Resume();

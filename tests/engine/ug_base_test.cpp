@@ -16,7 +16,7 @@ struct OpenProbe : ::testing::Test {
     {
         p = h.Add(new P());
         h.Start();
-        h.Master().Process(64);   // past the open marker
+        h.Master().Process(64);  // past the open marker
         p->log.clear();
     }
     EngineHarness h;
@@ -34,7 +34,7 @@ TEST_F(OpenProbe, PinValueThenStateChangeThenNotifyAtOneInstant)
         {'p', 0, 10, 64}, {'s', P::PN_VALUE2, ST_STATIC, 74}, {'n', 7, 8, 74}, {'p', 10, 54, 74}};
     EXPECT_EQ(p->log, expected);
     EXPECT_EQ(p->value2, 0.75f);
-    EXPECT_EQ(p->value_at_notify, 0.75f);   // the value was in place before the notification
+    EXPECT_EQ(p->value_at_notify, 0.75f);  // the value was in place before the notification
 }
 
 TEST_F(OpenProbe, EventAtTheEndOfTheCallWaitsForTheNextCall)
@@ -84,7 +84,10 @@ TEST(UgBase, PinDataInlineUpToFourBytes)
     EngineHarness h;
     auto* p = h.Add(new P());
     const uint8_t a[3] = {1, 2, 3}, b[2] = {4, 5};
-    struct Case { int size2; bool inline_data; };
+    struct Case {
+        int size2;
+        bool inline_data;
+    };
     for (Case c : {Case{1, true}, Case{2, false}}) {
         p->ClearEvents();
         p->QueuePinEvent(0, P::PN_VALUE, DT_FLOAT, a, 3, b, c.size2);

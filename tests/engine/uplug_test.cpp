@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <new>
+
 #include "engine/USampBlock.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
@@ -45,7 +49,12 @@ TEST(UPlug, DescriptionFlagsAndDirection)
 {
     EngineHarness h;
     auto* m = h.Add(new P());
-    struct Case { int direction; int flags; int plug_direction; int plug_flags; };
+    struct Case {
+        int direction;
+        int flags;
+        int plug_direction;
+        int plug_flags;
+    };
     const Case cases[] = {
         {DR_OUT, IO_DSP_AND_UI, DR_IN, PF_NON_LINEAR | PF_STORED},
         {DR_IN, IO_DSP_AND_UI, DR_OUT, PF_NON_LINEAR | PF_STORED},
@@ -54,7 +63,7 @@ TEST(UPlug, DescriptionFlagsAndDirection)
     };
     for (const Case& c : cases) {
         PinDescription d;
-        d.direction = c.direction;
+        d.direction = static_cast<PinDirection>(c.direction);
         d.flags = c.flags;
         UPlug p(m, d);
         EXPECT_EQ(p.direction, c.plug_direction) << c.flags;
@@ -83,11 +92,17 @@ TEST(UPlug, ParsingIsLocaleFreeAndBadTextGivesZero)
 {
     EngineHarness h;
     auto* m = h.Add(new P());
-    struct Case { int type; const char16_t* text; double value; };
+    struct Case {
+        int type;
+        const char16_t* text;
+        double value;
+    };
     const Case cases[] = {
-        {DT_FLOAT, u"0.25", 0.25}, {DT_FLOAT, u"  -1.5", -1.5}, {DT_FLOAT, u"junk", 0.0},
-        {DT_INT, u"42", 42}, {DT_INT, u"+7", 7}, {DT_INT, u"x", 0}, {DT_ENUM, u"-3", -3},
-        {DT_BOOL, u"2", 1}, {DT_DOUBLE, u"1e-3", 0.001}, {DT_INT, u"99999999999", 2147483647},
+        {DT_FLOAT, u"0.25", 0.25},   {DT_FLOAT, u"  -1.5", -1.5},
+        {DT_FLOAT, u"junk", 0.0},    {DT_INT, u"42", 42},
+        {DT_INT, u"+7", 7},          {DT_INT, u"x", 0},
+        {DT_ENUM, u"-3", -3},        {DT_BOOL, u"2", 1},
+        {DT_DOUBLE, u"1e-3", 0.001}, {DT_INT, u"99999999999", 2147483647},
     };
     for (const Case& c : cases) {
         UPlug p(m, DR_OUT, c.type);
@@ -95,11 +110,21 @@ TEST(UPlug, ParsingIsLocaleFreeAndBadTextGivesZero)
         p.ParseValue(c.text);
         double got = 0;
         switch (c.type) {
-        case DT_FLOAT: got = *p.ValueAs<float>(); break;
-        case DT_INT: got = *p.ValueAs<int32_t>(); break;
-        case DT_ENUM: got = *p.ValueAs<int16_t>(); break;
-        case DT_BOOL: got = *p.ValueAs<uint8_t>(); break;
-        case DT_DOUBLE: got = *p.ValueAs<double>(); break;
+        case DT_FLOAT:
+            got = *p.ValueAs<float>();
+            break;
+        case DT_INT:
+            got = *p.ValueAs<int32_t>();
+            break;
+        case DT_ENUM:
+            got = *p.ValueAs<int16_t>();
+            break;
+        case DT_BOOL:
+            got = *p.ValueAs<uint8_t>();
+            break;
+        case DT_DOUBLE:
+            got = *p.ValueAs<double>();
+            break;
         }
         EXPECT_DOUBLE_EQ(got, c.value) << static_cast<int>(c.type);
     }
@@ -111,7 +136,7 @@ TEST(USampBlock, SizedAlignedAndClipped)
     EXPECT_EQ(b.GetSize(), 108);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(b.GetBlock()) % 16, 0u);
     for (int i = 0; i < b.GetSize(); ++i) EXPECT_EQ(b.GetBlock()[i], 0.0f);
-    b.SetRange(100, 50, 1.0f);   // clipped at the end
+    b.SetRange(100, 50, 1.0f);  // clipped at the end
     EXPECT_EQ(b.GetBlock()[107], 1.0f);
     EXPECT_EQ(b.GetBlock()[99], 0.0f);
     b.Fill(2.0f, 3);
@@ -120,3 +145,22 @@ TEST(USampBlock, SizedAlignedAndClipped)
 }
 
 }  // namespace
+
+// Memory a plug is built in may hold anything: an unwired audio input (also a
+// voice copy's) has no source block until a wire gives it one.
+TEST(UPlug, AnUnwiredAudioInputHasNoBlockWhateverItsMemoryHeld)
+{
+    EngineHarness h;
+    auto* owner = h.Add(new P());
+    UPlug* original = owner->GetPlug(P::PN_IN);
+    alignas(UPlug) unsigned char memory[3][sizeof(UPlug)];
+    for (auto& m : memory) std::fill(std::begin(m), std::end(m), static_cast<unsigned char>(0xA5));
+    UPlug* plugs[] = {new (memory[0]) UPlug(owner, DR_IN, DT_FSAMPLE), new (memory[1]) UPlug(owner, *original),
+                      new (memory[2]) UPlug(owner, PinDescription{u"In", DR_IN, DT_FSAMPLE})};
+    for (UPlug* plug : plugs) {
+        plug->CreateBuffer();
+        EXPECT_EQ(plug->GetSampleBlock(), nullptr);
+        EXPECT_EQ(plug->GetSamplePointer(), nullptr);
+        plug->~UPlug();
+    }
+}

@@ -39,32 +39,72 @@ struct StealCase {
     const char* name;
     const char16_t* mode;
     int polyphony, reserve;
-    std::vector<Midi> blocks;   // one host block each
+    std::vector<Midi> blocks;  // one host block each
     std::vector<std::string> sounding;
-    std::vector<int> waiting;   // keys with a pending note
+    std::vector<int> waiting;  // keys with a pending note
 };
 
 TEST(VoiceAllocation, StealModesAndTheLimit)
 {
     const std::vector<StealCase> cases = {
         {"soft steal retriggers the same voice", u"0", 6, 3, {{R::On(60)}, {R::On(60)}}, {"60 on"}, {}},
-        {"hard steal ends the old voice, another starts", u"1", 6, 3, {{R::On(60)}, {R::On(60)}},
-         {"60 end", "60 on"}, {}},
-        {"overlap keeps both, the old one with its gate down", u"2", 6, 3, {{R::On(60)}, {R::On(60)}},
-         {"60 on", "60 rel"}, {}},
+        {"hard steal ends the old voice, another starts",
+         u"1",
+         6,
+         3,
+         {{R::On(60)}, {R::On(60)}},
+         {"60 end", "60 on"},
+         {}},
+        {"overlap keeps both, the old one with its gate down",
+         u"2",
+         6,
+         3,
+         {{R::On(60)}, {R::On(60)}},
+         {"60 on", "60 rel"},
+         {}},
         {"mode 3 behaves as hard steal", u"3", 6, 3, {{R::On(60)}, {R::On(60)}}, {"60 end", "60 on"}, {}},
-        {"at the limit the oldest started voice is stolen, the new note starts at once", u"1", 2, 1,
-         {{R::On(60)}, {R::On(62)}, {R::On(64)}}, {"60 end", "62 on", "64 on"}, {}},
-        {"the earliest released voice goes before the earliest started", u"1", 2, 1,
-         {{R::On(60)}, {R::On(62)}, {R::Off(62), R::On(64, 100, 1)}}, {"60 on", "62 end", "64 on"}, {}},
-        {"reserve 0: the victim is stolen and the note waits", u"1", 2, 0,
-         {{R::On(60)}, {R::On(62)}, {R::On(64)}}, {"60 end", "62 on"}, {64}},
-        {"all counted voices started at this sample: the note waits beside a free voice", u"1", 2, 1,
-         {{R::On(60), R::On(62), R::On(64)}}, {"60 on", "62 on"}, {64}},
-        {"a note-off for a waiting key only drops the waiting note", u"1", 2, 0,
-         {{R::On(60)}, {R::On(62)}, {R::On(64), R::Off(64, 1)}}, {"60 end", "62 on"}, {}},
-        {"all notes off releases every voice", u"1", 6, 3,
-         {{R::On(60), R::On(64)}, {R::Cc(123, 0)}}, {"60 rel", "64 rel"}, {}},
+        {"at the limit the oldest started voice is stolen, the new note starts at once",
+         u"1",
+         2,
+         1,
+         {{R::On(60)}, {R::On(62)}, {R::On(64)}},
+         {"60 end", "62 on", "64 on"},
+         {}},
+        {"the earliest released voice goes before the earliest started",
+         u"1",
+         2,
+         1,
+         {{R::On(60)}, {R::On(62)}, {R::Off(62), R::On(64, 100, 1)}},
+         {"60 on", "62 end", "64 on"},
+         {}},
+        {"reserve 0: the victim is stolen and the note waits",
+         u"1",
+         2,
+         0,
+         {{R::On(60)}, {R::On(62)}, {R::On(64)}},
+         {"60 end", "62 on"},
+         {64}},
+        {"all counted voices started at this sample: the note waits beside a free voice",
+         u"1",
+         2,
+         1,
+         {{R::On(60), R::On(62), R::On(64)}},
+         {"60 on", "62 on"},
+         {64}},
+        {"a note-off for a waiting key only drops the waiting note",
+         u"1",
+         2,
+         0,
+         {{R::On(60)}, {R::On(62)}, {R::On(64), R::Off(64, 1)}},
+         {"60 end", "62 on"},
+         {}},
+        {"all notes off releases every voice",
+         u"1",
+         6,
+         3,
+         {{R::On(60), R::On(64)}, {R::Cc(123, 0)}},
+         {"60 rel", "64 rel"},
+         {}},
     };
     for (const StealCase& c : cases) {
         R rig(c.polyphony, c.reserve);
@@ -101,7 +141,7 @@ TEST(VoiceAllocation, SeventhHeldNoteOfTheDefaultsStealsTheOldestAndStartsAtOnce
 // the voice moves to another key without its gate falling.
 struct MonoStep {
     Midi midi;
-    int key;   // -1: silent
+    int key;  // -1: silent
     bool glide = false;
 };
 struct MonoCase {
@@ -113,16 +153,29 @@ struct MonoCase {
 TEST(VoiceAllocation, MonoNotePriorities)
 {
     const std::vector<MonoCase> cases = {
-        {"low: a higher key waits behind the held one, then takes over without a note-off", u"1",
+        {"low: a higher key waits behind the held one, then takes over without a note-off",
+         u"1",
          {{{R::On(60)}, 60}, {{R::On(64)}, 60}, {{R::Off(60)}, 64, true}, {{R::Off(64)}, -1}}},
-        {"low: a lower key takes over at once and hands back on release", u"1",
+        {"low: a lower key takes over at once and hands back on release",
+         u"1",
          {{{R::On(64)}, 64}, {{R::On(60)}, 60, true}, {{R::Off(60)}, 64, true}, {{R::Off(64)}, -1}}},
-        {"high: the highest held key sounds", u"2",
-         {{{R::On(60)}, 60}, {{R::On(64)}, 64, true}, {{R::On(62)}, 64}, {{R::Off(64)}, 62, true}, {{R::Off(62)}, 60, true}}},
-        {"last: releasing the newest returns to the one before", u"3",
-         {{{R::On(60)}, 60}, {{R::On(62)}, 62, true}, {{R::On(64)}, 64, true}, {{R::Off(64)}, 62, true},
-          {{R::Off(60)}, 62}, {{R::Off(62)}, -1}}},
-        {"off: the newest key sounds and nothing returns", u"0",
+        {"high: the highest held key sounds",
+         u"2",
+         {{{R::On(60)}, 60},
+          {{R::On(64)}, 64, true},
+          {{R::On(62)}, 64},
+          {{R::Off(64)}, 62, true},
+          {{R::Off(62)}, 60, true}}},
+        {"last: releasing the newest returns to the one before",
+         u"3",
+         {{{R::On(60)}, 60},
+          {{R::On(62)}, 62, true},
+          {{R::On(64)}, 64, true},
+          {{R::Off(64)}, 62, true},
+          {{R::Off(60)}, 62},
+          {{R::Off(62)}, -1}}},
+        {"off: the newest key sounds and nothing returns",
+         u"0",
          {{{R::On(60)}, 60}, {{R::On(64)}, 64, true}, {{R::Off(64)}, -1}}},
     };
     for (const MonoCase& c : cases) {

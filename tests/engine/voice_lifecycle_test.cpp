@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "testkit/VoiceTestModules.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -91,7 +93,7 @@ TEST(VoiceLifecycle, MonitorDeactivatesAtTheEndOfARunThenSuspendsABlockLater)
     rig.Block({R::On(60)});
     const int v = VoicePlaying(rig, 60);
     ASSERT_GE(v, 0);
-    rig.Idle(6);   // held: nothing retires it, though its output is static
+    rig.Idle(6);  // held: nothing retires it, though its output is static
     EXPECT_EQ(rig.GetVoice(v)->state, VOICE_ACTIVE);
     rig.Block({R::Off(60, 10)});
     const uint32_t release = rig.GetVoice(v)->release_time;
@@ -151,7 +153,7 @@ TEST(VoiceLifecycle, KeysOutsideTheMidiRangeAreRefused)
         EXPECT_EQ(list.NoteOn(10, key, 100, VA_HARD_STEAL, -1), nullptr) << key;
         list.KeyUp(10, key, 0.5f, true, NP_LAST);
         list.KeyUp(10, key, 0.5f, false, NP_OFF);
-        if (key != -1) {   // -1 is "all notes off"
+        if (key != -1) {  // -1 is "all notes off"
             EXPECT_EQ(list.NoteOff(10, key), -1) << key;
         }
         list.ReleaseKey(10, key, MonoMode(NP_LOW));
@@ -169,14 +171,14 @@ TEST(VoiceLifecycle, WaitingNotesAreNeverPostedBeforeTheReceiversClock)
     VoiceList list;
     list.SetPolyphony(1);
     list.SetPolyphonyReserve(0);
-    auto* source = new ug_notesource();
+    auto* source = new ug_test_notesource();
     list.AddModuleToLastVoice(source);
     ASSERT_EQ(list.GetVoice(0)->note_source, source);
     ASSERT_NE(list.NoteOn(100, 60, 90, VA_HARD_STEAL, -1), nullptr);
-    ASSERT_EQ(list.NoteOn(100, 62, 90, VA_HARD_STEAL, -1), nullptr);   // all started now: waits
+    ASSERT_EQ(list.NoteOn(100, 62, 90, VA_HARD_STEAL, -1), nullptr);  // all started now: waits
     ASSERT_NE(list.PendingVelocity(62), 0);
     source->ClearEvents();
-    source->sample_clock = 5000;   // the note source ran on past the suspension
+    source->sample_clock = 5000;  // the note source ran on past the suspension
     list.PostPendingNotes(1000);
     ASSERT_NE(source->TailEvent(), nullptr);
     EXPECT_EQ(source->TailEvent()->event_type, UET_DEFERRED_ACTION);
@@ -190,13 +192,16 @@ TEST(VoiceLifecycle, WaitingNotesAreNeverPostedBeforeTheReceiversClock)
 
 TEST(VoiceLifecycle, PortamentoTooShortForOneSampleIsNoSlide)
 {
-    struct Case { float x; double samples; };
+    struct Case {
+        float x;
+        double samples;
+    };
     const Case cases[] = {
         {0.5f, 44100.0 * std::exp2(5.0 - 26.0 / 3.0)},
         {0.0f, 44100.0 * std::exp2(-26.0 / 3.0)},
         {-0.6f, 44100.0 * std::exp2(-6.0 - 26.0 / 3.0)},
-        {-0.7f, 0.0},   // 0.84 samples
-        {-1.0f, 0.0},   // below 10 us
+        {-0.7f, 0.0},  // 0.84 samples
+        {-1.0f, 0.0},  // below 10 us
         {-1e30f, 0.0},
         {std::numeric_limits<float>::quiet_NaN(), 0.0},
     };
@@ -221,14 +226,14 @@ TEST(VoiceLifecycle, LegatoPortamentoSlidesThePitch)
     R rig(6, 3);
     rig.Set(CV::PN_MONO_MODE, u"1");
     rig.Set(CV::PN_RETRIGGER, u"0");
-    rig.Set(CV::PN_PORTAMENTO, u"5");   // about 79 ms
+    rig.Set(CV::PN_PORTAMENTO, u"5");  // about 79 ms
     rig.Start();
     rig.Block({R::On(60)});
     std::vector<float> out = rig.Block({R::On(72)});
     EXPECT_GT(out.back(), R::PitchOf(60));
     EXPECT_LT(out.back(), R::PitchOf(72));
     EXPECT_TRUE(std::is_sorted(out.begin(), out.end()));
-    rig.Idle(60);   // > 79 ms
+    rig.Idle(60);  // > 79 ms
     EXPECT_FLOAT_EQ(rig.Block().back(), R::PitchOf(72));
 }
 
@@ -238,14 +243,14 @@ TEST(VoiceLifecycle, ReleaseTimesOrderAcrossTheClockWrapAndNeverReadAsHeld)
 {
     Voice v(0);
     v.Start(0x7FFFFF00u, 60);
-    v.MarkReleased(0x7FFFFFFFu);   // the very value that reads "held" elsewhere
+    v.MarkReleased(0x7FFFFFFFu);  // the very value that reads "held" elsewhere
     EXPECT_FALSE(v.IsHeld());
     EXPECT_TRUE(v.SoundingAt(0x7FFFFFFFu + 3, 3));
     EXPECT_FALSE(v.SoundingAt(0x7FFFFFFFu + 4, 3));
     v.MarkReleased(0xFFFFFFFEu);
     EXPECT_TRUE(v.SoundingAt(1, 3));
     EXPECT_FALSE(v.SoundingAt(2, 3));
-    v.MarkReleased(0);   // released at the wrap: not a free voice
+    v.MarkReleased(0);  // released at the wrap: not a free voice
     EXPECT_FALSE(v.IsUnused());
 
     // At the limit the voice released before the wrap is the older one.

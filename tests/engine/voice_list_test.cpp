@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/VoiceList.h"
+#include "engine/ug_module.h"
 #include "engine/ug_notesource.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
@@ -29,7 +30,7 @@ TEST(VoiceList, MonoKeyUpKeepsTheLastKeySoLaterNotesAreLegato)
     list.NoteOn(10, 60, 100, mono, -1);
     list.KeyUp(20, 60, 0.5f, true, NP_LAST);
     list.NoteOn(30, 62, 100, mono, -1);
-    list.ReleaseKey(40, 62, mono);   // the parameter layer's release clears it
+    list.ReleaseKey(40, 62, mono);  // the parameter layer's release clears it
     list.NoteOn(50, 64, 100, mono, -1);
     EXPECT_EQ(Retriggers(rec), (std::vector<float>{1.0f, 0.0f, 1.0f}));
 }
@@ -37,7 +38,7 @@ TEST(VoiceList, MonoKeyUpKeepsTheLastKeySoLaterNotesAreLegato)
 TEST(VoiceList, ReleaseKeyInMonoModeRestartsTheHeldKeyWithoutANoteEvent)
 {
     VoiceList list;
-    auto* source = new ug_notesource();
+    auto* source = new ug_test_notesource();
     list.AddModuleToLastVoice(source);
     VoiceValueRecorder rec;
     list.SetObserver(&rec);
@@ -64,15 +65,23 @@ TEST(VoiceList, PublishedValuesOfStartStealAndKill)
     Voice* a = list.NoteOn(10, 60, 100, VA_HARD_STEAL, -1);
     ASSERT_NE(a, nullptr);
     const int va = a->voice_number;
-    Voice* b = list.NoteOn(20, 62, 100, VA_HARD_STEAL, -1);   // at the limit: a is stolen
+    Voice* b = list.NoteOn(20, 62, 100, VA_HARD_STEAL, -1);  // at the limit: a is stolen
     ASSERT_NE(b, nullptr);
     const int vb = b->voice_number;
     list.KillNote(30, 62);
     EXPECT_EQ(rec.log, (std::vector<E>{
-                           {'s', 10, 60, 1.0f}, {'a', 10, va, 1.0f}, {'i', 10, va, 60.0f}, {'g', 10, va, 1.0f},
-                           {'a', 20, va, 0.0f}, {'g', 20, va, 0.0f},
-                           {'s', 20, 62, 1.0f}, {'a', 20, vb, 1.0f}, {'i', 20, vb, 62.0f}, {'g', 20, vb, 1.0f},
-                           {'a', 30, vb, 0.0f}, {'g', 30, vb, 0.0f},
+                           {'s', 10, 60, 1.0f},
+                           {'a', 10, va, 1.0f},
+                           {'i', 10, va, 60.0f},
+                           {'g', 10, va, 1.0f},
+                           {'a', 20, va, 0.0f},
+                           {'g', 20, va, 0.0f},
+                           {'s', 20, 62, 1.0f},
+                           {'a', 20, vb, 1.0f},
+                           {'i', 20, vb, 62.0f},
+                           {'g', 20, vb, 1.0f},
+                           {'a', 30, vb, 0.0f},
+                           {'g', 30, vb, 0.0f},
                        }));
     EXPECT_EQ(a->state, VOICE_ENDING);
     EXPECT_EQ(b->state, VOICE_ENDING);
@@ -94,9 +103,10 @@ TEST(VoiceList, HardStealOfANoteStartedThisSamplePublishesOneSampleLater)
 }
 
 // A drum trigger that puts the probes into trigger groups 1 and 3.
-class GroupingTrigger : public ug_notesource {
+class GroupingTrigger : public ug_module<GroupingTrigger, ug_notesource> {
 public:
-    ug_base* Create() override { return new GroupingTrigger(); }
+    static constexpr const char* kClassName = "GroupingTrigger";
+    static constexpr auto Pins() { return BasePins<GroupingTrigger>(); }
     bool IsDrumTrigger() const override { return true; }
     void AssignTriggerGroups() override
     {
@@ -149,7 +159,7 @@ TEST(VoiceList, PinValueForAKeyReachesTheCopyInThatKeysVoice)
     Voice* second = list.AppendVoice();
     auto* p0 = new ug_test_probe();
     auto* p1 = new ug_test_probe();
-    p0->handle = p1->handle = -30;   // a copy shares its original's handle
+    p0->handle = p1->handle = -30;  // a copy shares its original's handle
     list.GetVoice(0)->AddModule(p0);
     second->AddModule(p1);
     Voice* v = list.NoteOn(10, 64, 100, VA_HARD_STEAL, -1);
@@ -158,7 +168,7 @@ TEST(VoiceList, PinValueForAKeyReachesTheCopyInThatKeysVoice)
     ug_test_probe* other = v == second ? p0 : p1;
     const float value = 0.75f;
     list.QueueVoicePinEvent(20, -30, ug_test_probe::PN_VALUE, 64, 4, &value);
-    list.QueueVoicePinEvent(20, -30, ug_test_probe::PN_VALUE, 65, 4, &value);   // no voice plays 65
+    list.QueueVoicePinEvent(20, -30, ug_test_probe::PN_VALUE, 65, 4, &value);  // no voice plays 65
     ASSERT_EQ(target->EventCount(), 1);
     EXPECT_EQ(target->HeadEvent()->event_type, UET_EVENT_SETPIN);
     EXPECT_EQ(target->HeadEvent()->parm1, ug_test_probe::PN_VALUE);

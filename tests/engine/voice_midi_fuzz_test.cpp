@@ -76,7 +76,9 @@ TEST(VoiceMidiFuzz, RandomHostMidiInEverySettingEndsSilent)
         {"hard steal without reserve", 2, 0, {{CV::PN_POLY_MODE, u"1"}}},
         {"one voice", 1, 0, {}},
         {"mono off", 6, 3, {{CV::PN_MONO_MODE, u"1"}, {CV::PN_PRIORITY, u"0"}}},
-        {"mono low legato with glide", 6, 3,
+        {"mono low legato with glide",
+         6,
+         3,
          {{CV::PN_MONO_MODE, u"1"}, {CV::PN_PRIORITY, u"1"}, {CV::PN_RETRIGGER, u"0"}, {CV::PN_PORTAMENTO, u"3"}}},
         {"mono high", 6, 3, {{CV::PN_MONO_MODE, u"1"}, {CV::PN_PRIORITY, u"2"}}},
         {"mono last legato", 6, 3, {{CV::PN_MONO_MODE, u"1"}, {CV::PN_PRIORITY, u"3"}, {CV::PN_RETRIGGER, u"0"}}},
@@ -94,7 +96,8 @@ TEST(VoiceMidiFuzz, RandomHostMidiInEverySettingEndsSilent)
             std::vector<HostMidiMessage> midi;
             for (int n = static_cast<int>(random() % 7); n > 0; --n) midi.push_back(RandomMessage(random, frames));
             const std::vector<float> out = rig.Block(midi, frames);
-            for (size_t i = 0; i < out.size(); ++i) ASSERT_TRUE(std::isfinite(out[i])) << "block " << block << " @" << i;
+            for (size_t i = 0; i < out.size(); ++i)
+                ASSERT_TRUE(std::isfinite(out[i])) << "block " << block << " @" << i;
             ASSERT_EQ(rig.VoiceCount(), voices) << block;
         }
         // Every key up, the pedal up, on every channel (the raw bytes may

@@ -116,7 +116,11 @@ TEST(VstIo, HostMidiKeepsItsOffsets)
 
 TEST(VstIo, ServicePeriodFollowsRateAndBlockSize)
 {
-    struct Case { float rate; int block; int period; };
+    struct Case {
+        float rate;
+        int block;
+        int period;
+    };
     const Case cases[] = {{48000.0f, 32, 480}, {8000.0f, 96, 96}, {44100.0f, 96, 384}, {0.0f, 64, 64}};
     for (const Case& c : cases) EXPECT_EQ(ug_vst_out::CalcServicePeriod(c.rate, c.block), c.period) << c.rate;
 }
@@ -139,7 +143,7 @@ TEST(VstIo, InputWithoutAudioPinsSleepsOutputStillServices)
 
 }  // namespace
 
-#include "modules/utility/ug_adder2.h"
+#include "engine/ug_adder2.h"
 
 namespace {
 
@@ -156,15 +160,15 @@ TEST(VstIo, StreamingPlusConstantIndependentOfHostBlockSize)
         auto* out = h.AddVstOut(1);
         auto* g = h.Add(new ug_test_gain(0.5f));
         auto* c = h.Add(new ug_test_gain(1.0f));
-        h.SetValue(c, ug_test_gain::PN_IN, u"1");   // 0.1 in engine units
+        h.SetValue(c, ug_test_gain::PN_IN, u"1");  // 0.1 in engine units
         h.Connect(in, ug_vst_in::PN_FIRST_AUDIO, g, ug_test_gain::PN_IN);
         h.Connect(g, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);
-        h.Connect(c, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);   // an adder joins them
+        h.Connect(c, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);  // an adder joins them
         h.Start();
         const AudioChannels o = h.Run(input, 1, sizes);
         for (size_t i = 0; i < input[0].size(); ++i)
             ASSERT_EQ(o[0][i], 0.1f + input[0][i] * 0.5f) << "block " << sizes[0] << " at " << i;
-        EXPECT_TRUE(c->IsIdle());   // the constant branch sleeps
+        EXPECT_TRUE(c->IsIdle());  // the constant branch sleeps
     }
 }
 

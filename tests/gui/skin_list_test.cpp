@@ -1,4 +1,4 @@
-#include "gui/SkinList.h"
+#include "document/SkinList.h"
 
 #include "document/ProjectFileVersion.h"
 #include "platform/mfc/CException.h"

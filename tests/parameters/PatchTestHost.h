@@ -8,8 +8,8 @@
 #include "engine/interThreadQueUser.h"
 #include "engine/my_input_stream.h"
 #include "parameters/CPatchManager.h"
-#include "parameters/PatchParameter_base.h"
 #include "parameters/PatchManagerServices.h"
+#include "parameters/PatchParameter_base.h"
 
 #include <cstdint>
 #include <cstring>
@@ -34,7 +34,8 @@ public:
     int32_t GetNumPrograms() override { return programs; }
     void SetPluginCurrentProgram(int32_t program) override { pluginProgram = program; }
     void RequestHostRefresh() override { ++refreshes; }
-    void OnPatchParameterChanged(PatchParameter_base* parameter, int32_t index, float value) override
+    void OnPatchParameterChanged(PatchParameter_base* parameter, int32_t index, float value,
+                                 ParameterChangeOrigin) override
     {
         hostChanges.push_back({index, value});
         quietChanges.push_back(parameter->IsQuietToHost());
@@ -92,8 +93,7 @@ public:
         int32_t handle, field, voice;
         std::vector<uint8_t> data;
     };
-    void OnParameterFieldChanged(int32_t handle, int32_t field, int32_t voice, const void* data,
-                                 int32_t size) override
+    void OnParameterFieldChanged(int32_t handle, int32_t field, int32_t voice, const void* data, int32_t size) override
     {
         const auto* p = static_cast<const uint8_t*>(data);
         changes.push_back({handle, field, voice, p ? std::vector<uint8_t>(p, p + size) : std::vector<uint8_t>{}});
@@ -101,8 +101,7 @@ public:
     int Count(int32_t field) const
     {
         int n = 0;
-        for (const Change& c : changes)
-            n += c.field == field;
+        for (const Change& c : changes) n += c.field == field;
         return n;
     }
     std::vector<Change> changes;

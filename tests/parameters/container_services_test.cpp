@@ -1,9 +1,9 @@
 #include "document/CContainer.h"
 #include "document/CUG.h"
+#include "document/CVarnolaDocBase.h"
 #include "document/UniqueSnowflakeMap.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter.h"
-#include "shell/CVarnolaDocBase.h"
 #include "testkit/ProjectBuilder.h"
 
 #include <gtest/gtest.h>
@@ -36,14 +36,14 @@ TEST(ContainerPatchServices, ManagerUsesTheDocumentAndTheModuleTree)
 
 }  // namespace
 
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/ModuleTypeFlags.h"
 #include "registry/RegistrationRecords.h"
 
 namespace {
 
-const PinDescriptionRecord kKnobPins[] = {
+const PinDescription kKnobPins[] = {
     {u"Out", DR_OUT, DT_FSAMPLE, u"", u"", 0, u""},
     {u"Knob", DR_IN, DT_FLOAT, u"2.5", u"", IO_PATCH_STORE, u""},
 };
@@ -52,10 +52,9 @@ void RegisterKnob()
 {
     vn::testkit::RegisterTestModuleTypes();
     ModuleRegistry& registry = ModuleRegistry::Instance();
-    const ModuleRegistration record{0, "Patch Test Knob", 0, 0, &CUG::CreateInstance, nullptr, MI_STRUCTURE_VIEW,
-                                    kKnobPins, 2};
-    if (!registry.IsRegistered(record.id))
-        registry.RegisterModuleRecord(record);
+    const ModuleRegistration record{0,       "Patch Test Knob", 0,         0, &CUG::CreateInstance,
+                                    nullptr, MI_STRUCTURE_VIEW, kKnobPins, 2};
+    if (!registry.IsRegistered(record.id)) registry.RegisterModuleRecord(record);
 }
 
 TEST(ContainerPatchServices, StoredPinsBecomeParametersThatSurviveTheProject)

@@ -8,15 +8,16 @@
 #include "document/CUG.h"
 #include "engine/FourCharCode.h"
 #include "engine/interThreadQue.h"
+#include "engine/ug_module.h"
 #include "engine/ug_vst_in.h"
-#include "modules/utility/ug_patch_automator.h"
+#include "graph/DspPatchManagerBuild.h"
 #include "parameters/AutomationId.h"
 #include "parameters/CPatchManager.h"
-#include "parameters/DspPatchManagerBuild.h"
 #include "parameters/PatchManagerServices.h"
 #include "parameters/PatchParameter.h"
 #include "parameters/dsp_patch_manager.h"
 #include "parameters/dsp_patch_parameter_base.h"
+#include "parameters/ug_patch_automator.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
 #include "testkit/EngineHarness.h"
@@ -27,15 +28,17 @@ namespace {
 using vn::testkit::ProjectBuilder;
 
 // A module with one patch-stored float input; records each value it gets.
-class ug_stored_level : public ug_base {
+class ug_stored_level : public ug_module<ug_stored_level> {
 public:
-    static ug_base* CreateInstance() { return new ug_stored_level(); }
-    ug_base* Create() override { return new ug_stored_level(); }
-    void ListPins(PinList& pins) override
+    static constexpr const char* kClassName = "ug_stored_level";
+    static constexpr auto Pins()
     {
-        pins.push_back({u"Level", DR_IN, DT_FLOAT, u"2", u"", IO_PATCH_STORE, u"", &value});
+        return std::array{ModulePin<ug_stored_level>{
+            0,
+            {.name = u"Level", .datatype = DT_FLOAT, .default_text = u"2", .flags = IO_PATCH_STORE},
+            &ug_stored_level::value}};
     }
-    void OnPlugStateChange(uint32_t time, Connector*, int) override { got.push_back({time, value}); }
+    void OnPlugStateChange(uint32_t time, Connector*, int) noexcept override { got.push_back({time, value}); }
     float value = 0.0f;
     std::vector<std::pair<uint32_t, float>> got;
 };
@@ -76,7 +79,7 @@ TEST(DocumentPatch, DocumentParameterDrivesItsPinBothWays)
     auto* level = dynamic_cast<ug_stored_level*>(module->GetDspModule());
     ASSERT_NE(level, nullptr);
     auto* vst_in = h.AddVstIn(0);
-    h.AddVstOut(0);   // reads the engine's queues
+    h.AddVstOut(0);  // reads the engine's queues
     auto* automator = h.Add(new ug_patch_automator());
     h.Connect(vst_in, ug_vst_in::PN_MIDI_OUT, automator, ug_patch_automator::PN_MIDI_IN);
     std::unique_ptr<dsp_patch_manager> pm = CreateDspPatchManager(*gui, &h.Top());
@@ -93,7 +96,7 @@ TEST(DocumentPatch, DocumentParameterDrivesItsPinBothWays)
     auto block = [&](const std::vector<HostMidiMessage>& midi = {}) { h.ProcessBlock(in, out, 64, midi); };
     block();
     ASSERT_FALSE(level->got.empty());
-    EXPECT_EQ(level->value, 2.0f);   // the stored value, at open
+    EXPECT_EQ(level->value, 2.0f);  // the stored value, at open
 
     // GUI to pin.
     level->got.clear();

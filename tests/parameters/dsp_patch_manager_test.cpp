@@ -4,11 +4,11 @@
 #include <memory>
 #include <vector>
 
-#include "DspPatchRig.h"
 #include "PatchTestHost.h"
-#include "modules/utility/ug_patch_param_watcher.h"
 #include "parameters/PatchParameter.h"
+#include "parameters/ug_patch_param_watcher.h"
 #include "registry/ParameterDescriptionRecord.h"
+#include "testkit/DspPatchRig.h"
 
 #include <algorithm>
 #include <string>
@@ -23,7 +23,7 @@ std::vector<uint8_t> FloatPpc(uint8_t flag, int32_t patch, float value)
 
 struct DecodedPpc {
     uint8_t flag = 0;
-    std::vector<std::tuple<int32_t, int32_t, float>> entries;   // voice, patch, value
+    std::vector<std::tuple<int32_t, int32_t, float>> entries;  // voice, patch, value
     bool terminated = false;
 };
 
@@ -115,10 +115,11 @@ TEST(DspPatchParameter, DamagedGuiMessagesChangeNothing)
     rig.Start();
     rig.Block();
     const std::vector<std::vector<uint8_t>> damaged = {
-        {},                                             // empty
-        Bytes().U8(0).I32(0).data,                      // value missing
-        Bytes().U8(0).I32(0).I16(1).data,               // value cut short
-        FloatPpc(0, 128, 1.0f), FloatPpc(0, -1, 1.0f),  // program outside the rows
+        {},                                // empty
+        Bytes().U8(0).I32(0).data,         // value missing
+        Bytes().U8(0).I32(0).I16(1).data,  // value cut short
+        FloatPpc(0, 128, 1.0f),
+        FloatPpc(0, -1, 1.0f),  // program outside the rows
     };
     for (const auto& payload : damaged) rig.Post(500, "ppc", payload);
     rig.Post(500, "CCID", Bytes().I16(3).data);
@@ -146,7 +147,7 @@ TEST(DspPatchParameter, MidiControllerReportsOnceAfterCoalescing)
     ASSERT_EQ(ppc.size(), 1u);
     EXPECT_EQ(ppc[0].handle, 500);
     const DecodedPpc d = DecodeFloatPpc(ppc[0].payload);
-    EXPECT_EQ(d.flag, 0);   // made on the audio side
+    EXPECT_EQ(d.flag, 0);  // made on the audio side
     EXPECT_EQ(d.entries, (std::vector<std::tuple<int32_t, int32_t, float>>{{0, 0, 10.0f}}));
     EXPECT_TRUE(d.terminated);
     // Changes made on the audio side are not sent out again as MIDI.
@@ -166,7 +167,7 @@ TEST(DspPatchParameter, LearnBindsTheNextController)
     const int32_t cc20 = MakeAutomationId(AT_CONTROL_CHANGE, 20);
     EXPECT_FALSE(rig.pm.IsLearning());
     EXPECT_EQ(twin->GetAutomationId(), cc20);
-    EXPECT_EQ(DspPatchRig::Value(twin), 10.0f);   // the learning value itself applies
+    EXPECT_EQ(DspPatchRig::Value(twin), 10.0f);  // the learning value itself applies
     const auto lern = Of(rig.h.TakeGuiMessages(), MakeFourCC("lern"));
     ASSERT_EQ(lern.size(), 1u);
     EXPECT_EQ(lern[0].handle, 500);
@@ -181,7 +182,7 @@ TEST(DspPatchManager, ProgramChangeReappliesValuesAndSendsProgramChange)
 {
     DspPatchRig rig;
     auto* twin = rig.AddFloat(500, -1);
-    auto* fixed = rig.AddFloat(501, -1, 1, false);   // one value for every program
+    auto* fixed = rig.AddFloat(501, -1, 1, false);  // one value for every program
     const float v2 = 6.0f, v0 = 1.0f;
     twin->SetRowValue(0, 0, &v0, 4);
     twin->SetRowValue(0, 2, &v2, 4);
@@ -192,7 +193,7 @@ TEST(DspPatchManager, ProgramChangeReappliesValuesAndSendsProgramChange)
     rig.midi_out.clear();
     rig.probe->log.clear();
 
-    rig.Block({{5, {0xC0, 2}}, {6, {0xC0, 20}}});   // 20 is past the 16 programs
+    rig.Block({{5, {0xC0, 2}}, {6, {0xC0, 20}}});  // 20 is past the 16 programs
     EXPECT_EQ(rig.pm.current_patch, 2);
     EXPECT_EQ(rig.host.current, 2);
     EXPECT_EQ(rig.probe->value, v2);
@@ -209,7 +210,7 @@ TEST(DspPatchManager, ProgramChangeReappliesValuesAndSendsProgramChange)
 
     // Selecting the current program again does nothing.
     rig.midi_out.clear();
-    rig.Post(-1, "x", {});   // an unknown target is skipped
+    rig.Post(-1, "x", {});  // an unknown target is skipped
     rig.pm.SelectPatch(2);
     rig.Block();
     EXPECT_TRUE(rig.midi_out.empty());
@@ -232,7 +233,7 @@ TEST(DspPatchManager, WaitingTwinLeavesTheQueueWhenDestroyed)
     }
     twin->OnControllerValue(0, 0, 0.5f);
     ASSERT_TRUE(twin->IsQueued());
-    delete twin;   // leaves the manager and the queue's waiting list
+    delete twin;  // leaves the manager and the queue's waiting list
     EXPECT_TRUE(rig.pm.Parameters().empty());
     rig.Block();
     const auto all = rig.h.TakeGuiMessages();
@@ -263,8 +264,7 @@ TEST(DspPatchManager, PerVoiceValuesReachTheirVoices)
     EXPECT_EQ(DspPatchRig::Value(pitch, 0), 0.0f);
     rig.pm.OnControllerValue(0, MakeAutomationId(AT_VOICE_GATE, 9), 0.25f);
     rig.pm.OnControllerValue(0, MakeAutomationId(AT_VOICE_GATE, 9), 0.0f);
-    EXPECT_EQ(rig.voices.calls,
-              (std::vector<VoiceCall>{{'v', 5, 2.5f}, {'n', 9, 1.0f}, {'r', 9, 0.0f}}));
+    EXPECT_EQ(rig.voices.calls, (std::vector<VoiceCall>{{'v', 5, 2.5f}, {'n', 9, 1.0f}, {'r', 9, 0.0f}}));
 
     // Note on through MIDI: gate, pitch and velocity of key 60, in that order.
     rig.voices.calls.clear();
@@ -292,7 +292,7 @@ TEST(DspPatchManager, TriggerCountsOnlyVoiceStartsWithTheTrigger)
     rig.pm.StartVoice(0, 11, true);
     rig.pm.StartVoice(0, 12, true);
     EXPECT_EQ((std::vector<int>{count(10), count(11), count(12)}), (std::vector<int>{1, 2, 3}));
-    rig.pm.StartVoice(0, 200, true);   // no such key
+    rig.pm.StartVoice(0, 200, true);  // no such key
     EXPECT_EQ(rig.pm.trigger_counter, 3);
 }
 
@@ -306,15 +306,12 @@ TEST(DspPatchOrigins, EachOriginNoticesTheHostOnceAndNeverEchoes)
 {
     struct Case {
         const char* origin;
-        bool host_told;    // the host hears of the change from the GUI side
-        bool midi_sent;    // the change goes out as MIDI
+        bool host_told;  // the host hears of the change from the GUI side
+        bool midi_sent;  // the change goes out as MIDI
     };
     const std::vector<Case> cases = {
-        {"panel", true, true},
-        {"host on the GUI thread", false, true},
-        {"host on the audio thread", false, true},
-        {"MIDI", true, false},
-        {"module output", true, false},
+        {"panel", true, true}, {"host on the GUI thread", false, true}, {"host on the audio thread", false, true},
+        {"MIDI", true, false}, {"module output", true, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.origin);
@@ -386,7 +383,8 @@ TEST(DspPatchOrigins, EachOriginNoticesTheHostOnceAndNeverEchoes)
             rig.Flush();
             pump_to_gui();
         }
-        const int told = static_cast<int>(std::count(gui_host.quietChanges.begin(), gui_host.quietChanges.end(), false));
+        const int told =
+            static_cast<int>(std::count(gui_host.quietChanges.begin(), gui_host.quietChanges.end(), false));
         // (The GUI side tells the host once per field it announces.)
         EXPECT_EQ(told > 0, c.host_told);
         for (const auto& [index, value] : gui_host.hostChanges) EXPECT_NEAR(value, p->GetNormalized(), 1e-6f);

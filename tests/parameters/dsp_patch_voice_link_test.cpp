@@ -44,7 +44,7 @@ TEST(DspPatchVoiceLink, GateParametersPlayAndReleaseTheirKeys)
     rig.Poly(DSP_CODE_FLOAT, MakeAutomationId(AT_VOICE_GATE), true);
     auto* trigger = rig.Poly(DSP_CODE_INT, MakeAutomationId(AT_VOICE_TRIGGER), false);
     rig.pm.Open();
-    rig.pm.OnControllerValue(10, MakeAutomationId(AT_VOICE_GATE, 9), 0.25f);   // 2.5 of 0..10
+    rig.pm.OnControllerValue(10, MakeAutomationId(AT_VOICE_GATE, 9), 0.25f);  // 2.5 of 0..10
     Voice* v = rig.list.FindVoiceForNote(9);
     ASSERT_NE(v, nullptr);
     EXPECT_TRUE(v->IsHeld());

@@ -1,7 +1,7 @@
 #include "parameters/generic_parameter.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 #include <memory>
 
 #include "document/ParamWatcher.h"
@@ -14,9 +14,11 @@ namespace {
 class TestParameter : public generic_parameter {
 public:
     TestParameter(int datatype, const char16_t* value, const char16_t* list = u"")
-        : datatype_(datatype), value_(value), list_(list) {}
+        : datatype_(datatype), value_(value), list_(list)
+    {}
     CString GetValueText() override { return value_; }
-    void SetValueText(const CString& text) override {
+    void SetValueText(const CString& text) override
+    {
         value_ = text;
         ++writes;
         NotifyValueChanged();
@@ -33,12 +35,16 @@ private:
     CString value_, list_, label_;
 };
 
-std::string Utf8(const CString& s) { return vn::text::Utf16ToUtf8(s.view()); }
+std::string Utf8(const CString& s)
+{
+    return vn::text::Utf16ToUtf8(s.view());
+}
 
 class GenericParameter : public LocaleTest {};
 VN_INSTANTIATE_LOCALE_TESTS(GenericParameter);
 
-TEST_P(GenericParameter, NormalizedAndDisplayViewsByDatatype) {
+TEST_P(GenericParameter, NormalizedAndDisplayViewsByDatatype)
+{
     struct Case {
         int datatype;
         const char16_t* value;
@@ -68,7 +74,8 @@ TEST_P(GenericParameter, NormalizedAndDisplayViewsByDatatype) {
     }
 }
 
-TEST_P(GenericParameter, SetNormalizedWritesOnlyEnumerationsAndBools) {
+TEST_P(GenericParameter, SetNormalizedWritesOnlyEnumerationsAndBools)
+{
     struct Case {
         int datatype;
         const char16_t* list;
@@ -98,7 +105,8 @@ TEST_P(GenericParameter, SetNormalizedWritesOnlyEnumerationsAndBools) {
     EXPECT_EQ(empty.writes, 0);
 }
 
-TEST_P(GenericParameter, NormalizedToTextAndEnumBounds) {
+TEST_P(GenericParameter, NormalizedToTextAndEnumBounds)
+{
     TestParameter e(DT_ENUM, u"20", u"a=10,b=20,c=30,d=40");
     EXPECT_EQ(Utf8(e.NormalizedToText(1.0f)), "d");
     EXPECT_EQ(Utf8(e.NormalizedToText(0.5f)), "c");  // index 2, where SetNormalized takes 1
@@ -121,7 +129,8 @@ TEST_P(GenericParameter, NormalizedToTextAndEnumBounds) {
 
 // Counts what reaches it.
 struct Watcher : ParamWatcher {
-    void OnParameterValue() override {
+    void OnParameterValue() override
+    {
         ++values;
         if (GetParameter()) seen = GetParameter()->GetValueText();
     }
@@ -130,7 +139,8 @@ struct Watcher : ParamWatcher {
     CString seen;
 };
 
-TEST(ParamWatcher, ValueAndOtherChangesReachTheWatcher) {
+TEST(ParamWatcher, ValueAndOtherChangesReachTheWatcher)
+{
     TestParameter p(DT_INT, u"1");
     Watcher w;
     w.SetParameter(&p);
@@ -147,7 +157,8 @@ TEST(ParamWatcher, ValueAndOtherChangesReachTheWatcher) {
     EXPECT_EQ(w.values, 3);
 }
 
-TEST(ParamWatcher, DestroyedParameterSendsGoneToEveryWatcherAndIsForgotten) {
+TEST(ParamWatcher, DestroyedParameterSendsGoneToEveryWatcherAndIsForgotten)
+{
     auto p = std::make_unique<TestParameter>(DT_INT, u"1");
     Watcher a, b;
     a.SetParameter(p.get());
@@ -158,7 +169,8 @@ TEST(ParamWatcher, DestroyedParameterSendsGoneToEveryWatcherAndIsForgotten) {
     EXPECT_EQ(a.values, 1);
 }
 
-TEST(ParamWatcher, WatcherDestroyedFirstLeavesTheParameterClean) {
+TEST(ParamWatcher, WatcherDestroyedFirstLeavesTheParameterClean)
+{
     TestParameter p(DT_INT, u"1");
     {
         Watcher a;
@@ -170,7 +182,8 @@ TEST(ParamWatcher, WatcherDestroyedFirstLeavesTheParameterClean) {
     p.SetValueText(u"3");  // no watcher left to reach
 }
 
-TEST(ParamWatcher, SwitchingParametersSurvivesTheOldOnesDeath) {
+TEST(ParamWatcher, SwitchingParametersSurvivesTheOldOnesDeath)
+{
     auto first = std::make_unique<TestParameter>(DT_INT, u"1");
     TestParameter second(DT_INT, u"2");
     Watcher w;

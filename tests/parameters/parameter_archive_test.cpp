@@ -1,13 +1,13 @@
 #include "PatchTestHost.h"
 
 #include "document/CUG.h"
-#include "document/DocumentClasses.h"
 #include "document/ProjectFileVersion.h"
 #include "parameters/HostParameters.h"
 #include "parameters/PatchParameter.h"
-#include "registry/ParameterDescriptionRecord.h"
 #include "parameters/PersistanceRegistry.h"
 #include "platform/mfc/CArchive.h"
+#include "registry/ParameterDescriptionRecord.h"
+#include "shell/Startup.h"
 #include "testkit/ArchiveBytes.h"
 
 #include <gtest/gtest.h>
@@ -24,26 +24,18 @@ std::vector<uint8_t> FloatRecord(int32_t version, int32_t patches = 1, bool poly
 {
     Bytes b;
     b.I32(77);
-    if (version > 95310)
-        b.I16(0);  // owner pin: null object
-    if (version > 95390)
-        b.AStr(u"Cut");
-    if (version > 95400)
-        b.U8(ignore ? 1 : 0).I32(5);
-    if (version > 110999)
-        b.AStr(u"S");
-    if (version > 95600)
-        b.U8(1);
-    if (version < 111000)
-        return b.data;
-    if (version > 111359)
-        b.U8(1);
+    if (version > 95310) b.I16(0);  // owner pin: null object
+    if (version > 95390) b.AStr(u"Cut");
+    if (version > 95400) b.U8(ignore ? 1 : 0).I32(5);
+    if (version > 110999) b.AStr(u"S");
+    if (version > 95600) b.U8(1);
+    if (version < 111000) return b.data;
+    if (version > 111359) b.U8(1);
     b.AStr(u"").I32(9).I16(0).I32(3).U8(poly ? 1 : 0).U8(0);
     const int32_t rows = poly ? 128 : 1;
     b.I32(rows).I32(patches);
     for (int32_t v = 0; v < rows; ++v)
-        for (int32_t p = 0; p < patches; ++p)
-            b.I32(4).F32(static_cast<float>(v * 1000 + p) + 0.5f);
+        for (int32_t p = 0; p < patches; ++p) b.I32(4).F32(static_cast<float>(v * 1000 + p) + 0.5f);
     b.F32(-2.0f).F32(3.0f);
     return b.data;
 }
@@ -71,7 +63,7 @@ TEST(PatchParameterArchive, VersionGates)
         bool ordered;
     };
     const Case cases[] = {
-        {95310, u"", -1, u"", false, 77, -1, false},   {95320, u"", -1, u"", false, 77, -1, false},
+        {95310, u"", -1, u"", false, 77, -1, false},    {95320, u"", -1, u"", false, 77, -1, false},
         {95395, u"Cut", -1, u"", false, 77, -1, false}, {95500, u"Cut", 5, u"", false, 77, -1, false},
         {95700, u"Cut", 5, u"", true, 77, -1, false},   {110999, u"Cut", 5, u"", true, 77, -1, false},
         {111000, u"Cut", 5, u"S", true, 9, 3, false},   {111359, u"Cut", 5, u"S", true, 9, 3, false},
@@ -98,8 +90,7 @@ TEST(PatchParameterArchive, OnePatchGrowsTo128)
 {
     auto p = ReadFloat(FloatRecord(111000, 1), 111000);
     ASSERT_EQ(p->GetPatchCount(), 128);
-    for (int32_t patch : {0, 1, 64, 127})
-        EXPECT_EQ(p->GetValue(0, patch), 0.5f) << patch;
+    for (int32_t patch : {0, 1, 64, 127}) EXPECT_EQ(p->GetValue(0, patch), 0.5f) << patch;
     // Not for a parameter that ignores program changes, nor a polyphonic one.
     EXPECT_EQ(ReadFloat(FloatRecord(111000, 1, false, true), 111000)->GetPatchCount(), 1);
     auto poly = ReadFloat(FloatRecord(111000, 1, true), 111000);
@@ -122,9 +113,15 @@ TEST(PatchParameterArchive, StoredCountsBeyondCapacityRefused)
         int32_t rows, patches, size;
     };
     const Case cases[] = {
-        {"no rows", 0, 1, 4},          {"too many rows", 129, 1, 4},     {"no patches", 1, 0, 4},
-        {"too many patches", 1, 129, 4}, {"huge counts", 0x7FFFFFFF, 0x7FFFFFFF, 4}, {"negative rows", -1, 1, 4},
-        {"short value", 1, 1, 2},      {"negative size", 1, 1, -4},      {"huge size", 1, 1, 0x7FFFFFFF},
+        {"no rows", 0, 1, 4},
+        {"too many rows", 129, 1, 4},
+        {"no patches", 1, 0, 4},
+        {"too many patches", 1, 129, 4},
+        {"huge counts", 0x7FFFFFFF, 0x7FFFFFFF, 4},
+        {"negative rows", -1, 1, 4},
+        {"short value", 1, 1, 2},
+        {"negative size", 1, 1, -4},
+        {"huge size", 1, 1, 0x7FFFFFFF},
     };
     for (const Case& c : cases) {
         PatchParameter_float p;
@@ -180,8 +177,7 @@ std::vector<uint8_t> ManagerRecord(int32_t version, const std::function<void(Byt
             b.U8(0xAB);
     }
     b.I32(2).I32(4).AStr(u"Four").I32(4).AStr(u"Again");
-    if (version >= 95311)
-        parameters(b);
+    if (version >= 95311) parameters(b);
     return b.data;
 }
 
@@ -197,8 +193,7 @@ TEST(PatchManagerArchive, VersionGates)
 {
     auto boolRecord = [](Bytes& b, int32_t version) {
         b.I32(4).I32(55);  // code bool, handle
-        if (version > 95310)
-            b.I16(0);
+        if (version > 95310) b.I16(0);
     };
     {
         CPatchManager m;
@@ -210,14 +205,26 @@ TEST(PatchManagerArchive, VersionGates)
     }
     {
         CPatchManager m;
-        ReadManager(m, ManagerRecord(95320, [&](Bytes& b) { b.I32(1); boolRecord(b, 95320); }), 95320);
+        ReadManager(m,
+                    ManagerRecord(95320,
+                                  [&](Bytes& b) {
+                                      b.I32(1);
+                                      boolRecord(b, 95320);
+                                  }),
+                    95320);
         ASSERT_EQ(m.GetParameterCount(), 1);
         EXPECT_EQ(m.Parameters()[0]->GetHandle(), 55);
         EXPECT_EQ(m.Parameters()[0]->GetManager(), &m);
     }
     {
         CPatchManager m;
-        ReadManager(m, ManagerRecord(95330, [&](Bytes& b) { boolRecord(b, 95330); b.I32(-1); }), 95330);
+        ReadManager(m,
+                    ManagerRecord(95330,
+                                  [&](Bytes& b) {
+                                      boolRecord(b, 95330);
+                                      b.I32(-1);
+                                  }),
+                    95330);
         EXPECT_EQ(m.GetParameterCount(), 1);
     }
     {
@@ -261,7 +268,7 @@ TEST(PatchManagerArchive, StoreLoadRoundTrip)
     record.enumList = u"a,b,c";
     record.name = u"Wave";
     // The parameter's module is archived with it: a real document module.
-    RegisterDocumentClasses();
+    StartUpGlobals();
     CUG module;
     m.CreateParameter(&module, &record);
     m.GetHostParameter(CString(u"Program"), true);  // host parameters are never stored
@@ -289,8 +296,7 @@ TEST(PersistanceRegistry, CodesAndFirstFactoryKept)
     EXPECT_EQ(typed->GetName(), CString(u"Program"));
     EXPECT_EQ(typed->GetMetaData().GetMinimum(), 0);
     EXPECT_EQ(typed->GetMetaData().GetMaximum(), 127);
-    for (int32_t code : {5, -1, 2, 3, 7, 9, 11, 19, 29})
-        EXPECT_FALSE(GetPersistanceRegistry().CreateGui(code)) << code;
+    for (int32_t code : {5, -1, 2, 3, 7, 9, 11, 19, 29}) EXPECT_FALSE(GetPersistanceRegistry().CreateGui(code)) << code;
     PersistanceRegistry registry;
     registry.Register(6, std::make_unique<PersistanceRegister<PatchParameter_int, 6>>());
     EXPECT_NE(dynamic_cast<PatchParameter_float*>(registry.CreateGui(6).get()), nullptr);

@@ -5,8 +5,8 @@
 #include <map>
 #include <vector>
 
-#include "DspPatchRig.h"
 #include "platform/vst2/VstTimeInfo.h"
+#include "testkit/DspPatchRig.h"
 
 namespace {
 
@@ -26,7 +26,10 @@ struct Listeners {
     DspPatchRig& rig;
 };
 
-float V(const dsp_patch_parameter_base* t, int voice = 0) { return DspPatchRig::Value(t, voice); }
+float V(const dsp_patch_parameter_base* t, int voice = 0)
+{
+    return DspPatchRig::Value(t, voice);
+}
 
 using Midi = std::vector<HostMidiMessage>;
 
@@ -44,11 +47,11 @@ TEST(PatchAutomator, ControllersAndDataEntry)
     auto* pressure = l.Listen(MakeAutomationId(AT_CHANNEL_PRESSURE));
     rig.Start();
 
-    rig.Block({{0, {0xB0, 6, 64}}});   // data entry with nothing selected
+    rig.Block({{0, {0xB0, 6, 64}}});  // data entry with nothing selected
     EXPECT_EQ(V(cc6), 8192.0f / 16383.0f);
     rig.Block({{0, {0xB0, 7, 127}}, {1, {0xB0, 0, 127}}, {2, {0xB0, 32, 64}}, {3, {0xE0, 0, 64}}, {4, {0xD0, 127}}});
     EXPECT_EQ(V(cc7), 1.0f);
-    EXPECT_EQ(V(cc0), 1.0f);   // bank select is an ordinary controller
+    EXPECT_EQ(V(cc0), 1.0f);  // bank select is an ordinary controller
     EXPECT_EQ(V(cc32), 64.0f * 128.0f / 16256.0f);
     EXPECT_EQ(rig.pm.current_patch, 0);
     EXPECT_EQ(V(bend), 8192.0f / 16383.0f);
@@ -82,7 +85,7 @@ TEST(PatchAutomator, NotesBecomeVoiceValues)
     EXPECT_EQ(V(on, 60), 1.0f);
     EXPECT_EQ(V(touch, 60), 1.0f);
     EXPECT_EQ(V(gate, 61), 0.0f);
-    rig.Block({{0, {0x90, 60, 0}}});   // note-on with velocity 0 is a note-off
+    rig.Block({{0, {0x90, 60, 0}}});  // note-on with velocity 0 is a note-off
     EXPECT_EQ(V(gate, 60), 0.0f);
     EXPECT_EQ(V(off, 60), 0.0f);
     rig.Block({{0, {0x90, 62, 100}}, {5, {0x80, 62, 127}}});
@@ -119,14 +122,14 @@ TEST(PatchAutomator, DamagedMidiIsRefused)
     rig.Start();
     rig.voices.calls.clear();
     const std::vector<std::vector<uint8_t>> damaged = {
-        {0xF0, 0x41, 0xF7},                    // no data byte after the manufacturer
+        {0xF0, 0x41, 0xF7},  // no data byte after the manufacturer
         {0xF0, 0x41, 0x10, 0xF7},
-        {0xF0, 0x00, 0xF7},                    // extended manufacturer cut short
-        {0xF0, 0x7F, 0x00, 0x0A, 0xF7},        // key stop without its key
-        {0xF0, 0x7F, 0x00, 0x0A, 0, 0, 0x90, 0x78, 0xF7},   // key not a data byte
-        {0x90, 0x80, 0x7F},                    // key out of range
-        {0x90, 0x3C},                          // note without velocity
-        {0xB0, 0x01},                          // controller without value
+        {0xF0, 0x00, 0xF7},                                // extended manufacturer cut short
+        {0xF0, 0x7F, 0x00, 0x0A, 0xF7},                    // key stop without its key
+        {0xF0, 0x7F, 0x00, 0x0A, 0, 0, 0x90, 0x78, 0xF7},  // key not a data byte
+        {0x90, 0x80, 0x7F},                                // key out of range
+        {0x90, 0x3C},                                      // note without velocity
+        {0xB0, 0x01},                                      // controller without value
         {0xB0, 0x01, 0xFF},
     };
     for (const auto& bytes : damaged) rig.automator->OnMidiData(static_cast<int>(bytes.size()), bytes.data());
@@ -161,7 +164,7 @@ TEST(PatchAutomator, FirstStoppedBlockGivesTempoAndPlayState)
     auto* playing = l.Listen(MakeAutomationId(AT_TIME_TRANSPORT_PLAYING), false, 0.5f);
     rig.Start();
     rig.automator->UpdateTransport(Transport(120.0, 0.0, false));
-    EXPECT_EQ(V(bpm), 120.0f);   // beats per minute, not volts
+    EXPECT_EQ(V(bpm), 120.0f);  // beats per minute, not volts
     EXPECT_EQ(V(playing), 0.0f);
     EXPECT_EQ(rig.host.listeners, (std::vector<ug_patch_automator*>{rig.automator}));
 }
@@ -175,8 +178,8 @@ TEST(PatchAutomator, SongPositionTicksFollowTheHost)
     rig.Start();
     rig.Block();
     rig.probe->log.clear();
-    const double samples_per_quarter = 44100.0 * 60.0 / 120.0;   // 22050
-    const double start = 0.1;                                    // quarters
+    const double samples_per_quarter = 44100.0 * 60.0 / 120.0;  // 22050
+    const double start = 0.1;                                   // quarters
     const uint32_t t0 = rig.h.Master().Position();
     std::map<uint32_t, float> ticks;
     for (int b = 0; b < 300; ++b) {

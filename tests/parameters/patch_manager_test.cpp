@@ -98,7 +98,8 @@ TEST(PatchManager, ProgramNames)
     EXPECT_EQ(f.manager.GetProgramName(2), CString(u"Three"));
     EXPECT_EQ(static_cast<PatchParameter_host_ProgramName*>(name)->GetValue(), CString(u"Three"));
     f.host.programs = 2;
-    EXPECT_EQ(static_cast<PatchParameter_host_ProgramNamesList*>(list)->GetValue(), CString(u"1:Patch   1,2:Patch   2,"));
+    EXPECT_EQ(static_cast<PatchParameter_host_ProgramNamesList*>(list)->GetValue(),
+              CString(u"1:Patch   1,2:Patch   2,"));
 }
 
 TEST(PatchManager, CreateParameterFromRecord)
@@ -278,8 +279,7 @@ TEST(PatchManager, IteratorStaysInsideContainer)
     for (it->First();;) {
         bool done = false;
         it->IsDone(done);
-        if (done)
-            break;
+        if (done) break;
         IGuiHostParameter* p = nullptr;
         it->Current(p);
         seen.push_back(p);

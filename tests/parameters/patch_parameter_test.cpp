@@ -21,8 +21,8 @@ struct Fixture {
         manager.SetServices(&host);
         manager.RegisterClient(&client);
     }
-    PatchParameter_base* Make(int32_t datatype, int32_t flags = 0x1000000, int32_t id = 0,
-                              const char16_t* list = u"", const char16_t* def = u"0")
+    PatchParameter_base* Make(int32_t datatype, int32_t flags = 0x1000000, int32_t id = 0, const char16_t* list = u"",
+                              const char16_t* def = u"0")
     {
         ParameterDescriptionRecord record;
         record.parameterId = id;
@@ -246,10 +246,10 @@ TEST(PatchParameterFields, RawFieldsAndSizes)
         int32_t size;
     };
     const Case cases[] = {
-        {FT_VALUE, DT_FLOAT, 4},           {FT_MENU_SELECTION, DT_INT, 4}, {FT_IGNORE_PROGRAM_CHANGE, DT_BOOL, 1},
-        {FT_PRIVATE, DT_BOOL, 1},          {FT_AUTOMATION, DT_INT, 4},     {FT_NORMALIZED, DT_FLOAT, 4},
-        {FT_HOST_OWNED, DT_BOOL, 1},       {FT_RANGE_MINIMUM, DT_FLOAT, 4}, {FT_ENUM_LIST, -1, 0},
-        {FT_SHORT_NAME, DT_STRING, 12},    {FT_DEFAULT, DT_FLOAT, 4},
+        {FT_VALUE, DT_FLOAT, 4},        {FT_MENU_SELECTION, DT_INT, 4},  {FT_IGNORE_PROGRAM_CHANGE, DT_BOOL, 1},
+        {FT_PRIVATE, DT_BOOL, 1},       {FT_AUTOMATION, DT_INT, 4},      {FT_NORMALIZED, DT_FLOAT, 4},
+        {FT_HOST_OWNED, DT_BOOL, 1},    {FT_RANGE_MINIMUM, DT_FLOAT, 4}, {FT_ENUM_LIST, -1, 0},
+        {FT_SHORT_NAME, DT_STRING, 12}, {FT_DEFAULT, DT_FLOAT, 4},
     };
     for (const Case& c : cases) {
         int32_t type = 99, size = 99;
@@ -338,16 +338,23 @@ TEST(PatchParameterFields, CopyPatchSendsEachProgram)
 
 namespace {
 
-TEST(PatchParameterFields, NaNNormalizedIsBottomOfIntegerRanges)
+TEST(PatchParameterFields, NaNNormalizedChangesNothingAndOutOfRangeIsClamped)
 {
+    // The audio side follows the same rule (NormalizedValue.h).
     Fixture f;
     auto* i = static_cast<PatchParameter_int*>(f.Make(DT_INT, 0x1000000, 0));
     auto* e = static_cast<PatchParameter_enum*>(f.Make(DT_ENUM, 0x1000000, 1, u"a=4,b=5"));
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float above = 7.0f;
+    i->SetField(FT_NORMALIZED, &above, 4, 0, -1);
+    e->SetField(FT_NORMALIZED, &above, 4, 0, -1);
+    const int32_t top = i->GetValue();
+    EXPECT_EQ(i->GetNormalized(), 1.0f);
+    EXPECT_EQ(e->GetValue(), 5);
     i->SetField(FT_NORMALIZED, &nan, 4, 0, -1);
     e->SetField(FT_NORMALIZED, &nan, 4, 0, -1);
-    EXPECT_EQ(i->GetValue(), 0);
-    EXPECT_EQ(e->GetValue(), 4);
+    EXPECT_EQ(i->GetValue(), top);
+    EXPECT_EQ(e->GetValue(), 5);
     auto* program = f.manager.GetHostParameter(CString(u"Program"), true);
     program->SetNormalized(nan);
     EXPECT_EQ(f.manager.GetCurrentPatch(), 0);

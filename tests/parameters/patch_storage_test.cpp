@@ -10,8 +10,7 @@ namespace {
 
 std::unique_ptr<PatchStorageBase> MakeRow(bool variable, int32_t patches)
 {
-    if (variable)
-        return std::make_unique<PatchStorageVariableSize>(patches);
+    if (variable) return std::make_unique<PatchStorageVariableSize>(patches);
     return std::make_unique<PatchStorageFixedSize>(patches, 4);
 }
 
@@ -31,8 +30,7 @@ TEST_P(PatchStorageKinds, PatchOutsideRowChangesNothing)
 {
     auto row = MakeRow(GetParam(), 128);
     const int32_t v = 7;
-    for (int32_t patch : {128, -1, 1000000})
-        EXPECT_FALSE(row->SetValue(&v, 4, patch)) << patch;
+    for (int32_t patch : {128, -1, 1000000}) EXPECT_FALSE(row->SetValue(&v, 4, patch)) << patch;
     EXPECT_EQ(row->GetSize(128), 0);
     EXPECT_EQ(row->GetData(-1), nullptr);
 }

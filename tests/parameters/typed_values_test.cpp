@@ -199,10 +199,8 @@ TEST(TypedValues, RangeEndsFromRawBytes)
         float minimum, maximum;
     };
     const Case cases[] = {
-        {FT_RANGE_MINIMUM, &end, 4, true, 2.5f, 10.0f},
-        {FT_RANGE_MAXIMUM, &end, 4, true, 0.0f, 2.5f},
-        {FT_RANGE_MAXIMUM, &end, 3, false, 0.0f, 10.0f},
-        {FT_RANGE_MINIMUM, nullptr, 4, false, 0.0f, 10.0f},
+        {FT_RANGE_MINIMUM, &end, 4, true, 2.5f, 10.0f},  {FT_RANGE_MAXIMUM, &end, 4, true, 0.0f, 2.5f},
+        {FT_RANGE_MAXIMUM, &end, 3, false, 0.0f, 10.0f}, {FT_RANGE_MINIMUM, nullptr, 4, false, 0.0f, 10.0f},
         {FT_ENUM_LIST, &end, 4, false, 0.0f, 10.0f},
     };
     for (const Case& c : cases) {
@@ -245,8 +243,8 @@ TEST(ParameterFieldTypes, FixedDatatypesAndSizes)
         int32_t field, datatype, size;
     };
     const Case cases[] = {
-        {0, -1, -1}, {1, 1, -1}, {2, 1, -1}, {3, 1, -1}, {4, 8, 4},  {5, -1, -1}, {6, -1, -1},
-        {7, 1, -1},  {8, 1, 0},  {9, 4, 1},  {10, 4, 1}, {11, 8, 4}, {12, 1, -1}, {13, -1, -1},
+        {0, -1, -1}, {1, 1, -1}, {2, 1, -1}, {3, 1, -1},   {4, 8, 4},    {5, -1, -1}, {6, -1, -1},
+        {7, 1, -1},  {8, 1, 0},  {9, 4, 1},  {10, 4, 1},   {11, 8, 4},   {12, 1, -1}, {13, -1, -1},
         {14, 4, 1},  {15, 6, 4}, {16, 4, 1}, {17, -1, -1}, {-1, -1, -1},
     };
     for (const Case& c : cases) {

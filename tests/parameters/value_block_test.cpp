@@ -63,7 +63,8 @@ struct Patch {
         f->SetAutomationId(0x02000007);
         f->SetAutomationSysex(CString(u"F0 00 F7"));
         for (int32_t p = 0; p < 128; p += 7)
-            manager.SetProgramName(p, CString(u"Prog ") + CString(std::u16string(1, static_cast<char16_t>(u'A' + p % 26))));
+            manager.SetProgramName(
+                p, CString(u"Prog ") + CString(std::u16string(1, static_cast<char16_t>(u'A' + p % 26))));
         host.Drain();
     }
     // Everything a block can change, for comparing before and after.
@@ -79,8 +80,7 @@ struct Patch {
             }
             s.I32(p->GetAutomationId()).Units(p->GetAutomationSysex().view());
         }
-        for (int32_t p = 0; p < 128; ++p)
-            s.Units(manager.GetProgramName(p).view());
+        for (int32_t p = 0; p < 128; ++p) s.Units(manager.GetProgramName(p).view());
         return s.data;
     }
     std::vector<uint8_t> Save(bool preset)
@@ -116,18 +116,8 @@ TEST(PatchValueBlock, PresetGoldenBytes)
     f->SetValue(2.5f);
     manager.SetProgramName(3, CString(u"Lead"));
     const auto bytes = StoreBytes([&](CArchive& ar) { manager.SavePatchValueBlock(ar, true); });
-    const auto expected = Bytes()
-                              .I32(852174)
-                              .I32(1)
-                              .I32(1001)
-                              .I32(1)
-                              .AStr(u"Lead")
-                              .I32(6)
-                              .I32(1)
-                              .F32(2.5f)
-                              .I32(-1)
-                              .AStr(u"")
-                              .data;
+    const auto expected =
+        Bytes().I32(852174).I32(1).I32(1001).I32(1).AStr(u"Lead").I32(6).I32(1).F32(2.5f).I32(-1).AStr(u"").data;
     EXPECT_EQ(bytes, expected);
 }
 
@@ -138,8 +128,7 @@ TEST(PatchValueBlock, BankGoldenBytes)
     manager.SetServices(&host);
     auto* f = Add<PatchParameter_float>(manager, host, 1001, u"Cutoff", kModuleA);
     auto* g = Add<PatchParameter_int>(manager, host, 1002, u"Global", kModuleA, true);
-    for (int32_t p = 0; p < 128; ++p)
-        f->SetValue(static_cast<float>(p), 0, p);
+    for (int32_t p = 0; p < 128; ++p) f->SetValue(static_cast<float>(p), 0, p);
     g->SetValue(42);
     f->SetAutomationId(0x02000001);
     f->SetAutomationSysex(CString(u"ab"));
@@ -152,8 +141,7 @@ TEST(PatchValueBlock, BankGoldenBytes)
         expected.AStr(name.view());
     }
     expected.I32(6).I32(128);
-    for (int32_t p = 0; p < 128; ++p)
-        expected.F32(static_cast<float>(p));
+    for (int32_t p = 0; p < 128; ++p) expected.F32(static_cast<float>(p));
     expected.I32(0x02000001).AStr(u"ab");
     expected.I32(8).I32(1).I32(42).I32(-1).AStr(u"");  // patch-independent: one value even in a bank
     EXPECT_EQ(bytes, expected.data);
@@ -177,8 +165,7 @@ TEST(PatchValueBlock, RoundTripBankAndPreset)
     c.Load(bank, false);
     const auto messages = c.host.Drain();
     int bulk = 0;
-    for (const auto& m : messages)
-        bulk += m.id == MakeFourCC("ppc") && m.payload[0] == 1;
+    for (const auto& m : messages) bulk += m.id == MakeFourCC("ppc") && m.payload[0] == 1;
     EXPECT_GE(bulk, 128 * 6);
 
     a.manager.SetCurrentPatch(9);
@@ -204,28 +191,16 @@ TEST(PatchValueBlock, LoadedValuesAreQuietToTheHost)
     b.host.quietChanges.clear();
     ASSERT_TRUE(b.Load(block, true));
     ASSERT_FALSE(b.host.quietChanges.empty());
-    for (bool quiet : b.host.quietChanges)
-        EXPECT_TRUE(quiet);
+    for (bool quiet : b.host.quietChanges) EXPECT_TRUE(quiet);
     EXPECT_FALSE(b.f->IsQuietToHost());
 }
 
 TEST(PatchValueBlock, ShortBankRecordFillsEveryProgram)
 {
     Patch p;
-    const auto block = Bytes()
-                           .I32(852174)
-                           .I32(1)
-                           .I32(1001)
-                           .I32(0)
-                           .I32(6)
-                           .I32(1)
-                           .F32(3.0f)
-                           .I32(-1)
-                           .AStr(u"")
-                           .data;
+    const auto block = Bytes().I32(852174).I32(1).I32(1001).I32(0).I32(6).I32(1).F32(3.0f).I32(-1).AStr(u"").data;
     EXPECT_TRUE(p.Load(block, false));
-    for (int32_t patch : {0, 64, 127})
-        EXPECT_EQ(p.f->GetValue(0, patch), 3.0f);
+    for (int32_t patch : {0, 64, 127}) EXPECT_EQ(p.f->GetValue(0, patch), 3.0f);
 }
 
 TEST(PatchValueBlock, UnknownVersionChangesNothingSilently)
@@ -261,8 +236,16 @@ TEST(PatchValueBlock, MissingHandleSkippedAndCounted)
                            .I32(1001)
                            .I32(1)
                            .AStr(u"X")
-                           .I32(6).I32(1).F32(7.0f).I32(-1).AStr(u"")
-                           .I32(6).I32(1).F32(8.0f).I32(-1).AStr(u"")
+                           .I32(6)
+                           .I32(1)
+                           .F32(7.0f)
+                           .I32(-1)
+                           .AStr(u"")
+                           .I32(6)
+                           .I32(1)
+                           .F32(8.0f)
+                           .I32(-1)
+                           .AStr(u"")
                            .data;
     MessageCapture boxes;
     EXPECT_TRUE(p.Load(block, true));
@@ -285,8 +268,16 @@ TEST(PatchValueBlock, ForeignHandlesAreNotApplied)
                            .I32(1001)  // this manager's, but not stored
                            .I32(1)
                            .AStr(u"X")
-                           .I32(6).I32(1).F32(7.0f).I32(-1).AStr(u"")
-                           .I32(6).I32(1).F32(8.0f).I32(-1).AStr(u"")
+                           .I32(6)
+                           .I32(1)
+                           .F32(7.0f)
+                           .I32(-1)
+                           .AStr(u"")
+                           .I32(6)
+                           .I32(1)
+                           .F32(8.0f)
+                           .I32(-1)
+                           .AStr(u"")
                            .data;
     MessageCapture boxes;
     EXPECT_TRUE(p.Load(block, true));
@@ -307,13 +298,16 @@ TEST(PatchValueBlock, HostileBlocksRefusedWhole)
     };
     const Case cases[] = {
         {"unknown type code", header(1).I32(1001).I32(1).AStr(u"N").I32(5).I32(1).F32(1).I32(-1).AStr(u"").data, true},
-        {"audio-side type code", header(1).I32(1001).I32(1).AStr(u"N").I32(22).I32(1).F32(1).I32(-1).AStr(u"").data, true},
+        {"audio-side type code", header(1).I32(1001).I32(1).AStr(u"N").I32(22).I32(1).F32(1).I32(-1).AStr(u"").data,
+         true},
         {"host type code", header(1).I32(1001).I32(1).AStr(u"N").I32(25).I32(1).I32(1).I32(-1).AStr(u"").data, true},
         {"bank read as preset", header(0).I32(128).data, true},
         {"negative value count", header(1).I32(1001).I32(1).AStr(u"N").I32(6).I32(-1).I32(-1).AStr(u"").data, true},
         {"huge value count", header(1).I32(1001).I32(1).AStr(u"N").I32(6).I32(0x7FFFFFFF).F32(1).data, false},
-        {"preset with bank record", header(1).I32(1001).I32(1).AStr(u"N").I32(6).I32(2).F32(1).F32(2).I32(-1).AStr(u"").data, true},
-        {"negative blob size", header(1).I32(1005).I32(1).AStr(u"N").I32(10).I32(1).I32(-5).I32(-1).AStr(u"").data, true},
+        {"preset with bank record",
+         header(1).I32(1001).I32(1).AStr(u"N").I32(6).I32(2).F32(1).F32(2).I32(-1).AStr(u"").data, true},
+        {"negative blob size", header(1).I32(1005).I32(1).AStr(u"N").I32(10).I32(1).I32(-5).I32(-1).AStr(u"").data,
+         true},
         {"huge blob size", header(1).I32(1005).I32(1).AStr(u"N").I32(10).I32(1).I32(0x7FFFFFF0).U8(1).data, true},
         {"huge parameter count", header(0x7FFFFFFF).I32(1001).data, true},
         {"negative parameter count", header(-2).data, true},
@@ -367,9 +361,15 @@ TEST(PatchValueBlock, RandomMutationsNeverCrash)
         for (int k = 0; k < edits; ++k) {
             const size_t at = random() % mutated.size();
             switch (random() % 3) {
-            case 0: mutated[at] = static_cast<uint8_t>(random()); break;
-            case 1: mutated.resize(at + 1); break;
-            default: mutated.insert(mutated.begin() + static_cast<ptrdiff_t>(at), static_cast<uint8_t>(random())); break;
+            case 0:
+                mutated[at] = static_cast<uint8_t>(random());
+                break;
+            case 1:
+                mutated.resize(at + 1);
+                break;
+            default:
+                mutated.insert(mutated.begin() + static_cast<ptrdiff_t>(at), static_cast<uint8_t>(random()));
+                break;
             }
         }
         const auto before = b.State();
@@ -454,8 +454,8 @@ TEST(PatchValueBlockLegacy, NewEntriesOf852171And852172)
         Legacy p;
         Bytes block;
         block.I32(852171).I32(0).I32(2).I32(22).I32(21).I32(1).AStr(u"P");
-        block.I32(1).F32(6.5f);             // the float record: count, values
-        block.I32(1).I16(2);                // the enumeration: count, int16 values
+        block.I32(1).F32(6.5f);  // the float record: count, values
+        block.I32(1).I16(2);     // the enumeration: count, int16 values
         MessageCapture boxes;
         EXPECT_TRUE(p.Load(block.data, true));
         EXPECT_EQ(boxes.Count(), 0u);

@@ -1,6 +1,6 @@
-#include "parameters/has_features.h"
-#include "parameters/control_std.h"
 #include "parameters/variable.h"
+#include "parameters/control_std.h"
+#include "parameters/has_features.h"
 
 #include <gtest/gtest.h>
 
@@ -19,13 +19,11 @@ public:
     explicit LoggingControl(std::string name) : m_name(std::move(name)) {}
     void OnValueChanged() override
     {
-        if (g_log)
-            g_log->push_back(m_name + ".value");
+        if (g_log) g_log->push_back(m_name + ".value");
     }
     void OnConnected() override
     {
-        if (g_log)
-            g_log->push_back(m_name + ".connected");
+        if (g_log) g_log->push_back(m_name + ".connected");
     }
     std::string m_name;
 };
@@ -150,11 +148,9 @@ class LeavingControl : public control_std<int32_t, MetaData_none> {
 public:
     void OnValueChanged() override
     {
-        if (!armed)
-            return;
+        if (!armed) return;
         ++calls;
-        if (victim)
-            victim->Disconnect();
+        if (victim) victim->Disconnect();
         Disconnect();
         OnFeatureGone();
     }
@@ -189,8 +185,7 @@ public:
     void OnValueChanged() override
     {
         ++calls;
-        if (target && calls < 1000)
-            target->SetValue(this->GetValue(), nullptr);
+        if (target && calls < 1000) target->SetValue(this->GetValue(), nullptr);
     }
     variable<T, MetaData_none>* target = nullptr;
     int calls = 0;
@@ -233,8 +228,7 @@ class Owner : public has_features {
 public:
     bool GetFeature(int32_t index, FeatureInfo& info) override
     {
-        if (index > 1)
-            return false;
+        if (index > 1) return false;
         info.name = index == 0 ? u"Text" : u"Hint";
         info.control = index == 0 ? &text : &hint;
         return true;
@@ -287,8 +281,7 @@ class Destroyer : public control_std<int32_t, MetaData_none> {
 public:
     void OnValueChanged() override
     {
-        if (armed)
-            delete victim;
+        if (armed) delete victim;
     }
     variable<int32_t, MetaData_none>* victim = nullptr;
     bool armed = false;

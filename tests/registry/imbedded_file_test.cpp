@@ -63,8 +63,7 @@ TEST(EmbeddedFile, DamagedSizesAreArchiveErrors)
         {"one byte missing", FileRecord(u"a.vnm", 4, "abc"), CArchiveException::endOfFile},
         {"empty file", FileRecord(u"a.vnm", 0, ""), CArchiveException::none},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(Cause(c.bytes), c.cause) << c.what;
+    for (const Case& c : cases) EXPECT_EQ(Cause(c.bytes), c.cause) << c.what;
 }
 
 TEST(EmbeddedFile, EveryTruncationEndsInEndOfFile)

@@ -4,20 +4,21 @@
 
 #include "document/CContainer.h"
 #include "document/CUG.h"
-#include "document/DocumentClasses.h"
-#include "document/IPlug.h"
-#include "document/PinTypes.h"
+#include "document/DocumentCodes.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
+#include "registry/IPlug.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
+#include "shell/Startup.h"
 #include "testkit/ArchiveBytes.h"
 #include "testkit/MessageCapture.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;
 
-TEST(ModuleRegistry, DuplicateIdKeepsTheFirstRecordAndSaysSo) {
+TEST(ModuleRegistry, DuplicateIdKeepsTheFirstRecordAndSaysSo)
+{
     MessageCapture boxes;
     ModuleRegistry& registry = ModuleRegistry::Instance();
     auto* first = new Module_Info(CString(u"Dup Test"));
@@ -32,7 +33,8 @@ TEST(ModuleRegistry, DuplicateIdKeepsTheFirstRecordAndSaysSo) {
     EXPECT_EQ(boxes.Count(), 1u);
 }
 
-TEST(ModuleRegistry, CreateDocObjectMakesTheTypesDocumentClass) {
+TEST(ModuleRegistry, CreateDocObjectMakesTheTypesDocumentClass)
+{
     RegisterTestModuleTypes();
     ModuleRegistry& registry = ModuleRegistry::Instance();
     std::unique_ptr<CUG> osc(registry.CreateDocObject(u"Test Osc"));
@@ -44,7 +46,8 @@ TEST(ModuleRegistry, CreateDocObjectMakesTheTypesDocumentClass) {
     EXPECT_EQ(registry.CreateDocObject(u"No Such Module"), nullptr);
 }
 
-TEST(ModuleRegistry, BuiltInContainerMergesItsGuiAndRecordRegistrations) {
+TEST(ModuleRegistry, BuiltInContainerMergesItsGuiAndRecordRegistrations)
+{
     Module_Info* container = LookupModuleInfo(u"Container");
     ASSERT_NE(container, nullptr);
     EXPECT_EQ(container->GetFlags(), 0x183);
@@ -65,26 +68,32 @@ TEST(ModuleRegistry, BuiltInContainerMergesItsGuiAndRecordRegistrations) {
 }
 
 namespace {
-const PinDescriptionRecord kMergePins[] = {
+const PinDescription kMergePins[] = {
     {u"Value", DR_IN, DT_FLOAT, u"1", u"", IO_PATCH_STORE, u""},
-    {u"Label", DR_IN, DT_STRING, u"", u"", IO_PATCH_STORE, u"{FT_SHORT_NAME}"},
+    {.name = u"Label", .datatype = DT_STRING, .flags = IO_PATCH_STORE, .parameter_field = FT_SHORT_NAME},
     {u"Gui", DR_OUT, DT_BOOL, u"", u"", IO_UI_COMMUNICATION, u""},
 };
-GuiModuleDescription* MergeInfo(GuiModuleDescription* out) {
+GuiModuleDescription* MergeInfo(GuiModuleDescription* out)
+{
     out->id = "Merge Test";
     out->menuPath = u"Group/Name/More";
     out->flags = 0x80;
     return out;
 }
-bool OnePin(int index, PinDescriptionRecord* out) {
+bool OnePin(int index, PinDescription* out)
+{
     if (index > 0) return false;
     *out = {u"Panel Pin", DR_OUT, DT_BOOL, u"", u"", 0, u""};
     return true;
 }
-CUG* OtherFactory(Module_Info* type) { return new CUG(type); }
+CUG* OtherFactory(Module_Info* type)
+{
+    return new CUG(type);
+}
 }  // namespace
 
-TEST(ModuleRegistry, RecordRegistrationsMergeIntoOneEntry) {
+TEST(ModuleRegistry, RecordRegistrationsMergeIntoOneEntry)
+{
     ModuleRegistry& registry = ModuleRegistry::Instance();
     registry.RegisterGuiModule(&MergeInfo, &OnePin, nullptr);
     Module_Info* entry = LookupModuleInfo(u"Merge Test");
@@ -117,7 +126,8 @@ TEST(ModuleRegistry, RecordRegistrationsMergeIntoOneEntry) {
     EXPECT_EQ(entry->GetFlags(), 0x1C0);
 }
 
-TEST(ModuleTypeRecord, MenuPathsAndNames) {
+TEST(ModuleTypeRecord, MenuPathsAndNames)
+{
     struct Case {
         const char16_t* path;
         const char16_t* group;
@@ -142,10 +152,12 @@ TEST(ModuleTypeRecord, MenuPathsAndNames) {
     EXPECT_EQ(unnamed.GetDocumentFactory(), &CUG::CreateInstance);
 }
 
-TEST(ModuleTypeRecord, PinsLearnedFromAProcessingClassBecomeParameters) {
+TEST(ModuleTypeRecord, PinsLearnedFromAProcessingClassBecomeParameters)
+{
     Module_Info info(CString(u"Learned"));
     InterfaceObjectList pins;
-    pins.push_back(std::make_unique<InterfaceObject>(nullptr, 0, u"Gain", DR_IN, DT_FLOAT, u"1", u"", IO_PATCH_STORE, u""));
+    pins.push_back(
+        std::make_unique<InterfaceObject>(nullptr, 0, u"Gain", DR_IN, DT_FLOAT, u"1", u"", IO_PATCH_STORE, u""));
     pins.push_back(std::make_unique<InterfaceObject>(nullptr, 0, u"Gui In", DR_IN, DT_BOOL, u"", u"",
                                                      IO_PATCH_STORE | IO_UI_COMMUNICATION, u""));
     pins.push_back(std::make_unique<InterfaceObject>(nullptr, 0, u"Gui Out", DR_OUT, DT_ENUM, u"0", u"a,b",
@@ -169,7 +181,8 @@ TEST(ModuleTypeRecord, PinsLearnedFromAProcessingClassBecomeParameters) {
     EXPECT_EQ(info.GetPinByPosition(0), nullptr);
 }
 
-TEST(ModuleRegistry, FileTypes) {
+TEST(ModuleRegistry, FileTypes)
+{
     ModuleRegistry& registry = ModuleRegistry::Instance();
     registry.InitFileTypes(u"/data");
     ASSERT_EQ(registry.FileTypes().size(), 11u);
@@ -182,11 +195,12 @@ TEST(ModuleRegistry, FileTypes) {
     EXPECT_EQ(registry.FileTypes().size(), 11u);
 }
 
-TEST(ModuleRegistry, ArchivedRecordsBecomeEntriesOrSurplusCopies) {
+TEST(ModuleRegistry, ArchivedRecordsBecomeEntriesOrSurplusCopies)
+{
     RegisterTestModuleTypes();
     // A type only the project knows, and a registered one.
     auto archivedOnly = std::make_unique<Module_Info>(CString(u"Archive Only Type"));
-    const PinDescriptionRecord pins[] = {{u"In", DR_IN, DT_FLOAT, u"2", u"", 0, u""}};
+    const PinDescription pins[] = {{u"In", DR_IN, DT_FLOAT, u"2", u"", 0, u""}};
     archivedOnly->InitFromRecord({0, "Archive Only Type", 0, 0, &CUG::CreateInstance, nullptr, 0x100, pins, 1});
     archivedOnly->SetRegistered(false);
 
@@ -218,7 +232,8 @@ TEST(ModuleRegistry, ArchivedRecordsBecomeEntriesOrSurplusCopies) {
 
 namespace {
 // A record up to its parameter list: one DSP pin (id 4), no GUI pins.
-ArchiveBytes RecordHead() {
+ArchiveBytes RecordHead()
+{
     ArchiveBytes bytes;
     bytes.NewClass("Module_Info", 1)
         .Text(u"Rec")
@@ -242,12 +257,18 @@ ArchiveBytes RecordHead() {
 }
 }  // namespace
 
-TEST(ModuleTypeRecord, ArchiveFormAndRepeatedParameterIds) {
-    RegisterDocumentClasses();
+TEST(ModuleTypeRecord, ArchiveFormAndRepeatedParameterIds)
+{
+    StartUpGlobals();
     ArchiveBytes bytes = RecordHead();
-    bytes.Int(2)  // parameters: the same id twice
-        .Int(7).Int(DT_INT).Int(0x1000000)
-        .Int(7).Int(DT_FLOAT).Int(0x2);
+    bytes
+        .Int(2)  // parameters: the same id twice
+        .Int(7)
+        .Int(DT_INT)
+        .Int(0x1000000)
+        .Int(7)
+        .Int(DT_FLOAT)
+        .Int(0x2);
     LoadArchive archive(bytes);
     Module_Info* record = nullptr;
     archive.ar() >> record;

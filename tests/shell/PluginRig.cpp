@@ -11,8 +11,14 @@ namespace {
 RecordingHost* g_host = nullptr;
 }
 
-RecordingHost::RecordingHost() { g_host = this; }
-RecordingHost::~RecordingHost() { g_host = nullptr; }
+RecordingHost::RecordingHost()
+{
+    g_host = this;
+}
+RecordingHost::~RecordingHost()
+{
+    g_host = nullptr;
+}
 
 intptr_t RecordingHost::Callback(AEffect*, int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt)
 {
@@ -101,9 +107,15 @@ ScopedProject::ScopedProject(std::nullptr_t)
     });
 }
 
-ScopedProject::ScopedProject(ProjectOpener opener) { CVarnolaAppVST::SetProjectOpener(std::move(opener)); }
+ScopedProject::ScopedProject(ProjectOpener opener)
+{
+    CVarnolaAppVST::SetProjectOpener(std::move(opener));
+}
 
-ScopedProject::~ScopedProject() { CVarnolaAppVST::SetProjectOpener({}); }
+ScopedProject::~ScopedProject()
+{
+    CVarnolaAppVST::SetProjectOpener({});
+}
 
 Plugin::~Plugin()
 {
@@ -124,7 +136,7 @@ void Plugin::Start(float rate, int32_t block)
 }
 
 void Plugin::Process(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int32_t frames,
-                     bool replacing)
+                     bool replacing) noexcept
 {
     std::vector<float*> ip, op;
     for (auto& c : in) ip.push_back(c.data());

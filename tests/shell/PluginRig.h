@@ -12,8 +12,8 @@
 #include "platform/vst2/VstEvents.h"
 #include "shell/CVarnolaAppVST.h"
 #include "shell/PluginProject.h"
-#include "testkit/LevelProject.h"
 #include "shell/VnVst.h"
+#include "testkit/LevelProject.h"
 
 namespace shell_test {
 
@@ -78,7 +78,7 @@ public:
     void Start(float rate = 44100.0f, int32_t block = 512);
     // Runs one block; inputs and outputs one vector per channel.
     void Process(std::vector<std::vector<float>>& in, std::vector<std::vector<float>>& out, int32_t frames,
-                 bool replacing = true);
+                 bool replacing = true) noexcept;
     std::string Text(int32_t opcode, int32_t index = 0);
     void SetParameter(int32_t index, float value) { e->setParameter(e, index, value); }
     float GetParameter(int32_t index) { return e->getParameter(e, index); }
@@ -88,8 +88,13 @@ public:
     AEffect* e;
 };
 
-// A level change glides over sample rate / 32 samples (1378 at 44100 Hz).
-inline constexpr int32_t kSettleFrames = 1500;
+// A change made on the GUI thread reaches the audio side when the plug-in's
+// output module next reads the GUI-to-audio queue, about every 10 ms (441
+// samples at 44100 Hz, in whole blocks).
+inline constexpr int32_t kQueueServiceFrames = 441 + 128;
+// A level change glides over sample rate / 32 samples (1378 at 44100 Hz),
+// once it has arrived.
+inline constexpr int32_t kSettleFrames = 1500 + kQueueServiceFrames;
 
 // Constant input blocks through the plug-in; the outputs of the last block.
 std::vector<std::vector<float>> RunConstant(Plugin& p, float left, float right, int32_t frames, int blocks = 1);

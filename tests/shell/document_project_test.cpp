@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <initializer_list>
 
 #include "document/CContainer.h"
@@ -12,15 +13,22 @@
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
 #include "document/DocumentRecord.h"
-#include "document/IPlug.h"
+#include "engine/VnException.h"
+#include "engine/Voice.h"
+#include "engine/ug_container.h"
 #include "engine/ug_generic_1_1.h"
+#include "engine/ug_module.h"
 #include "parameters/AutomationId.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
+#include "parameters/ug_patch_param_setter.h"
+#include "platform/win/DynamicLibrary.h"
+#include "registry/IPlug.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
 #include "shell/CVarnolaDocVST.h"
 #include "shell/DocumentProject.h"
+#include "shell/EmbeddedProject.h"
 #include "testkit/MessageCapture.h"
 #include "testkit/ProjectBuilder.h"
 #include "tests/shell/PluginRig.h"
@@ -150,20 +158,43 @@ TEST(DocumentProjects, TheTopContainersAudioAndMidiPinsAreWiredToThePluginsOwnMo
     EXPECT_EQ(floats, 1);
 }
 
-TEST(DocumentProjects, DamagedDocumentGivesNoPlugin)
+TEST(DocumentProjects, DamagedOrNewerDocumentGivesNoPluginAndOneMessage)
 {
     RecordingHost host;
+    std::vector<uint8_t> damaged = LevelDocument();
+    damaged.resize(damaged.size() / 2);
+    std::vector<uint8_t> newer = LevelDocument();
+    newer[0] = static_cast<uint8_t>(newer[0] + 1);  // the file version's low byte
+    // The damaged project's message, and the newer version's (it names the
+    // version that wrote the file).
+    for (const auto& [bytes, says] :
+         {std::pair{damaged, std::u16string(u"Synth: The plugin's project data is damaged.")},
+          std::pair{newer, std::u16string(u"(V")}}) {
+        vn::testkit::MessageCapture boxes;
+        // The shipped path: the document's own message and nothing more.
+        ScopedProject project([bytes = bytes](std::u16string& error) -> std::unique_ptr<PluginProject> {
+            return OpenProjectBytes(bytes, nullptr, error, "/plugins/Synth.so");
+        });
+        EXPECT_EQ(MakePlugin(), nullptr);
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_NE(boxes.Last().text.find(says), std::u16string::npos) << CString(boxes.Last().text).ToUtf8();
+        EXPECT_EQ(VnVstConstructionFlag(), 0);
+    }
+}
+
+TEST(DocumentProjects, ALibraryWithoutAProjectSaysWhereItsDataFileWouldBe)
+{
+    // No opener: the plug-in reads the library holding this code, which has
+    // no project section.
+    RecordingHost host;
     vn::testkit::MessageCapture boxes;
-    std::vector<uint8_t> bytes = LevelDocument();
-    bytes.resize(bytes.size() / 2);
-    ScopedProject project([bytes](std::u16string& error) -> std::unique_ptr<PluginProject> {
-        auto p = DocumentProject::Read(bytes, nullptr);
-        if (!p) error = u"unreadable";
-        return p;
-    });
     EXPECT_EQ(MakePlugin(), nullptr);
-    EXPECT_GE(boxes.Count(), 1u);
-    EXPECT_EQ(VnVstConstructionFlag(), 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    const std::filesystem::path library = vn::win::OwnLibraryPath();
+    std::filesystem::path data = std::filesystem::canonical(library);
+    data.replace_extension(".dat");
+    EXPECT_EQ(boxes.Last().text, CString(library.stem().string()).str() + u": Can't find plugin resource data. (" +
+                                     CString(data.string()).str() + u")");
 }
 
 TEST(DocumentProjects, FeedbackLoopIsReportedWithItsModulesAndThePluginStaysSilent)
@@ -187,15 +218,55 @@ TEST(DocumentProjects, FeedbackLoopIsReportedWithItsModulesAndThePluginStaysSile
     vn::testkit::MessageCapture boxes;
     p->Start(44100.0f, 64);
     ASSERT_EQ(boxes.Count(), 1u);
-    const std::u16string text = boxes.Last().text;
-    EXPECT_EQ(text.rfind(u"This patch contains a FEEDBACK path", 0), 0u);
-    EXPECT_NE(text.find(u"Patch.Alpha"), std::u16string::npos);
-    EXPECT_NE(text.find(u"Patch.Beta"), std::u16string::npos);
-    EXPECT_NE(text.find(u"See 'Tutorials - Tricks and Traps' in the Help File."), std::u16string::npos);
+    EXPECT_EQ(boxes.Last().text,
+              u"This patch contains a FEEDBACK path (highlighed in red), Please remove.\n Patch.Beta -> Patch.Alpha\n"
+              u"See 'Tutorials - Tricks and Traps' in the Help File.");
     EXPECT_EQ(p->Object().GetApp().GetAudioMaster(), nullptr);
     std::vector<std::vector<float>> in{std::vector<float>(64, 1.0f)}, out{std::vector<float>(64, 3.0f)};
     p->Process(in, out, 64);
     EXPECT_EQ(out[0][0], 3.0f);
+}
+
+namespace {
+
+// The first processing module of the graph that passes the test, depth first.
+template <class Test>
+ug_base* FindModule(ug_container* container, const Test& test)
+{
+    for (ug_base* m : container->GetVoice(0)->modules) {
+        if (test(m)) return m;
+        if (auto* inner = dynamic_cast<ug_container*>(m))
+            if (ug_base* found = FindModule(inner, test)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(DocumentProjects, AFeedbackLoopThroughTheParameterSetterNamesItsPatchAutomator)
+{
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    p->Start(44100.0f, 64);
+    ug_container* graph = p->Object().GetApp().GetDspGraph();
+    ASSERT_NE(graph, nullptr);
+    // The top container's own setter (the root container has one too).
+    auto* top = dynamic_cast<ug_container*>(FindModule(graph, [](ug_base* m) {
+        return dynamic_cast<ug_container*>(m) && m->document_object &&
+               m->document_object->GetTitle() == CString(u"Test Level");
+    }));
+    ASSERT_NE(top, nullptr);
+    ug_base* setter = FindModule(top, [](ug_base* m) { return dynamic_cast<ug_patch_param_setter*>(m) != nullptr; });
+    ASSERT_NE(setter, nullptr);
+    ASSERT_EQ(setter->document_object, nullptr);
+    ug_base* slider = FindModule(
+        graph, [](ug_base* m) { return m->document_object && m->document_object->GetTitle() == CString(u"Level"); });
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(CVarnolaAppVST::FeedbackMessage(VnException(VnException::FEEDBACK, setter, slider)),
+              u"This patch contains a FEEDBACK path, Please remove.\n Test Level.Automator -> Test Level.Level\n"
+              u"See 'Tutorials - Tricks and Traps' in the Help File.");
 }
 
 TEST(DocumentProjects, ProgramChunkAndNameCallsAreSafeWithoutAPatchManager)
@@ -229,16 +300,19 @@ TEST(DocumentProjects, ProgramChunkAndNameCallsAreSafeWithoutAPatchManager)
 namespace {
 
 // Output = input x "Gain", a patch-stored input (range 0..10, default 0.5).
-class ug_stored_gain : public ug_generic_1_1 {
+class ug_stored_gain : public ug_module<ug_stored_gain, ug_generic_1_1> {
 public:
-    static ug_base* CreateInstance() { return new ug_stored_gain(); }
-    ug_base* Create() override { return new ug_stored_gain(); }
-    void ListPins(PinList& pins) override
+    enum Pin { PN_GAIN = ug_generic_1_1::PN_COUNT, PN_COUNT };
+    static constexpr const char* kClassName = "ug_stored_gain";
+    static constexpr auto Pins()
     {
-        ug_generic_1_1::ListPins(pins);
-        pins.push_back({u"Gain", DR_IN, DT_FLOAT, u"0.5", u"", IO_PATCH_STORE, u"", &gain_});
+        return JoinPins(BasePins<ug_stored_gain>(),
+                        std::array{ModulePin<ug_stored_gain>{
+                            PN_GAIN,
+                            {.name = u"Gain", .datatype = DT_FLOAT, .default_text = u"0.5", .flags = IO_PATCH_STORE},
+                            &ug_stored_gain::gain_}});
     }
-    void SubProcess(int offset, int count) override
+    void SubProcess(int offset, int count) noexcept override
     {
         for (int i = 0; i < count; ++i) output_[offset + i] = (input_ ? input_[offset + i] : 0.0f) * gain_;
     }
@@ -267,8 +341,7 @@ std::vector<uint8_t> AutomatedGainDocument(int32_t automation = MakeAutomationId
     b.Connect(patch, PinNamed(gain, CString(u"Signal Out")), io->FindLastSparePlug());
     CPatchManager* patches = patch->GetOwnPatchManager();
     EXPECT_TRUE(patches && patches->GetParameterCount() == 1);
-    if (patches && patches->GetParameterCount() == 1)
-        patches->Parameters()[0]->SetAutomationId(automation);
+    if (patches && patches->GetParameterCount() == 1) patches->Parameters()[0]->SetAutomationId(automation);
     DocumentSettings settings;
     settings.uniqueId = CString(u"AuGn");
     settings.programCount = 8;
@@ -293,7 +366,8 @@ void ProcessWithMidi(Plugin& p, std::vector<std::vector<float>>& in, std::vector
         intptr_t reserved;
         VstEvent* events[4];
     } block{static_cast<int32_t>(std::min<size_t>(events.size(), 4)), 0, {}};
-    for (int32_t i = 0; i < block.numEvents; ++i) block.events[i] = reinterpret_cast<VstEvent*>(&events[static_cast<size_t>(i)]);
+    for (int32_t i = 0; i < block.numEvents; ++i)
+        block.events[i] = reinterpret_cast<VstEvent*>(&events[static_cast<size_t>(i)]);
     p.Dispatch(effProcessEvents, 0, 0, &block);
     p.Process(in, out, static_cast<int32_t>(out[0].size()));
 }
@@ -313,7 +387,7 @@ TEST(DocumentProjects, MidiControllerAndProgramChangeDriveAPatchParameterThatThe
     std::vector<std::vector<float>> in{std::vector<float>(64, 0.5f)}, out{std::vector<float>(64)};
     p->Process(in, out, 64);
     p->Process(in, out, 64);
-    EXPECT_FLOAT_EQ(out[0][0], 0.25f);   // the stored gain
+    EXPECT_FLOAT_EQ(out[0][0], 0.25f);  // the stored gain
 
     // Controller 7 at full scale: the gain's top.
     host.Clear();

@@ -2,7 +2,7 @@
 // where a row starts or stops. Fixtures are written row by row from explicit
 // row lists, independent of the reader's version gates.
 
-#include "shell/CVarnolaDocBase.h"
+#include "document/CVarnolaDocBase.h"
 
 #include "document/CContainer.h"
 #include "platform/mfc/CArchive.h"
@@ -26,8 +26,7 @@ class VersionProbeFile : public imbedded_file {
 public:
     void Serialize(CArchive& ar) override
     {
-        if (ar.IsLoading())
-            seen = GetProjectFileVersion();
+        if (ar.IsLoading()) seen = GetProjectFileVersion();
         imbedded_file::Serialize(ar);
     }
     static inline int32_t seen = 0;
@@ -53,54 +52,33 @@ std::vector<uint8_t> RecordBytes(int32_t version, const std::set<int>& rows)
             ar.WriteCount(1);
             ar.WriteObject(&probe);
         }
-        if (has(3))
-            ar << CString(u"obsolete 3");
+        if (has(3)) ar << CString(u"obsolete 3");
         if (has(4)) {
             const std::vector<uint8_t> blocks(180, 0xEE);
             ar.Write(blocks.data(), static_cast<unsigned>(blocks.size()));
         }
         ar << CString(u"Project");
-        if (has(6))
-            ar << int32_t{1};
-        if (has(7))
-            ar << int32_t{0};  // option B stored false: its default is true
-        if (has(8))
-            ar << int32_t{0x0BADF00D};
-        if (has(9))
-            ar << int32_t{-1};
-        if (has(10))
-            ar << CString(u"abcd");
-        if (has(11))
-            ar << CString(u"C text");
-        if (has(12))
-            ar << int32_t{7};
-        if (has(13))
-            ar << CString(u"About");
-        if (has(14))
-            ar << int32_t{0};  // can-mono stored false: its default is true
-        if (has(15))
-            ar << int32_t{640} << int32_t{480};
-        if (has(16))
-            ar << int32_t{9};
-        if (has(17))
-            ar << int32_t{33};
-        if (has(18))
-            ar << CString(u"Vendor");
-        if (has(19))
-            ar << CString(u"D text");
-        if (has(20))
-            ar << CString(u"obsolete 20");
-        if (has(21))
-            ar << CString(u"Product");
-        if (has(22))
-            ar << int32_t{0};
-        if (has(23))
-            ar << uint8_t{0x5A};
+        if (has(6)) ar << int32_t{1};
+        if (has(7)) ar << int32_t{0};  // option B stored false: its default is true
+        if (has(8)) ar << int32_t{0x0BADF00D};
+        if (has(9)) ar << int32_t{-1};
+        if (has(10)) ar << CString(u"abcd");
+        if (has(11)) ar << CString(u"C text");
+        if (has(12)) ar << int32_t{7};
+        if (has(13)) ar << CString(u"About");
+        if (has(14)) ar << int32_t{0};  // can-mono stored false: its default is true
+        if (has(15)) ar << int32_t{640} << int32_t{480};
+        if (has(16)) ar << int32_t{9};
+        if (has(17)) ar << int32_t{33};
+        if (has(18)) ar << CString(u"Vendor");
+        if (has(19)) ar << CString(u"D text");
+        if (has(20)) ar << CString(u"obsolete 20");
+        if (has(21)) ar << CString(u"Product");
+        if (has(22)) ar << int32_t{0};
+        if (has(23)) ar << uint8_t{0x5A};
         ar.WriteObject(nullptr);  // row 24: the root container
-        if (has(25))
-            ar << CString(u"obsolete 25");
-        if (has(26))
-            ar.WriteObject(nullptr);  // no module type records
+        if (has(25)) ar << CString(u"obsolete 25");
+        if (has(26)) ar.WriteObject(nullptr);  // no module type records
         ar << kSentinel;
         ar.Close();
     }
@@ -122,8 +100,7 @@ ReadResult ReadRecord(std::vector<uint8_t> bytes)
     ReadResult result;
     result.answer = doc.Serialize(ar, root, false);
     result.settings = doc.Settings();
-    if (result.answer)
-        ar >> result.sentinel;
+    if (result.answer) ar >> result.sentinel;
     delete root;
     return result;
 }
@@ -138,8 +115,7 @@ const std::set<int> kBase = {1, 5, 24};
 std::set<int> With(std::set<int> rows, std::initializer_list<int> more, std::initializer_list<int> less = {})
 {
     rows.insert(more);
-    for (int r : less)
-        rows.erase(r);
+    for (int r : less) rows.erase(r);
     return rows;
 }
 

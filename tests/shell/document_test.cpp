@@ -1,4 +1,4 @@
-#include "shell/CVarnolaDocBase.h"
+#include "document/CVarnolaDocBase.h"
 
 #include "document/CContainer.h"
 #include "registry/Module_Info.h"

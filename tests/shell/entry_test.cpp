@@ -43,7 +43,8 @@ TEST(PluginEntry, NoProjectGivesNoPluginSaysWhyAndLeavesTheConstructionFlagFree)
         EXPECT_EQ(boxes.Last().text, u"no project");
     }
     {
-        ScopedProject throwing([](std::u16string&) -> std::unique_ptr<PluginProject> { throw std::runtime_error("x"); });
+        ScopedProject throwing(
+            [](std::u16string&) -> std::unique_ptr<PluginProject> { throw std::runtime_error("x"); });
         EXPECT_EQ(MakePlugin(), nullptr);
         EXPECT_EQ(VnVstConstructionFlag(), 0);
     }
@@ -126,11 +127,9 @@ TEST(PluginEntry, CanDoAnswersFromTheTopContainerAndTheFlags)
         intptr_t answer;
     };
     const Case cases[] = {
-        {true, 0, "receiveVstMidiEvent", 1},  {true, 0, "sendVstMidiEvent", 1},
-        {false, 0, "receiveVstMidiEvent", -1}, {false, 0, "sendVstMidiEvent", -1},
-        {true, 0, "sendVstTimeInfo", -1},      {true, 0x8, "sendVstTimeInfo", 1},
-        {true, 0, "ReceiveVstMidiEvent", 0},   {true, 0, "receiveVstEvents", 0},
-        {true, 0, "", 0},
+        {true, 0, "receiveVstMidiEvent", 1}, {true, 0, "sendVstMidiEvent", 1}, {false, 0, "receiveVstMidiEvent", -1},
+        {false, 0, "sendVstMidiEvent", -1},  {true, 0, "sendVstTimeInfo", -1}, {true, 0x8, "sendVstTimeInfo", 1},
+        {true, 0, "ReceiveVstMidiEvent", 0}, {true, 0, "receiveVstEvents", 0}, {true, 0, "", 0},
     };
     for (const Case& c : cases) {
         LevelProject r = TestProject();
@@ -148,8 +147,8 @@ TEST(PluginEntry, SpeakerArrangementTypeByChannelCount)
 {
     const int32_t expected[] = {-1, 0, 1, 7, 9, 13, 15, 19, 22, 27, 28, -2, -2};
     for (int32_t n = 0; n < static_cast<int32_t>(std::size(expected)); ++n)
-        EXPECT_EQ(VnVst::ArrangementTypeFor(n), expected[n]) << n;
-    EXPECT_EQ(VnVst::ArrangementTypeFor(-1), -2);
+        EXPECT_EQ(SpeakerArrangementTypeForChannels(n), expected[n]) << n;
+    EXPECT_EQ(SpeakerArrangementTypeForChannels(-1), -2);
 }
 
 TEST(PluginEntry, OutputPropertiesTable)
@@ -233,6 +232,7 @@ public:
     CString GetDisplayText() const override { return CString(); }
     float GetNormalized() const override { return 0.0f; }
     void SetNormalized(float) override {}
+    void SetNormalizedFromHost(float) override {}
     bool IsPersistent() const override { return persistent_; }
     bool IsPrivate() const override { return false; }
     bool IsQuietToHost() const override { return false; }
@@ -290,8 +290,7 @@ TEST(PluginEntryThreads, TwoInstancesBuiltAtOnceAreConstructedOneAfterTheOther)
     ScopedProject project([&](std::u16string& error) -> std::unique_ptr<PluginProject> {
         const int now = ++inside;
         int seen = most.load();
-        while (now > seen && !most.compare_exchange_weak(seen, now)) {
-        }
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {}
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         --inside;
         return OpenProjectBytes(bytes, nullptr, error);

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <thread>
 
+#include "shell/EmbeddedProject.h"
 #include "shell/LiveInstanceList.h"
 #include "tests/shell/PluginRig.h"
 
@@ -58,4 +60,62 @@ TEST(PluginInstancesThreads, SixteenInstancesProcessWhileTheGuiThreadSetsParamet
     for (float v : last) EXPECT_GE(v, 0.0f);
     plugins.clear();
     EXPECT_TRUE(LiveInstanceList::Instance().Instances().empty());
+}
+
+// The embedded archive is read once per process: instances opened on any
+// thread share the one copy.
+TEST(PluginInstancesThreads, TheEmbeddedArchiveIsReadOnceAndShared)
+{
+    constexpr int kThreads = 8;
+    std::vector<const EmbeddedArchive*> seen(kThreads, nullptr);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&seen, i] { seen[static_cast<size_t>(i)] = &OwnEmbeddedArchive(); });
+    for (std::thread& t : threads) t.join();
+    for (const EmbeddedArchive* a : seen) EXPECT_EQ(a, &OwnEmbeddedArchive());
+}
+
+// Host calls from other threads while the GUI thread resumes, suspends and
+// changes the sample rate and block size (which rebuilds the engine): none
+// of them may touch an engine that is being replaced.
+TEST(PluginInstancesThreads, HostCallsFromAnyThreadDuringResumeSuspendAndRateChanges)
+{
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    p->Start(44100.0f, 64);
+    std::atomic<bool> stop{false};
+    std::thread audio([&] {
+        while (!stop.load()) {
+            const auto out = RunConstant(*p, 1.0f, 1.0f, 64);
+            for (float v : out[0]) ASSERT_TRUE(std::isfinite(v));
+        }
+    });
+    std::thread automation([&] {
+        for (int k = 0; !stop.load(); ++k) {
+            p->SetParameter(0, static_cast<float>(k % 10) / 10.0f);
+            p->Dispatch(effSetProgram, 0, k % 4);
+            (void)p->GetParameter(0);
+        }
+    });
+    const float rates[] = {44100.0f, 48000.0f, 96000.0f, 22050.0f};
+    for (int round = 0; round < 60; ++round) {
+        p->Dispatch(effMainsChanged, 0, 0);
+        p->Dispatch(effSetSampleRate, 0, 0, nullptr, rates[round % 4]);
+        p->Dispatch(effSetBlockSize, 0, round % 2 ? 64 : 256);
+        p->Dispatch(effMainsChanged, 0, 1);
+        p->Dispatch(effIdle);
+    }
+    stop = true;
+    audio.join();
+    automation.join();
+    // Still whole: once what the other threads queued has landed (a block
+    // for the audio side, an idle turn for the GUI side), a value set now
+    // arrives.
+    RunConstant(*p, 1.0f, 1.0f, 64, 2);
+    p->Dispatch(effIdle);
+    LiveInstanceList::Instance().TimerProc();
+    p->SetParameter(0, 0.35f);
+    EXPECT_FLOAT_EQ(RunConstant(*p, 1.0f, 1.0f, 64, kSettleFrames / 64 + 1)[0][63], 0.35f);
 }

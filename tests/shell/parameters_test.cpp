@@ -43,14 +43,14 @@ void OnOtherThread(const std::function<void()>& f)
 
 }  // namespace
 
-TEST(HostParameters, GuiThreadChangeAppliesFromTheNextBlockWithoutEcho)
+TEST(HostParameters, GuiThreadChangeAppliesWithTheNextQueueServiceWithoutEcho)
 {
     Rig rig;
     EXPECT_FLOAT_EQ(rig.Level(), 0.5f);
     rig.p->SetParameter(0, 0.2f);
     EXPECT_FLOAT_EQ(rig.p->GetParameter(0), 0.2f);
-    const auto first = RunConstant(*rig.p, 1.0f, -1.0f, 64);
-    EXPECT_LT(first[0][0], 0.5f);
+    const auto first = RunConstant(*rig.p, 1.0f, -1.0f, 64, kQueueServiceFrames / 64 + 1);
+    EXPECT_LT(first[0][63], 0.5f);
     const auto out = RunConstant(*rig.p, 1.0f, -1.0f, 64, kSettleFrames / 64 + 1);
     EXPECT_FLOAT_EQ(out[0][63], 0.2f);
     EXPECT_FLOAT_EQ(out[1][63], -0.2f);

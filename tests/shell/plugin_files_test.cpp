@@ -44,7 +44,8 @@ TEST(PluginFiles, DataFolderAndNameResolution)
         {u"Samples\\Kick.WAV", u"wav", u"/plugins/Synth/Samples\\Kick.WAV"},
         {u"", u"wav", u"/plugins/Synth/.wav"},
     };
-    for (const Case& c : cases) EXPECT_EQ(ResolveFilename(c.name, c.extension, data), c.resolved) << CString(c.name).ToUtf8();
+    for (const Case& c : cases)
+        EXPECT_EQ(ResolveFilename(c.name, c.extension, data), c.resolved) << CString(c.name).ToUtf8();
 }
 
 TEST(PluginFiles, StoredNamesNeverLeaveTheDataFolder)
@@ -53,10 +54,14 @@ TEST(PluginFiles, StoredNamesNeverLeaveTheDataFolder)
         const char16_t* stored;
         const char16_t* bare;
     };
-    const Case cases[] = {{u"..\\..\\evil.vnm", u"evil.vnm"}, {u"../x/../../evil.so", u"evil.so"},
-                          {u"/etc/passwd", u"passwd"},       {u"C:\\mods\\a.dll", u"a.dll"},
-                          {u"..", u""},                      {u".", u""},
-                          {u"mods/", u""},                   {u"", u""}};
+    const Case cases[] = {{u"..\\..\\evil.vnm", u"evil.vnm"},
+                          {u"../x/../../evil.so", u"evil.so"},
+                          {u"/etc/passwd", u"passwd"},
+                          {u"C:\\mods\\a.dll", u"a.dll"},
+                          {u"..", u""},
+                          {u".", u""},
+                          {u"mods/", u""},
+                          {u"", u""}};
     for (const Case& c : cases) EXPECT_EQ(SafeBareName(c.stored), c.bare) << CString(c.stored).ToUtf8();
 
     vn::testkit::TempFolder tmp;
@@ -70,8 +75,8 @@ TEST(PluginFiles, StoredNamesNeverLeaveTheDataFolder)
     std::vector<CString> refused;
     const std::vector<CString> written = files.Add(std::move(list), true, &refused);
     ASSERT_EQ(written.size(), 2u);
-    EXPECT_EQ(Listing(tmp.Path()), (std::vector<std::string>{"plugin", "plugin/data", "plugin/data/evil.vnm",
-                                                              "plugin/data/good.vnm"}));
+    EXPECT_EQ(Listing(tmp.Path()),
+              (std::vector<std::string>{"plugin", "plugin/data", "plugin/data/evil.vnm", "plugin/data/good.vnm"}));
     ASSERT_EQ(refused.size(), 1u);
     EXPECT_EQ(refused[0], u"mods/..");
     EXPECT_EQ(files.InMemoryCount(), 1u);  // the sample stays in memory
@@ -82,7 +87,9 @@ TEST(PluginFiles, EmbeddedSamplesOpenByBareNameAndOnlyTheFirstLoadCounts)
     vn::testkit::TempFolder tmp;
     const std::filesystem::path data = tmp.Path() / "data";
     std::filesystem::create_directories(data);
-    { std::ofstream(data / "disk.wav", std::ios::binary) << "DISK"; }
+    {
+        std::ofstream(data / "disk.wav", std::ios::binary) << "DISK";
+    }
     EmbeddedFiles files(CString::FromUtf8(data.generic_string() + "/"));
     std::vector<std::unique_ptr<imbedded_file>> list;
     list.push_back(File(u"Samples\\Kick.WAV", {'K', 'I', 'C', 'K'}));
@@ -136,4 +143,23 @@ TEST(PluginFiles, DocumentReaderHandsEmbeddedFilesToTheApplicationOnce)
     ASSERT_TRUE(loop);
     EXPECT_EQ(loop->GetLength(), 4u);
     EXPECT_EQ(app.OpenFile(CString(u"other"), CString(u"wav"), CFile::modeRead), nullptr);
+}
+
+#include "registry/ModuleRegistry.h"
+
+TEST(PluginFiles, TheFirstInstanceMarksTheRegistrySoLaterOnesWriteNoEmbeddedFiles)
+{
+    // ctest runs each test in a process of its own, where nothing was
+    // opened before.
+    using namespace shell_test;
+    if (ModuleRegistry::Instance().IsInitialised()) GTEST_SKIP() << "an instance was made before in this process";
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    auto first = MakePlugin();
+    ASSERT_TRUE(first);
+    // What later instances test before they write (EmbeddedFiles::Add).
+    EXPECT_TRUE(ModuleRegistry::Instance().IsInitialised());
+    EXPECT_FALSE(ModuleRegistry::Instance().FileTypes().empty());
+    auto second = MakePlugin();
+    EXPECT_TRUE(second);
 }

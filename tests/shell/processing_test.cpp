@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 
 #include "engine/VnAudioMaster.h"
-#include "modules/utility/ug_patch_automator.h"
-#include "testkit/MessageCapture.h"
+#include "parameters/ug_patch_automator.h"
+#include "shell/LiveInstanceList.h"
 #include "shell/VnVst.h"
+#include "testkit/MessageCapture.h"
 #include "tests/shell/PluginRig.h"
 
 using namespace shell_test;
@@ -53,7 +55,7 @@ TEST(PluginProcessing, LevelIsExactAtEveryBlockSizeAndSampleRate)
         int32_t declared;
         std::vector<int> sizes;
     };
-    const Case cases[] = {{44100.0f, 512, {512}},         {48000.0f, 64, {64}},
+    const Case cases[] = {{44100.0f, 512, {512}},           {48000.0f, 64, {64}},
                           {96000.0f, 4096, {4096, 1, 333}}, {22050.0f, 1, {1}},
                           {44100.0f, 1000, {7, 1000, 93}},  {192000.0f, 8192, {8192}}};
     for (const Case& c : cases) {
@@ -143,18 +145,17 @@ TEST(PluginProcessing, MidiPassesThroughWithItsOffsets)
         int32_t numEvents;
         intptr_t reserved;
         VstEvent* events[5];
-    } block{5, 0,
+    } block{5,
+            0,
             {reinterpret_cast<VstEvent*>(&late), reinterpret_cast<VstEvent*>(&on), reinterpret_cast<VstEvent*>(&sysex),
              reinterpret_cast<VstEvent*>(&off), reinterpret_cast<VstEvent*>(&clock)}};
     p->Dispatch(effProcessEvents, 0, 0, &block);
     RunConstant(*p, 0.0f, 0.0f, 256);
 
     const std::vector<HostMidi> expected = {
-        {0, {0xC0, 7, 0xFF, 0x00}},          // negative offset: start of the block; two-byte message
-        {10, {0x90, 60, 100, 0x00}},
-        {100, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
-        {200, {0x80, 60, 0, 0x00}},
-        {255, {0xF8, 0xFF, 0xFF, 0x00}},     // one-byte real-time message
+        {0, {0xC0, 7, 0xFF, 0x00}},  // negative offset: start of the block; two-byte message
+        {10, {0x90, 60, 100, 0x00}}, {100, {0xF0, 0x7E, 0x7F, 0x09, 0x01, 0xF7}},
+        {200, {0x80, 60, 0, 0x00}},  {255, {0xF8, 0xFF, 0xFF, 0x00}},  // one-byte real-time message
     };
     EXPECT_EQ(host.Midi(), expected);
     EXPECT_EQ(late.deltaFrames, 0);  // written back into the host's event
@@ -162,6 +163,75 @@ TEST(PluginProcessing, MidiPassesThroughWithItsOffsets)
     host.Clear();
     RunConstant(*p, 0.0f, 0.0f, 256);
     EXPECT_TRUE(host.Midi().empty());
+}
+
+// A host block of `count` note-ons, all at frame 0, keys cycling.
+struct NoteFlood {
+    explicit NoteFlood(int count) : events(static_cast<size_t>(count))
+    {
+        list.resize(sizeof(int32_t) * 2 + sizeof(intptr_t) + sizeof(VstEvent*) * events.size());
+        auto* block = reinterpret_cast<VstEvents*>(list.data());
+        block->numEvents = count;
+        VstEvent** slots = block->events;
+        for (int i = 0; i < count; ++i) {
+            VstMidiEvent& e = events[static_cast<size_t>(i)];
+            e.type = kVstMidiType;
+            e.byteSize = 24;
+            e.midiData[0] = static_cast<char>(0x90);
+            e.midiData[1] = static_cast<char>(i % 128);
+            e.midiData[2] = static_cast<char>(1 + i / 128 % 127);
+            slots[i] = reinterpret_cast<VstEvent*>(&e);
+        }
+    }
+    VstEvents* Block() { return reinterpret_cast<VstEvents*>(list.data()); }
+    std::vector<VstMidiEvent> events;
+    std::vector<std::max_align_t> list;
+};
+
+TEST(PluginProcessing, EveryHostMidiMessageComesOutInOrderEvenThousandsInOneBlock)
+{
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    p->Start(44100.0f, 256);
+    RunConstant(*p, 0.0f, 0.0f, 256);
+    vn::testkit::MessageCapture boxes;
+    for (int count : {1000, 6000}) {
+        host.Clear();
+        NoteFlood flood(count);
+        p->Dispatch(effProcessEvents, 0, 0, flood.Block());
+        // More than a block's share waits for the next blocks.
+        RunConstant(*p, 0.0f, 0.0f, 256, 4);
+        const std::vector<HostMidi> out = host.Midi();
+        ASSERT_EQ(out.size(), static_cast<size_t>(count)) << count;
+        for (int i = 0; i < count; ++i) {
+            ASSERT_EQ(out[static_cast<size_t>(i)].bytes[1], i % 128) << count << " " << i;
+            ASSERT_EQ(out[static_cast<size_t>(i)].bytes[2], 1 + i / 128 % 127) << count << " " << i;
+        }
+    }
+    p->Dispatch(effIdle);
+    LiveInstanceList::Instance().TimerProc();
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST(PluginProcessing, MidiBeyondWhatThePluginHoldsIsReportedOnce)
+{
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    p->Start(44100.0f, 256);
+    vn::testkit::MessageCapture boxes;
+    NoteFlood flood(60000);
+    for (int k = 0; k < 2; ++k) {
+        p->Dispatch(effProcessEvents, 0, 0, flood.Block());
+        RunConstant(*p, 0.0f, 0.0f, 256);
+        p->Dispatch(effIdle);
+        LiveInstanceList::Instance().TimerProc();
+    }
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_NE(boxes.Last().text.find(u"were lost"), std::u16string::npos);
 }
 
 TEST(PluginProcessing, EveryResumeSendsAllNotesOff)
@@ -210,7 +280,7 @@ TEST(PluginProcessing, AccumulatingCallAddsAndStoppedPluginLeavesBuffersAlone)
     EXPECT_FLOAT_EQ(out[0][0], 0.5f);
 }
 
-TEST(PluginProcessing, ParameterChangesLandOnTheBlockAfterTheCall)
+TEST(PluginProcessing, GuiThreadParameterChangesLandWithTheNextQueueService)
 {
     RecordingHost host;
     ScopedProject project(TestProject());
@@ -222,17 +292,20 @@ TEST(PluginProcessing, ParameterChangesLandOnTheBlockAfterTheCall)
     float previous = 0.9f;
     for (float level : {0.1f, 0.7f, 0.05f}) {
         p->SetParameter(0, level);
-        // The glide starts at the first sample of the next block, moves
-        // steadily and settles on the level.
+        // The glide starts when the output module next reads the queue,
+        // moves steadily and settles on the level.
         std::vector<float> seen;
         for (int b = 0; b < kSettleFrames / 100 + 1; ++b) {
             const auto out = RunConstant(*p, 1.0f, 1.0f, 100);
             seen.insert(seen.end(), out[0].begin(), out[0].end());
         }
+        size_t start = 0;
+        while (start < seen.size() && std::fabs(seen[start] - previous) < 1e-6f) ++start;
+        ASSERT_LE(start, static_cast<size_t>(kQueueServiceFrames)) << level;
         const float direction = level > previous ? 1.0f : -1.0f;
-        EXPECT_GT((seen[0] - previous) * direction, 0.0f) << level;
-        for (size_t i = 1; i < seen.size(); ++i) ASSERT_GE((seen[i] - seen[i - 1]) * direction, 0.0f) << level << " at " << i;
-        EXPECT_FLOAT_EQ(seen[1377], level) << level;
+        for (size_t i = start + 1; i < seen.size(); ++i)
+            ASSERT_GE((seen[i] - seen[i - 1]) * direction, 0.0f) << level << " at " << i;
+        EXPECT_FLOAT_EQ(seen[start + 1377], level) << level;
         EXPECT_FLOAT_EQ(seen.back(), level) << level;
         previous = level;
     }
@@ -288,9 +361,8 @@ TEST(PluginProcessing, NonsenseRatesBlockSizesAndEventListsFromTheHostAreHarmles
         float rate;
         int32_t block;
     };
-    const Case cases[] = {{0.0f, 64},   {-44100.0f, 64},    {std::nanf(""), 64}, {INFINITY, 64},
-                          {1e12f, 64},  {1.0f, 64},         {44100.0f, 0},       {44100.0f, -5},
-                          {44100.0f, 1 << 30}};
+    const Case cases[] = {{0.0f, 64}, {-44100.0f, 64}, {std::nanf(""), 64}, {INFINITY, 64},     {1e12f, 64},
+                          {1.0f, 64}, {44100.0f, 0},   {44100.0f, -5},      {44100.0f, 1 << 30}};
     for (const Case& c : cases) {
         auto p = MakePlugin();
         ASSERT_TRUE(p);
@@ -327,7 +399,8 @@ TEST(PluginProcessing, NonsenseRatesBlockSizesAndEventListsFromTheHostAreHarmles
         int32_t numEvents;
         intptr_t reserved;
         VstEvent* events[5];
-    } block{5, 0,
+    } block{5,
+            0,
             {reinterpret_cast<VstEvent*>(&late), &odd, nullptr, reinterpret_cast<VstEvent*>(&negative),
              reinterpret_cast<VstEvent*>(&huge)}};
     p->Dispatch(effProcessEvents, 0, 0, &block);

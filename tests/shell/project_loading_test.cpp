@@ -7,16 +7,15 @@
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CUG.h"
-#include "document/IPlug.h"
 #include "platform/win/Files.h"
+#include "registry/IPlug.h"
 #include "registry/imbedded_file.h"
 #include "shell/CVarnolaAppBase.h"
 #include "testkit/MessageCapture.h"
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SampleDocumentSettings.h"
 #include "testkit/TempFolder.h"
-#include "tests/tools/tool_process.h"
-#include "tests/tools/tool_process.h"
+#include "testkit/ToolProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -76,16 +75,14 @@ void Describe(CContainer* container, const std::string& indent, std::string& out
             out += std::to_string(pin->GetWireCount());
             out += '\n';
         }
-        if (auto* inner = dynamic_cast<CContainer*>(module))
-            Describe(inner, indent + "    ", out);
+        if (auto* inner = dynamic_cast<CContainer*>(module)) Describe(inner, indent + "    ", out);
     }
 }
 
 std::string Describe(CContainer* root)
 {
     std::string out = "root ";
-    if (!root)
-        return out;
+    if (!root) return out;
     out += Utf8(root->GetTitle());
     out += '\n';
     Describe(root, "  ", out);
@@ -104,7 +101,8 @@ struct SampleProject {
         CUG* osc = builder.AddModule(synth, CString(u"Test Osc"), CString(u"Osc"));
         CUG* mixer = builder.AddModule(synth, CString(u"Test Mixer"), CString(u"Mix"));
         vn::testkit::PinNamed(osc, CString(u"Level"))->SetDefault(CString(u"7.25"));
-        builder.Connect(synth, vn::testkit::PinNamed(osc, CString(u"Out")), vn::testkit::PinNamed(mixer, CString(u"Spare")));
+        builder.Connect(synth, vn::testkit::PinNamed(osc, CString(u"Out")),
+                        vn::testkit::PinNamed(mixer, CString(u"Spare")));
         CContainer* inner = builder.AddContainer(synth, CString(u"Inner"));
         CUG* off = builder.AddModule(inner, CString(u"Test Enum In"), CString(u"Off"));
         off->SetDisabled(true);
@@ -176,14 +174,16 @@ TEST(ProjectLoading, ProjectWrittenByTheToolOpens)
 {
     TempFolder folder;
     const auto projectFile = folder / "tool.vn1";
-    ASSERT_EQ(RunTool({kVnproject.string(), projectFile.string()}), 0);
+    const std::string description = std::string(VN_SOURCE_DIR) + "/tests/data/projects/level.json";
+    ASSERT_EQ(RunTool({kVnproject.string(), description, projectFile.string()}), 0);
     const auto packed = folder / "vn_tool.so";
     ASSERT_EQ(RunTool({kVnpack.string(), projectFile.string(), kTemplate.string(), packed.string()}), 0);
     MessageCapture messages;
     CVarnolaDocVST doc(nullptr);
     ASSERT_TRUE(doc.Open(packed));
     EXPECT_EQ(messages.Count(), 0u);
-    EXPECT_NE(doc.GetTopContainer(), nullptr);
+    ASSERT_NE(doc.GetTopContainer(), nullptr);
+    EXPECT_EQ(doc.GetTopContainer()->GetTitle(), CString(u"VN Level"));
 }
 
 TEST(ProjectLoading, LibraryWithoutProjectReportsItsDataFile)
@@ -282,8 +282,7 @@ TEST(ProjectLoading, RandomByteChangesNeverEscape)
     int refused = 0;
     for (int round = 0; round < 3000; ++round) {
         auto bytes = full;
-        for (int n = changes(random); n > 0; --n)
-            bytes[position(random)] = static_cast<uint8_t>(byte(random));
+        for (int n = changes(random); n > 0; --n) bytes[position(random)] = static_cast<uint8_t>(byte(random));
         MessageCapture messages;
         CVarnolaDocVST doc(nullptr);
         const bool opened = doc.ReadProject(bytes, "/plugins/Synth.so");

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "document/CContainer.h"
+#include "document/CPlugIO4.h"
 #include "document/CUG.h"
 #include "document/DocumentRecord.h"
-#include "document/CPlugIO4.h"
-#include "document/IPlug.h"
 #include "engine/ug_base.h"
 #include "modules/utility/ug_slider.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
+#include "registry/IPlug.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/ProjectBuilder.h"
 #include "tests/shell/PluginRig.h"
@@ -96,13 +96,17 @@ TEST(SliderProject, PositionIsTheOneExportedParameterAndGlidesWhenTheHostMovesIt
     std::vector<float> out = RunBlocks(*p, 2);
     for (size_t i = 0; i < out.size(); ++i) ASSERT_FLOAT_EQ(out[i], 0.5f) << i;
 
-    // The host moves it: a glide of 1378 samples to the new level.
+    // The host moves it: once the change has crossed to the audio side, a
+    // glide of 1378 samples to the new level.
     p->SetParameter(0, 1.0f);
-    out = RunBlocks(*p, 1378 / kBlock + 4);
-    EXPECT_GT(out[0], 0.5f);
-    EXPECT_LT(out[0], 0.51f);
-    EXPECT_LT(out[1376], 1.0f);
-    for (size_t i = 1377; i < out.size(); ++i) ASSERT_FLOAT_EQ(out[i], 1.0f) << i;
+    out = RunBlocks(*p, (1378 + kQueueServiceFrames) / kBlock + 4);
+    size_t start = 0;
+    while (start < out.size() && out[start] == 0.5f) ++start;
+    ASSERT_LE(start, static_cast<size_t>(kQueueServiceFrames));
+    EXPECT_GT(out[start], 0.5f);
+    EXPECT_LT(out[start], 0.51f);
+    EXPECT_LT(out[start + 1376], 1.0f);
+    for (size_t i = start + 1377; i < out.size(); ++i) ASSERT_FLOAT_EQ(out[i], 1.0f) << i;
     EXPECT_FLOAT_EQ(p->GetParameter(0), 1.0f);
     // A host change is not echoed back to it.
     EXPECT_TRUE(host.CallsOf(audioMasterAutomate).empty());

@@ -7,7 +7,7 @@
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
 #include "document/DocumentRecord.h"
-#include "document/IPlug.h"
+#include "registry/IPlug.h"
 #include "testkit/MessageCapture.h"
 #include "testkit/ProjectBuilder.h"
 #include "tests/shell/PluginRig.h"

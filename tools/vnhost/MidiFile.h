@@ -7,8 +7,8 @@
 #include <vector>
 
 struct TimedMidi {
-  double seconds = 0.0;
-  std::vector<uint8_t> bytes;  // a channel message, or a system-exclusive dump starting with 0xF0
+    double seconds = 0.0;
+    std::vector<uint8_t> bytes;  // a channel message, or a system-exclusive dump starting with 0xF0
 };
 
 // Appends the file's channel and system-exclusive messages, in time order,

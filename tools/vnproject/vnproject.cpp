@@ -1,117 +1,89 @@
-// vnproject OUT [--name TEXT] [--id ABCD] [--vendor TEXT] [--product TEXT]
-//           [--programs N] [--synth] [--editor WxH]
-// Writes a project archive with an empty patch: the root container "Main"
-// holding one container "Patch". vnpack embeds the file into a copy of the
-// engine library.
+// vnproject: writes the project archive of a JSON project description for
+// vnpack, and lists the module types a description can use. See
+// kVnprojectUsage and kDescriptionHelp.
 
-#include "document/CContainer.h"
-#include "document/DocumentRecord.h"
-#include "platform/mfc/CArchive.h"
-#include "platform/mfc/CMemFile.h"
-#include "platform/win/Files.h"
-#include "registry/Module_Info.h"
-#include "registry/ModuleRegistry.h"
-#include "document/DocumentClasses.h"
-
-#include <charconv>
-#include <cstdio>
+#include <cstring>
 #include <exception>
-#include <memory>
+#include <filesystem>
+#include <iostream>
 #include <string>
-#include <string_view>
+
+#include "JsonTree.h"
+#include "ModuleListing.h"
+#include "Options.h"
+#include "ProjectDescription.h"
+#include "platform/win/Files.h"
+#include "registry/ModuleRegistry.h"
+#include "shell/Startup.h"
 
 namespace {
 
-int Usage()
-{
-    std::fprintf(stderr,
-                 "usage: vnproject OUT [--name TEXT] [--id ABCD] [--vendor TEXT] [--product TEXT]\n"
-                 "                 [--programs N] [--synth] [--editor WxH]\n");
-    return 2;
-}
+// A description is text written by hand; anything this large is a mistake.
+constexpr std::uint64_t kMaxDescriptionBytes = std::uint64_t{64} << 20;
 
-bool ParseInt(std::string_view text, int32_t& value)
+int Build(const vnproject::Options& o)
 {
-    const char* end = text.data() + text.size();
-    auto [at, error] = std::from_chars(text.data(), end, value);
-    return error == std::errc() && at == end;
-}
-
-int Fail(const std::string& why)
-{
-    std::fprintf(stderr, "vnproject: %s\n", why.c_str());
-    return 1;
+    const std::filesystem::path path(o.description);
+    std::string error;
+    const auto size = vn::win::FileExists(path) ? vn::win::FileSize(path, &error) : std::nullopt;
+    if (!size) {
+        std::cerr << "vnproject: cannot read " << o.description << ": "
+                  << (error.empty() ? "there is no such file" : error) << "\n";
+        return 1;
+    }
+    if (*size > kMaxDescriptionBytes) {
+        std::cerr << "vnproject: " << o.description << " is larger than 64 MB\n";
+        return 1;
+    }
+    const auto text = vn::win::ReadWholeFile(path, &error);
+    if (!text) {
+        std::cerr << "vnproject: cannot read " << o.description << ": " << error << "\n";
+        return 1;
+    }
+    std::vector<std::uint8_t> archive;
+    try {
+        const vnproject::JsonValue description =
+            vnproject::ReadJson(std::string_view(reinterpret_cast<const char*>(text->data()), text->size()));
+        StartUpGlobals();
+        archive = vnproject::BuildProjectArchive(description, path.parent_path());
+    } catch (const vnproject::DescriptionError& e) {
+        std::cerr << "vnproject: " << o.description;
+        if (e.At().line > 0) std::cerr << ":" << e.At().line << ":" << e.At().column;
+        std::cerr << ": " << e.what() << "\n";
+        return 1;
+    }
+    if (!vn::win::WriteWholeFile(o.out, archive, &error)) {
+        std::cerr << "vnproject: cannot write " << o.out << ": " << error << "\n";
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2)
-        return Usage();
-    DocumentSettings settings;
-    settings.projectName = u"Project";
-    settings.uniqueId = u"VNpr";
-    settings.canMono = true;
-    settings.optionB = true;
-    settings.programCount = 16;
-    settings.editorWidth = 400;
-    settings.editorHeight = 300;
-    const std::string out = argv[1];
-    for (int i = 2; i < argc; ++i) {
-        const std::string_view option = argv[i];
-        const bool hasValue = i + 1 < argc;
-        if (option == "--synth") {
-            settings.pluginFlags |= 0x1;
-        } else if (!hasValue) {
-            return Usage();
-        } else if (option == "--name") {
-            settings.projectName = CString(std::string_view(argv[++i]));
-        } else if (option == "--id") {
-            settings.uniqueId = CString(std::string_view(argv[++i]));
-        } else if (option == "--vendor") {
-            settings.vendorText = CString(std::string_view(argv[++i]));
-        } else if (option == "--product") {
-            settings.productText = CString(std::string_view(argv[++i]));
-        } else if (option == "--programs") {
-            if (!ParseInt(argv[++i], settings.programCount) || settings.programCount < 1)
-                return Fail("--programs takes a positive number");
-        } else if (option == "--editor") {
-            const std::string_view size = argv[++i];
-            const auto x = size.find('x');
-            if (x == std::string_view::npos || !ParseInt(size.substr(0, x), settings.editorWidth) ||
-                !ParseInt(size.substr(x + 1), settings.editorHeight))
-                return Fail("--editor takes WIDTHxHEIGHT");
-        } else {
-            return Usage();
-        }
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::cout << vnproject::kVnprojectUsage << "\n" << vnproject::kDescriptionHelp;
+        return 0;
     }
-
+    vnproject::Options options;
+    std::string error;
+    if (!vnproject::ParseOptions(argc, argv, options, error)) {
+        std::cerr << "vnproject: " << error << "\n" << vnproject::kVnprojectUsage;
+        return 2;
+    }
     try {
-        RegisterDocumentClasses();
-        ModuleRegistry& registry = ModuleRegistry::Instance();
-        std::unique_ptr<CUG> root(registry.CreateDocObject(CString(u"Container")));
-        std::unique_ptr<CUG> patch(registry.CreateDocObject(CString(u"Container")));
-        auto* rootContainer = dynamic_cast<CContainer*>(root.get());
-        auto* patchContainer = dynamic_cast<CContainer*>(patch.get());
-        if (!rootContainer || !patchContainer)
-            return Fail("the module type \"Container\" is not registered");
-        rootContainer->SetTitle(CString(u"Main"));
-        patchContainer->SetTitle(CString(u"Patch"));
-        rootContainer->AddChild(patch.release());
-
-        CMemFile file;
-        {
-            CArchive ar(&file, CArchive::store);
-            // Both containers share the one type record.
-            WriteProjectArchive(ar, settings, CObList{}, rootContainer, {rootContainer->GetType()});
-            ar.Close();
+        if (options.command == vnproject::Options::Command::ListModules) {
+            StartUpGlobals();
+            std::cout << vnproject::ListModuleTypes(ModuleRegistry::Instance());
+            return 0;
         }
-        std::string error;
-        if (!vn::win::WriteWholeFile(out, file.GetBytes(), &error))
-            return Fail("cannot write " + out + ": " + error);
+        return Build(options);
     } catch (const std::exception& e) {
-        return Fail(e.what());
+        std::cerr << "vnproject: " << e.what() << "\n";
+    } catch (...) {
+        std::cerr << "vnproject: the project cannot be made\n";
     }
-    return 0;
+    return 1;
 }

@@ -1,11 +1,7 @@
 // Counts heap allocations and mutex locks while the engine processes: the
-// steady-state audio path must do neither. Global operator new and
-// pthread_mutex_lock are replaced for this whole test executable; they count
-// only on the thread that has switched counting on.
+// steady-state audio path must do neither (the counters of testkit replace
+// the global operator new and pthread_mutex_lock for this executable).
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
-#include <pthread.h>
 
 #include <atomic>
 #include <cmath>
@@ -23,54 +19,17 @@
 #include "shell/EmbeddedProject.h"
 #include "shell/PluginProject.h"
 #include "shell/VnVstEntry.h"
+#include "testkit/AllocationCounter.h"
+#include "testkit/DspPatchRig.h"
 #include "testkit/EngineHarness.h"
-#include "testkit/LevelProject.h"
 #include "testkit/TestModules.h"
+#include "testkit/TestProjects.h"
 #include "testkit/VoiceRig.h"
-#include "../../parameters/DspPatchRig.h"
-
-namespace {
-thread_local bool g_counting = false;
-std::atomic<long> g_allocations{0};
-std::atomic<long> g_locks{0};
-
-using LockFunction = int (*)(pthread_mutex_t*);
-LockFunction RealLock()
-{
-    static const LockFunction real = reinterpret_cast<LockFunction>(dlsym(RTLD_NEXT, "pthread_mutex_lock"));
-    return real;
-}
-const LockFunction g_resolved_early = RealLock();
-
-void* Allocate(std::size_t n)
-{
-    if (g_counting) g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-}  // namespace
-
-extern "C" int pthread_mutex_lock(pthread_mutex_t* m)
-{
-    if (g_counting) g_locks.fetch_add(1, std::memory_order_relaxed);
-    LockFunction real = RealLock();
-    return real ? real(m) : 0;
-}
-
-void* operator new(std::size_t n) { return Allocate(n); }
-void* operator new[](std::size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
-struct Counting {
-    Counting() { g_allocations = 0; g_locks = 0; g_counting = true; }
-    ~Counting() { g_counting = false; }
-    long Count() const { return g_allocations.load(); }
-    long Locks() const { return g_locks.load(); }
+struct Counting : vn::testkit::CountingScope {
+    long Count() const { return Allocations(); }
 };
 
 // Runs `warm_up` blocks (pools and queues reach their size), then expects
@@ -92,6 +51,7 @@ void ExpectSteadyState(Block&& block, int warm_up, int blocks)
 
 TEST(Realtime, CountersSeeAllocationsAndLocks)
 {
+    if (!vn::testkit::CanCountAllocations()) GTEST_SKIP() << "the sanitizers own the allocator";
     Counting c;
     void* volatile p = ::operator new(16);
     ::operator delete(p);
@@ -104,9 +64,7 @@ TEST(Realtime, CountersSeeAllocationsAndLocks)
 
 TEST(Realtime, SteadyStateProcessingNeitherAllocatesNorLocks)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "events are not pooled under the address sanitizer";
-#endif
+    if (!vn::testkit::CanCountAllocations()) GTEST_SKIP() << "the sanitizers own the allocator";
     constexpr int kFrames = 256;
     EngineHarness h(44100.0f, kFrames);
     auto* in = h.AddVstIn(2);
@@ -115,7 +73,7 @@ TEST(Realtime, SteadyStateProcessingNeitherAllocatesNorLocks)
     auto* g2 = h.Add(new ug_test_gain(0.25f));
     h.Connect(in, ug_vst_in::PN_FIRST_AUDIO, g1, ug_test_gain::PN_IN);
     h.Connect(in, ug_vst_in::PN_FIRST_AUDIO + 1, g2, ug_test_gain::PN_IN);
-    h.Connect(g1, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);   // fan-in: an adder
+    h.Connect(g1, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);  // fan-in: an adder
     h.Connect(g2, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);
     h.Connect(in, ug_vst_in::PN_MIDI_OUT, out, ug_vst_out::PN_MIDI_IN);
     h.Start();
@@ -140,9 +98,7 @@ TEST(Realtime, SteadyStateProcessingNeitherAllocatesNorLocks)
 
 TEST(Realtime, PlayingVoicesNeitherAllocatesNorLocks)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "events are not pooled under the address sanitizer";
-#endif
+    if (!vn::testkit::CanCountAllocations()) GTEST_SKIP() << "the sanitizers own the allocator";
     // Notes, steals, waiting notes, sustain, bend and voice retirement.
     VoiceRig rig(3, 1);
     rig.Start();
@@ -173,9 +129,7 @@ namespace {
 
 TEST(Realtime, MidiDrivenParametersNeitherAllocateNorLock)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "events are not pooled under the address sanitizer";
-#endif
+    if (!vn::testkit::CanCountAllocations()) GTEST_SKIP() << "the sanitizers own the allocator";
     // Controllers through the patch automator into parameters, their module
     // pin, their MIDI echo of panel values and their reports to the GUI side.
     DspPatchRig rig;
@@ -194,9 +148,10 @@ TEST(Realtime, MidiDrivenParametersNeitherAllocateNorLock)
         rig.vst_in->SetHostBuffers(nullptr, 0);
         const uint32_t t = rig.vst_out->sample_clock;
         const midi_output& midi = rig.vst_in->GetMidiOutput();
-        midi.SendShortMsg(t + static_cast<uint32_t>(k % DspPatchRig::kBlock), 0xB0u | 7u << 8 | static_cast<uint32_t>(k % 128) << 16);
+        midi.SendShortMsg(t + static_cast<uint32_t>(k % DspPatchRig::kBlock),
+                          0xB0u | 7u << 8 | static_cast<uint32_t>(k % 128) << 16);
         midi.SendShortMsg(t + 1, 0xE0u | static_cast<uint32_t>(k % 128) << 16);
-        twin->SetNormalized(static_cast<float>(k % 100) / 100.0f);   // a host change on the audio thread
+        twin->SetNormalized(static_cast<float>(k % 100) / 100.0f);  // a host change on the audio thread
         rig.h.Master().Process(DspPatchRig::kBlock);
         MidiByteFifo& fifo = rig.vst_out->GetMidiFifo();
         while (!fifo.IsEmpty()) {
@@ -205,7 +160,7 @@ TEST(Realtime, MidiDrivenParametersNeitherAllocateNorLock)
         }
         to_gui.Pump();
         to_gui.DispatchMessages(drop);
-        rig.probe->log.clear();   // the test module's own record keeps its capacity
+        rig.probe->log.clear();  // the test module's own record keeps its capacity
     };
     for (int k = 0; k < 200; ++k) block(k);
 
@@ -218,7 +173,7 @@ TEST(Realtime, MidiDrivenParametersNeitherAllocateNorLock)
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(locks, 0);
-    EXPECT_GT(drop.messages, 100);        // the reports did travel
+    EXPECT_GT(drop.messages, 100);  // the reports did travel
 }
 
 }  // namespace
@@ -232,15 +187,14 @@ intptr_t QuietHost(AEffect*, int32_t opcode, intptr_t, intptr_t, void*, float)
 
 TEST(RealtimeThreads, ThePlugInsHostCallsNeitherAllocateNorLock)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "events are not pooled under the address sanitizer";
-#endif
-    // The default project through the entry points a host's audio thread
+    if (!vn::testkit::CanCountAllocations()) GTEST_SKIP() << "the sanitizers own the allocator";
+    // The level project through the entry points a host's audio thread
     // calls: parameter changes (queued for the audio side), MIDI events and
     // processing with MIDI going back to the host.
-    static const std::vector<uint8_t> bytes = LevelProject{}.Store();
-    CVarnolaAppVST::SetProjectOpener(
-        [](std::u16string& error) -> std::unique_ptr<PluginProject> { return OpenProjectBytes(bytes, nullptr, error); });
+    static const std::vector<uint8_t> bytes = vn::testkit::ReadTestProject("level");
+    CVarnolaAppVST::SetProjectOpener([](std::u16string& error) -> std::unique_ptr<PluginProject> {
+        return OpenProjectBytes(bytes, nullptr, error);
+    });
     AEffect* e = VnVstMain(&QuietHost);
     CVarnolaAppVST::SetProjectOpener({});
     ASSERT_NE(e, nullptr);

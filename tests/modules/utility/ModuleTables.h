@@ -31,10 +31,10 @@ inline void ExpectPins(const PinList& pins, size_t first, std::span<const PinSha
     ASSERT_EQ(pins.size(), first + expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const PinDescription& p = pins[first + i];
-        EXPECT_EQ(p.name, expected[i].name) << first + i;
+        EXPECT_EQ(std::u16string_view(p.name), std::u16string_view(expected[i].name)) << first + i;
         EXPECT_EQ(p.direction, expected[i].direction) << first + i;
         EXPECT_EQ(p.datatype, expected[i].datatype) << first + i;
-        EXPECT_EQ(p.default_text, expected[i].def) << first + i;
+        EXPECT_EQ(std::u16string_view(p.default_text), std::u16string_view(expected[i].def)) << first + i;
         EXPECT_EQ(p.flags, expected[i].flags) << first + i;
     }
 }

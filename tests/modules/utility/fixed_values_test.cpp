@@ -50,12 +50,12 @@ TEST(FixedValues, RegisteredWithOneDuplicatingSpare)
     PinList pins;
     ug_fixed_values().ListPins(pins);
     ASSERT_EQ(pins.size(), 1u);
-    EXPECT_EQ(pins[0].name, u"Spare Value");
+    EXPECT_EQ(std::u16string_view(pins[0].name), u"Spare Value");
     EXPECT_EQ(pins[0].direction, DR_OUT);
     EXPECT_EQ(pins[0].datatype, DT_FSAMPLE);
-    EXPECT_EQ(pins[0].default_text, u"0");
+    EXPECT_EQ(std::u16string_view(pins[0].default_text), u"0");
     EXPECT_EQ(pins[0].flags, IO_AUTO_RENAME | IO_AUTO_DUPLICATE | 0x20 | 0x40);
-    EXPECT_EQ(pins[0].notes, u"Pre-Set Voltage");
+    EXPECT_EQ(std::u16string_view(pins[0].notes), u"Pre-Set Voltage");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/UPlug.h"
+#include "engine/ug_module.h"
 #include "modules/utility/ug_combobox.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/ModuleTypeFlags.h"
@@ -18,11 +19,15 @@ namespace {
 constexpr int kHostBlock = 64;
 
 // An enumeration input that logs each value it receives with its time.
-class ug_choice_listener : public ug_base {
+class ug_choice_listener : public ug_module<ug_choice_listener> {
 public:
-    ug_base* Create() override { return new ug_choice_listener(); }
-    void ListPins(PinList& pins) override { pins.push_back({u"Choice", DR_IN, DT_ENUM, u"0", u"", 0, u"", &choice}); }
-    void OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/) override
+    static constexpr const char* kClassName = "ug_choice_listener";
+    static constexpr auto Pins()
+    {
+        return std::array{ModulePin<ug_choice_listener>{
+            0, {.name = u"Choice", .datatype = DT_ENUM, .default_text = u"0"}, &ug_choice_listener::choice}};
+    }
+    void OnPlugStateChange(uint32_t /*time*/, Connector* from, int /*state*/) noexcept override
     {
         // Only values that come over the wire count (not the engine's first feed).
         if (from && from->from) received.emplace_back(choice, sample_clock);
@@ -71,8 +76,7 @@ TEST(ListEntry, SendsEachArrivingChoiceAtItsTimeAndSleepsBetween)
     const uint32_t second = r.Choose(3, 10);
     const uint32_t again = r.Choose(3, 100);
     r.Run(3);
-    EXPECT_EQ(r.listener->received,
-              (std::vector<std::pair<int, uint32_t>>{{2, first}, {3, second}, {3, again}}));
+    EXPECT_EQ(r.listener->received, (std::vector<std::pair<int, uint32_t>>{{2, first}, {3, second}, {3, again}}));
     EXPECT_TRUE(r.entry->IsIdle());
 }
 
@@ -102,9 +106,10 @@ TEST(ListEntry, RegisteredWithItsPins)
         {u"Hint", DR_OUT, DT_TEXT, u"", IO_MINIMISED | IO_UI_COMMUNICATION},
     };
     utility_test::ExpectPins(pins, 6, expected);
-    EXPECT_EQ(pins[7].enum_list, u"Combo Box=0, LED Stack, Labeled LED Stack, Selector, Button Stack, Rotary Switch, "
-                                 u"Rotary (No Text), Up/Down Select");
-    EXPECT_EQ(pins[6].notes, u"Connect this to any input needing a list of values");
+    EXPECT_EQ(std::u16string_view(pins[7].enum_list),
+              u"Combo Box=0, LED Stack, Labeled LED Stack, Selector, Button Stack, Rotary Switch, "
+              u"Rotary (No Text), Up/Down Select");
+    EXPECT_EQ(std::u16string_view(pins[6].notes), u"Connect this to any input needing a list of values");
 }
 
 }  // namespace

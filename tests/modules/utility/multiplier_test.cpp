@@ -25,7 +25,10 @@ struct MultiplierCase {
     bool sleeps;  // the output is constant, so the module goes to sleep
 };
 
-float HostSample(int channel, int i) { return (channel == 0 ? 0.01f : -0.003f) * static_cast<float>(i % 50) + 0.1f; }
+float HostSample(int channel, int i)
+{
+    return (channel == 0 ? 0.01f : -0.003f) * static_cast<float>(i % 50) + 0.1f;
+}
 
 float Operand(const Feed& f, int channel, int i)
 {
@@ -44,10 +47,14 @@ TEST_P(MultiplierTable, ProductOfItsInputs)
     auto* in = h.AddVstIn(2);
     auto* out = h.AddVstOut(1);
     auto* m = h.Add(new ug_multiplier());
-    if (c.in1.streaming) h.Connect(in, ug_vst_in::PN_FIRST_AUDIO, m, ug_math_base::PN_IN1);
-    else h.SetValue(m, ug_math_base::PN_IN1, c.in1.volts);
-    if (c.in2.streaming) h.Connect(in, ug_vst_in::PN_FIRST_AUDIO + 1, m, ug_math_base::PN_IN2);
-    else h.SetValue(m, ug_math_base::PN_IN2, c.in2.volts);
+    if (c.in1.streaming)
+        h.Connect(in, ug_vst_in::PN_FIRST_AUDIO, m, ug_math_base::PN_IN1);
+    else
+        h.SetValue(m, ug_math_base::PN_IN1, c.in1.volts);
+    if (c.in2.streaming)
+        h.Connect(in, ug_vst_in::PN_FIRST_AUDIO + 1, m, ug_math_base::PN_IN2);
+    else
+        h.SetValue(m, ug_math_base::PN_IN2, c.in2.volts);
     h.Connect(m, ug_math_base::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);
     h.Start();
 
@@ -61,20 +68,20 @@ TEST_P(MultiplierTable, ProductOfItsInputs)
     EXPECT_EQ(m->IsIdle(), c.sleeps) << c.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Routines, MultiplierTable,
-    ::testing::Values(MultiplierCase{"both streaming", {true, u""}, {true, u""}, false},
-                      MultiplierCase{"second static", {true, u""}, {false, u"5"}, false},
-                      MultiplierCase{"first static", {false, u"5"}, {true, u""}, false},
-                      MultiplierCase{"both static: 5 V by 2 V is 1 V", {false, u"5"}, {false, u"2"}, true},
-                      MultiplierCase{"static zero second input", {true, u""}, {false, u"0"}, true},
-                      MultiplierCase{"static zero first input", {false, u"0"}, {true, u""}, true}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        for (char& ch : n)
-            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-        return n;
-    });
+INSTANTIATE_TEST_SUITE_P(Routines, MultiplierTable,
+                         ::testing::Values(MultiplierCase{"both streaming", {true, u""}, {true, u""}, false},
+                                           MultiplierCase{"second static", {true, u""}, {false, u"5"}, false},
+                                           MultiplierCase{"first static", {false, u"5"}, {true, u""}, false},
+                                           MultiplierCase{
+                                               "both static: 5 V by 2 V is 1 V", {false, u"5"}, {false, u"2"}, true},
+                                           MultiplierCase{"static zero second input", {true, u""}, {false, u"0"}, true},
+                                           MultiplierCase{"static zero first input", {false, u"0"}, {true, u""}, true}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& ch : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+                             return n;
+                         });
 
 TEST(Multiplier, RegisteredAsRingModulatorAndLevelAdj)
 {
@@ -88,10 +95,10 @@ TEST(Multiplier, RegisteredAsRingModulatorAndLevelAdj)
         PinList pins;
         ug_multiplier().ListPins(pins);
         ASSERT_EQ(pins.size(), 3u);
-        EXPECT_EQ(pins[0].name, u"Input 1");
-        EXPECT_EQ(pins[1].name, u"Input 2");
-        EXPECT_EQ(pins[2].name, u"Output");
-        EXPECT_EQ(pins[0].default_text, u"8");
+        EXPECT_EQ(std::u16string_view(pins[0].name), u"Input 1");
+        EXPECT_EQ(std::u16string_view(pins[1].name), u"Input 2");
+        EXPECT_EQ(std::u16string_view(pins[2].name), u"Output");
+        EXPECT_EQ(std::u16string_view(pins[0].default_text), u"8");
         EXPECT_EQ(pins[2].direction, DR_OUT);
     }
 }

@@ -172,10 +172,10 @@ TEST(Slider, RegisteredWithItsPins)
         {u"Hint", DR_OUT, DT_TEXT, u"", IO_MINIMISED | IO_UI_COMMUNICATION},
     };
     utility_test::ExpectPins(pins, 6, expected);
-    EXPECT_EQ(pins[9].enum_list,
+    EXPECT_EQ(std::u16string_view(pins[9].enum_list),
               u"None=-1,Plain Slider, Vert Slider, Horiz Slider, Knob, Button, Button (toggle),Plain Button, "
               u"Small Knob, Small Button, Small Button (Toggle)");
-    EXPECT_EQ(pins[0].name, u"Channel");
+    EXPECT_EQ(std::u16string_view(pins[0].name), u"Channel");
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "engine/ug_midi_to_cv.h"
+#include "engine/ug_voice_monitor.h"
+#include "engine/ug_voice_mute.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
 #include "modules/utility/ug_voice_combiner.h"
-#include "modules/utility/ug_voice_monitor.h"
-#include "modules/utility/ug_voice_mute.h"
 #include "modules/utility/ug_voice_splitter.h"
 #include "testkit/TestModules.h"
 #include "testkit/VoiceRig.h"
@@ -53,7 +53,7 @@ TEST(VoiceModules, CombinerSumsEveryVoiceAndStaysSingle)
     r.h.Connect(combiner, ug_adder2::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO);
     r.h.Start();
     EXPECT_EQ(combiner->flags & UGF_POLYPHONIC, 0u);
-    EXPECT_EQ(combiner->GetPlugCount() - 1, 4);   // one input per voice
+    EXPECT_EQ(combiner->GetPlugCount() - 1, 4);  // one input per voice
     r.Block(FourNotes(), 1);
     const AudioChannels o = r.Block({}, 1);
     const float sum = VoiceRig::PitchOf(48) + VoiceRig::PitchOf(55) + VoiceRig::PitchOf(60) + VoiceRig::PitchOf(67);
@@ -104,7 +104,7 @@ TEST(VoiceModules, MuteHoldsZeroWhileItsVoiceIsSuspended)
     rig.Idle(4);
     ASSERT_EQ(rig.GetVoice(v)->state, VOICE_SUSPENDED);
     for (int i = 0; i < 64; ++i) EXPECT_EQ(s[i], 0.0f);
-    EXPECT_EQ(mute->GetPlug(ug_voice_mute::PN_OUT)->stream_state, ST_STOP);   // announced static
+    EXPECT_EQ(mute->GetPlug(ug_voice_mute::PN_OUT)->stream_state, ST_STOP);  // announced static
     // Playing again resumes the mute with the voice.
     rig.Block({VoiceRig::On(62)});
     rig.Block();

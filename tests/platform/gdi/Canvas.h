@@ -16,7 +16,8 @@ namespace vn::gdi::test {
 
 class Canvas {
 public:
-    Canvas(int width, int height, std::uint32_t fill = 0x00FFFFFF) : width_(width), height_(height) {
+    Canvas(int width, int height, std::uint32_t fill = 0x00FFFFFF) : width_(width), height_(height)
+    {
         BITMAPINFO info{};
         info.bmiHeader.biWidth = width;
         info.bmiHeader.biHeight = -height;
@@ -28,7 +29,8 @@ public:
         old_ = SelectObject(dc_, bitmap_);
         for (int i = 0; i < width * height; ++i) bits_[i] = fill;
     }
-    ~Canvas() {
+    ~Canvas()
+    {
         SelectObject(dc_, old_);
         DeleteDC(dc_);
         DeleteObject(bitmap_);
@@ -43,7 +45,8 @@ public:
     int Height() const { return height_; }
     vn::image::Image ToImage() const { return vn::testkit::ImageOfSurface(*SurfaceOfBitmap(bitmap_)); }
     // Pixels of one colour in a rectangle.
-    int Count(std::uint32_t word, RECT r) const {
+    int Count(std::uint32_t word, RECT r) const
+    {
         int n = 0;
         for (int y = r.top; y < r.bottom; ++y)
             for (int x = r.left; x < r.right; ++x) n += At(x, y) == word;
@@ -58,7 +61,8 @@ private:
     HGDIOBJ old_ = nullptr;
 };
 
-inline std::filesystem::path Golden(const std::string& name) {
+inline std::filesystem::path Golden(const std::string& name)
+{
     return std::filesystem::path(VN_SOURCE_DIR) / "tests" / "data" / "golden" / "gdi" / name;
 }
 

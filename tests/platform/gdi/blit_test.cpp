@@ -9,14 +9,19 @@ using vn::gdi::test::Canvas;
 using vn::gdi::test::Golden;
 
 // A 4 x 4 source: each pixel its own colour, 0x00RRGGBB = (x * 60, y * 60, 200).
-void PaintSource(Canvas& c) {
+void PaintSource(Canvas& c)
+{
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x) SetPixel(c.dc(), x, y, RGB(x * 60, y * 60, 200));
 }
 
-std::uint32_t SourceWord(int x, int y) { return (std::uint32_t(x * 60) << 16) | (std::uint32_t(y * 60) << 8) | 200; }
+std::uint32_t SourceWord(int x, int y)
+{
+    return (std::uint32_t(x * 60) << 16) | (std::uint32_t(y * 60) << 8) | 200;
+}
 
-TEST(BitBlt, CopiesWordsThroughTheClipAndWithinTheSource) {
+TEST(BitBlt, CopiesWordsThroughTheClipAndWithinTheSource)
+{
     Canvas src(4, 4);
     PaintSource(src);
     Canvas dst(10, 10);
@@ -31,7 +36,8 @@ TEST(BitBlt, CopiesWordsThroughTheClipAndWithinTheSource) {
     }
 }
 
-TEST(BitBlt, OverlappingCopyInOneBitmapReadsTheOldPixels) {
+TEST(BitBlt, OverlappingCopyInOneBitmapReadsTheOldPixels)
+{
     Canvas c(8, 8);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) SetPixel(c.dc(), x, y, RGB(x * 10, y * 10, 0));
@@ -40,17 +46,17 @@ TEST(BitBlt, OverlappingCopyInOneBitmapReadsTheOldPixels) {
         for (int x = 1; x < 8; ++x) ASSERT_EQ(c.At(x, y), (std::uint32_t((x - 1) * 10) << 16) | ((y - 1) * 10 << 8));
 }
 
-TEST(BitBlt, RasterOperationsCombinePatternSourceAndDestination) {
+TEST(BitBlt, RasterOperationsCombinePatternSourceAndDestination)
+{
     struct Case {
         DWORD rop;
         std::uint32_t expected;
     };
     const std::uint32_t P = 0x0F0F0F, S = 0x00FF33, D = 0x3355AA;
     const Case cases[] = {
-        {SRCCOPY, S},          {SRCAND, S & D},          {SRCPAINT, S | D},     {SRCINVERT, S ^ D},
-        {SRCERASE, S & ~D},    {NOTSRCCOPY, ~S},         {NOTSRCERASE, ~(S | D)}, {MERGECOPY, P & S},
-        {MERGEPAINT, ~S | D},  {PATCOPY, P},             {PATINVERT, P ^ D},    {DSTINVERT, ~D},
-        {BLACKNESS, 0},        {WHITENESS, 0xFFFFFF},
+        {SRCCOPY, S},       {SRCAND, S & D},         {SRCPAINT, S | D},  {SRCINVERT, S ^ D},    {SRCERASE, S & ~D},
+        {NOTSRCCOPY, ~S},   {NOTSRCERASE, ~(S | D)}, {MERGECOPY, P & S}, {MERGEPAINT, ~S | D},  {PATCOPY, P},
+        {PATINVERT, P ^ D}, {DSTINVERT, ~D},         {BLACKNESS, 0},     {WHITENESS, 0xFFFFFF},
     };
     for (const Case& c : cases) {
         Canvas src(1, 1, S), dst(1, 1, D);
@@ -63,7 +69,8 @@ TEST(BitBlt, RasterOperationsCombinePatternSourceAndDestination) {
     }
 }
 
-TEST(BitBlt, MonochromeBitmapsConvertByTheContextColours) {
+TEST(BitBlt, MonochromeBitmapsConvertByTheContextColours)
+{
     // Colour to monochrome: the source background colour becomes white.
     HDC monoDc = CreateCompatibleDC(nullptr);
     HBITMAP mono = CreateCompatibleBitmap(monoDc, 3, 1);  // monochrome: the context still has its 1 x 1 bitmap
@@ -91,7 +98,8 @@ TEST(BitBlt, MonochromeBitmapsConvertByTheContextColours) {
     DeleteDC(monoDc);
 }
 
-TEST(StretchBlt, NearestPixelsMirrorsAndHalftoneMeans) {
+TEST(StretchBlt, NearestPixelsMirrorsAndHalftoneMeans)
+{
     Canvas src(4, 4);
     PaintSource(src);
     Canvas big(8, 8);
@@ -110,7 +118,8 @@ TEST(StretchBlt, NearestPixelsMirrorsAndHalftoneMeans) {
     EXPECT_EQ(small.At(1, 1), (std::uint32_t(150) << 16) | (150 << 8) | 200);
 }
 
-TEST(TransparentBlt, SkipsTheKeyColourAlsoWhenStretching) {
+TEST(TransparentBlt, SkipsTheKeyColourAlsoWhenStretching)
+{
     Canvas src(2, 2, 0xFF00FF);
     SetPixel(src.dc(), 1, 1, RGB(0, 0, 255));
     Canvas dst(4, 4, 0x00FF00);
@@ -120,7 +129,8 @@ TEST(TransparentBlt, SkipsTheKeyColourAlsoWhenStretching) {
     EXPECT_FALSE(TransparentBlt(dst.dc(), 0, 0, -4, 4, src.dc(), 0, 0, 2, 2, 0));
 }
 
-TEST(AlphaBlend, PerPixelPremultipliedAndConstantAlpha) {
+TEST(AlphaBlend, PerPixelPremultipliedAndConstantAlpha)
+{
     Canvas src(2, 1);
     // Premultiplied: half-transparent red (alpha 128, red 128) and opaque blue.
     auto* words = static_cast<std::uint32_t*>(SurfaceOfBitmap(src.bitmap())->Bits());
@@ -140,10 +150,12 @@ TEST(AlphaBlend, PerPixelPremultipliedAndConstantAlpha) {
     EXPECT_FALSE(AlphaBlend(dst.dc(), 0, 0, 2, 1, src.dc(), 1, 0, 2, 1, perPixel));
 }
 
-TEST(Blits, Golden) {
+TEST(Blits, Golden)
+{
     Canvas src(16, 16);
     for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x) SetPixel(src.dc(), x, y, ((x / 4 + y / 4) % 2) ? RGB(255, 0, 255) : RGB(x * 16, 80, y * 16));
+        for (int x = 0; x < 16; ++x)
+            SetPixel(src.dc(), x, y, ((x / 4 + y / 4) % 2) ? RGB(255, 0, 255) : RGB(x * 16, 80, y * 16));
     Canvas dst(160, 60, 0x80C0FF);
     BitBlt(dst.dc(), 4, 4, 16, 16, src.dc(), 0, 0, SRCCOPY);
     StretchBlt(dst.dc(), 24, 4, 40, 24, src.dc(), 0, 0, 16, 16, SRCCOPY);
@@ -164,7 +176,8 @@ TEST(Blits, Golden) {
     EXPECT_TRUE(check.ok) << check.message;
 }
 
-TEST(DibSections, BottomUpTileWordsFollowTheRowOrder) {
+TEST(DibSections, BottomUpTileWordsFollowTheRowOrder)
+{
     // The paint tile: 128 x 128, 32 bits, height +128 (rows bottom-up).
     BITMAPINFO info{};
     info.bmiHeader.biWidth = 128;
@@ -195,7 +208,8 @@ TEST(DibSections, BottomUpTileWordsFollowTheRowOrder) {
     DeleteObject(tile);
 }
 
-TEST(DibSections, TopDownAndTwentyFourBitLayouts) {
+TEST(DibSections, TopDownAndTwentyFourBitLayouts)
+{
     BITMAPINFO info{};
     info.bmiHeader.biWidth = 3;
     info.bmiHeader.biHeight = -2;

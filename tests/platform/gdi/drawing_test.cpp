@@ -17,11 +17,13 @@ constexpr std::uint32_t kBlack = 0x000000;
 // Selects a pen and brush for the scope of a test step.
 class Tools {
 public:
-    Tools(HDC dc, HPEN pen, HBRUSH brush) : dc_(dc), pen_(pen), brush_(brush) {
+    Tools(HDC dc, HPEN pen, HBRUSH brush) : dc_(dc), pen_(pen), brush_(brush)
+    {
         oldPen_ = SelectObject(dc, pen);
         oldBrush_ = SelectObject(dc, brush);
     }
-    ~Tools() {
+    ~Tools()
+    {
         SelectObject(dc_, oldPen_);
         SelectObject(dc_, oldBrush_);
         DeleteObject(pen_);
@@ -34,13 +36,14 @@ private:
     HBRUSH brush_, oldBrush_;
 };
 
-TEST(Lines, EveryDirectionLeavesOutItsEndPoint) {
+TEST(Lines, EveryDirectionLeavesOutItsEndPoint)
+{
     struct Case {
         int dx, dy;
     };
-    const Case cases[] = {{10, 0}, {-10, 0}, {0, 10}, {0, -10}, {10, 10}, {-10, -10}, {10, -10}, {-10, 10},
-                          {10, 3}, {-10, 3}, {10, -3}, {-10, -3}, {3, 10}, {-3, 10}, {3, -10}, {-3, -10},
-                          {1, 0},  {0, 1},   {7, 5},  {-5, 7}};
+    const Case cases[] = {{10, 0},   {-10, 0},  {0, 10},  {0, -10}, {10, 10},  {-10, -10}, {10, -10},
+                          {-10, 10}, {10, 3},   {-10, 3}, {10, -3}, {-10, -3}, {3, 10},    {-3, 10},
+                          {3, -10},  {-3, -10}, {1, 0},   {0, 1},   {7, 5},    {-5, 7}};
     for (const Case& c : cases) {
         Canvas canvas(40, 40);
         MoveToEx(canvas.dc(), 20, 20, nullptr);
@@ -55,7 +58,8 @@ TEST(Lines, EveryDirectionLeavesOutItsEndPoint) {
     }
 }
 
-TEST(Lines, AZeroLengthLineDrawsNothingAndPolylinesJoin) {
+TEST(Lines, AZeroLengthLineDrawsNothingAndPolylinesJoin)
+{
     Canvas canvas(20, 20);
     MoveToEx(canvas.dc(), 5, 5, nullptr);
     LineTo(canvas.dc(), 5, 5);
@@ -66,13 +70,15 @@ TEST(Lines, AZeroLengthLineDrawsNothingAndPolylinesJoin) {
     EXPECT_EQ(canvas.Count(kBlack, RECT{0, 0, 20, 20}), 24);
 }
 
-TEST(Lines, StarGolden) {
+TEST(Lines, StarGolden)
+{
     Canvas canvas(160, 100);
     HDC dc = canvas.dc();
     for (int i = 0; i < 32; ++i) {
         const double a = i * 2 * M_PI / 32;
         MoveToEx(dc, 50, 50, nullptr);
-        LineTo(dc, 50 + static_cast<int>(std::lround(44 * std::cos(a))), 50 + static_cast<int>(std::lround(44 * std::sin(a))));
+        LineTo(dc, 50 + static_cast<int>(std::lround(44 * std::cos(a))),
+               50 + static_cast<int>(std::lround(44 * std::sin(a))));
     }
     {
         Tools wide(dc, CreatePen(PS_SOLID, 3, RGB(200, 0, 0)), CreateSolidBrush(0));
@@ -90,7 +96,8 @@ TEST(Lines, StarGolden) {
     EXPECT_TRUE(check.ok) << check.message;
 }
 
-TEST(Shapes, RectangleEdgesAndFillAsThePlatformDrawsThem) {
+TEST(Shapes, RectangleEdgesAndFillAsThePlatformDrawsThem)
+{
     Canvas canvas(20, 20);
     HDC dc = canvas.dc();
     {
@@ -122,7 +129,8 @@ TEST(Shapes, RectangleEdgesAndFillAsThePlatformDrawsThem) {
     EXPECT_EQ(canvas.At(15, 0), ColorToPixel(GetSysColor(COLOR_BTNFACE)));
 }
 
-TEST(Shapes, EllipsesAndPolygonsAreSymmetricAndFilledByRule) {
+TEST(Shapes, EllipsesAndPolygonsAreSymmetricAndFilledByRule)
+{
     Canvas canvas(40, 40);
     HDC dc = canvas.dc();
     {
@@ -162,7 +170,8 @@ TEST(Shapes, EllipsesAndPolygonsAreSymmetricAndFilledByRule) {
     EXPECT_EQ(box.Count(kBlack, RECT{2, 2, 8, 8}), 36);
 }
 
-TEST(Shapes, Golden) {
+TEST(Shapes, Golden)
+{
     Canvas canvas(200, 120);
     HDC dc = canvas.dc();
     {
@@ -203,7 +212,8 @@ TEST(Shapes, Golden) {
     EXPECT_TRUE(check.ok) << check.message;
 }
 
-TEST(Clipping, DrawingStaysInsideTheClipAndTheClipBoxIsLogical) {
+TEST(Clipping, DrawingStaysInsideTheClipAndTheClipBoxIsLogical)
+{
     Canvas canvas(100, 60);
     HDC dc = canvas.dc();
     HRGN region = CreateRectRgn(10, 10, 40, 40);
@@ -227,8 +237,9 @@ TEST(Clipping, DrawingStaysInsideTheClipAndTheClipBoxIsLogical) {
     SetViewportOrgEx(dc, 0, 0, nullptr);
     for (int y = 0; y < 60; ++y) {
         for (int x = 0; x < 100; ++x) {
-            const bool inside = ((x >= 10 && x < 40 && y >= 10 && y < 40) && !(x >= 20 && x < 30 && y >= 20 && y < 30)) ||
-                                (x >= 60 && x < 80 && y >= 5 && y < 25);
+            const bool inside =
+                ((x >= 10 && x < 40 && y >= 10 && y < 40) && !(x >= 20 && x < 30 && y >= 20 && y < 30)) ||
+                (x >= 60 && x < 80 && y >= 5 && y < 25);
             ASSERT_EQ(canvas.At(x, y) != kWhite, inside) << x << "," << y;
         }
     }
@@ -246,7 +257,8 @@ TEST(Clipping, DrawingStaysInsideTheClipAndTheClipBoxIsLogical) {
     DeleteObject(other);
 }
 
-TEST(Clipping, SaveAndRestoreBringBackStateAndClip) {
+TEST(Clipping, SaveAndRestoreBringBackStateAndClip)
+{
     Canvas canvas(20, 20);
     HDC dc = canvas.dc();
     SetTextColor(dc, RGB(1, 2, 3));
@@ -262,7 +274,8 @@ TEST(Clipping, SaveAndRestoreBringBackStateAndClip) {
     EXPECT_FALSE(RestoreDC(dc, level));
 }
 
-TEST(Objects, StaleHandlesAreRefusedAndSelectedObjectsLiveOn) {
+TEST(Objects, StaleHandlesAreRefusedAndSelectedObjectsLiveOn)
+{
     Canvas canvas(10, 10);
     HDC dc = canvas.dc();
     HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
@@ -290,10 +303,13 @@ TEST(Objects, StaleHandlesAreRefusedAndSelectedObjectsLiveOn) {
     EXPECT_FALSE(DeleteDC(reinterpret_cast<HDC>(std::uintptr_t{77})));
 }
 
-TEST(Objects, DrawingLeavesNoObjectsBehind) {
+TEST(Objects, DrawingLeavesNoObjectsBehind)
+{
     // The stock objects are made on first use and live as long as the
     // process.
-    { Canvas warm(1, 1); }
+    {
+        Canvas warm(1, 1);
+    }
     const std::size_t before = LiveObjectCount();
     const std::size_t contexts = LiveContextCount();
     {

@@ -15,14 +15,16 @@ using vn::gdi::test::Golden;
 // Anti-aliased edges may move by a level between cairo versions.
 constexpr vn::testkit::GoldenOptions kSmoothTolerance{16, 0.01};
 
-std::set<std::uint32_t> Colours(const Canvas& c, RECT r) {
+std::set<std::uint32_t> Colours(const Canvas& c, RECT r)
+{
     std::set<std::uint32_t> out;
     for (int y = r.top; y < r.bottom; ++y)
         for (int x = r.left; x < r.right; ++x) out.insert(c.At(x, y));
     return out;
 }
 
-TEST(Gdiplus, PixelCentresLieOnWholeCoordinates) {
+TEST(Gdiplus, PixelCentresLieOnWholeCoordinates)
+{
     Canvas c(20, 12);
     Gdiplus::Graphics g(c.dc());
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
@@ -36,7 +38,8 @@ TEST(Gdiplus, PixelCentresLieOnWholeCoordinates) {
     }
 }
 
-TEST(Gdiplus, SmoothingModesAlphaAndTheContextsClipAndOrigin) {
+TEST(Gdiplus, SmoothingModesAlphaAndTheContextsClipAndOrigin)
+{
     const Gdiplus::Point zigzag[] = {{2, 30}, {20, 4}, {38, 30}, {56, 4}};
     // Without anti-aliasing only the pen's colour and the background show.
     {
@@ -83,7 +86,8 @@ TEST(Gdiplus, SmoothingModesAlphaAndTheContextsClipAndOrigin) {
     }
 }
 
-TEST(Gdiplus, Golden) {
+TEST(Gdiplus, Golden)
+{
     Canvas c(160, 120, 0x00F0F0F0);
     Gdiplus::Graphics g(c.dc());
     g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
@@ -105,7 +109,8 @@ TEST(Gdiplus, Golden) {
         offset += 50;
     }
     // A filled, outlined polygon and an ellipse.
-    const Gdiplus::Point star[] = {{120, 8}, {128, 30}, {152, 30}, {133, 44}, {140, 66}, {120, 52}, {100, 66}, {107, 44}, {88, 30}, {112, 30}};
+    const Gdiplus::Point star[] = {{120, 8},  {128, 30}, {152, 30}, {133, 44}, {140, 66},
+                                   {120, 52}, {100, 66}, {107, 44}, {88, 30},  {112, 30}};
     Gdiplus::SolidBrush gold(Gdiplus::Color(230, 180, 20));
     g.FillPolygon(&gold, star, 10, Gdiplus::FillModeWinding);
     Gdiplus::Pen outline(Gdiplus::Color(90, 60, 0), 1.0f);

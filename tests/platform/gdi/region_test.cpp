@@ -9,26 +9,29 @@ namespace {
 using vn::gdi::RECT;
 using vn::gdi::Region;
 
-constexpr int kSide = 64;   // the model covers every random rectangle
+constexpr int kSide = 64;  // the model covers every random rectangle
 constexpr int kRange = 40;
 
 // A plain pixel set to check the banded form against.
 struct Model {
     std::vector<bool> in = std::vector<bool>(kSide * kSide, false);
-    void Add(const RECT& r, bool value) {
+    void Add(const RECT& r, bool value)
+    {
         for (int y = std::max(0, r.top); y < std::min(kSide, r.bottom); ++y)
             for (int x = std::max(0, r.left); x < std::min(kSide, r.right); ++x) in[y * kSide + x] = value;
     }
     bool At(int x, int y) const { return in[y * kSide + x]; }
 };
 
-RECT RandomRect(std::mt19937& rng) {
+RECT RandomRect(std::mt19937& rng)
+{
     std::uniform_int_distribution<int> pos(0, kRange - 1), len(0, 15);
     int x = pos(rng), y = pos(rng);
     return RECT{x, y, x + len(rng), y + len(rng)};
 }
 
-TEST(Region, CombinationsMatchAPixelModel) {
+TEST(Region, CombinationsMatchAPixelModel)
+{
     std::mt19937 rng(1234);
     for (int round = 0; round < 200; ++round) {
         Region a, b;
@@ -66,7 +69,8 @@ TEST(Region, CombinationsMatchAPixelModel) {
     }
 }
 
-TEST(Region, EmptyRectanglesAddNothingAndBoundsAreTight) {
+TEST(Region, EmptyRectanglesAddNothingAndBoundsAreTight)
+{
     Region r;
     r |= RECT{5, 5, 5, 9};
     r |= RECT{3, 3, 1, 8};
@@ -81,7 +85,8 @@ TEST(Region, EmptyRectanglesAddNothingAndBoundsAreTight) {
     EXPECT_FALSE(r.ContainsRect(RECT{9, 10, 12, 12}));
 }
 
-TEST(Region, TouchingRectanglesMergeIntoOneBand) {
+TEST(Region, TouchingRectanglesMergeIntoOneBand)
+{
     Region r(RECT{0, 0, 10, 10});
     r |= RECT{10, 0, 20, 10};
     r |= RECT{0, 10, 20, 15};
@@ -91,7 +96,8 @@ TEST(Region, TouchingRectanglesMergeIntoOneBand) {
     EXPECT_EQ(r.Bounds(), (RECT{-5, 3, 15, 18}));
 }
 
-TEST(Region, SpanPartsFollowTheBands) {
+TEST(Region, SpanPartsFollowTheBands)
+{
     Region r(RECT{0, 0, 4, 2});
     r |= RECT{6, 0, 9, 2};
     std::vector<std::pair<int, int>> parts;

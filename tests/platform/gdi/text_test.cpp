@@ -14,14 +14,16 @@ using vn::gdi::test::Golden;
 // versions.
 constexpr vn::testkit::GoldenOptions kTextTolerance{24, 0.01};
 
-HFONT Dejavu(int pixels, LONG weight = FW_NORMAL, bool italic = false, bool underline = false) {
+HFONT Dejavu(int pixels, LONG weight = FW_NORMAL, bool italic = false, bool underline = false)
+{
     return CreateFont(-pixels, 0, 0, 0, weight, italic, underline, 0, ANSI_CHARSET, 0, 0, 0, 0, u"DejaVu Sans");
 }
 
 class SelectedFont {
 public:
     SelectedFont(HDC dc, HFONT font) : dc_(dc), font_(font), old_(SelectObject(dc, font)) {}
-    ~SelectedFont() {
+    ~SelectedFont()
+    {
         SelectObject(dc_, old_);
         DeleteObject(font_);
     }
@@ -33,7 +35,8 @@ private:
 };
 
 // The box of pixels that are not the background.
-RECT Ink(const Canvas& c, std::uint32_t background = 0xFFFFFF) {
+RECT Ink(const Canvas& c, std::uint32_t background = 0xFFFFFF)
+{
     RECT r{c.Width(), c.Height(), -1, -1};
     for (int y = 0; y < c.Height(); ++y)
         for (int x = 0; x < c.Width(); ++x)
@@ -46,7 +49,8 @@ RECT Ink(const Canvas& c, std::uint32_t background = 0xFFFFFF) {
     return r;
 }
 
-TEST(Fonts, DejaVuSansIsMatchedAndMeasuredByItsWinMetrics) {
+TEST(Fonts, DejaVuSansIsMatchedAndMeasuredByItsWinMetrics)
+{
     Canvas canvas(10, 10);
     SelectedFont f(canvas.dc(), Dejavu(12));
     EXPECT_EQ(GetTextFace(canvas.dc()), u"DejaVu Sans");
@@ -65,7 +69,8 @@ TEST(Fonts, DejaVuSansIsMatchedAndMeasuredByItsWinMetrics) {
     EXPECT_EQ(tm.tmHeight, 28);
 }
 
-TEST(Fonts, UnknownAndSystemFacesFallBackToAnInstalledFamily) {
+TEST(Fonts, UnknownAndSystemFacesFallBackToAnInstalledFamily)
+{
     Canvas canvas(10, 10);
     for (const char16_t* face : {u"No Such Face Anywhere", u"MS Shell Dlg", u""}) {
         SelectedFont f(canvas.dc(), CreateFont(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, face));
@@ -78,7 +83,8 @@ TEST(Fonts, UnknownAndSystemFacesFallBackToAnInstalledFamily) {
     EXPECT_NE(std::find(families.begin(), families.end(), u"DejaVu Sans"), families.end());
 }
 
-TEST(Extents, AreTheSumOfWholePixelAdvances) {
+TEST(Extents, AreTheSumOfWholePixelAdvances)
+{
     Canvas canvas(10, 10);
     for (int pixels : {9, 12, 16, 24}) {
         SelectedFont f(canvas.dc(), Dejavu(pixels));
@@ -107,7 +113,8 @@ TEST(Extents, AreTheSumOfWholePixelAdvances) {
     EXPECT_EQ(empty.cx, 0);
 }
 
-TEST(DrawText, AlignmentFlagsPlaceTheText) {
+TEST(DrawText, AlignmentFlagsPlaceTheText)
+{
     const RECT box{10, 10, 190, 50};
     struct Case {
         UINT format;
@@ -134,7 +141,8 @@ TEST(DrawText, AlignmentFlagsPlaceTheText) {
     EXPECT_LE(std::abs((centre.top - box.top) - (box.bottom - centre.bottom)), 4);
 }
 
-TEST(DrawText, CalcRectWordBreakAndPrefixes) {
+TEST(DrawText, CalcRectWordBreakAndPrefixes)
+{
     Canvas canvas(200, 100);
     HDC dc = canvas.dc();
     SelectedFont f(dc, Dejavu(12));
@@ -179,7 +187,8 @@ TEST(DrawText, CalcRectWordBreakAndPrefixes) {
     EXPECT_EQ(canvas.At(20 + a.cx + 2, underline), 0xFFFFFFu);
 }
 
-TEST(TextOut, AlignmentAndTheCurrentPosition) {
+TEST(TextOut, AlignmentAndTheCurrentPosition)
+{
     Canvas canvas(200, 40);
     HDC dc = canvas.dc();
     SelectedFont f(dc, Dejavu(12));
@@ -208,7 +217,8 @@ TEST(TextOut, AlignmentAndTheCurrentPosition) {
     EXPECT_EQ(Ink(cell), (RECT{3, 4, 3 + size.cx, 4 + tm.tmHeight}));
 }
 
-TEST(Text, Golden) {
+TEST(Text, Golden)
+{
     Canvas canvas(240, 200);
     HDC dc = canvas.dc();
     int y = 2;

@@ -14,9 +14,13 @@ namespace {
 using namespace vn::image;
 using namespace vn::image::test;
 
-std::vector<std::uint8_t> Bytes(const char* name) { return *vn::win::ReadWholeFile(ImageFile(name)); }
+std::vector<std::uint8_t> Bytes(const char* name)
+{
+    return *vn::win::ReadWholeFile(ImageFile(name));
+}
 
-TEST(Bmp, EveryDepthInBothRowOrdersGivesTheExpectedWords) {
+TEST(Bmp, EveryDepthInBothRowOrdersGivesTheExpectedWords)
+{
     struct Case {
         const char* name;
         SourceKind kind;
@@ -44,7 +48,8 @@ TEST(Bmp, EveryDepthInBothRowOrdersGivesTheExpectedWords) {
     }
 }
 
-TEST(Bmp, ThirtyTwoBitsWithoutAnAlphaMaskAreOpaque) {
+TEST(Bmp, ThirtyTwoBitsWithoutAnAlphaMaskAreOpaque)
+{
     // bmp24 rewritten as a 32-bit info-header file, the spare byte set.
     const std::vector<std::uint8_t> src = Bytes("bmp24.bmp");
     const std::size_t offset = 54, stride24 = 24;
@@ -52,7 +57,8 @@ TEST(Bmp, ThirtyTwoBitsWithoutAnAlphaMaskAreOpaque) {
     out[28] = 32;
     for (int row = 0; row < kHeight; ++row)
         for (int x = 0; x < kWidth; ++x) {
-            const std::uint8_t* p = src.data() + offset + stride24 * static_cast<std::size_t>(row) + 3 * static_cast<std::size_t>(x);
+            const std::uint8_t* p =
+                src.data() + offset + stride24 * static_cast<std::size_t>(row) + 3 * static_cast<std::size_t>(x);
             out.insert(out.end(), {p[0], p[1], p[2], 0x7F});
         }
     DecodeResult r = ReadBmp(out);
@@ -61,7 +67,8 @@ TEST(Bmp, ThirtyTwoBitsWithoutAnAlphaMaskAreOpaque) {
     EXPECT_EQ(r.image.At(3, 2), Colour(3, 2));
 }
 
-TEST(Bmp, DamagedFilesGiveClearErrors) {
+TEST(Bmp, DamagedFilesGiveClearErrors)
+{
     const std::vector<std::uint8_t> good = Bytes("bmp4.bmp");
     for (std::size_t cut = 0; cut < good.size(); ++cut) {
         DecodeResult r = ReadBmp(std::span(good.data(), cut));
@@ -89,14 +96,16 @@ TEST(Bmp, DamagedFilesGiveClearErrors) {
     EXPECT_EQ(r.image.At(6, 4), 0xFF000000u);
 }
 
-TEST(Bmp, AHeaderlessBitmapDecodesLikeTheFile) {
+TEST(Bmp, AHeaderlessBitmapDecodesLikeTheFile)
+{
     const std::vector<std::uint8_t> file = Bytes("bmp24.bmp");
     DecodeResult r = ReadDib(std::span(file).subspan(14));
     ASSERT_TRUE(r.Ok()) << r.error;
     EXPECT_EQ(r.image.At(6, 4), Colour(6, 4));
 }
 
-TEST(MaskCompanion, TheMaskFileOrAKeyColourGivesTransparency) {
+TEST(MaskCompanion, TheMaskFileOrAKeyColourGivesTransparency)
+{
     EXPECT_EQ(MaskCompanionPath("skins/default/knob.bmp"), std::filesystem::path("skins/default/knob_mask.bmp"));
     SkinBitmapResult masked = LoadBmpWithTransparency(ImageFile("skin.bmp"), TransparentPixel{0, 0});
     ASSERT_TRUE(masked.decoded.Ok()) << masked.decoded.error;

@@ -17,9 +17,13 @@ struct Case {
     std::function<std::uint32_t(int, int)> expected;
 };
 
-std::uint32_t Grey(unsigned v, unsigned a = 255) { return Word(a, v, v, v); }
+std::uint32_t Grey(unsigned v, unsigned a = 255)
+{
+    return Word(a, v, v, v);
+}
 
-TEST(Png, EveryColourTypeAndDepthGivesTheExpectedWords) {
+TEST(Png, EveryColourTypeAndDepthGivesTheExpectedWords)
+{
     const Case cases[] = {
         {"grey1.png", SourceKind::Grey, [](int x, int y) { return Grey(GreyLevel(x, y, 1) * 255); }},
         {"grey2.png", SourceKind::Grey, [](int x, int y) { return Grey(GreyLevel(x, y, 2) * 85); }},
@@ -41,7 +45,8 @@ TEST(Png, EveryColourTypeAndDepthGivesTheExpectedWords) {
              return PaletteEntry(i, i < 5 ? static_cast<unsigned>((i * 60 + 15) & 255) : 255u);
          }},
         {"rgb8.png", SourceKind::Rgb, [](int x, int y) { return Colour(x, y); }},
-        {"rgb16.png", SourceKind::Rgb, [](int x, int y) { return Word(255, Wide(x, y, 0), Wide(x, y, 1), Wide(x, y, 2)); }},
+        {"rgb16.png", SourceKind::Rgb,
+         [](int x, int y) { return Word(255, Wide(x, y, 0), Wide(x, y, 1), Wide(x, y, 2)); }},
         {"rgba8.png", SourceKind::Rgba, [](int x, int y) { return Colour(x, y, Alpha(x, y)); }},
         {"rgba16.png", SourceKind::Rgba,
          [](int x, int y) { return Word(Wide(x, y, 3), Wide(x, y, 0), Wide(x, y, 1), Wide(x, y, 2)); }},
@@ -61,7 +66,8 @@ TEST(Png, EveryColourTypeAndDepthGivesTheExpectedWords) {
     }
 }
 
-TEST(Png, DamagedDataGivesAnErrorAtEveryCut) {
+TEST(Png, DamagedDataGivesAnErrorAtEveryCut)
+{
     std::vector<std::uint8_t> bytes = *vn::win::ReadWholeFile(ImageFile("rgba8_interlaced.png"));
     for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
         DecodeResult r = ReadPng(std::span(bytes.data(), cut));
@@ -80,7 +86,8 @@ TEST(Png, DamagedDataGivesAnErrorAtEveryCut) {
     EXPECT_FALSE(ReadPngFile(ImageFile("no_such_file.png")).Ok());
 }
 
-TEST(Png, WrittenImagesReadBackTheSame) {
+TEST(Png, WrittenImagesReadBackTheSame)
+{
     Image image;
     image.width = 3;
     image.height = 2;

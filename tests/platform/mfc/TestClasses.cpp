@@ -15,7 +15,7 @@ IMPLEMENT_RUNTIMECLASS_NAMED(TAbstractish, CObject, "TAbstractish", 1, nullptr)
 namespace {
 std::mutex gLiveMutex;
 std::set<CObject*> gLive;
-} // namespace
+}  // namespace
 
 void TrackLive(CObject* object, bool alive)
 {
@@ -38,8 +38,7 @@ void DeleteLiveTestObjects()
         CObject* next = nullptr;
         {
             std::lock_guard lock(gLiveMutex);
-            if (gLive.empty())
-                return;
+            if (gLive.empty()) return;
             next = *gLive.begin();
         }
         delete next;
@@ -94,11 +93,11 @@ void TFailing::Serialize(CArchive& ar)
 
 const CClassRegistry& TestRegistry()
 {
-    static const CClassRegistry& registry = [] () -> const CClassRegistry& {
+    static const CClassRegistry& registry = []() -> const CClassRegistry& {
         static CClassRegistry r;
-        for (const CRuntimeClass* c : {RUNTIME_CLASS(TNode), RUNTIME_CLASS(TDerivedNode), RUNTIME_CLASS(TOther),
-                                       RUNTIME_CLASS(TVersioned), RUNTIME_CLASS(TChain), RUNTIME_CLASS(TFailing),
-                                       RUNTIME_CLASS(TAbstractish)})
+        for (const CRuntimeClass* c :
+             {RUNTIME_CLASS(TNode), RUNTIME_CLASS(TDerivedNode), RUNTIME_CLASS(TOther), RUNTIME_CLASS(TVersioned),
+              RUNTIME_CLASS(TChain), RUNTIME_CLASS(TFailing), RUNTIME_CLASS(TAbstractish)})
             r.Register(c);
         return r;
     }();

@@ -22,10 +22,10 @@ Bytes GraphFixture()
 {
     ArchiveBytes b;
     b.Wide(u"name").Narrow("narrow", LengthForm::Word).Count(3);
-    b.NewClass("TNode", 1).Int(1).NullObject().ObjectRef(2);           // 1 class, 2 node
-    b.ClassRef(1).Int(2).ObjectRef(2).NewClass("TDerivedNode", 1);     // 3 node, 4 class, 5 derived
-    b.Int(3).ObjectRef(3, true).ObjectRef(5).Short(7);                 // derived's data
-    b.Count(2).ObjectRef(5).NewClass("TVersioned", 9);                 // list: 5, new 6 class, 7 object
+    b.NewClass("TNode", 1).Int(1).NullObject().ObjectRef(2);        // 1 class, 2 node
+    b.ClassRef(1).Int(2).ObjectRef(2).NewClass("TDerivedNode", 1);  // 3 node, 4 class, 5 derived
+    b.Int(3).ObjectRef(3, true).ObjectRef(5).Short(7);              // derived's data
+    b.Count(2).ObjectRef(5).NewClass("TVersioned", 9);              // list: 5, new 6 class, 7 object
     return b.bytes();
 }
 
@@ -58,13 +58,20 @@ TEST(ArchiveMutation, MutatedInputsRaiseArchiveErrorsOnly)
         for (int e = 0; e < edits; ++e) {
             const std::size_t at = random() % data.size();
             switch (random() % 4) {
-            case 0: data[at] = static_cast<std::uint8_t>(random()); break;
-            case 1: data[at] = 0xFF; break;
-            case 2: data[at] ^= static_cast<std::uint8_t>(1u << (random() % 8)); break;
-            default: data.resize(at); break;
+            case 0:
+                data[at] = static_cast<std::uint8_t>(random());
+                break;
+            case 1:
+                data[at] = 0xFF;
+                break;
+            case 2:
+                data[at] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+                break;
+            default:
+                data.resize(at);
+                break;
             }
-            if (data.empty())
-                data.push_back(0);
+            if (data.empty()) data.push_back(0);
         }
         LoadArchive load(data, &TestRegistry());
         try {
@@ -78,7 +85,7 @@ TEST(ArchiveMutation, MutatedInputsRaiseArchiveErrorsOnly)
         }
         DeleteLiveTestObjects();
     }
-    EXPECT_GT(refused, 1000); // most damage is found, none crashes
+    EXPECT_GT(refused, 1000);  // most damage is found, none crashes
 }
 
 // Loads run on several threads at once against one registry while another
@@ -110,12 +117,11 @@ TEST(ArchiveThreads, ConcurrentLoadsShareOneRegistry)
             }
         });
     }
-    for (auto& r : readers)
-        r.join();
+    for (auto& r : readers) r.join();
     stop = true;
     registrar.join();
     EXPECT_EQ(failures.load(), 0);
     DeleteLiveTestObjects();
 }
 
-} // namespace
+}  // namespace

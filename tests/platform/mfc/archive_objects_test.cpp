@@ -20,19 +20,20 @@ struct Owned {
     std::set<CObject*> objects;
     CObject* operator()(CObject* o)
     {
-        if (o)
-            objects.insert(o);
+        if (o) objects.insert(o);
         return o;
     }
     ~Owned()
     {
-        for (CObject* o : objects)
-            delete o;
+        for (CObject* o : objects) delete o;
     }
 };
 
 // A TNode's data: value, then two null references.
-ArchiveBytes& NodeData(ArchiveBytes& b, int value) { return b.Int(value).NullObject().NullObject(); }
+ArchiveBytes& NodeData(ArchiveBytes& b, int value)
+{
+    return b.Int(value).NullObject().NullObject();
+}
 
 int Cause(const std::function<void()>& f)
 {
@@ -54,7 +55,7 @@ TEST(ArchiveObjects, HandWrittenTagsDecode)
     NodeData(b.ClassRef(1), 20);
     NodeData(b.ClassRef(1, true), 30);
     b.ObjectRef(2).ObjectRef(3, true).ObjectRef(4);
-    b.ObjectRef(0, true); // a big tag of 0 is the null object too
+    b.ObjectRef(0, true);  // a big tag of 0 is the null object too
 
     LoadArchive load(b, &TestRegistry());
     Owned own;
@@ -78,14 +79,12 @@ TEST(ArchiveObjects, IndicesAboveTheSmallTagRangeUseBigTags)
     // 0x7FFE objects mapped first: the class gets index 0x7FFF, the object
     // 0x8000; both must be written with the big tag.
     std::vector<std::unique_ptr<TNode>> fillers(0x7FFE);
-    for (auto& f : fillers)
-        f = std::make_unique<TNode>();
+    for (auto& f : fillers) f = std::make_unique<TNode>();
     TNode node(5);
     const Bytes stored = StoreBytes([&](CArchive& ar) {
-        for (const auto& f : fillers)
-            ar.MapObject(f.get());
+        for (const auto& f : fillers) ar.MapObject(f.get());
         ar << static_cast<const CObject*>(&node) << static_cast<const CObject*>(&node);
-        ar << static_cast<const CObject*>(fillers[0x7FFD].get()); // index 0x7FFE: last small tag
+        ar << static_cast<const CObject*>(fillers[0x7FFD].get());  // index 0x7FFE: last small tag
         TNode another(6);
         ar << static_cast<const CObject*>(&another);
     });
@@ -96,8 +95,7 @@ TEST(ArchiveObjects, IndicesAboveTheSmallTagRangeUseBigTags)
     EXPECT_EQ(stored, expected.bytes());
 
     LoadArchive load(stored, &TestRegistry());
-    for (const auto& f : fillers)
-        load.ar().MapObject(f.get());
+    for (const auto& f : fillers) load.ar().MapObject(f.get());
     Owned own;
     CObject* read = own(load.ar().ReadObject(RUNTIME_CLASS(TNode)));
     ASSERT_NE(read, nullptr);
@@ -167,7 +165,7 @@ TEST(ArchiveObjects, ClassesAreCheckedAgainstTheRequestedClass)
         const char* name;
         ArchiveBytes bytes;
         const CRuntimeClass* requested;
-        int skip; // objects read without a check before the checked one
+        int skip;  // objects read without a check before the checked one
         int cause;
     } cases[] = {
         {"unknown name", ArchiveBytes().NewClass("NoSuchClass", 1), nullptr, 0, CArchiveException::badClass},
@@ -185,14 +183,12 @@ TEST(ArchiveObjects, ClassesAreCheckedAgainstTheRequestedClass)
         {"big class index unused", ArchiveBytes().ClassRef(0x12345, true), nullptr, 0, CArchiveException::badIndex},
         {"object index unused", ArchiveBytes().ObjectRef(7), nullptr, 0, CArchiveException::badIndex},
         {"object index names a class", ArchiveBytes(nodeThenRef).ObjectRef(1), nullptr, 2, CArchiveException::badIndex},
-        {"class index names an object", ArchiveBytes(nodeThenRef).ClassRef(2), nullptr, 2,
-         CArchiveException::badIndex},
+        {"class index names an object", ArchiveBytes(nodeThenRef).ClassRef(2), nullptr, 2, CArchiveException::badIndex},
     };
     for (const auto& c : cases) {
         LoadArchive load(c.bytes, &reg);
         Owned own;
-        for (int k = 0; k < c.skip; ++k)
-            own(load.ar().ReadObject(nullptr));
+        for (int k = 0; k < c.skip; ++k) own(load.ar().ReadObject(nullptr));
         EXPECT_EQ(Cause([&] { own(load.ar().ReadObject(c.requested)); }), c.cause) << c.name;
     }
 }
@@ -206,7 +202,7 @@ TEST(ArchiveObjects, VersionableClassTakesAnySchemaAndReportsIt)
         for (CObject* o : {first.get(), second.get()}) {
             auto* v = dynamic_cast<TVersioned*>(o);
             ASSERT_NE(v, nullptr);
-            EXPECT_EQ(v->loadedSchema, schema); // a class reference keeps the stored schema
+            EXPECT_EQ(v->loadedSchema, schema);  // a class reference keeps the stored schema
             EXPECT_EQ(v->secondQuery, 0xFFFFFFFFu);
         }
     }
@@ -228,14 +224,13 @@ ArchiveBytes Chain(int depth)
 {
     ArchiveBytes b;
     b.NewClass("TChain", 1);
-    for (int k = 1; k < depth; ++k)
-        b.ClassRef(1);
+    for (int k = 1; k < depth; ++k) b.ClassRef(1);
     return b.NullObject();
 }
 
 TEST(ArchiveObjects, NestingDeeperThanTheLimitIsRefused)
 {
-    for (const unsigned limit : {100u, 101u}) { // 100 objects and the null that ends them
+    for (const unsigned limit : {100u, 101u}) {  // 100 objects and the null that ends them
         LoadArchive load(Chain(100), &TestRegistry());
         load.ar().SetMaxDepth(limit);
         std::unique_ptr<CObject> root;
@@ -246,8 +241,7 @@ TEST(ArchiveObjects, NestingDeeperThanTheLimitIsRefused)
         }
         EXPECT_EQ(cause, -1);
         int depth = 0;
-        for (auto* c = dynamic_cast<TChain*>(root.get()); c; c = c->child.get())
-            ++depth;
+        for (auto* c = dynamic_cast<TChain*>(root.get()); c; c = c->child.get()) ++depth;
         EXPECT_EQ(depth, 100);
     }
     // Far deeper than the main thread's stack: stopped by the stack guard.
@@ -285,7 +279,7 @@ TEST(ArchiveNestingThreads, DeepNestingOnASmallStackIsRefused)
 TEST(ArchiveObjects, StoringAnUnserialisableClassIsRefused)
 {
     class Plain : public CObject {};
-    Plain plain; // runtime class of CObject: no schema
+    Plain plain;  // runtime class of CObject: no schema
     EXPECT_EQ(Cause([&] { StoreBytes([&](CArchive& ar) { ar.WriteObject(&plain); }); }), CArchiveException::badClass);
 }
 
@@ -301,7 +295,7 @@ TEST(ArchiveObjects, ReadClassAndSerializeClass)
     EXPECT_EQ(load.ar().ReadClass(RUNTIME_CLASS(CObject), &schema), RUNTIME_CLASS(TNode));
     EXPECT_EQ(schema, 1u);
     load.ar().SerializeClass(RUNTIME_CLASS(TNode));
-    for (const std::uint32_t tag : {0u, 1u}) { // an object tag (even null) where a class is expected
+    for (const std::uint32_t tag : {0u, 1u}) {  // an object tag (even null) where a class is expected
         LoadArchive objectTag(ArchiveBytes().ObjectRef(tag), &TestRegistry());
         EXPECT_EQ(Cause([&] { objectTag.ar().ReadClass(); }), CArchiveException::badIndex);
     }
@@ -351,4 +345,4 @@ TEST(ArchiveObjects, GlobalRegistryIsTheDefault)
     EXPECT_EQ(Cause([&] { delete load.ar().ReadObject(cls); }), CArchiveException::badClass);
 }
 
-} // namespace
+}  // namespace

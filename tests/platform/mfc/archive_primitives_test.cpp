@@ -14,7 +14,10 @@ namespace {
 
 // Types whose archive width would be a guess do not compile.
 template <class T>
-constexpr bool kStorable = requires(CArchive& ar, T v) { ar << v; };
+constexpr bool kStorable = requires(CArchive& ar, T v)
+{
+    ar << v;
+};
 static_assert(kStorable<int> && kStorable<long long> && kStorable<const CObject*> && kStorable<const char16_t*>);
 static_assert(!kStorable<long> && !kStorable<unsigned long> && !kStorable<wchar_t>);
 static_assert(!kStorable<const char*> && !kStorable<int*> && !kStorable<const void*>);
@@ -23,14 +26,14 @@ using Bytes = std::vector<std::uint8_t>;
 
 TEST(ArchivePrimitives, LittleEndianFixtureDecodes)
 {
-    const Bytes fixture = {0x01,                                           // bool
-                           0xFE,                                           // BYTE
-                           0x34, 0x12,                                     // WORD
-                           0xFE, 0xFF,                                     // short -2
-                           0x78, 0x56, 0x34, 0x12,                         // DWORD
-                           0xFF, 0xFF, 0xFF, 0xFF,                         // int -1
-                           0x00, 0x00, 0xC0, 0x3F,                         // float 1.5
-                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xC0, // double -2.5
+    const Bytes fixture = {0x01,                                            // bool
+                           0xFE,                                            // BYTE
+                           0x34, 0x12,                                      // WORD
+                           0xFE, 0xFF,                                      // short -2
+                           0x78, 0x56, 0x34, 0x12,                          // DWORD
+                           0xFF, 0xFF, 0xFF, 0xFF,                          // int -1
+                           0x00, 0x00, 0xC0, 0x3F,                          // float 1.5
+                           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04, 0xC0,  // double -2.5
                            0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01};
     LoadArchive load(fixture);
     bool b = false;
@@ -80,12 +83,10 @@ TEST(ArchivePrimitives, RawBlocksAnswerTheCountRead)
 TEST(ArchivePrimitives, BlocksCrossTheTransferBuffer)
 {
     std::vector<int> values(5000);
-    for (std::size_t k = 0; k < values.size(); ++k)
-        values[k] = static_cast<int>(k * 7919);
+    for (std::size_t k = 0; k < values.size(); ++k) values[k] = static_cast<int>(k * 7919);
     const Bytes big(10000, 0xAB);
     const Bytes stored = StoreBytes([&](CArchive& ar) {
-        for (int v : values)
-            ar << v;
+        for (int v : values) ar << v;
         ar.Write(big.data(), static_cast<unsigned>(big.size()));
         ar << static_cast<unsigned char>(0x5A);
     });
@@ -131,16 +132,16 @@ TEST_P(ArchiveCounts, FixtureDecodes)
     EXPECT_EQ(load.Remaining(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ArchiveCounts,
-    ::testing::Values(CountCase{"zero", {0x00, 0x00}, 0}, CountCase{"word", {0x05, 0x00}, 5},
-                      CountCase{"largest_word", {0xFE, 0xFF}, 0xFFFE},
-                      CountCase{"escape_to_dword", {0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}, 70000},
-                      CountCase{"escape_small_value", {0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00}, 3},
-                      CountCase{"escape_to_qword",
-                                {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00},
-                                0x100000000ull}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, ArchiveCounts,
+                         ::testing::Values(CountCase{"zero", {0x00, 0x00}, 0}, CountCase{"word", {0x05, 0x00}, 5},
+                                           CountCase{"largest_word", {0xFE, 0xFF}, 0xFFFE},
+                                           CountCase{"escape_to_dword", {0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}, 70000},
+                                           CountCase{"escape_small_value", {0xFF, 0xFF, 0x03, 0x00, 0x00, 0x00}, 3},
+                                           CountCase{"escape_to_qword",
+                                                     {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x01,
+                                                      0x00, 0x00, 0x00},
+                                                     0x100000000ull}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ArchiveCounts, WriterUsesTheEscapeFromFFFF)
 {
@@ -174,8 +175,14 @@ TEST_P(ArchiveStrings, FixtureDecodes)
     EXPECT_EQ(load.Remaining(), 0u);
 }
 
-std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
-std::u16string Repeat16(char16_t c, std::size_t n) { return std::u16string(n, c); }
+std::string Repeat(char c, std::size_t n)
+{
+    return std::string(n, c);
+}
+std::u16string Repeat16(char16_t c, std::size_t n)
+{
+    return std::u16string(n, c);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Table, ArchiveStrings,
@@ -184,7 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
         StringCase{"narrow_byte_length", ArchiveBytes().Byte(3).Raw("abc"), u"abc"},
         StringCase{"narrow_utf8", ArchiveBytes().Byte(4).Raw("K\xC3\xA4s"), u"K\u00E4s"},
         StringCase{"narrow_longest_byte_length", ArchiveBytes().Narrow(Repeat('x', 254)), Repeat16(u'x', 254)},
-        StringCase{"narrow_word_length", ArchiveBytes().Byte(0xFF).Word(255).Raw(Repeat('y', 255)), Repeat16(u'y', 255)},
+        StringCase{"narrow_word_length", ArchiveBytes().Byte(0xFF).Word(255).Raw(Repeat('y', 255)),
+                   Repeat16(u'y', 255)},
         StringCase{"narrow_word_length_small", ArchiveBytes().Narrow("ab", LengthForm::Word), u"ab"},
         StringCase{"narrow_dword_length", ArchiveBytes().Byte(0xFF).Word(0xFFFF).Dword(2).Raw("cd"), u"cd"},
         StringCase{"narrow_dword_length_big", ArchiveBytes().Narrow(Repeat('z', 0x10000), LengthForm::Dword),
@@ -202,8 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ArchiveStrings, WriterUsesTheWideFormWithTheShortestLength)
 {
-    EXPECT_EQ(StoreBytes([](CArchive& ar) { ar << CString(u"ab"); }),
-              (Bytes{0xFF, 0xFE, 0xFF, 0x02, 'a', 0, 'b', 0}));
+    EXPECT_EQ(StoreBytes([](CArchive& ar) { ar << CString(u"ab"); }), (Bytes{0xFF, 0xFE, 0xFF, 0x02, 'a', 0, 'b', 0}));
     EXPECT_EQ(StoreBytes([](CArchive& ar) { ar << u"ab"; }), (Bytes{0xFF, 0xFE, 0xFF, 0x02, 'a', 0, 'b', 0}));
     const struct {
         std::size_t length;
@@ -235,7 +242,10 @@ TEST(ArchiveModes, ReadingAStoringArchiveIsWriteOnlyAndTheReverseReadOnly)
         [&] { storing >> s; },
         [&] { storing.ReadCount(); },
         [&] { storing.ReadObject(nullptr); },
-        [&] { std::uint8_t b; storing.Read(&b, 1); },
+        [&] {
+            std::uint8_t b;
+            storing.Read(&b, 1);
+        },
     };
     for (const auto& read : reads) {
         try {
@@ -265,4 +275,4 @@ TEST(ArchiveModes, ReadingAStoringArchiveIsWriteOnlyAndTheReverseReadOnly)
     EXPECT_EQ(storing.GetFile(), &file);
 }
 
-} // namespace
+}  // namespace

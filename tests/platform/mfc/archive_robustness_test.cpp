@@ -35,8 +35,8 @@ ArchiveBytes EveryForm()
     b.Wide(u"h\u00E4").Wide(u"ij", LengthForm::Word).Wide(u"k", LengthForm::Dword).Wide(u"l", LengthForm::Qword);
     b.NullObject();
     b.NewClass("TNode", 1).Int(1).NullObject().ObjectRef(2);     // 1 class, 2 node (self reference)
-    b.ClassRef(1, true).Int(2).ObjectRef(2, true).NullObject(); // 3 node
-    b.Count(2).ObjectRef(3).NewClass("TOther", 1);              // list: 3 and a new TOther (4 class, 5 object)
+    b.ClassRef(1, true).Int(2).ObjectRef(2, true).NullObject();  // 3 node
+    b.Count(2).ObjectRef(3).NewClass("TOther", 1);               // list: 3 and a new TOther (4 class, 5 object)
     return b;
 }
 
@@ -53,20 +53,17 @@ void ReadEveryForm(CArchive& ar, std::set<CObject*>& owned)
     for (const char16_t* expected : {u"abc", u"de", u"f", u"g", u"h\u00E4", u"ij", u"k", u"l"})
         EXPECT_EQ(ar.ReadCString(), expected);
     EXPECT_EQ(ar.ReadObject(nullptr), nullptr);
-    for (int k = 0; k < 2; ++k)
-        owned.insert(ar.ReadObject(RUNTIME_CLASS(TNode)));
+    for (int k = 0; k < 2; ++k) owned.insert(ar.ReadObject(RUNTIME_CLASS(TNode)));
     CObList list;
     list.Serialize(ar);
-    for (POSITION p = list.GetHeadPosition(); p;)
-        owned.insert(list.GetNext(p));
+    for (POSITION p = list.GetHeadPosition(); p;) owned.insert(list.GetNext(p));
 }
 
 struct OwnedSet {
     std::set<CObject*> objects;
     ~OwnedSet()
     {
-        for (CObject* o : objects)
-            delete o;
+        for (CObject* o : objects) delete o;
     }
 };
 
@@ -109,17 +106,30 @@ TEST(ArchiveRobustness, HugeStoredLengthsFailWithoutHugeAllocations)
         ArchiveBytes bytes;
         std::function<void(CArchive&)> read;
     } cases[] = {
-        {"narrow dword length", ArchiveBytes().NarrowLength(0xFFFFFFF0u).Raw("abc"), [](CArchive& ar) { ar.ReadCString(); }},
-        {"narrow qword length", ArchiveBytes().NarrowLength(~0ull >> 1, LengthForm::Qword), [](CArchive& ar) { ar.ReadCString(); }},
-        {"wide qword length", ArchiveBytes().WideLength(~0ull, LengthForm::Qword), [](CArchive& ar) { ar.ReadCString(); }},
+        {"narrow dword length", ArchiveBytes().NarrowLength(0xFFFFFFF0u).Raw("abc"),
+         [](CArchive& ar) { ar.ReadCString(); }},
+        {"narrow qword length", ArchiveBytes().NarrowLength(~0ull >> 1, LengthForm::Qword),
+         [](CArchive& ar) { ar.ReadCString(); }},
+        {"wide qword length", ArchiveBytes().WideLength(~0ull, LengthForm::Qword),
+         [](CArchive& ar) { ar.ReadCString(); }},
         {"wide dword length", ArchiveBytes().WideLength(0x7FFFFFFF).Word(u'a'), [](CArchive& ar) { ar.ReadCString(); }},
         {"object list count", ArchiveBytes().Count(0xFFFFFFF0u).NullObject(),
-         [](CArchive& ar) { CObList list; list.Serialize(ar); }},
+         [](CArchive& ar) {
+             CObList list;
+             list.Serialize(ar);
+         }},
         {"object list qword count", ArchiveBytes().Count(~0ull, LengthForm::Qword),
-         [](CArchive& ar) { CObList list; list.Serialize(ar); }},
+         [](CArchive& ar) {
+             CObList list;
+             list.Serialize(ar);
+         }},
         {"string array count", ArchiveBytes().Count(0xFFFFFFF0u).Byte(0),
-         [](CArchive& ar) { CStringArray array; array.Serialize(ar); }},
-        {"raw block", ArchiveBytes().Dword(0xFFFFFFF0u).Raw("ab"), [](CArchive& ar) {
+         [](CArchive& ar) {
+             CStringArray array;
+             array.Serialize(ar);
+         }},
+        {"raw block", ArchiveBytes().Dword(0xFFFFFFF0u).Raw("ab"),
+         [](CArchive& ar) {
              unsigned size = 0;
              ar >> size;
              ar.ReadBytes(size);
@@ -148,8 +158,7 @@ TEST(ArchiveRobustness, HugeStoredLengthsFailWithoutHugeAllocations)
 TEST(ArchiveRobustness, ReadBytesGivesTheBlock)
 {
     Bytes big(200000);
-    for (std::size_t k = 0; k < big.size(); ++k)
-        big[k] = static_cast<std::uint8_t>(k * 31);
+    for (std::size_t k = 0; k < big.size(); ++k) big[k] = static_cast<std::uint8_t>(k * 31);
     UnsizedFile file(big.data(), static_cast<unsigned>(big.size()));
     CArchive ar(&file, CArchive::load);
     EXPECT_EQ(ar.ReadBytes(3), (Bytes{0, 31, 62}));
@@ -162,11 +171,11 @@ TEST(ArchiveRobustness, EnsureAvailableKnowsBufferedAndFileBytes)
 {
     LoadArchive load(Bytes(10, 0));
     unsigned char b = 0;
-    load.ar() >> b; // the rest is now buffered
+    load.ar() >> b;  // the rest is now buffered
     EXPECT_NO_THROW(load.ar().EnsureAvailable(9));
     EXPECT_THROW(load.ar().EnsureAvailable(10), CArchiveException);
     EXPECT_NO_THROW(load.ar().EnsureAvailable(3, 3));
     EXPECT_THROW(load.ar().EnsureAvailable(~0ull, 2), CArchiveException);
 }
 
-} // namespace
+}  // namespace

@@ -14,16 +14,14 @@ namespace {
 std::vector<int> Values(const CObList& list)
 {
     std::vector<int> out;
-    for (POSITION p = list.GetHeadPosition(); p;)
-        out.push_back(static_cast<const TNode*>(list.GetNext(p))->value);
+    for (POSITION p = list.GetHeadPosition(); p;) out.push_back(static_cast<const TNode*>(list.GetNext(p))->value);
     return out;
 }
 
 std::vector<int> ValuesBackwards(const CObList& list)
 {
     std::vector<int> out;
-    for (POSITION p = list.GetTailPosition(); p;)
-        out.push_back(static_cast<const TNode*>(list.GetPrev(p))->value);
+    for (POSITION p = list.GetTailPosition(); p;) out.push_back(static_cast<const TNode*>(list.GetPrev(p))->value);
     return out;
 }
 
@@ -176,10 +174,10 @@ TEST(RuntimeClassTest, RegistryRefusesASecondClassUnderATakenName)
     EXPECT_FALSE(registry.Register(&impostor));
     EXPECT_EQ(registry.Find("TNode"), RUNTIME_CLASS(TNode));
     EXPECT_EQ(registry.Find("TOther"), nullptr);
-    registry.Unregister(&impostor); // not the registered record: no effect
+    registry.Unregister(&impostor);  // not the registered record: no effect
     EXPECT_EQ(registry.Count(), 1u);
     registry.Unregister(RUNTIME_CLASS(TNode));
     EXPECT_EQ(registry.Find("TNode"), nullptr);
 }
 
-} // namespace
+}  // namespace

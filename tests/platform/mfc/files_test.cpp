@@ -30,7 +30,7 @@ TEST(CMemFileTest, OwnedBufferGrowsAndSeeks)
     file.Write("hello", 5);
     EXPECT_EQ(file.GetLength(), 5u);
     EXPECT_EQ(file.Seek(10, CFile::begin), 10u);
-    file.Write("!", 1); // the gap reads as zeros
+    file.Write("!", 1);  // the gap reads as zeros
     EXPECT_EQ(file.GetLength(), 11u);
     file.SeekToBegin();
     char buffer[16] = {};
@@ -58,7 +58,7 @@ TEST(CMemFileTest, AttachedBufferWithoutGrowthRefusesToGrow)
     EXPECT_EQ(file.Read(&b, 1), 1u);
     EXPECT_EQ(b, 1);
     file.Write("\x09", 1);
-    EXPECT_EQ(data[1], 9); // writes go to the caller's buffer
+    EXPECT_EQ(data[1], 9);  // writes go to the caller's buffer
     file.SeekToEnd();
     try {
         file.Write("x", 1);
@@ -77,10 +77,10 @@ TEST(CMemFileTest, AttachedBufferWithGrowthStartsEmptyAndMovesWhenOutgrown)
     file.Attach(data, sizeof data, 64);
     EXPECT_EQ(file.GetLength(), 0u);
     file.Write("\x01\x02", 2);
-    EXPECT_EQ(data[0], 1); // still the caller's storage
+    EXPECT_EQ(data[0], 1);  // still the caller's storage
     file.Write("\x05", 1);
     EXPECT_EQ(file.GetBytes(), (std::vector<std::uint8_t>{1, 2, 5}));
-    data[0] = 9; // no longer the file's storage
+    data[0] = 9;  // no longer the file's storage
     std::unique_ptr<std::uint8_t[]> copy(file.Detach());
     EXPECT_NE(copy.get(), data);
     EXPECT_EQ(copy[0], 1);
@@ -132,8 +132,7 @@ TEST(CFileTest, ArchiveOverADiskFileRoundTrips)
     {
         CFile file(tmp.File("c.bin"), CFile::modeCreate | CFile::modeWrite);
         CArchive ar(&file, CArchive::store);
-        for (int k = 0; k < 3000; ++k)
-            ar << k << CString(u"t");
+        for (int k = 0; k < 3000; ++k) ar << k << CString(u"t");
         ar.Close();
     }
     CFile file(tmp.File("c.bin"), CFile::modeRead);
@@ -164,8 +163,7 @@ TEST(CStdioFileTest, LinesInUtf8WithEitherLineEnd)
     CStdioFile file(tmp.File("l.txt"), CFile::modeRead | CFile::typeText);
     CString line;
     std::vector<CString> lines;
-    while (file.ReadString(line))
-        lines.push_back(line);
+    while (file.ReadString(line)) lines.push_back(line);
     EXPECT_EQ(lines, (std::vector<CString>{u"first", u"K\u00E4se", u"", u"last"}));
     EXPECT_FALSE(file.ReadString(line));
 
@@ -179,4 +177,4 @@ TEST(CStdioFileTest, LinesInUtf8WithEitherLineEnd)
     EXPECT_EQ(all, "\xE2\x82\xAC 1\n2\n");
 }
 
-} // namespace
+}  // namespace

@@ -41,14 +41,23 @@ TEST(CString, PiecesClampToTheText)
         CString got;
         const char16_t* expected;
     } cases[] = {
-        {s.Left(2), u"ab"},       {s.Left(-1), u""},        {s.Left(99), u"abcdef"},
-        {s.Right(2), u"ef"},      {s.Right(0), u""},        {s.Right(99), u"abcdef"},
-        {s.Mid(2), u"cdef"},      {s.Mid(-3), u"abcdef"},   {s.Mid(6), u""},
-        {s.Mid(99), u""},         {s.Mid(1, 2), u"bc"},     {s.Mid(4, 99), u"ef"},
-        {s.Mid(1, -1), u""},      {s.SpanIncluding(u"cba"), u"abc"}, {s.SpanExcluding(u"d"), u"abc"},
+        {s.Left(2), u"ab"},
+        {s.Left(-1), u""},
+        {s.Left(99), u"abcdef"},
+        {s.Right(2), u"ef"},
+        {s.Right(0), u""},
+        {s.Right(99), u"abcdef"},
+        {s.Mid(2), u"cdef"},
+        {s.Mid(-3), u"abcdef"},
+        {s.Mid(6), u""},
+        {s.Mid(99), u""},
+        {s.Mid(1, 2), u"bc"},
+        {s.Mid(4, 99), u"ef"},
+        {s.Mid(1, -1), u""},
+        {s.SpanIncluding(u"cba"), u"abc"},
+        {s.SpanExcluding(u"d"), u"abc"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.got, c.expected);
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
 }
 
 TEST(CString, Search)
@@ -67,8 +76,7 @@ TEST(CString, Search)
 
     int pos = 0;
     std::vector<CString> tokens;
-    for (CString t = s.Tokenize(u",", pos); pos >= 0; t = s.Tokenize(u",", pos))
-        tokens.push_back(t);
+    for (CString t = s.Tokenize(u",", pos); pos >= 0; t = s.Tokenize(u",", pos)) tokens.push_back(t);
     EXPECT_EQ(tokens, (std::vector<CString>{u"a", u"b", u"c"}));
 }
 
@@ -94,7 +102,7 @@ TEST(CString, EditsInPlace)
     EXPECT_EQ(r.Replace(u"--", nullptr), 2);
     EXPECT_EQ(r, u"abc");
     CString aaa(u"aaa");
-    EXPECT_EQ(aaa.Replace(u"aa", u"a"), 1); // no overlapping matches
+    EXPECT_EQ(aaa.Replace(u"aa", u"a"), 1);  // no overlapping matches
     EXPECT_EQ(aaa, u"aa");
 
     CString e(u"abc");
@@ -152,8 +160,7 @@ TEST(CString, CompareAndConcatenate)
 TEST(CString, FormatWithTheLocaleThatWritesADecimalComma)
 {
     vn::testkit::ScopedLocale locale("de_DE.UTF-8");
-    if (!locale.ok())
-        GTEST_SKIP() << "de_DE.UTF-8 not installed";
+    if (!locale.ok()) GTEST_SKIP() << "de_DE.UTF-8 not installed";
     CString s;
     s.Format(u"%s: %.2f (%d)", CString(u"gain"), 0.5, 3);
     EXPECT_EQ(s, u"gain: 0.50 (3)");
@@ -163,4 +170,4 @@ TEST(CString, FormatWithTheLocaleThatWritesADecimalComma)
     EXPECT_EQ(s, u"vn: Can't find plugin resource data. (/x/vn.dat)");
 }
 
-} // namespace
+}  // namespace

@@ -6,8 +6,8 @@
 
 #include <cctype>
 #include <cmath>
-#include <optional>
 #include <limits>
+#include <optional>
 
 using namespace vn::text;
 
@@ -19,8 +19,7 @@ protected:
     void SetUp() override
     {
         locale_.emplace(GetParam());
-        if (!locale_->ok())
-            GTEST_SKIP() << "locale " << GetParam() << " is not installed";
+        if (!locale_->ok()) GTEST_SKIP() << "locale " << GetParam() << " is not installed";
     }
     void TearDown() override { locale_.reset(); }
 
@@ -35,29 +34,18 @@ TEST_P(NumberLocale, ParseDoubleLikeStrtodInTheCLocale)
         double value;
         std::size_t length;
     } cases[] = {
-        {u"1.5", 1.5, 3},
-        {u"  -2.25xyz", -2.25, 7},
-        {u"1,5", 1.0, 1}, // a comma ends the number whatever the locale
-        {u"+.5", 0.5, 3},
-        {u"5.", 5.0, 2},
-        {u"1e3", 1000.0, 3},
-        {u"1e", 1.0, 1},
-        {u"1e+", 1.0, 1},
-        {u"2.5E-2", 0.025, 6},
-        {u"\t\n 7", 7.0, 4},
-        {u"0x1.8p1", 3.0, 7},
-        {u"0x", 0.0, 1},
-        {u"0x.8", 0.5, 4},
-        {u"0x1p", 1.0, 3},
-        {u"-0x10", -16.0, 5},
-        {u"abc", 0.0, 0},
-        {u"", 0.0, 0},
-        {u".", 0.0, 0},
-        {u"-", 0.0, 0},
-        {u"1e400", HUGE_VAL, 5},
-        {u"-1e400", -HUGE_VAL, 6},
-        {u"1e-400", 0.0, 6},
-        {u"Infinity", HUGE_VAL, 8},
+        {u"1.5", 1.5, 3},        {u"  -2.25xyz", -2.25, 7},
+        {u"1,5", 1.0, 1},  // a comma ends the number whatever the locale
+        {u"+.5", 0.5, 3},        {u"5.", 5.0, 2},
+        {u"1e3", 1000.0, 3},     {u"1e", 1.0, 1},
+        {u"1e+", 1.0, 1},        {u"2.5E-2", 0.025, 6},
+        {u"\t\n 7", 7.0, 4},     {u"0x1.8p1", 3.0, 7},
+        {u"0x", 0.0, 1},         {u"0x.8", 0.5, 4},
+        {u"0x1p", 1.0, 3},       {u"-0x10", -16.0, 5},
+        {u"abc", 0.0, 0},        {u"", 0.0, 0},
+        {u".", 0.0, 0},          {u"-", 0.0, 0},
+        {u"1e400", HUGE_VAL, 5}, {u"-1e400", -HUGE_VAL, 6},
+        {u"1e-400", 0.0, 6},     {u"Infinity", HUGE_VAL, 8},
         {u"-inf", -HUGE_VAL, 4},
     };
     for (const auto& c : cases) {
@@ -94,7 +82,7 @@ TEST_P(NumberLocale, ParseIntegerLikeWindowsStrtol)
         {"12", 37, 0, 0},
         {"abc", 10, 0, 0},
         {"2147483647", 10, INT32_MAX, 10},
-        {"2147483648", 10, INT32_MAX, 10}, // 32-bit long saturates
+        {"2147483648", 10, INT32_MAX, 10},  // 32-bit long saturates
         {"-2147483648", 10, INT32_MIN, 11},
         {"-2147483649", 10, INT32_MIN, 11},
         {"99999999999999999999999", 10, INT32_MAX, 23},
@@ -122,7 +110,7 @@ TEST_P(NumberLocale, FormatDoubleLikePrintfInTheCLocale)
         {1.5, 'f', -1, "1.500000"},
         {-0.001, 'f', 2, "-0.00"},
         {2.0, 'f', 0, "2"},
-        {0.125, 'f', 2, "0.12"}, // round half to even on the exact binary value
+        {0.125, 'f', 2, "0.12"},  // round half to even on the exact binary value
         {1e20, 'f', 1, "100000000000000000000.0"},
         {1234.5, 'e', 2, "1.23e+03"},
         {1234.5, 'E', -1, "1.234500E+03"},
@@ -135,8 +123,7 @@ TEST_P(NumberLocale, FormatDoubleLikePrintfInTheCLocale)
         {std::numeric_limits<double>::quiet_NaN(), 'g', -1, "nan"},
         {1.16, 'f', 2, "1.16"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(FormatDouble(c.value, c.conversion, c.precision), c.expected) << c.expected;
+    for (const auto& c : cases) EXPECT_EQ(FormatDouble(c.value, c.conversion, c.precision), c.expected) << c.expected;
 }
 
 TEST_P(NumberLocale, FormatTextTable)
@@ -150,7 +137,7 @@ TEST_P(NumberLocale, FormatTextTable)
         {FormatUtf16(u"%+d % d", 3, 3), u"+3  3"},
         {FormatUtf16(u"%.3d", 5), u"005"},
         {FormatUtf16(u"%x %X %#x %o", 255u, 255, 255, 8), u"ff FF 0xff 10"},
-        {FormatUtf16(u"%x", -1), u"ffffffff"}, // a 32-bit argument stays 32-bit
+        {FormatUtf16(u"%x", -1), u"ffffffff"},  // a 32-bit argument stays 32-bit
         {FormatUtf16(u"%u", -1), u"4294967295"},
         {FormatUtf16(u"%lld", -9000000000LL), u"-9000000000"},
         {FormatUtf16(u"%I64d", 9000000000LL), u"9000000000"},
@@ -167,8 +154,8 @@ TEST_P(NumberLocale, FormatTextTable)
         {FormatUtf16(u"[%6s][%-6s][%.2s]", u"ab", u"ab", u"abcdef"), u"[    ab][ab    ][ab]"},
         {FormatUtf16(u"%c%c", u'x', 'y'), u"xy"},
         {FormatUtf16(u"100%%"), u"100%"},
-        {FormatUtf16(u"%d %s", 1), u"1 "}, // missing argument
-        {FormatUtf16(u"%d", 2.75), u"2"}, // mismatched argument is converted
+        {FormatUtf16(u"%d %s", 1), u"1 "},  // missing argument
+        {FormatUtf16(u"%d", 2.75), u"2"},   // mismatched argument is converted
         {FormatUtf16(u"%f", 2), u"2.000000"},
         {FormatUtf16(u"%s", 5), u""},
         {FormatUtf16(u"%n%d", 1, 2), u"2"},
@@ -178,18 +165,15 @@ TEST_P(NumberLocale, FormatTextTable)
         {FormatUtf16(u"%s", static_cast<const char16_t*>(nullptr)), u"(null)"},
         {FormatUtf16(u"V%.2f", static_cast<double>(115801.0f * 0.00001f)), u"V1.16"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.got, c.expected);
+    for (const auto& c : cases) EXPECT_EQ(c.got, c.expected);
     EXPECT_EQ(FormatUtf8("%s=%.1f", "x", 0.25), "x=0.2");
 }
 
-INSTANTIATE_TEST_SUITE_P(Locales, NumberLocale, ::testing::ValuesIn(vn::testkit::kTableLocales),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             for (char& c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(Locales, NumberLocale, ::testing::ValuesIn(vn::testkit::kTableLocales), [](const auto& info) {
+    std::string name = info.param;
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return name;
+});
 
-} // namespace
+}  // namespace

@@ -1,5 +1,5 @@
-#include "platform/text/CodePage1252.h"
 #include "platform/text/Utf.h"
+#include "platform/text/CodePage1252.h"
 
 #include <gtest/gtest.h>
 
@@ -24,10 +24,12 @@ TEST_P(Utf8Decode, GivesUnitsWithReplacementForMalformedInput)
 INSTANTIATE_TEST_SUITE_P(
     Table, Utf8Decode,
     ::testing::Values(Utf8Case{"empty", "", u""}, Utf8Case{"ascii", "abc", u"abc"},
-                      Utf8Case{"two_byte", "\xC3\xA4", u"\u00E4"},
-                      Utf8Case{"three_byte", "\xE2\x82\xAC", u"\u20AC"},
+                      Utf8Case{"two_byte", "\xC3\xA4", u"\u00E4"}, Utf8Case{"three_byte", "\xE2\x82\xAC", u"\u20AC"},
                       Utf8Case{"four_byte_pair", "\xF0\x9F\x8E\xB5", u"\U0001F3B5"},
-                      Utf8Case{"lone_continuation", "a\x80" "b", u"a\uFFFDb"},
+                      Utf8Case{"lone_continuation",
+                               "a\x80"
+                               "b",
+                               u"a\uFFFDb"},
                       Utf8Case{"overlong_slash", "\xC0\xAF", u"\uFFFD\uFFFD"},
                       Utf8Case{"encoded_surrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
                       Utf8Case{"truncated_three_byte", "\xE2\x82", u"\uFFFD"},
@@ -53,11 +55,17 @@ TEST(Utf16Encode, LimitedCutNeverSplitsACharacter)
         std::size_t limit;
         const char* expected;
     } cases[] = {
-        {0, ""}, {1, "a"}, {2, "a"}, {3, "a\xC3\xA4"}, {5, "a\xC3\xA4"}, {6, "a\xC3\xA4\xE2\x82\xAC"},
-        {9, "a\xC3\xA4\xE2\x82\xAC"}, {10, "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x8E\xB5"}, {100, "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x8E\xB5"},
+        {0, ""},
+        {1, "a"},
+        {2, "a"},
+        {3, "a\xC3\xA4"},
+        {5, "a\xC3\xA4"},
+        {6, "a\xC3\xA4\xE2\x82\xAC"},
+        {9, "a\xC3\xA4\xE2\x82\xAC"},
+        {10, "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x8E\xB5"},
+        {100, "a\xC3\xA4\xE2\x82\xAC\xF0\x9F\x8E\xB5"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Utf16ToUtf8Limited(text, c.limit), c.expected) << "limit " << c.limit;
+    for (const auto& c : cases) EXPECT_EQ(Utf16ToUtf8Limited(text, c.limit), c.expected) << "limit " << c.limit;
 }
 
 TEST(Utf16Encode, CutPointKeepsPairsWhole)
@@ -74,7 +82,7 @@ TEST(CodePage1252, HighRangeUsesTheWindowsTable)
     EXPECT_EQ(Cp1252ToUnicode(0x80), u'\u20AC');
     EXPECT_EQ(Cp1252ToUnicode(0x9F), u'\u0178');
     EXPECT_EQ(Cp1252ToUnicode(0x8A), u'\u0160');
-    EXPECT_EQ(Cp1252ToUnicode(0x81), u'\u0081'); // undefined byte: C1 control
+    EXPECT_EQ(Cp1252ToUnicode(0x81), u'\u0081');  // undefined byte: C1 control
     EXPECT_EQ(Cp1252ToUnicode(0xE4), u'\u00E4');
     EXPECT_EQ(Cp1252ToUnicode(0x41), u'A');
 }
@@ -82,8 +90,7 @@ TEST(CodePage1252, HighRangeUsesTheWindowsTable)
 TEST(CodePage1252, EveryByteRoundTrips)
 {
     std::string all;
-    for (int b = 1; b < 256; ++b)
-        all.push_back(static_cast<char>(b));
+    for (int b = 1; b < 256; ++b) all.push_back(static_cast<char>(b));
     EXPECT_EQ(Utf16ToCp1252(Cp1252ToUtf16(all)), all);
 }
 
@@ -94,4 +101,4 @@ TEST(CodePage1252, UnmappableCharactersBecomeOneReplacement)
     EXPECT_EQ(Utf16ToCp1252(u"\u20AC", '#'), "\x80");
 }
 
-} // namespace
+}  // namespace

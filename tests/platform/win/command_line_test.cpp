@@ -7,7 +7,8 @@
 namespace {
 using vn::win::SplitCommandLine;
 
-std::string Show(const std::vector<std::u16string>& words) {
+std::string Show(const std::vector<std::u16string>& words)
+{
     std::string out;
     for (const auto& w : words) {
         out += '[';
@@ -17,7 +18,8 @@ std::string Show(const std::vector<std::u16string>& words) {
     return out;
 }
 
-TEST(CommandLine, SplitsByTheWindowsRules) {
+TEST(CommandLine, SplitsByTheWindowsRules)
+{
     struct Case {
         std::u16string_view line;
         std::vector<std::u16string> words;

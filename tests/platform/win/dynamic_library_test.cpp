@@ -1,12 +1,13 @@
 #include "platform/win/DynamicLibrary.h"
 
-#include <cmath>
 #include <gtest/gtest.h>
+#include <cmath>
 
 namespace {
 using namespace vn::win;
 
-TEST(DynamicLibrary, OpensFindsAndCloses) {
+TEST(DynamicLibrary, OpensFindsAndCloses)
+{
     DynamicLibrary lib;
     ASSERT_TRUE(lib.Open("libm.so.6")) << lib.Error();
     auto cosine = lib.Find<double (*)(double)>("cos");
@@ -23,7 +24,8 @@ TEST(DynamicLibrary, OpensFindsAndCloses) {
     EXPECT_EQ(moved.Symbol("cos"), nullptr);
 }
 
-TEST(DynamicLibrary, FailuresCarryTheLoaderText) {
+TEST(DynamicLibrary, FailuresCarryTheLoaderText)
+{
     struct Case {
         std::filesystem::path file;
         const char* errorPart;
@@ -41,7 +43,8 @@ TEST(DynamicLibrary, FailuresCarryTheLoaderText) {
     }
 }
 
-TEST(DynamicLibrary, NamesTheFileHoldingAnAddress) {
+TEST(DynamicLibrary, NamesTheFileHoldingAnAddress)
+{
     std::error_code ec;
     auto self = std::filesystem::read_symlink("/proc/self/exe", ec);
     ASSERT_FALSE(ec);

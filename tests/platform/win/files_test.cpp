@@ -9,7 +9,8 @@ using namespace vn::win;
 using vn::testkit::TempFolder;
 namespace fs = std::filesystem;
 
-TEST(Files, WriteReadRoundTripLeavesNoTemporaryFile) {
+TEST(Files, WriteReadRoundTripLeavesNoTemporaryFile)
+{
     TempFolder dir;
     const std::vector<std::uint8_t> bytes{0, 1, 2, 0xFF, 0x80};
     ASSERT_TRUE(WriteWholeFile(dir / "m.vnm", bytes));
@@ -24,7 +25,8 @@ TEST(Files, WriteReadRoundTripLeavesNoTemporaryFile) {
     EXPECT_FALSE(FileExists(dir / "m.vnm"));
 }
 
-TEST(Files, FailuresComeBackWithText) {
+TEST(Files, FailuresComeBackWithText)
+{
     TempFolder dir;
     std::string error;
     EXPECT_FALSE(ReadWholeFile(dir / "missing", &error).has_value());
@@ -39,7 +41,8 @@ TEST(Files, FailuresComeBackWithText) {
     EXPECT_FALSE(FileExists(dir.Path()));  // a folder is not a file
 }
 
-TEST(Files, FoldersAreCreatedWithTheirParents) {
+TEST(Files, FoldersAreCreatedWithTheirParents)
+{
     TempFolder dir;
     EXPECT_TRUE(CreateFolders(dir / "a" / "b" / "c"));
     EXPECT_TRUE(FolderExists(dir / "a" / "b" / "c"));
@@ -50,7 +53,8 @@ TEST(Files, FoldersAreCreatedWithTheirParents) {
     EXPECT_FALSE(error.empty());
 }
 
-TEST(Files, AtLeastAsNewComparesLastWriteTimes) {
+TEST(Files, AtLeastAsNewComparesLastWriteTimes)
+{
     TempFolder dir;
     ASSERT_TRUE(WriteWholeFile(dir / "lib", {}));
     ASSERT_TRUE(WriteWholeFile(dir / "copy", {}));

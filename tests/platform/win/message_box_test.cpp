@@ -1,7 +1,7 @@
 #include "platform/win/MessageBox.h"
 
-#include <atomic>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <thread>
 #include <vector>
 
@@ -11,7 +11,8 @@ namespace {
 using namespace vn::win;
 using vn::testkit::MessageCapture;
 
-TEST(MessageBox, DefaultSinkWritesTitleIconAndTextToStandardError) {
+TEST(MessageBox, DefaultSinkWritesTitleIconAndTextToStandardError)
+{
     struct Case {
         std::uint32_t type;
         std::u16string_view title;
@@ -32,7 +33,8 @@ TEST(MessageBox, DefaultSinkWritesTitleIconAndTextToStandardError) {
     }
 }
 
-TEST(MessageBox, DefaultSinkCutsLongTextWithoutSplittingACharacter) {
+TEST(MessageBox, DefaultSinkCutsLongTextWithoutSplittingACharacter)
+{
     std::u16string text(5000, u'\u00e9');  // two UTF-8 bytes each
     testing::internal::CaptureStderr();
     ShowMessageBox(text, u"", MB_OK);
@@ -45,7 +47,8 @@ TEST(MessageBox, DefaultSinkCutsLongTextWithoutSplittingACharacter) {
     EXPECT_EQ(static_cast<unsigned char>(body[body.size() - 2]), 0xC3u);
 }
 
-TEST(MessageBox, CaptureTakesMessagesAndAnswersAndRestoresThePreviousSink) {
+TEST(MessageBox, CaptureTakesMessagesAndAnswersAndRestoresThePreviousSink)
+{
     {
         MessageCapture outer;
         ShowMessageBox(u"first", u"A", MB_ICONSTOP);
@@ -70,13 +73,15 @@ TEST(MessageBox, CaptureTakesMessagesAndAnswersAndRestoresThePreviousSink) {
 
 struct CountingSink final : MessageSink {
     std::atomic<int> count{0};
-    int Show(const MessageBoxRequest&) noexcept override {
+    int Show(const MessageBoxRequest&) noexcept override
+    {
         ++count;
         return IDOK;
     }
 };
 
-TEST(MessageBoxThreads, SwappedOutSinkGetsNoFurtherCallsOnceTheSwapReturns) {
+TEST(MessageBoxThreads, SwappedOutSinkGetsNoFurtherCallsOnceTheSwapReturns)
+{
     std::atomic<bool> stop{false};
     std::atomic<int> shown{0};
     constexpr int kRounds = 200;

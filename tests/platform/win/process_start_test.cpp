@@ -13,7 +13,8 @@ using namespace std::chrono_literals;
 using namespace vn::win;
 using vn::testkit::TempFolder;
 
-int RunToEnd(std::u16string_view command, const std::filesystem::path& folder) {
+int RunToEnd(std::u16string_view command, const std::filesystem::path& folder)
+{
     ProcessStartResult r = StartProcess(command, folder);
     EXPECT_TRUE(r.started) << r.error;
     if (!r.started) return -1000;
@@ -22,13 +23,15 @@ int RunToEnd(std::u16string_view command, const std::filesystem::path& folder) {
     return status.value_or(-1000);
 }
 
-TEST(ProcessStart, RunsInTheGivenWorkingFolder) {
+TEST(ProcessStart, RunsInTheGivenWorkingFolder)
+{
     TempFolder folder;
     EXPECT_EQ(RunToEnd(u"/usr/bin/touch made_here", folder.Path()), 0);
     EXPECT_TRUE(FileExists(folder / "made_here"));
 }
 
-TEST(ProcessStart, ArgumentsFollowTheWindowsQuotingWithoutAShell) {
+TEST(ProcessStart, ArgumentsFollowTheWindowsQuotingWithoutAShell)
+{
     TempFolder folder;
     EXPECT_EQ(RunToEnd(u"touch \"with space\" \"a;touch b\" $(x) \"q\\\"uote\"", folder.Path()), 0);
     EXPECT_TRUE(FileExists(folder / "with space"));
@@ -38,19 +41,22 @@ TEST(ProcessStart, ArgumentsFollowTheWindowsQuotingWithoutAShell) {
     EXPECT_FALSE(FileExists(folder / "b"));
 }
 
-TEST(ProcessStart, BackslashesInTheProgramNameBecomeSlashes) {
+TEST(ProcessStart, BackslashesInTheProgramNameBecomeSlashes)
+{
     TempFolder folder;
     EXPECT_EQ(RunToEnd(u"\\usr\\bin\\touch x", folder.Path()), 0);
     EXPECT_TRUE(FileExists(folder / "x"));
 }
 
-TEST(ProcessStart, ExitCodesComeBack) {
+TEST(ProcessStart, ExitCodesComeBack)
+{
     TempFolder folder;
     EXPECT_EQ(RunToEnd(u"/usr/bin/env false", folder.Path()), 1);
     EXPECT_EQ(RunToEnd(u"/bin/echo reaped", folder.Path()), 0);
 }
 
-TEST(ProcessStart, ChildGetsNoOtherOpenFiles) {
+TEST(ProcessStart, ChildGetsNoOtherOpenFiles)
+{
     TempFolder folder;
     int fd = ::open((folder / "open").c_str(), O_CREAT | O_WRONLY, 0644);  // inheritable
     ASSERT_GE(fd, 3);
@@ -59,7 +65,8 @@ TEST(ProcessStart, ChildGetsNoOtherOpenFiles) {
     ::close(fd);
 }
 
-TEST(ProcessStart, FailuresAreReported) {
+TEST(ProcessStart, FailuresAreReported)
+{
     TempFolder folder;
     struct Case {
         std::u16string_view command;
@@ -82,11 +89,13 @@ TEST(ProcessStart, FailuresAreReported) {
     }
 }
 
-TEST(ProcessStart, WaitingForAPidThatIsNotOursGivesNothing) {
+TEST(ProcessStart, WaitingForAPidThatIsNotOursGivesNothing)
+{
     EXPECT_FALSE(WaitForProcessExit(::getpid(), 10ms).has_value());
 }
 
-TEST(ProcessStartThreads, ManyChildrenFromSeveralThreadsAreAllReaped) {
+TEST(ProcessStartThreads, ManyChildrenFromSeveralThreadsAreAllReaped)
+{
     TempFolder folder;
     std::vector<std::thread> threads;
     std::atomic<int> ended{0};

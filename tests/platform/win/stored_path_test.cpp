@@ -5,32 +5,31 @@
 namespace {
 using namespace vn::win;
 
-TEST(StoredPath, AbsoluteForSlashBackslashAndDriveLetter) {
+TEST(StoredPath, AbsoluteForSlashBackslashAndDriveLetter)
+{
     struct Case {
         std::u16string_view path;
         bool absolute;
     };
     const Case cases[] = {
-        {u"/usr/lib", true},     {u"\\modules\\a.vnm", true}, {u"C:\\Plugins", true},
-        {u"c:x", true},          {u"modules\\a.vnm", false},  {u"a/b", false},
-        {u"", false},            {u"1:\\x", false},           {u":\\x", false},
+        {u"/usr/lib", true}, {u"\\modules\\a.vnm", true}, {u"C:\\Plugins", true},
+        {u"c:x", true},      {u"modules\\a.vnm", false},  {u"a/b", false},
+        {u"", false},        {u"1:\\x", false},           {u":\\x", false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(IsAbsoluteStoredPath(c.path), c.absolute) << ToOsPath(c.path);
     }
 }
 
-TEST(StoredPath, SplitsAtTheLastSeparatorOfEitherKind) {
+TEST(StoredPath, SplitsAtTheLastSeparatorOfEitherKind)
+{
     struct Case {
         std::u16string_view path, folder, name;
     };
     const Case cases[] = {
-        {u"C:\\a\\b.wav", u"C:\\a\\", u"b.wav"},
-        {u"a/b\\c.sf2", u"a/b\\", u"c.sf2"},
-        {u"a\\b/c.sf2", u"a\\b/", u"c.sf2"},
-        {u"plain.txt", u"", u"plain.txt"},
-        {u"folder/", u"folder/", u""},
-        {u"", u"", u""},
+        {u"C:\\a\\b.wav", u"C:\\a\\", u"b.wav"}, {u"a/b\\c.sf2", u"a/b\\", u"c.sf2"},
+        {u"a\\b/c.sf2", u"a\\b/", u"c.sf2"},     {u"plain.txt", u"", u"plain.txt"},
+        {u"folder/", u"folder/", u""},           {u"", u"", u""},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(StoredFolder(c.path), c.folder);
@@ -38,7 +37,8 @@ TEST(StoredPath, SplitsAtTheLastSeparatorOfEitherKind) {
     }
 }
 
-TEST(StoredPath, JoinPutsExactlyOneSeparatorBetween) {
+TEST(StoredPath, JoinPutsExactlyOneSeparatorBetween)
+{
     struct Case {
         std::u16string_view folder, name, joined;
     };
@@ -57,7 +57,8 @@ TEST(StoredPath, JoinPutsExactlyOneSeparatorBetween) {
     }
 }
 
-TEST(StoredPath, EmbeddedNamesCannotLeaveTheirFolder) {
+TEST(StoredPath, EmbeddedNamesCannotLeaveTheirFolder)
+{
     struct Case {
         std::u16string_view stored;
         std::optional<std::u16string> name;
@@ -79,7 +80,8 @@ TEST(StoredPath, EmbeddedNamesCannotLeaveTheirFolder) {
     }
 }
 
-TEST(StoredPath, OperatingSystemGetsSlashPaths) {
+TEST(StoredPath, OperatingSystemGetsSlashPaths)
+{
     struct Case {
         std::u16string_view stored;
         const char* os;

@@ -7,7 +7,8 @@ using namespace vn::win;
 
 const StringResourceRegistrar registered{{900001, u"Oscillator"}, {900002, u"Waveform"}};
 
-TEST(StringResources, RegisteredTextsAreFoundByIdOthersAreMissing) {
+TEST(StringResources, RegisteredTextsAreFoundByIdOthersAreMissing)
+{
     EXPECT_EQ(FindStringResource(900001), u"Oscillator");
     EXPECT_EQ(FindStringResource(900002), u"Waveform");
     EXPECT_FALSE(FindStringResource(900003).has_value());

@@ -1,7 +1,7 @@
 #include "platform/win/Thread.h"
 
-#include <atomic>
 #include <gtest/gtest.h>
+#include <atomic>
 #include <mutex>
 
 #include "platform/win/Clock.h"
@@ -11,7 +11,8 @@
 namespace {
 using namespace vn::win;
 
-TEST(ThreadThreads, StartedThreadKnowsItsIdAndJoins) {
+TEST(ThreadThreads, StartedThreadKnowsItsIdAndJoins)
+{
     ThreadId seen = 0;
     Thread t;
     EXPECT_EQ(t.Id(), 0u);
@@ -26,13 +27,15 @@ TEST(ThreadThreads, StartedThreadKnowsItsIdAndJoins) {
     EXPECT_TRUE(t.Start([] {}));  // a joined Thread can start again
 }
 
-TEST(ThreadThreads, ThrowingBodyDoesNotEndTheProcess) {
+TEST(ThreadThreads, ThrowingBodyDoesNotEndTheProcess)
+{
     Thread t;
     ASSERT_TRUE(t.Start([] { throw std::runtime_error("lost"); }));
     t.Join();
 }
 
-TEST(ThreadThreads, DestructorJoinsAndMoveKeepsTheThread) {
+TEST(ThreadThreads, DestructorJoinsAndMoveKeepsTheThread)
+{
     std::atomic<bool> ran{false};
     {
         Thread a;
@@ -47,7 +50,8 @@ TEST(ThreadThreads, DestructorJoinsAndMoveKeepsTheThread) {
     EXPECT_TRUE(ran.load());
 }
 
-TEST(Interlocked, ResultsMatchTheirWin32Namesakes) {
+TEST(Interlocked, ResultsMatchTheirWin32Namesakes)
+{
     std::atomic<std::int32_t> v{5};
     EXPECT_EQ(InterlockedCompareExchange(v, 9, 4), 5);  // no match: unchanged
     EXPECT_EQ(v.load(), 5);
@@ -60,7 +64,8 @@ TEST(Interlocked, ResultsMatchTheirWin32Namesakes) {
     EXPECT_EQ(v.load(), 11);
 }
 
-TEST(InterlockedThreads, CompareExchangeFlagAdmitsOneOwnerAtATime) {
+TEST(InterlockedThreads, CompareExchangeFlagAdmitsOneOwnerAtATime)
+{
     std::atomic<std::int32_t> flag{0};
     int inside = 0, maxInside = 0, total = 0;
     std::vector<Thread> threads(4);
@@ -81,7 +86,8 @@ TEST(InterlockedThreads, CompareExchangeFlagAdmitsOneOwnerAtATime) {
     EXPECT_EQ(total, 4000);
 }
 
-TEST(CriticalSectionThreads, OwnerMayEnterAgainOthersWait) {
+TEST(CriticalSectionThreads, OwnerMayEnterAgainOthersWait)
+{
     CriticalSection cs;
     cs.Enter();
     EXPECT_TRUE(cs.TryEnter());  // same thread: re-entry
@@ -100,7 +106,8 @@ TEST(CriticalSectionThreads, OwnerMayEnterAgainOthersWait) {
     EXPECT_TRUE(otherGotIt);
 }
 
-TEST(Clock, MillisecondClocksAdvanceAndNeverGoBack) {
+TEST(Clock, MillisecondClocksAdvanceAndNeverGoBack)
+{
     std::uint64_t a = MonotonicMilliseconds();
     std::uint32_t ta = timeGetTime();
     Sleep(25);

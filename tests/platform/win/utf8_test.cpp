@@ -18,11 +18,11 @@ TEST(Utf8Into, CutsWholeCharactersAndTerminates)
         {u"abc", 4, "abc"},
         {u"abc", 3, "ab"},
         {u"abc", 1, ""},
-        {u"a\u00E4", 3, "a"},                              // the two-byte character does not fit
+        {u"a\u00E4", 3, "a"},  // the two-byte character does not fit
         {u"a\u00E4", 4, "a\xC3\xA4"},
-        {u"\U0001F3B5x", 4, ""},                           // a pair is one four-byte character
+        {u"\U0001F3B5x", 4, ""},  // a pair is one four-byte character
         {u"\U0001F3B5x", 6, "\xF0\x9F\x8E\xB5x"},
-        {std::u16string(1, char16_t(0xD800)) + u"x", 8, "\xEF\xBF\xBDx"},   // lone surrogate
+        {std::u16string(1, char16_t(0xD800)) + u"x", 8, "\xEF\xBF\xBDx"},  // lone surrogate
         {std::u16string(1, char16_t(0xDC00)), 8, "\xEF\xBF\xBD"},
     };
     for (const auto& c : cases) {

@@ -12,7 +12,8 @@
 namespace vn::wnd::test {
 
 // A point of a window's client area in its root's window coordinates.
-inline POINT InRoot(HWND h, POINT client) {
+inline POINT InRoot(HWND h, POINT client)
+{
     ClientToScreen(h, &client);
     HWND root = RootWindow(h);
     RECT r;
@@ -20,13 +21,15 @@ inline POINT InRoot(HWND h, POINT client) {
     return POINT{client.x - r.left, client.y - r.top};
 }
 
-inline POINT CentreOf(HWND h) {
+inline POINT CentreOf(HWND h)
+{
     RECT c;
     GetClientRect(h, &c);
     return POINT{c.right / 2, c.bottom / 2};
 }
 
-inline void Mouse(HWND h, MouseEvent::Kind kind, POINT client, MouseButton button = MouseButton::Left) {
+inline void Mouse(HWND h, MouseEvent::Kind kind, POINT client, MouseButton button = MouseButton::Left)
+{
     MouseEvent e;
     e.kind = kind;
     e.button = button;
@@ -34,19 +37,33 @@ inline void Mouse(HWND h, MouseEvent::Kind kind, POINT client, MouseButton butto
     InjectMouse(RootWindow(h), e);
 }
 
-inline void Press(HWND h, POINT client, MouseButton b = MouseButton::Left) { Mouse(h, MouseEvent::Press, client, b); }
-inline void Release(HWND h, POINT client, MouseButton b = MouseButton::Left) { Mouse(h, MouseEvent::Release, client, b); }
-inline void MoveTo(HWND h, POINT client) { Mouse(h, MouseEvent::Move, client); }
+inline void Press(HWND h, POINT client, MouseButton b = MouseButton::Left)
+{
+    Mouse(h, MouseEvent::Press, client, b);
+}
+inline void Release(HWND h, POINT client, MouseButton b = MouseButton::Left)
+{
+    Mouse(h, MouseEvent::Release, client, b);
+}
+inline void MoveTo(HWND h, POINT client)
+{
+    Mouse(h, MouseEvent::Move, client);
+}
 
-inline void Click(HWND h, POINT client, MouseButton b = MouseButton::Left) {
+inline void Click(HWND h, POINT client, MouseButton b = MouseButton::Left)
+{
     MoveTo(h, client);
     Press(h, client, b);
     Release(h, client, b);
     RunUntilIdle();
 }
-inline void Click(HWND h) { Click(h, CentreOf(h)); }
+inline void Click(HWND h)
+{
+    Click(h, CentreOf(h));
+}
 
-inline void Wheel(HWND h, POINT client, int delta) {
+inline void Wheel(HWND h, POINT client, int delta)
+{
     MouseEvent e;
     e.kind = MouseEvent::Wheel;
     e.point = InRoot(h, client);
@@ -55,7 +72,8 @@ inline void Wheel(HWND h, POINT client, int delta) {
 }
 
 // A key pressed and released in the root that holds `anyWindow`.
-inline void Key(HWND anyWindow, int virtualKey, std::u16string_view text = {}) {
+inline void Key(HWND anyWindow, int virtualKey, std::u16string_view text = {})
+{
     HWND root = RootWindow(anyWindow);
     KeyEvent down;
     down.virtualKey = virtualKey;
@@ -68,12 +86,15 @@ inline void Key(HWND anyWindow, int virtualKey, std::u16string_view text = {}) {
 }
 
 // Characters typed one key each.
-inline void Type(HWND anyWindow, std::u16string_view text) {
+inline void Type(HWND anyWindow, std::u16string_view text)
+{
     for (char16_t c : text) {
         constexpr int kOemKey = 0xBA;  // punctuation keys: never a command key
         int vk = kOemKey;
-        if (c >= u'a' && c <= u'z') vk = c - u'a' + 'A';
-        else if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u' ') vk = c;
+        if (c >= u'a' && c <= u'z')
+            vk = c - u'a' + 'A';
+        else if ((c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u' ')
+            vk = c;
         Key(anyWindow, vk, std::u16string_view(&c, 1));
     }
 }

@@ -31,24 +31,27 @@ class TestWindows {
 public:
     static constexpr char16_t kClass[] = u"VnTestWindow";
 
-    TestWindows() {
+    TestWindows()
+    {
         WNDCLASS wc;
         wc.lpfnWndProc = &Proc;
         wc.lpszClassName = kClass;
         RegisterClass(wc);
         Instance() = this;
     }
-    ~TestWindows() {
+    ~TestWindows()
+    {
         for (HWND h : created_)
             if (IsWindow(h)) DestroyWindow(h);
         RunUntilIdle();
         Instance() = nullptr;
     }
 
-    HWND Create(HWND parent, RECT r, DWORD style, Handler handler = {}, DWORD exStyle = 0, UINT_PTR id = 0) {
+    HWND Create(HWND parent, RECT r, DWORD style, Handler handler = {}, DWORD exStyle = 0, UINT_PTR id = 0)
+    {
         pending_ = std::move(handler);
-        HWND h = CreateWindowEx(exStyle, kClass, u"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent, id,
-                                nullptr, nullptr);
+        HWND h = CreateWindowEx(exStyle, kClass, u"", style, r.left, r.top, r.right - r.left, r.bottom - r.top, parent,
+                                id, nullptr, nullptr);
         created_.push_back(h);
         return h;
     }
@@ -56,7 +59,8 @@ public:
     std::vector<Logged>& Log() { return log_; }
     const std::vector<Logged>& Log() const { return log_; }
     // The messages of one kind, in order.
-    std::vector<Logged> Of(UINT message) const {
+    std::vector<Logged> Of(UINT message) const
+    {
         std::vector<Logged> out;
         for (const Logged& l : log_)
             if (l.message == message) out.push_back(l);
@@ -65,11 +69,13 @@ public:
     void SetHandler(HWND h, Handler handler) { handlers_[h] = std::move(handler); }
 
 private:
-    static TestWindows*& Instance() {
+    static TestWindows*& Instance()
+    {
         static TestWindows* instance = nullptr;
         return instance;
     }
-    static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    static LRESULT Proc(HWND h, UINT m, WPARAM w, LPARAM l)
+    {
         TestWindows* self = Instance();
         if (!self) return DefWindowProc(h, m, w, l);
         if (m == WM_NCCREATE) self->handlers_[h] = std::move(self->pending_);
@@ -93,7 +99,8 @@ private:
 // A paint handler that fills the client area with a colour and draws a
 // pattern that depends on the window's place, so that pixels painted
 // through different clips must agree.
-inline Handler Painter(vn::gdi::COLORREF colour) {
+inline Handler Painter(vn::gdi::COLORREF colour)
+{
     return [colour](HWND h, UINT m, WPARAM, LPARAM, LRESULT& result) {
         if (m != WM_PAINT) return false;
         PAINTSTRUCT ps;

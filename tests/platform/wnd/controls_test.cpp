@@ -27,7 +27,8 @@ struct Panel {
     std::function<LRESULT(NMHDR*)> onNotify;
     std::uint64_t now = 1000;
 
-    Panel() {
+    Panel()
+    {
         SetClockForTesting([this] { return now; });
         root = tw.Create(nullptr, RECT{100, 100, 500, 400}, WS_POPUP | WS_VISIBLE,
                          [this](HWND, UINT m, WPARAM, LPARAM l, LRESULT& result) {
@@ -39,31 +40,36 @@ struct Panel {
     }
     ~Panel() { SetClockForTesting({}); }
 
-    HWND Make(const char16_t* cls, DWORD style, RECT r, int id, std::u16string_view text = u"") {
+    HWND Make(const char16_t* cls, DWORD style, RECT r, int id, std::u16string_view text = u"")
+    {
         HWND h = CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, r.left, r.top, r.right - r.left,
                                 r.bottom - r.top, root, static_cast<UINT_PTR>(id), nullptr, nullptr);
         RunUntilIdle();
         return h;
     }
-    std::vector<Command> Commands() const {
+    std::vector<Command> Commands() const
+    {
         std::vector<Command> out;
         for (const Logged& l : tw.Of(WM_COMMAND)) out.push_back({HIWORD(l.wParam), LOWORD(l.wParam)});
         return out;
     }
     // The scroll codes (and positions) a control reported.
-    std::vector<std::pair<UINT, int>> Scrolls(UINT message) const {
+    std::vector<std::pair<UINT, int>> Scrolls(UINT message) const
+    {
         std::vector<std::pair<UINT, int>> out;
         for (const Logged& l : tw.Of(message)) out.emplace_back(LOWORD(l.wParam), static_cast<SHORT>(HIWORD(l.wParam)));
         return out;
     }
-    void Advance(std::uint64_t ms) {
+    void Advance(std::uint64_t ms)
+    {
         now += ms;
         RunUntilIdle();
     }
     void Clear() { tw.Log().clear(); }
 };
 
-TEST(Button, ClickIsPressAndReleaseInsideOrSpace) {
+TEST(Button, ClickIsPressAndReleaseInsideOrSpace)
+{
     Panel p;
     HWND b = p.Make(WC_BUTTON, BS_PUSHBUTTON | WS_TABSTOP, RECT{10, 10, 90, 35}, 7, u"OK");
     Click(b);
@@ -88,7 +94,8 @@ TEST(Button, ClickIsPressAndReleaseInsideOrSpace) {
     EXPECT_TRUE(p.Commands().empty());
 }
 
-TEST(Button, AutomaticCheckBoxesAndRadioGroups) {
+TEST(Button, AutomaticCheckBoxesAndRadioGroups)
+{
     Panel p;
     HWND check = p.Make(WC_BUTTON, BS_AUTOCHECKBOX, RECT{10, 10, 120, 30}, 1, u"Loop");
     HWND a = p.Make(WC_BUTTON, BS_AUTORADIOBUTTON | WS_GROUP, RECT{10, 40, 120, 60}, 2, u"A");
@@ -109,7 +116,8 @@ TEST(Button, AutomaticCheckBoxesAndRadioGroups) {
     EXPECT_EQ(p.Commands(), (std::vector<Command>{{BN_CLICKED, 1}, {BN_CLICKED, 1}, {BN_CLICKED, 3}, {BN_CLICKED, 4}}));
 }
 
-TEST(Edit, TypingEditingAndItsNotifications) {
+TEST(Edit, TypingEditingAndItsNotifications)
+{
     Panel p;
     HWND e = p.Make(WC_EDIT, WS_BORDER | ES_AUTOHSCROLL, RECT{10, 10, 160, 32}, 9);
     Click(e);
@@ -153,7 +161,8 @@ TEST(Edit, TypingEditingAndItsNotifications) {
     EXPECT_EQ(GetWindowText(e), u"12");
 }
 
-TEST(Edit, NumberOnlyAndLimitedText) {
+TEST(Edit, NumberOnlyAndLimitedText)
+{
     Panel p;
     HWND e = p.Make(WC_EDIT, WS_BORDER | ES_NUMBER, RECT{10, 10, 160, 32}, 4);
     SetFocus(e);
@@ -165,10 +174,12 @@ TEST(Edit, NumberOnlyAndLimitedText) {
     EXPECT_NE(std::find(commands.begin(), commands.end(), Command{EN_MAXTEXT, 4}), commands.end());
 }
 
-TEST(ListBox, ClicksKeysAndSorting) {
+TEST(ListBox, ClicksKeysAndSorting)
+{
     Panel p;
     HWND list = p.Make(WC_LISTBOX, LBS_NOTIFY | LBS_SORT | WS_BORDER, RECT{10, 10, 150, 150}, 5);
-    for (const char16_t* s : {u"Saw", u"Noise", u"Sine", u"Pulse"}) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+    for (const char16_t* s : {u"Saw", u"Noise", u"Sine", u"Pulse"})
+        SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
     ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 4);
     char16_t text[16] = {};
     SendMessage(list, LB_GETTEXT, 2, reinterpret_cast<LPARAM>(text));
@@ -196,21 +207,25 @@ TEST(ListBox, ClicksKeysAndSorting) {
 struct Combo {
     Panel p;
     HWND box;
-    Combo() {
+    Combo()
+    {
         box = p.Make(WC_COMBOBOX, CBS_DROPDOWNLIST | WS_VSCROLL, RECT{20, 20, 140, 220}, 3);
-        for (const char16_t* s : {u"Off", u"Low", u"High"}) SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        for (const char16_t* s : {u"Off", u"Low", u"High"})
+            SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
         SendMessage(box, CB_SETCURSEL, 0, 0);
         RunUntilIdle();
         p.Clear();
     }
-    std::vector<UINT> Codes() const {
+    std::vector<UINT> Codes() const
+    {
         std::vector<UINT> out;
         for (const Command& c : p.Commands())
             if (c.code != CBN_SETFOCUS && c.code != CBN_KILLFOCUS) out.push_back(c.code);
         return out;
     }
     // A point of row i of the dropped list, in the box's client coordinates.
-    POINT Row(int i) const {
+    POINT Row(int i) const
+    {
         const int height = static_cast<int>(SendMessage(box, CB_GETITEMHEIGHT, 0, 0));
         RECT r;
         GetWindowRect(box, &r);
@@ -218,7 +233,8 @@ struct Combo {
     }
 };
 
-TEST(ComboBox, KeepsTheFieldHeightAndDropsBelow) {
+TEST(ComboBox, KeepsTheFieldHeightAndDropsBelow)
+{
     Combo c;
     RECT r;
     GetWindowRect(c.box, &r);
@@ -230,7 +246,8 @@ TEST(ComboBox, KeepsTheFieldHeightAndDropsBelow) {
     EXPECT_EQ(GetWindowText(c.box), u"Off");
 }
 
-TEST(ComboBox, ChoosingFromTheDroppedList) {
+TEST(ComboBox, ChoosingFromTheDroppedList)
+{
     Combo c;
     Click(c.box);
     EXPECT_EQ(SendMessage(c.box, CB_GETDROPPEDSTATE, 0, 0), 1);
@@ -245,7 +262,8 @@ TEST(ComboBox, ChoosingFromTheDroppedList) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST(ComboBox, PressOutsideCancelsAndKeysStep) {
+TEST(ComboBox, PressOutsideCancelsAndKeysStep)
+{
     Combo c;
     Click(c.box);
     Click(c.p.root, POINT{350, 250});
@@ -261,7 +279,8 @@ TEST(ComboBox, PressOutsideCancelsAndKeysStep) {
     EXPECT_EQ(c.Codes(), (std::vector<UINT>{CBN_SELCHANGE, CBN_SELCHANGE}));
 }
 
-TEST(ComboBox, DestroyedByItsParentWhileDropped) {
+TEST(ComboBox, DestroyedByItsParentWhileDropped)
+{
     Combo c;
     c.p.tw.SetHandler(c.p.root, [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT&) {
         if (m == WM_COMMAND && HIWORD(w) == CBN_SELENDOK) DestroyWindow(c.box);
@@ -278,7 +297,8 @@ TEST(ComboBox, DestroyedByItsParentWhileDropped) {
 struct Slider {
     Panel p;
     HWND bar;
-    explicit Slider(DWORD style = 0) {
+    explicit Slider(DWORD style = 0)
+    {
         bar = p.Make(TRACKBAR_CLASS, style, (style & TBS_VERT) ? RECT{10, 10, 40, 210} : RECT{10, 10, 210, 40}, 6);
         SendMessage(bar, TBM_SETRANGEMIN, 0, 0);
         SendMessage(bar, TBM_SETRANGEMAX, 0, 100);
@@ -287,19 +307,21 @@ struct Slider {
         p.Clear();
     }
     int Pos() const { return static_cast<int>(SendMessage(bar, TBM_GETPOS, 0, 0)); }
-    POINT Thumb() const {
+    POINT Thumb() const
+    {
         RECT r;
         SendMessage(bar, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&r));
         return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
     }
 };
 
-TEST(TrackBar, DraggingTheThumbReportsTrackThenPositionThenEnd) {
+TEST(TrackBar, DraggingTheThumbReportsTrackThenPositionThenEnd)
+{
     Slider s;
     const POINT from = s.Thumb();
     Press(s.bar, from);
     MoveTo(s.bar, POINT{from.x + 30, from.y + 40});  // off the bar sideways still drags
-    MoveTo(s.bar, POINT{400, from.y});              // past the end: the maximum
+    MoveTo(s.bar, POINT{400, from.y});               // past the end: the maximum
     Release(s.bar, POINT{400, from.y});
     RunUntilIdle();
     EXPECT_EQ(s.Pos(), 100);
@@ -314,7 +336,8 @@ TEST(TrackBar, DraggingTheThumbReportsTrackThenPositionThenEnd) {
     EXPECT_EQ(s.p.tw.Of(WM_HSCROLL)[0].lParam, reinterpret_cast<LPARAM>(s.bar));
 }
 
-TEST(TrackBar, ChannelClicksPageAndKeysStepWithinTheRange) {
+TEST(TrackBar, ChannelClicksPageAndKeysStepWithinTheRange)
+{
     Slider s;
     const POINT thumb = s.Thumb();
     Click(s.bar, POINT{thumb.x + 40, thumb.y});
@@ -330,8 +353,8 @@ TEST(TrackBar, ChannelClicksPageAndKeysStepWithinTheRange) {
     auto scrolls = s.p.Scrolls(WM_HSCROLL);
     std::vector<UINT> codes;
     for (auto& [code, pos] : scrolls) codes.push_back(code);
-    EXPECT_EQ(codes, (std::vector<UINT>{TB_PAGEDOWN, TB_ENDTRACK, TB_PAGEUP, TB_ENDTRACK, TB_LINEDOWN, TB_ENDTRACK, TB_TOP,
-                                        TB_ENDTRACK, TB_LINEUP, TB_ENDTRACK}));
+    EXPECT_EQ(codes, (std::vector<UINT>{TB_PAGEDOWN, TB_ENDTRACK, TB_PAGEUP, TB_ENDTRACK, TB_LINEDOWN, TB_ENDTRACK,
+                                        TB_TOP, TB_ENDTRACK, TB_LINEUP, TB_ENDTRACK}));
     // A position set by message is clamped and not reported.
     s.p.Clear();
     SendMessage(s.bar, TBM_SETPOS, 1, 250);
@@ -339,7 +362,8 @@ TEST(TrackBar, ChannelClicksPageAndKeysStepWithinTheRange) {
     EXPECT_TRUE(s.p.Scrolls(WM_HSCROLL).empty());
 }
 
-TEST(TrackBar, VerticalBarsHaveTheMinimumAtTheTop) {
+TEST(TrackBar, VerticalBarsHaveTheMinimumAtTheTop)
+{
     Slider s(TBS_VERT);
     const POINT thumb = s.Thumb();
     Press(s.bar, thumb);
@@ -354,7 +378,8 @@ TEST(TrackBar, VerticalBarsHaveTheMinimumAtTheTop) {
 struct Spin {
     Panel p;
     HWND buddy, spin;
-    Spin() {
+    Spin()
+    {
         buddy = p.Make(WC_EDIT, WS_BORDER, RECT{10, 10, 60, 32}, 1, u"5");
         spin = p.Make(UPDOWN_CLASS, UDS_SETBUDDYINT | UDS_ARROWKEYS, RECT{60, 10, 76, 32}, 2);
         SendMessage(spin, UDM_SETBUDDY, reinterpret_cast<WPARAM>(buddy), 0);
@@ -367,7 +392,8 @@ struct Spin {
     int Pos() const { return static_cast<int>(SendMessage(spin, UDM_GETPOS32, 0, 0)); }
 };
 
-TEST(UpDown, StepsAskTheParentThenWriteTheBuddy) {
+TEST(UpDown, StepsAskTheParentThenWriteTheBuddy)
+{
     Spin s;
     std::vector<std::pair<int, int>> asked;
     s.p.onNotify = [&](NMHDR* h) -> LRESULT {
@@ -383,8 +409,10 @@ TEST(UpDown, StepsAskTheParentThenWriteTheBuddy) {
     EXPECT_EQ(GetWindowText(s.buddy), u"7");
     EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{5, 1}, {6, 1}, {7, 1}}));
     auto scrolls = s.p.Scrolls(WM_VSCROLL);
-    EXPECT_EQ(scrolls, (std::vector<std::pair<UINT, int>>{{SB_THUMBPOSITION, 6}, {SB_ENDSCROLL, 0},
-                                                           {SB_THUMBPOSITION, 7}, {SB_ENDSCROLL, 0}, {SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(
+        scrolls,
+        (std::vector<std::pair<UINT, int>>{
+            {SB_THUMBPOSITION, 6}, {SB_ENDSCROLL, 0}, {SB_THUMBPOSITION, 7}, {SB_ENDSCROLL, 0}, {SB_ENDSCROLL, 0}}));
     // The buddy's own number is where the next step starts; the arrow keys
     // in the buddy step too.
     SetWindowText(s.buddy, u"2");
@@ -396,7 +424,8 @@ TEST(UpDown, StepsAskTheParentThenWriteTheBuddy) {
     EXPECT_EQ(s.Pos(), 0) << "the range holds without UDS_WRAP";
 }
 
-TEST(UpDown, HeldButtonRepeatsByTimerAndDefaultRangeRunsDown) {
+TEST(UpDown, HeldButtonRepeatsByTimerAndDefaultRangeRunsDown)
+{
     Spin s;
     Press(s.spin, s.Lower());
     RunUntilIdle();
@@ -419,11 +448,12 @@ TEST(UpDown, HeldButtonRepeatsByTimerAndDefaultRangeRunsDown) {
     EXPECT_EQ(SendMessage(plain, UDM_GETPOS32, 0, 0), 49) << "the upper button moves towards the upper end, 0";
 }
 
-TEST(ToolTip, ShowsTheToolTextAfterTheDelayAndHidesOnLeaving) {
+TEST(ToolTip, ShowsTheToolTextAfterTheDelayAndHidesOnLeaving)
+{
     Panel p;
     HWND knob = p.tw.Create(p.root, RECT{50, 50, 100, 100}, WS_CHILD | WS_VISIBLE, {}, 0, 77);
-    HWND tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, u"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, p.root, 0, nullptr,
-                              nullptr);
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, u"", WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, p.root, 0,
+                              nullptr, nullptr);
     ASSERT_TRUE(IsWindow(tip));
     TOOLINFO ti;
     ti.uFlags = TTF_IDISHWND;
@@ -432,7 +462,8 @@ TEST(ToolTip, ShowsTheToolTextAfterTheDelayAndHidesOnLeaving) {
     ti.lpszText = LPSTR_TEXTCALLBACK;
     ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
     auto previous = SetPreTranslateHook([tip](MSG& m) {
-        if (m.message >= WM_MOUSEMOVE && m.message <= WM_MOUSEHWHEEL) SendMessage(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+        if (m.message >= WM_MOUSEMOVE && m.message <= WM_MOUSEHWHEEL)
+            SendMessage(tip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
         return false;
     });
     int asked = 0;

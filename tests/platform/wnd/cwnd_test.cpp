@@ -22,7 +22,8 @@ class RecordingSink final : public vn::win::MessageSink {
 public:
     RecordingSink() { previous_ = vn::win::SetMessageSink(this); }
     ~RecordingSink() override { vn::win::SetMessageSink(previous_); }
-    int Show(const vn::win::MessageBoxRequest& r) noexcept override {
+    int Show(const vn::win::MessageBoxRequest& r) noexcept override
+    {
         texts.emplace_back(r.text);
         return IDOK;
     }
@@ -40,16 +41,22 @@ public:
     std::vector<unsigned> scrolls;
     vn::gdi::COLORREF fill = vn::gdi::RGB(10, 20, 30);
 
-    bool CreatePanel(RECT r) {
+    bool CreatePanel(RECT r)
+    {
         return CreateEx(0, AfxRegisterWndClass(0), u"Panel", WS_POPUP | WS_VISIBLE, r.left, r.top, r.right - r.left,
                         r.bottom - r.top, nullptr, 0);
     }
-    int OnCreate(CREATESTRUCT* cs) override {
+    int OnCreate(CREATESTRUCT* cs) override
+    {
         seen.push_back("create " + std::to_string(cs->cx) + "x" + std::to_string(cs->cy));
         return CWnd::OnCreate(cs);
     }
-    void OnSize(UINT, int cx, int cy) override { seen.push_back("size " + std::to_string(cx) + "x" + std::to_string(cy)); }
-    void OnPaint() override {
+    void OnSize(UINT, int cx, int cy) override
+    {
+        seen.push_back("size " + std::to_string(cx) + "x" + std::to_string(cy));
+    }
+    void OnPaint() override
+    {
         CPaintDC dc(this);
         CRect r;
         GetClientRect(&r);
@@ -58,22 +65,26 @@ public:
         vn::gdi::DeleteObject(brush);
         seen.push_back("paint");
     }
-    void OnLButtonDown(UINT flags, CPoint p) override {
+    void OnLButtonDown(UINT flags, CPoint p) override
+    {
         seen.push_back("down " + std::to_string(p.x) + "," + std::to_string(p.y) + ((flags & MK_LBUTTON) ? " L" : ""));
     }
-    bool OnCommand(WPARAM w, LPARAM) override {
+    bool OnCommand(WPARAM w, LPARAM) override
+    {
         commands.emplace_back(LOWORD(w), HIWORD(w));
         return true;
     }
     void OnHScroll(UINT code, UINT, CWnd*) override { scrolls.push_back(code); }
     void OnTimer(UINT_PTR id) override { seen.push_back("timer " + std::to_string(id)); }
-    void OnDestroy() override {
+    void OnDestroy() override
+    {
         seen.push_back("destroy");
         CWnd::OnDestroy();
     }
 };
 
-TEST(CWnd, HandlersGetTheirMessagesFromCreationToDestruction) {
+TEST(CWnd, HandlersGetTheirMessagesFromCreationToDestruction)
+{
     PanelWnd panel;
     ASSERT_TRUE(panel.CreatePanel(RECT{50, 60, 250, 160}));
     ASSERT_TRUE(IsWindow(panel.m_hWnd));
@@ -98,7 +109,8 @@ class SelfishButton : public CButton {
 public:
     bool keep = true;
     int reflected = 0;
-    bool OnReflectedCommand(UINT code) override {
+    bool OnReflectedCommand(UINT code) override
+    {
         if (code == BN_CLICKED) ++reflected;
         return keep;
     }
@@ -107,13 +119,15 @@ public:
 class WatchedSlider : public CSliderCtrl {
 public:
     std::vector<UINT> codes;
-    bool OnReflectedScroll(UINT, UINT code, UINT) override {
+    bool OnReflectedScroll(UINT, UINT code, UINT) override
+    {
         codes.push_back(code);
         return code == TB_ENDTRACK;  // the parent sees everything but the end
     }
 };
 
-TEST(CWnd, ReflectedNotificationsReachTheControlFirst) {
+TEST(CWnd, ReflectedNotificationsReachTheControlFirst)
+{
     PanelWnd panel;
     panel.CreatePanel(RECT{0, 0, 300, 200});
     SelfishButton button;
@@ -141,7 +155,8 @@ class OwnerDrawnButton : public CButton {
 public:
     int drawn = 0;
     UINT lastState = 0;
-    void DrawItem(DRAWITEMSTRUCT* item) override {
+    void DrawItem(DRAWITEMSTRUCT* item) override
+    {
         ++drawn;
         lastState = item->itemState;
         HBRUSH brush = vn::gdi::CreateSolidBrush(vn::gdi::RGB(200, 0, 0));
@@ -150,7 +165,8 @@ public:
     }
 };
 
-TEST(CWnd, OwnerDrawnButtonsDrawThroughReflection) {
+TEST(CWnd, OwnerDrawnButtonsDrawThroughReflection)
+{
     PanelWnd panel;
     panel.CreatePanel(RECT{0, 0, 300, 200});
     OwnerDrawnButton button;
@@ -180,7 +196,8 @@ public:
     void PostNcDestroy() override { delete this; }
 };
 
-TEST(CWnd, DestroyedInsideItsHandlerAndDeletedInPostNcDestroy) {
+TEST(CWnd, DestroyedInsideItsHandlerAndDeletedInPostNcDestroy)
+{
     PanelWnd panel;
     panel.CreatePanel(RECT{0, 0, 300, 200});
     auto* t = new Transient;
@@ -201,7 +218,8 @@ public:
     void OnTimer(UINT_PTR) override { throw std::runtime_error("the skin file is damaged"); }
 };
 
-TEST(CWnd, AnExceptionInAHandlerIsReportedAndStaysInside) {
+TEST(CWnd, AnExceptionInAHandlerIsReportedAndStaysInside)
+{
     RecordingSink sink;
     Throwing w;
     w.CreateEx(0, AfxRegisterWndClass(0), u"", WS_POPUP, 0, 0, 10, 10, nullptr, 0);
@@ -211,10 +229,12 @@ TEST(CWnd, AnExceptionInAHandlerIsReportedAndStaysInside) {
     EXPECT_TRUE(IsWindow(w.m_hWnd)) << "the window lives on";
 }
 
-TEST(CWnd, TemporaryWrappersAndSubclassing) {
+TEST(CWnd, TemporaryWrappersAndSubclassing)
+{
     PanelWnd panel;
     panel.CreatePanel(RECT{0, 0, 300, 200});
-    HWND raw = CreateWindowEx(0, WC_EDIT, u"abc", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, panel.m_hWnd, 9, nullptr, nullptr);
+    HWND raw =
+        CreateWindowEx(0, WC_EDIT, u"abc", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, panel.m_hWnd, 9, nullptr, nullptr);
     CWnd* temp = CWnd::FromHandle(raw);
     ASSERT_NE(temp, nullptr);
     EXPECT_EQ(CWnd::FromHandlePermanent(raw), nullptr);
@@ -226,7 +246,8 @@ TEST(CWnd, TemporaryWrappersAndSubclassing) {
     // still works underneath.
     class UpperEdit : public CEdit {
     public:
-        void OnChar(UINT ch, UINT repeat, UINT flags) override {
+        void OnChar(UINT ch, UINT repeat, UINT flags) override
+        {
             if (ch >= 'a' && ch <= 'z') {
                 DefWindowProc(WM_CHAR, ch - 'a' + 'A', MAKELPARAM(repeat, flags));
                 return;
@@ -251,7 +272,8 @@ TEST(CWnd, TemporaryWrappersAndSubclassing) {
 class TipWnd : public PanelWnd {
 public:
     int asked = 0;
-    std::intptr_t OnToolHitTest(CPoint p, TOOLINFO* info) const override {
+    std::intptr_t OnToolHitTest(CPoint p, TOOLINFO* info) const override
+    {
         if (p.x < 50 || p.x >= 100 || p.y < 50 || p.y >= 100) return -1;
         info->hwnd = m_hWnd;
         info->uId = static_cast<UINT_PTR>(-2);
@@ -259,7 +281,8 @@ public:
         info->lpszText = LPSTR_TEXTCALLBACK;
         return 1;
     }
-    bool OnNotify(WPARAM, LPARAM l, LRESULT* result) override {
+    bool OnNotify(WPARAM, LPARAM l, LRESULT* result) override
+    {
         auto* h = reinterpret_cast<NMHDR*>(l);
         if (h->code != TTN_NEEDTEXT) return false;
         ++asked;
@@ -269,7 +292,8 @@ public:
     }
 };
 
-TEST(CWnd, ToolTipsFollowTheHitTest) {
+TEST(CWnd, ToolTipsFollowTheHitTest)
+{
     std::uint64_t now = 0;
     SetClockForTesting([&] { return now; });
     {
@@ -292,13 +316,16 @@ TEST(CWnd, ToolTipsFollowTheHitTest) {
     SetClockForTesting({});
 }
 
-TEST(Shell, FileDialogAndSystemCommandGoThroughTheServices) {
+TEST(Shell, FileDialogAndSystemCommandGoThroughTheServices)
+{
     RecordingSink sink;
     Headless().Reset();
     Headless().fileScript = [](const FileDialogRequest& r) {
         FileDialogResult result;
-        if (r.open) result.path = u"/home/user/patches/bass.fxp";
-        else result.error = u"zenity is not installed";
+        if (r.open)
+            result.path = u"/home/user/patches/bass.fxp";
+        else
+            result.error = u"zenity is not installed";
         return result;
     };
     CFileDialog open(true, u"fxp", u"", OFN_FILEMUSTEXIST, u"Programs (*.fxp)|*.fxp|All files|*.*||");

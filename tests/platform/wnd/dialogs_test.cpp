@@ -23,7 +23,8 @@ public:
     explicit TemplateWriter(bool extended) : extended_(extended) {}
 
     void Dialog(DWORD style, int count, int x, int y, int cx, int cy, std::u16string_view title, int points,
-                std::u16string_view font) {
+                std::u16string_view font)
+    {
         if (extended_) {
             Word(1);
             Word(0xFFFF);
@@ -51,7 +52,8 @@ public:
     }
     // A control of a predefined class (by ordinal) or a named class.
     void Item(std::uint16_t classOrdinal, std::u16string_view className, std::u16string_view text, int id, DWORD style,
-              int x, int y, int cx, int cy) {
+              int x, int y, int cx, int cy)
+    {
         while (bytes_.size() % 4) bytes_.push_back(0);
         if (extended_) {
             Dword(0);
@@ -62,8 +64,10 @@ public:
             Dword(0);
         }
         for (int v : {x, y, cx, cy}) Word(static_cast<std::uint16_t>(v));
-        if (extended_) Dword(static_cast<std::uint32_t>(id));
-        else Word(static_cast<std::uint16_t>(id));
+        if (extended_)
+            Dword(static_cast<std::uint32_t>(id));
+        else
+            Word(static_cast<std::uint16_t>(id));
         if (classOrdinal) {
             Word(0xFFFF);
             Word(classOrdinal);
@@ -77,15 +81,18 @@ public:
     const std::vector<std::uint8_t>& Bytes() const { return bytes_; }
 
 private:
-    void Word(std::uint16_t v) {
+    void Word(std::uint16_t v)
+    {
         bytes_.push_back(static_cast<std::uint8_t>(v));
         bytes_.push_back(static_cast<std::uint8_t>(v >> 8));
     }
-    void Dword(std::uint32_t v) {
+    void Dword(std::uint32_t v)
+    {
         Word(static_cast<std::uint16_t>(v));
         Word(static_cast<std::uint16_t>(v >> 16));
     }
-    void String(std::u16string_view s) {
+    void String(std::u16string_view s)
+    {
         for (char16_t c : s) Word(c);
         Word(0);
     }
@@ -93,7 +100,8 @@ private:
     std::vector<std::uint8_t> bytes_;
 };
 
-std::vector<std::uint8_t> SampleTemplate(bool extended) {
+std::vector<std::uint8_t> SampleTemplate(bool extended)
+{
     TemplateWriter w(extended);
     w.Dialog(WS_POPUP | WS_CAPTION | DS_SETFONT | DS_MODALFRAME, 3, 10, 20, 200, 100, u"Settings", 9, u"DejaVu Sans");
     w.Item(0x0082, {}, u"Gain:", IDC_STATIC, WS_VISIBLE | SS_LEFT, 7, 7, 40, 8);
@@ -102,7 +110,8 @@ std::vector<std::uint8_t> SampleTemplate(bool extended) {
     return w.Bytes();
 }
 
-TEST(DialogTemplate, BothBinaryFormsReadTheSame) {
+TEST(DialogTemplate, BothBinaryFormsReadTheSame)
+{
     for (bool extended : {false, true}) {
         SCOPED_TRACE(extended ? "DLGTEMPLATEEX" : "DLGTEMPLATE");
         std::string error;
@@ -127,7 +136,8 @@ TEST(DialogTemplate, BothBinaryFormsReadTheSame) {
     }
 }
 
-TEST(DialogTemplate, CutOrDamagedTemplatesAreRefused) {
+TEST(DialogTemplate, CutOrDamagedTemplatesAreRefused)
+{
     const std::vector<std::uint8_t> whole = SampleTemplate(true);
     for (std::size_t n = 0; n < whole.size() - 2; ++n) {
         std::string error;
@@ -148,7 +158,8 @@ TEST(DialogTemplate, CutOrDamagedTemplatesAreRefused) {
 struct Owner {
     TestWindows tw;
     HWND root;
-    Owner() {
+    Owner()
+    {
         root = tw.Create(nullptr, RECT{200, 100, 800, 500}, WS_POPUP | WS_VISIBLE);
         RunUntilIdle();
         Headless().Reset();
@@ -156,7 +167,8 @@ struct Owner {
     ~Owner() { Headless().Reset(); }
 };
 
-DialogTemplate Form() {
+DialogTemplate Form()
+{
     DialogTemplate t;
     t.style = WS_POPUP | WS_CAPTION | DS_MODALFRAME | DS_CENTER;
     t.cx = 160;
@@ -191,7 +203,8 @@ struct Seen {
 };
 Seen* g_seen = nullptr;
 
-std::intptr_t FormProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+std::intptr_t FormProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
     if (m == WM_INITDIALOG) {
         if (g_seen) g_seen->init = l;
         return 1;
@@ -204,7 +217,8 @@ std::intptr_t FormProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return 0;
 }
 
-TEST(Dialog, ControlsArePlacedInDialogUnitsAndTheFirstTabStopHasTheFocus) {
+TEST(Dialog, ControlsArePlacedInDialogUnitsAndTheFirstTabStopHasTheFocus)
+{
     Owner o;
     Seen seen;
     g_seen = &seen;
@@ -232,7 +246,8 @@ TEST(Dialog, ControlsArePlacedInDialogUnitsAndTheFirstTabStopHasTheFocus) {
     DestroyWindow(d);
 }
 
-TEST(Dialog, ModalRunKeysOfTheDialogManager) {
+TEST(Dialog, ModalRunKeysOfTheDialogManager)
+{
     Owner o;
     Seen seen;
     g_seen = &seen;
@@ -273,7 +288,8 @@ TEST(Dialog, ModalRunKeysOfTheDialogManager) {
     EXPECT_EQ(Headless().dialogsRun, 1);
 }
 
-TEST(Dialog, EscapeEndsWithCancelAndEnterOnAButtonClicksIt) {
+TEST(Dialog, EscapeEndsWithCancelAndEnterOnAButtonClicksIt)
+{
     Owner o;
     Seen seen;
     g_seen = &seen;
@@ -292,7 +308,8 @@ TEST(Dialog, EscapeEndsWithCancelAndEnterOnAButtonClicksIt) {
     EXPECT_TRUE(IsWindowEnabled(o.root));
 }
 
-TEST(Dialog, DialogItemNumbers) {
+TEST(Dialog, DialogItemNumbers)
+{
     Owner o;
     HWND d = CreateDialogIndirectParam(nullptr, Form(), o.root, FormProc, 0);
     struct Case {
@@ -321,7 +338,8 @@ class RecordingSink final : public vn::win::MessageSink {
 public:
     RecordingSink() { previous_ = vn::win::SetMessageSink(this); }
     ~RecordingSink() override { vn::win::SetMessageSink(previous_); }
-    int Show(const vn::win::MessageBoxRequest& r) noexcept override {
+    int Show(const vn::win::MessageBoxRequest& r) noexcept override
+    {
         texts.emplace_back(r.text);
         return answer;
     }
@@ -332,7 +350,8 @@ private:
     vn::win::MessageSink* previous_ = nullptr;
 };
 
-TEST(MessageBox, GoesThroughTheProcessSinkAndTheBoxDialogAnswersByButton) {
+TEST(MessageBox, GoesThroughTheProcessSinkAndTheBoxDialogAnswersByButton)
+{
     Owner o;
     RecordingSink sink;
     sink.answer = IDNO;
@@ -346,10 +365,11 @@ TEST(MessageBox, GoesThroughTheProcessSinkAndTheBoxDialogAnswersByButton) {
         const char16_t* click;  // a button to click instead of a key
         int answer;
     };
-    for (const Case& c : {Case{vn::win::MB_OK, VK_ESCAPE, nullptr, IDOK}, Case{vn::win::MB_OKCANCEL, VK_ESCAPE, nullptr, IDCANCEL},
-                          Case{vn::win::MB_YESNO, VK_RETURN, nullptr, IDYES}, Case{vn::win::MB_YESNO, 0, u"&No", IDNO},
-                          Case{vn::win::MB_YESNO, VK_ESCAPE, u"&No", IDNO},  // Escape alone does not answer
-                          Case{vn::win::MB_YESNOCANCEL, 0, u"Cancel", IDCANCEL}}) {
+    for (const Case& c :
+         {Case{vn::win::MB_OK, VK_ESCAPE, nullptr, IDOK}, Case{vn::win::MB_OKCANCEL, VK_ESCAPE, nullptr, IDCANCEL},
+          Case{vn::win::MB_YESNO, VK_RETURN, nullptr, IDYES}, Case{vn::win::MB_YESNO, 0, u"&No", IDNO},
+          Case{vn::win::MB_YESNO, VK_ESCAPE, u"&No", IDNO},  // Escape alone does not answer
+          Case{vn::win::MB_YESNOCANCEL, 0, u"Cancel", IDCANCEL}}) {
         Headless().dialogScript = [&](HWND d) {
             if (c.vk) {
                 Key(d, c.vk, c.vk == VK_RETURN ? u"\r" : u"\x1b");
@@ -374,11 +394,13 @@ public:
     CEdit nameEdit;
     int initCalls = 0;
 
-    bool OnInitDialog() override {
+    bool OnInitDialog() override
+    {
         ++initCalls;
         return CDialog::OnInitDialog();
     }
-    void DoDataExchange(CDataExchange* dx) override {
+    void DoDataExchange(CDataExchange* dx) override
+    {
         DDX_Control(dx, 101, nameEdit);
         DDX_Text(dx, 101, name);
         DDX_Text(dx, 102, voices);
@@ -386,7 +408,8 @@ public:
     }
 };
 
-TEST(CDialog, DataExchangeFillsValidatesAndSaves) {
+TEST(CDialog, DataExchangeFillsValidatesAndSaves)
+{
     Owner o;
     RecordingSink sink;
     CWnd* owner = CWnd::FromHandle(o.root);
@@ -425,7 +448,8 @@ TEST(CDialog, DataExchangeFillsValidatesAndSaves) {
     EXPECT_EQ(dialog.voices, 12);
 }
 
-TEST(CDialog, TemplateResourcesByNumber) {
+TEST(CDialog, TemplateResourcesByNumber)
+{
     Owner o;
     std::string error;
     ASSERT_TRUE(RegisterDialogResource(300, SampleTemplate(true), &error)) << error;

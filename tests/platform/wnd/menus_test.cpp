@@ -19,7 +19,8 @@ constexpr UINT kCopy = 101, kPaste = 102, kDelete = 103, kSine = 201, kSaw = 202
 
 // Copy, Paste (greyed), a separator, Delete, Locked (checked) and a
 // "Wave" sub-menu with Sine and Saw.
-HMENU Sample() {
+HMENU Sample()
+{
     HMENU menu = CreatePopupMenu();
     HMENU wave = CreatePopupMenu();
     AppendMenu(wave, MF_STRING, kSine, u"&Sine");
@@ -33,7 +34,8 @@ HMENU Sample() {
     return menu;
 }
 
-TEST(Menu, ItemsStatesAndOwnershipOfSubMenus) {
+TEST(Menu, ItemsStatesAndOwnershipOfSubMenus)
+{
     HMENU menu = Sample();
     ASSERT_TRUE(IsMenu(menu));
     EXPECT_EQ(GetMenuItemCount(menu), 6);
@@ -71,21 +73,24 @@ TEST(Menu, ItemsStatesAndOwnershipOfSubMenus) {
 struct Owner {
     TestWindows tw;
     HWND root;
-    Owner() {
+    Owner()
+    {
         root = tw.Create(nullptr, RECT{100, 100, 500, 400}, WS_POPUP | WS_VISIBLE);
         RunUntilIdle();
         Headless().Reset();
         tw.Log().clear();
     }
     ~Owner() { Headless().Reset(); }
-    std::vector<WPARAM> Commands() const {
+    std::vector<WPARAM> Commands() const
+    {
         std::vector<WPARAM> out;
         for (const Logged& l : tw.Of(WM_COMMAND)) out.push_back(l.wParam);
         return out;
     }
 };
 
-TEST(Menu, HeadlessScriptChoosesAndTheCommandIsPostedUnlessReturned) {
+TEST(Menu, HeadlessScriptChoosesAndTheCommandIsPostedUnlessReturned)
+{
     Owner o;
     HMENU menu = Sample();
     POINT seenAt{};
@@ -123,21 +128,24 @@ public:
     FileDialogResult ShowFileDialog(const FileDialogRequest&) override { return {}; }
 
     // The menu popups shown now, top level first.
-    std::vector<HWND> Shown() const {
+    std::vector<HWND> Shown() const
+    {
         std::vector<HWND> out;
         for (HWND h : popups)
             if (IsWindow(h) && IsWindowVisible(h)) out.push_back(h);
         return out;
     }
 
-    void OnRootCreated(HWND root) override {
+    void OnRootCreated(HWND root) override
+    {
         if (GetClassName(root) == u"#32768") popups.push_back(root);
     }
     void OnRootChanged(HWND) override {}
     void OnRootDestroyed(HWND) override {}
 
 protected:
-    void RunLoopUntil(const std::function<bool()>& done) override {
+    void RunLoopUntil(const std::function<bool()>& done) override
+    {
         RunUntilIdle();
         for (auto& step : steps) {
             if (done()) return;
@@ -149,7 +157,8 @@ protected:
 };
 
 // The point of item i of n (all of one height) in a popup's client area.
-POINT ItemPoint(HWND popup, int i, int n) {
+POINT ItemPoint(HWND popup, int i, int n)
+{
     RECT c;
     GetClientRect(popup, &c);
     return POINT{c.right / 2, static_cast<int>(c.bottom) * (2 * i + 1) / (2 * n)};
@@ -160,7 +169,8 @@ struct Tracking {
     ScriptedLoop loop;
     HMENU menu = Sample();
     Tracking() { RegisterModalServices(o.root, &loop); }
-    ~Tracking() {
+    ~Tracking()
+    {
         UnregisterModalServices(o.root);
         DestroyMenu(menu);
     }
@@ -168,7 +178,8 @@ struct Tracking {
     HWND Top() const { return loop.Shown().empty() ? nullptr : loop.Shown().front(); }
 };
 
-TEST(MenuTracking, PointerChoosesAnItemAndThePopupsGo) {
+TEST(MenuTracking, PointerChoosesAnItemAndThePopupsGo)
+{
     Tracking t;
     RECT placed{};
     t.loop.steps = {
@@ -177,7 +188,9 @@ TEST(MenuTracking, PointerChoosesAnItemAndThePopupsGo) {
             GetWindowRect(t.Top(), &placed);
             MoveTo(t.Top(), POINT{20, 8});
         },
-        [&] { Click(t.Top(), POINT{20, 8}); },  // Copy, the first item
+        [&] {
+            Click(t.Top(), POINT{20, 8});
+        },  // Copy, the first item
     };
     EXPECT_EQ(t.Track(), static_cast<int>(kCopy));
     EXPECT_FALSE(t.loop.leftOpen);
@@ -188,7 +201,8 @@ TEST(MenuTracking, PointerChoosesAnItemAndThePopupsGo) {
     EXPECT_FALSE(t.o.tw.Of(WM_MENUSELECT).empty());
 }
 
-TEST(MenuTracking, SubMenuOpensOnHoverAndItsItemIsChosen) {
+TEST(MenuTracking, SubMenuOpensOnHoverAndItsItemIsChosen)
+{
     Tracking t;
     RECT top{};
     t.loop.steps = {
@@ -220,7 +234,8 @@ TEST(MenuTracking, SubMenuOpensOnHoverAndItsItemIsChosen) {
     EXPECT_EQ(inits[1].lParam, 5);
 }
 
-TEST(MenuTracking, GreyedItemsAndPressesOutside) {
+TEST(MenuTracking, GreyedItemsAndPressesOutside)
+{
     Tracking t;
     t.loop.steps = {
         [&] {
@@ -233,7 +248,9 @@ TEST(MenuTracking, GreyedItemsAndPressesOutside) {
             Click(t.Top(), POINT{20, 3 + row + row / 2});  // Paste, greyed
         },
         [&] { EXPECT_EQ(t.loop.Shown().size(), 1u) << "a greyed item is not chosen"; },
-        [&] { Click(t.o.root, POINT{5, 5}); },
+        [&] {
+            Click(t.o.root, POINT{5, 5});
+        },
     };
     EXPECT_EQ(t.Track(), 0);
     EXPECT_FALSE(t.loop.leftOpen);
@@ -242,7 +259,8 @@ TEST(MenuTracking, GreyedItemsAndPressesOutside) {
     EXPECT_TRUE(t.o.tw.Of(WM_LBUTTONDOWN).empty()) << "the press that closed the menu goes nowhere else";
 }
 
-TEST(MenuTracking, KeysMoveOpenChooseAndCancel) {
+TEST(MenuTracking, KeysMoveOpenChooseAndCancel)
+{
     Tracking t;
     t.loop.steps = {
         [&] { Key(t.o.root, VK_DOWN); },   // Copy
@@ -253,8 +271,8 @@ TEST(MenuTracking, KeysMoveOpenChooseAndCancel) {
         [&] { Key(t.o.root, VK_ESCAPE); },  // closes the sub-menu only
         [&] { EXPECT_EQ(t.loop.Shown().size(), 1u); },
         [&] { Key(t.o.root, VK_RETURN, u"\r"); },  // Wave is still hot: opens it, nothing hot
-        [&] { Key(t.o.root, VK_DOWN); },            // Sine
-        [&] { Key(t.o.root, VK_DOWN); },            // Saw
+        [&] { Key(t.o.root, VK_DOWN); },           // Sine
+        [&] { Key(t.o.root, VK_DOWN); },           // Saw
         [&] { Key(t.o.root, VK_RETURN, u"\r"); },
     };
     EXPECT_EQ(t.Track(), static_cast<int>(kSaw));
@@ -271,7 +289,8 @@ TEST(MenuTracking, KeysMoveOpenChooseAndCancel) {
     EXPECT_EQ(t.o.Commands(), (std::vector<WPARAM>{kCopy}));
 }
 
-TEST(MenuTracking, StaysOnTheScreenAndEndsWhenTheOwnerGoes) {
+TEST(MenuTracking, StaysOnTheScreenAndEndsWhenTheOwnerGoes)
+{
     Tracking t;
     SetScreenSize(640, 480);
     RECT placed{};
@@ -288,7 +307,8 @@ TEST(MenuTracking, StaysOnTheScreenAndEndsWhenTheOwnerGoes) {
     SetScreenSize(1920, 1080);
 }
 
-TEST(CMenu, WrapsAMenuAndDestroysWhatItOwns) {
+TEST(CMenu, WrapsAMenuAndDestroysWhatItOwns)
+{
     Owner o;
     CMenu menu;
     ASSERT_TRUE(menu.CreatePopupMenu());

@@ -8,7 +8,8 @@ namespace {
 using namespace vn::wnd;
 using namespace vn::wnd::test;
 
-MouseEvent Mouse(MouseEvent::Kind kind, int x, int y, MouseButton b = MouseButton::Left) {
+MouseEvent Mouse(MouseEvent::Kind kind, int x, int y, MouseButton b = MouseButton::Left)
+{
     MouseEvent e;
     e.kind = kind;
     e.point = POINT{x, y};
@@ -21,7 +22,8 @@ MouseEvent Mouse(MouseEvent::Kind kind, int x, int y, MouseButton b = MouseButto
 struct Scene {
     TestWindows tw;
     HWND root, left, right, inner;
-    Scene() {
+    Scene()
+    {
         root = tw.Create(nullptr, RECT{1000, 500, 1200, 600}, WS_POPUP | WS_VISIBLE);
         left = tw.Create(root, RECT{10, 10, 90, 90}, WS_CHILD | WS_VISIBLE | WS_BORDER, {}, 0, 11);
         right = tw.Create(root, RECT{110, 10, 190, 90}, WS_CHILD | WS_VISIBLE, {}, 0, 12);
@@ -29,16 +31,19 @@ struct Scene {
         RunUntilIdle();
         tw.Log().clear();
     }
-    std::vector<Logged> Mouse() const {
+    std::vector<Logged> Mouse() const
+    {
         std::vector<Logged> out;
         for (const Logged& l : tw.Log()) {
-            if ((l.message >= WM_MOUSEMOVE && l.message <= WM_MOUSEHWHEEL) || l.message == WM_CONTEXTMENU) out.push_back(l);
+            if ((l.message >= WM_MOUSEMOVE && l.message <= WM_MOUSEHWHEEL) || l.message == WM_CONTEXTMENU)
+                out.push_back(l);
         }
         return out;
     }
 };
 
-TEST(Mouse, GoesToTheDeepestWindowInItsClientCoordinates) {
+TEST(Mouse, GoesToTheDeepestWindowInItsClientCoordinates)
+{
     Scene s;
     InjectMouse(s.root, Mouse(MouseEvent::Press, 35, 40));  // inner: left's client starts at (11, 11)
     InjectMouse(s.root, Mouse(MouseEvent::Release, 150, 50));
@@ -55,7 +60,8 @@ TEST(Mouse, GoesToTheDeepestWindowInItsClientCoordinates) {
     EXPECT_EQ(cursor, (POINT{1150, 550}));
 }
 
-TEST(Mouse, CaptureTakesEverythingUntilReleased) {
+TEST(Mouse, CaptureTakesEverythingUntilReleased)
+{
     Scene s;
     SetCapture(s.inner);
     InjectMouse(s.root, Mouse(MouseEvent::Move, 150, 50));
@@ -74,7 +80,8 @@ TEST(Mouse, CaptureTakesEverythingUntilReleased) {
     EXPECT_EQ(s.tw.Of(WM_CAPTURECHANGED).size(), 2u);
 }
 
-TEST(Mouse, DisabledWindowsSwallowAndBordersAreNotClient) {
+TEST(Mouse, DisabledWindowsSwallowAndBordersAreNotClient)
+{
     Scene s;
     EnableWindow(s.left, false);
     InjectMouse(s.root, Mouse(MouseEvent::Press, 35, 40));  // inner lies in the disabled left
@@ -87,7 +94,8 @@ TEST(Mouse, DisabledWindowsSwallowAndBordersAreNotClient) {
     EXPECT_EQ(s.tw.Of(WM_NCLBUTTONDOWN).size(), 1u);
 }
 
-TEST(Mouse, RightReleaseBecomesAContextMenuThatClimbsAndTheWheelClimbsToo) {
+TEST(Mouse, RightReleaseBecomesAContextMenuThatClimbsAndTheWheelClimbsToo)
+{
     Scene s;
     InjectMouse(s.root, Mouse(MouseEvent::Press, 35, 40, MouseButton::Right));
     InjectMouse(s.root, Mouse(MouseEvent::Release, 35, 40, MouseButton::Right));
@@ -115,7 +123,8 @@ TEST(Mouse, RightReleaseBecomesAContextMenuThatClimbsAndTheWheelClimbsToo) {
     EXPECT_EQ(GET_WHEEL_DELTA_WPARAM(wheels[0].wParam), -120);
 }
 
-TEST(Mouse, DoubleClicksOnlyForClassesThatAskForThem) {
+TEST(Mouse, DoubleClicksOnlyForClassesThatAskForThem)
+{
     WNDCLASS wc;
     wc.style = CS_DBLCLKS;
     wc.lpszClassName = u"VnDoubleClicks";
@@ -128,7 +137,8 @@ TEST(Mouse, DoubleClicksOnlyForClassesThatAskForThem) {
     RegisterClass(wc);
     std::uint64_t now = 1000;
     SetClockForTesting([&] { return now; });
-    HWND root = CreateWindowEx(0, u"VnDoubleClicks", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0, nullptr, nullptr);
+    HWND root =
+        CreateWindowEx(0, u"VnDoubleClicks", u"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, 0, nullptr, nullptr);
     for (std::uint64_t at : {0, 150, 300, 1000}) {
         now = 1000 + at;
         InjectMouse(root, Mouse(MouseEvent::Press, 5, 5));
@@ -140,7 +150,8 @@ TEST(Mouse, DoubleClicksOnlyForClassesThatAskForThem) {
     SetClockForTesting({});
 }
 
-TEST(Focus, MovesWithKillThenSetAndKeysFollowIt) {
+TEST(Focus, MovesWithKillThenSetAndKeysFollowIt)
+{
     Scene s;
     SetFocus(s.left);
     SetFocus(s.right);
@@ -195,7 +206,8 @@ TEST(Focus, MovesWithKillThenSetAndKeysFollowIt) {
     EXPECT_EQ(GetFocus(), s.inner);
 }
 
-TEST(Focus, ShiftStateComesFromTheKeyEvents) {
+TEST(Focus, ShiftStateComesFromTheKeyEvents)
+{
     Scene s;
     KeyEvent shift;
     shift.virtualKey = VK_LSHIFT;
@@ -210,7 +222,8 @@ TEST(Focus, ShiftStateComesFromTheKeyEvents) {
     SetModifierState(false, false, false);
 }
 
-TEST(Queue, PostedMessagesArriveInOrderInTheIdleTurn) {
+TEST(Queue, PostedMessagesArriveInOrderInTheIdleTurn)
+{
     Scene s;
     std::vector<WPARAM> order;
     s.tw.SetHandler(s.right, [&](HWND h, UINT m, WPARAM w, LPARAM, LRESULT&) {
@@ -235,7 +248,8 @@ TEST(Queue, PostedMessagesArriveInOrderInTheIdleTurn) {
     EXPECT_EQ(order.size(), 4u);
 }
 
-TEST(Timers, FireInTheIdleTurnOncePerLateTurn) {
+TEST(Timers, FireInTheIdleTurnOncePerLateTurn)
+{
     Scene s;
     std::uint64_t now = 5000;
     SetClockForTesting([&] { return now; });
@@ -259,7 +273,8 @@ TEST(Timers, FireInTheIdleTurnOncePerLateTurn) {
     SetClockForTesting({});
 }
 
-TEST(Destroy, AWindowDestroyedInsideItsOwnHandlerIsSafe) {
+TEST(Destroy, AWindowDestroyedInsideItsOwnHandlerIsSafe)
+{
     Scene s;
     bool after = false;
     s.tw.SetHandler(s.inner, [&](HWND h, UINT m, WPARAM, LPARAM, LRESULT&) {
@@ -291,7 +306,8 @@ TEST(Destroy, AWindowDestroyedInsideItsOwnHandlerIsSafe) {
     RunUntilIdle();
 }
 
-TEST(Destroy, CreationCanBeRefusedAndDeadHandlesAreRefused) {
+TEST(Destroy, CreationCanBeRefusedAndDeadHandlesAreRefused)
+{
     TestWindows tw;
     HWND refused = tw.Create(nullptr, RECT{0, 0, 10, 10}, WS_POPUP, [](HWND, UINT m, WPARAM, LPARAM, LRESULT& r) {
         if (m != WM_CREATE) return false;

@@ -14,7 +14,8 @@ using vn::gdi::COLORREF;
 constexpr int kRootWidth = 200;
 constexpr int kRootHeight = 150;
 
-std::vector<std::uint32_t> Pixels(HWND root) {
+std::vector<std::uint32_t> Pixels(HWND root)
+{
     const vn::gdi::Surface* s = RootSurface(root);
     std::vector<std::uint32_t> out;
     for (int y = 0; y < s->Height(); ++y)
@@ -24,7 +25,8 @@ std::vector<std::uint32_t> Pixels(HWND root) {
 
 // Draws garbage into part of a window through its own context (clipped to
 // what it shows) and invalidates that part.
-void Damage(HWND h, RECT r, std::uint32_t garbage) {
+void Damage(HWND h, RECT r, std::uint32_t garbage)
+{
     HDC dc = GetDC(h);
     HBRUSH brush = vn::gdi::CreateSolidBrush(garbage);
     vn::gdi::FillRect(dc, &r, brush);
@@ -34,7 +36,8 @@ void Damage(HWND h, RECT r, std::uint32_t garbage) {
 }
 
 // Where two paints differ first, for the failure message.
-std::string FirstDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+std::string FirstDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b)
+{
     for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
         if (a[i] != b[i])
             return "first difference at " + std::to_string(i % kRootWidth) + "," + std::to_string(i / kRootWidth);
@@ -47,7 +50,8 @@ struct Tree {
     std::vector<HWND> windows;  // the root first
 };
 
-Tree BuildRandomTree(TestWindows& tw, std::mt19937& rng) {
+Tree BuildRandomTree(TestWindows& tw, std::mt19937& rng)
+{
     std::uniform_int_distribution<int> percent(0, 99);
     Tree t;
     t.root = tw.Create(nullptr, RECT{0, 0, kRootWidth, kRootHeight}, WS_POPUP | WS_VISIBLE, Painter(0x203040));
@@ -81,7 +85,8 @@ Tree BuildRandomTree(TestWindows& tw, std::mt19937& rng) {
     return t;
 }
 
-TEST(PaintProperty, RepaintingAnyDirtyRectanglesGivesTheFullPaint) {
+TEST(PaintProperty, RepaintingAnyDirtyRectanglesGivesTheFullPaint)
+{
     std::mt19937 rng(20240611);
     for (int round = 0; round < 30; ++round) {
         TestWindows tw;
@@ -101,12 +106,14 @@ TEST(PaintProperty, RepaintingAnyDirtyRectanglesGivesTheFullPaint) {
             }
             RunUntilIdle();
             const std::vector<std::uint32_t> now = Pixels(t.root);
-            ASSERT_TRUE(now == full) << "round " << round << ", damage " << damage << ": " << FirstDifference(now, full);
+            ASSERT_TRUE(now == full) << "round " << round << ", damage " << damage << ": "
+                                     << FirstDifference(now, full);
         }
     }
 }
 
-TEST(PaintProperty, MovingShowingAndHidingRepaintsAsAFullPaintWould) {
+TEST(PaintProperty, MovingShowingAndHidingRepaintsAsAFullPaintWould)
+{
     std::mt19937 rng(777);
     for (int round = 0; round < 30; ++round) {
         TestWindows tw;
@@ -115,14 +122,20 @@ TEST(PaintProperty, MovingShowingAndHidingRepaintsAsAFullPaintWould) {
         for (int change = 0; change < 5; ++change) {
             HWND h = t.windows[std::uniform_int_distribution<std::size_t>(1, t.windows.size() - 1)(rng)];
             switch (std::uniform_int_distribution<int>(0, 3)(rng)) {
-                case 0: ShowWindow(h, IsWindowVisible(h) ? SW_HIDE : SW_SHOW); break;
-                case 1: SetWindowPos(h, nullptr, std::uniform_int_distribution<int>(-10, 120)(rng),
-                                     std::uniform_int_distribution<int>(-10, 90)(rng), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-                    break;
-                case 2: SetWindowPos(h, nullptr, 0, 0, std::uniform_int_distribution<int>(4, 90)(rng),
-                                     std::uniform_int_distribution<int>(4, 70)(rng), SWP_NOMOVE | SWP_NOZORDER);
-                    break;
-                default: SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE); break;
+            case 0:
+                ShowWindow(h, IsWindowVisible(h) ? SW_HIDE : SW_SHOW);
+                break;
+            case 1:
+                SetWindowPos(h, nullptr, std::uniform_int_distribution<int>(-10, 120)(rng),
+                             std::uniform_int_distribution<int>(-10, 90)(rng), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+                break;
+            case 2:
+                SetWindowPos(h, nullptr, 0, 0, std::uniform_int_distribution<int>(4, 90)(rng),
+                             std::uniform_int_distribution<int>(4, 70)(rng), SWP_NOMOVE | SWP_NOZORDER);
+                break;
+            default:
+                SetWindowPos(h, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                break;
             }
         }
         RunUntilIdle();

@@ -22,14 +22,19 @@ using vn::image::test::ImageFile;
 using vn::image::test::kHeight;
 using vn::image::test::kWidth;
 
-std::vector<std::uint8_t> Bytes(const std::filesystem::path& p) {
+std::vector<std::uint8_t> Bytes(const std::filesystem::path& p)
+{
     std::ifstream in(p, std::ios::binary);
     return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
-std::u16string Path16(const std::filesystem::path& p) { return vn::text::Utf8ToUtf16(p.string()); }
+std::u16string Path16(const std::filesystem::path& p)
+{
+    return vn::text::Utf8ToUtf16(p.string());
+}
 
-TEST(Resources, BitmapFilesLoadAsBottomUpSections) {
+TEST(Resources, BitmapFilesLoadAsBottomUpSections)
+{
     for (const char* name : {"bmp24.bmp", "bmp24_topdown.bmp"}) {
         SCOPED_TRACE(name);
         auto bitmap = static_cast<vn::gdi::HBITMAP>(
@@ -49,7 +54,8 @@ TEST(Resources, BitmapFilesLoadAsBottomUpSections) {
     }
 }
 
-TEST(Resources, MissingAndDamagedFilesFailWithAReason) {
+TEST(Resources, MissingAndDamagedFilesFailWithAReason)
+{
     SetLastError(0);
     EXPECT_EQ(LoadImage(nullptr, u"/nonexistent/skin.bmp", IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
@@ -57,7 +63,8 @@ TEST(Resources, MissingAndDamagedFilesFailWithAReason) {
     std::vector<std::uint8_t> bytes = Bytes(ImageFile("bmp8.bmp"));
     ASSERT_GT(bytes.size(), 60u);
     bytes.resize(60);
-    std::ofstream(cut, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(cut, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     SetLastError(0);
     EXPECT_EQ(LoadImage(nullptr, Path16(cut), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
@@ -71,13 +78,15 @@ TEST(Resources, MissingAndDamagedFilesFailWithAReason) {
     EXPECT_EQ(GetLastError(), ERROR_BAD_FORMAT);
 }
 
-TEST(Resources, RegisteredBitmapsAndIconsByNumber) {
+TEST(Resources, RegisteredBitmapsAndIconsByNumber)
+{
     RegisterBitmapResource(500, Bytes(ImageFile("rgb8.png")));
     vn::gdi::HBITMAP bitmap = LoadBitmap(nullptr, 500);
     ASSERT_NE(bitmap, nullptr);
     vn::gdi::HDC dc = vn::gdi::CreateCompatibleDC(nullptr);
     vn::gdi::HGDIOBJ old = vn::gdi::SelectObject(dc, bitmap);
-    EXPECT_EQ(vn::gdi::GetPixel(dc, 3, 2), vn::gdi::RGB((Colour(3, 2) >> 16) & 255, (Colour(3, 2) >> 8) & 255, Colour(3, 2) & 255));
+    EXPECT_EQ(vn::gdi::GetPixel(dc, 3, 2),
+              vn::gdi::RGB((Colour(3, 2) >> 16) & 255, (Colour(3, 2) >> 8) & 255, Colour(3, 2) & 255));
     vn::gdi::SelectObject(dc, old);
 
     // An icon with per-pixel alpha draws blended over what is there.

@@ -5,17 +5,17 @@
 // without Xvfb, the display that DISPLAY names. Tests skip when neither
 // can be had.
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <fcntl.h>
 #include <optional>
-#include <poll.h>
-#include <sys/prctl.h>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/x11/CapturedProcess.h"
 
@@ -30,23 +30,28 @@ public:
     static bool Own() { return Instance().pid_ > 0 && Instance().name_; }
 
 private:
-    static TestDisplay& Instance() {
+    static TestDisplay& Instance()
+    {
         static TestDisplay display;
         return display;
     }
 
-    TestDisplay() {
+    TestDisplay()
+    {
         if (FindProgram("Xvfb")) {
             Start();
             if (name_) return;
         } else {
             reason_ = "Xvfb is not installed (Debian package xvfb)";
         }
-        if (const char* env = std::getenv("DISPLAY"); env && *env) name_ = std::string(env);
-        else reason_ += "; DISPLAY is not set";
+        if (const char* env = std::getenv("DISPLAY"); env && *env)
+            name_ = std::string(env);
+        else
+            reason_ += "; DISPLAY is not set";
     }
 
-    ~TestDisplay() {
+    ~TestDisplay()
+    {
         if (pid_ > 0) {
             kill(pid_, SIGTERM);
             int status = 0;
@@ -54,7 +59,8 @@ private:
         }
     }
 
-    void Start() {
+    void Start()
+    {
         int fds[2];
         if (pipe(fds) != 0) {
             reason_ = "no pipe for Xvfb";
@@ -106,9 +112,9 @@ private:
 }  // namespace vn::x11::test
 
 // In a test body: skips the test when no display can be had.
-#define VN_NEED_DISPLAY()                                                                          \
-    do {                                                                                           \
-        if (!::vn::x11::test::TestDisplay::Name()) {                                               \
+#define VN_NEED_DISPLAY()                                                                                 \
+    do {                                                                                                  \
+        if (!::vn::x11::test::TestDisplay::Name()) {                                                      \
             GTEST_SKIP() << "no X display for the presenter: " << ::vn::x11::test::TestDisplay::Reason(); \
-        }                                                                                          \
+        }                                                                                                 \
     } while (false)

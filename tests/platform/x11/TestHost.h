@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/x11/OpenDisplay.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -14,11 +16,12 @@ namespace vn::x11::test {
 
 class TestHost {
 public:
-    TestHost(const std::string& display, int width, int height) {
-        d = XOpenDisplay(display.c_str());
+    TestHost(const std::string& display, int width, int height)
+    {
+        d = OpenDisplay(display);
         if (!d) return;
-        window = XCreateSimpleWindow(d, DefaultRootWindow(d), 40, 30, static_cast<unsigned>(width), static_cast<unsigned>(height), 0,
-                                     0, WhitePixel(d, DefaultScreen(d)));
+        window = XCreateSimpleWindow(d, DefaultRootWindow(d), 40, 30, static_cast<unsigned>(width),
+                                     static_cast<unsigned>(height), 0, 0, WhitePixel(d, DefaultScreen(d)));
         XSelectInput(d, window, StructureNotifyMask);
         XMapWindow(d, window);
         // Wait until it shows.
@@ -27,7 +30,8 @@ public:
             XWindowEvent(d, window, StructureNotifyMask, &e);
         } while (e.type != MapNotify);
     }
-    ~TestHost() {
+    ~TestHost()
+    {
         if (!d) return;
         XDestroyWindow(d, window);
         XCloseDisplay(d);
@@ -37,7 +41,8 @@ public:
 
     bool Ok() const { return d && window; }
 
-    std::vector<::Window> Children(::Window of) const {
+    std::vector<::Window> Children(::Window of) const
+    {
         XSync(d, False);
         ::Window root = 0, parent = 0, *children = nullptr;
         unsigned count = 0;
@@ -49,7 +54,8 @@ public:
         return out;
     }
     // The screen's top-level windows that are mapped and override-redirect.
-    std::vector<::Window> ShownPopups() const {
+    std::vector<::Window> ShownPopups() const
+    {
         std::vector<::Window> out;
         for (::Window w : Children(DefaultRootWindow(d))) {
             XWindowAttributes a;
@@ -59,19 +65,23 @@ public:
     }
 
     // The window's pixels as 0x00RRGGBB words, top row first.
-    std::vector<std::uint32_t> Read(::Window w, int width, int height) const {
+    std::vector<std::uint32_t> Read(::Window w, int width, int height) const
+    {
         XSync(d, False);
         std::vector<std::uint32_t> out;
-        XImage* image = XGetImage(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
+        XImage* image =
+            XGetImage(d, w, 0, 0, static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes, ZPixmap);
         if (!image) return out;
         out.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) out.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0x00FFFFFF);
+            for (int x = 0; x < width; ++x)
+                out.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0x00FFFFFF);
         XDestroyImage(image);
         return out;
     }
 
-    void Button(::Window w, bool press, unsigned button, int x, int y, unsigned state = 0) const {
+    void Button(::Window w, bool press, unsigned button, int x, int y, unsigned state = 0) const
+    {
         XEvent e{};
         e.xbutton.type = press ? ButtonPress : ButtonRelease;
         e.xbutton.display = d;
@@ -87,11 +97,13 @@ public:
         XSendEvent(d, w, False, press ? ButtonPressMask : ButtonReleaseMask, &e);
         XFlush(d);
     }
-    void Click(::Window w, int x, int y, unsigned button = Button1) const {
+    void Click(::Window w, int x, int y, unsigned button = Button1) const
+    {
         Button(w, true, button, x, y);
         Button(w, false, button, x, y);
     }
-    void Motion(::Window w, int x, int y) const {
+    void Motion(::Window w, int x, int y) const
+    {
         XEvent e{};
         e.xmotion.type = MotionNotify;
         e.xmotion.display = d;
@@ -104,7 +116,8 @@ public:
         XSendEvent(d, w, False, PointerMotionMask, &e);
         XFlush(d);
     }
-    void Key(::Window w, bool press, KeySym keysym, unsigned state = 0, Time time = CurrentTime) const {
+    void Key(::Window w, bool press, KeySym keysym, unsigned state = 0, Time time = CurrentTime) const
+    {
         XEvent e{};
         e.xkey.type = press ? KeyPress : KeyRelease;
         e.xkey.display = d;
@@ -119,11 +132,13 @@ public:
     }
     // A press and a release, each at a time of its own (a release and a
     // press at one time are a repeating key).
-    void Tap(::Window w, KeySym keysym, unsigned state = 0) {
+    void Tap(::Window w, KeySym keysym, unsigned state = 0)
+    {
         Key(w, true, keysym, state, ++time_);
         Key(w, false, keysym, state, ++time_);
     }
-    void Close(::Window w) const {
+    void Close(::Window w) const
+    {
         XEvent e{};
         e.xclient.type = ClientMessage;
         e.xclient.window = w;
@@ -139,7 +154,8 @@ public:
 
 private:
     Time time_ = 1;
-    void Screen(::Window w, int x, int y, int& sx, int& sy) const {
+    void Screen(::Window w, int x, int y, int& sx, int& sy) const
+    {
         ::Window child = 0;
         XTranslateCoordinates(d, w, DefaultRootWindow(d), x, y, &sx, &sy, &child);
     }

@@ -31,18 +31,23 @@ constexpr int kWidth = 300, kHeight = 200;
 struct Tree {
     TestWindows tw;
     HWND root, pad, other;
-    explicit Tree(Handler padHandler = {}) {
-        root = tw.Create(nullptr, RECT{0, 0, kWidth, kHeight}, WS_POPUP | WS_VISIBLE, Painter(vn::gdi::RGB(30, 60, 90)));
+    explicit Tree(Handler padHandler = {})
+    {
+        root =
+            tw.Create(nullptr, RECT{0, 0, kWidth, kHeight}, WS_POPUP | WS_VISIBLE, Painter(vn::gdi::RGB(30, 60, 90)));
         pad = tw.Create(root, RECT{20, 20, 150, 120}, WS_CHILD | WS_VISIBLE | WS_BORDER,
                         padHandler ? padHandler : Painter(vn::gdi::RGB(200, 100, 50)), 0, 1);
-        other = tw.Create(root, RECT{120, 60, 290, 190}, WS_CHILD | WS_VISIBLE, Painter(vn::gdi::RGB(20, 180, 90)), 0, 2);
-        CreateWindowEx(0, WC_STATIC, u"Cutoff 440 Hz", WS_CHILD | WS_VISIBLE, 20, 150, 100, 20, root, 3, nullptr, nullptr);
+        other =
+            tw.Create(root, RECT{120, 60, 290, 190}, WS_CHILD | WS_VISIBLE, Painter(vn::gdi::RGB(20, 180, 90)), 0, 2);
+        CreateWindowEx(0, WC_STATIC, u"Cutoff 440 Hz", WS_CHILD | WS_VISIBLE, 20, 150, 100, 20, root, 3, nullptr,
+                       nullptr);
         RunUntilIdle();
         tw.Log().clear();
     }
 };
 
-std::unique_ptr<Presenter> OpenOn(const TestHost& host, HWND root, bool sharedMemory = true) {
+std::unique_ptr<Presenter> OpenOn(const TestHost& host, HWND root, bool sharedMemory = true)
+{
     PresenterOptions options;
     options.display = *TestDisplay::Name();
     options.sharedMemory = sharedMemory;
@@ -53,7 +58,8 @@ std::unique_ptr<Presenter> OpenOn(const TestHost& host, HWND root, bool sharedMe
     return p;
 }
 
-std::vector<std::uint32_t> SurfaceWords(HWND root) {
+std::vector<std::uint32_t> SurfaceWords(HWND root)
+{
     const vn::gdi::Surface* s = RootSurface(root);
     std::vector<std::uint32_t> out;
     for (int y = 0; y < s->Height(); ++y)
@@ -62,16 +68,18 @@ std::vector<std::uint32_t> SurfaceWords(HWND root) {
 }
 
 // The first pixel where the window and the headless surface differ.
-std::string FirstDifference(const std::vector<std::uint32_t>& shown, const std::vector<std::uint32_t>& painted) {
+std::string FirstDifference(const std::vector<std::uint32_t>& shown, const std::vector<std::uint32_t>& painted)
+{
     if (shown.size() != painted.size()) return "sizes differ";
     for (std::size_t i = 0; i < shown.size(); ++i)
         if (shown[i] != painted[i])
-            return "at (" + std::to_string(i % kWidth) + ", " + std::to_string(i / kWidth) + "): " + std::to_string(shown[i]) +
-                   " instead of " + std::to_string(painted[i]);
+            return "at (" + std::to_string(i % kWidth) + ", " + std::to_string(i / kWidth) +
+                   "): " + std::to_string(shown[i]) + " instead of " + std::to_string(painted[i]);
     return "";
 }
 
-TEST(Presenter, ShowsTheHeadlessPixelsWithAndWithoutSharedMemory) {
+TEST(Presenter, ShowsTheHeadlessPixelsWithAndWithoutSharedMemory)
+{
     VN_NEED_DISPLAY();
     TestHost host(*TestDisplay::Name(), 320, 240);
     ASSERT_TRUE(host.Ok());
@@ -98,16 +106,19 @@ struct Session {
     TestHost host{*TestDisplay::Name(), 320, 240};
     Tree tree;
     std::unique_ptr<Presenter> p;
-    Session() {
+    Session()
+    {
         if (host.Ok()) p = OpenOn(host, tree.root);
     }
     bool Ok() const { return host.Ok() && p; }
     // What the host sent reaches the presenter, which handles it.
-    void Deliver() {
+    void Deliver()
+    {
         XSync(host.d, False);
         p->Pump();
     }
-    std::vector<Logged> Of(HWND h, UINT message) const {
+    std::vector<Logged> Of(HWND h, UINT message) const
+    {
         std::vector<Logged> out;
         for (const Logged& l : tree.tw.Of(message))
             if (l.hwnd == h) out.push_back(l);
@@ -115,7 +126,8 @@ struct Session {
     }
 };
 
-TEST(Presenter, ButtonsMotionAndTheWheelBecomeMessagesOfTheWindowUnderThePointer) {
+TEST(Presenter, ButtonsMotionAndTheWheelBecomeMessagesOfTheWindowUnderThePointer)
+{
     VN_NEED_DISPLAY();
     Session s;
     ASSERT_TRUE(s.Ok());
@@ -123,8 +135,8 @@ TEST(Presenter, ButtonsMotionAndTheWheelBecomeMessagesOfTheWindowUnderThePointer
     s.host.Motion(w, 60, 50);
     s.host.Click(w, 60, 50);
     s.host.Click(w, 60, 50, Button3);
-    s.host.Click(w, 250, 100);                // the other window
-    s.host.Button(w, true, 4, 60, 50);        // the wheel, away from the user
+    s.host.Click(w, 250, 100);          // the other window
+    s.host.Button(w, true, 4, 60, 50);  // the wheel, away from the user
     s.host.Button(w, false, 4, 60, 50);
     s.host.Button(w, true, 5, 60, 50);
     s.Deliver();
@@ -148,7 +160,8 @@ TEST(Presenter, ButtonsMotionAndTheWheelBecomeMessagesOfTheWindowUnderThePointer
     EXPECT_EQ(LParamToPoint(wheel[0].lParam), (POINT{sx, sy}));
 }
 
-TEST(Presenter, KeysGoToTheFocusWindowWithTheirCharacters) {
+TEST(Presenter, KeysGoToTheFocusWindowWithTheirCharacters)
+{
     VN_NEED_DISPLAY();
     Session s;
     ASSERT_TRUE(s.Ok());
@@ -184,7 +197,8 @@ TEST(Presenter, KeysGoToTheFocusWindowWithTheirCharacters) {
     EXPECT_EQ(s.Of(s.tree.pad, WM_KEYUP).size(), 1u);
 }
 
-TEST(Presenter, OpenAndClose100TimesLeavesNoWindows) {
+TEST(Presenter, OpenAndClose100TimesLeavesNoWindows)
+{
     VN_NEED_DISPLAY();
     TestHost host(*TestDisplay::Name(), 320, 240);
     ASSERT_TRUE(host.Ok());
@@ -194,8 +208,8 @@ TEST(Presenter, OpenAndClose100TimesLeavesNoWindows) {
         auto p = OpenOn(host, t.root, i % 2 == 0);
         ASSERT_TRUE(p);
         // A popup of the tree makes a window of its own, freed with the rest.
-        HWND tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, u"VnTestWindow", u"", WS_POPUP | WS_VISIBLE, 10, 10, 40, 20,
-                                  t.root, 0, nullptr, nullptr);
+        HWND tip = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, u"VnTestWindow", u"", WS_POPUP | WS_VISIBLE, 10, 10,
+                                  40, 20, t.root, 0, nullptr, nullptr);
         p->Pump();
         ASSERT_NE(p->WindowOf(tip), 0u);
         if (i % 3 == 0) DestroyWindow(tip);  // sometimes before, sometimes after the presenter
@@ -206,7 +220,8 @@ TEST(Presenter, OpenAndClose100TimesLeavesNoWindows) {
     EXPECT_EQ(host.Children(DefaultRootWindow(host.d)).size(), topLevels);
 }
 
-TEST(Presenter, TheHostDestroyingItsWindowFirstIsNoCrash) {
+TEST(Presenter, TheHostDestroyingItsWindowFirstIsNoCrash)
+{
     VN_NEED_DISPLAY();
     Tree t;
     auto host = std::make_unique<TestHost>(*TestDisplay::Name(), 320, 240);
@@ -220,7 +235,8 @@ TEST(Presenter, TheHostDestroyingItsWindowFirstIsNoCrash) {
     SUCCEED();
 }
 
-TEST(Presenter, RefusesWhatIsNotThere) {
+TEST(Presenter, RefusesWhatIsNotThere)
+{
     VN_NEED_DISPLAY();
     Tree t;
     std::string error;
@@ -247,7 +263,8 @@ struct Remote {
 };
 Remote* g_remote = nullptr;
 
-TEST(Presenter, PopupMenusAreOverrideRedirectWindowsDrivenByTheDisplay) {
+TEST(Presenter, PopupMenusAreOverrideRedirectWindowsDrivenByTheDisplay)
+{
     VN_NEED_DISPLAY();
     constexpr UINT kFirst = 11, kSecond = 12;
     HMENU menu = CreatePopupMenu();
@@ -289,7 +306,8 @@ TEST(Presenter, PopupMenusAreOverrideRedirectWindowsDrivenByTheDisplay) {
     DestroyMenu(menu);
 }
 
-TEST(Presenter, DialogsAreTransientWindowsAnsweringKeysAndTheCloseButton) {
+TEST(Presenter, DialogsAreTransientWindowsAnsweringKeysAndTheCloseButton)
+{
     VN_NEED_DISPLAY();
     Session s;
     ASSERT_TRUE(s.Ok());

@@ -30,22 +30,24 @@ using namespace vn::x11;
 namespace fs = std::filesystem;
 using Args = std::vector<std::string>;
 
-TEST(KeyMap, KeySymsGiveThePlatformsKeysAndCharacters) {
+TEST(KeyMap, KeySymsGiveThePlatformsKeysAndCharacters)
+{
     struct Case {
         unsigned long keysym;
         int vk;
         bool extended;
         char32_t character;
     };
-    for (const Case& c : {Case{XK_a, 'A', false, U'a'}, Case{XK_Q, 'Q', false, U'Q'}, Case{XK_7, '7', false, U'7'},
-                          Case{XK_F5, vn::wnd::VK_F1 + 4, false, 0}, Case{XK_Left, vn::wnd::VK_LEFT, true, 0},
-                          Case{XK_KP_Left, vn::wnd::VK_LEFT, false, 0}, Case{XK_KP_4, vn::wnd::VK_NUMPAD0 + 4, false, U'4'},
-                          Case{XK_Return, vn::wnd::VK_RETURN, false, U'\r'}, Case{XK_KP_Enter, vn::wnd::VK_RETURN, true, U'\r'},
-                          Case{XK_BackSpace, vn::wnd::VK_BACK, false, U'\b'}, Case{XK_Delete, vn::wnd::VK_DELETE, true, 0},
-                          Case{XK_Shift_R, vn::wnd::VK_SHIFT, false, 0}, Case{XK_Control_R, vn::wnd::VK_CONTROL, true, 0},
-                          Case{XK_minus, vn::wnd::VK_OEM_MINUS, false, U'-'}, Case{XK_period, vn::wnd::VK_OEM_PERIOD, false, U'.'},
-                          Case{XK_udiaeresis, 0, false, U'\u00FC'}, Case{0x010020AC, 0, false, U'\u20AC'},
-                          Case{XK_VoidSymbol, 0, false, 0}}) {
+    for (const Case& c :
+         {Case{XK_a, 'A', false, U'a'}, Case{XK_Q, 'Q', false, U'Q'}, Case{XK_7, '7', false, U'7'},
+          Case{XK_F5, vn::wnd::VK_F1 + 4, false, 0}, Case{XK_Left, vn::wnd::VK_LEFT, true, 0},
+          Case{XK_KP_Left, vn::wnd::VK_LEFT, false, 0}, Case{XK_KP_4, vn::wnd::VK_NUMPAD0 + 4, false, U'4'},
+          Case{XK_Return, vn::wnd::VK_RETURN, false, U'\r'}, Case{XK_KP_Enter, vn::wnd::VK_RETURN, true, U'\r'},
+          Case{XK_BackSpace, vn::wnd::VK_BACK, false, U'\b'}, Case{XK_Delete, vn::wnd::VK_DELETE, true, 0},
+          Case{XK_Shift_R, vn::wnd::VK_SHIFT, false, 0}, Case{XK_Control_R, vn::wnd::VK_CONTROL, true, 0},
+          Case{XK_minus, vn::wnd::VK_OEM_MINUS, false, U'-'}, Case{XK_period, vn::wnd::VK_OEM_PERIOD, false, U'.'},
+          Case{XK_udiaeresis, 0, false, U'\u00FC'}, Case{0x010020AC, 0, false, U'\u20AC'},
+          Case{XK_VoidSymbol, 0, false, 0}}) {
         SCOPED_TRACE(c.keysym);
         const VirtualKey vk = VirtualKeyOf(c.keysym);
         EXPECT_EQ(vk.code, c.vk);
@@ -54,7 +56,8 @@ TEST(KeyMap, KeySymsGiveThePlatformsKeysAndCharacters) {
     }
 }
 
-TEST(SystemCommand, ArgumentsSurviveTheCommandLine) {
+TEST(SystemCommand, ArgumentsSurviveTheCommandLine)
+{
     for (const char16_t* a : {u"plain", u"with space", u"", u"quote\"inside", u"trailing\\", u"back\\\\slash \"q\"",
                               u"C:\\Program Files\\", u"$HOME `id` ; rm -rf /", u"tab\there"}) {
         const std::u16string line = u"xdg-open " + QuoteArgument(a);
@@ -64,7 +67,8 @@ TEST(SystemCommand, ArgumentsSurviveTheCommandLine) {
     }
 }
 
-TEST(SystemCommand, VerbsAndTargetsThatLookLikeOptions) {
+TEST(SystemCommand, VerbsAndTargetsThatLookLikeOptions)
+{
     std::u16string error;
     vn::wnd::SystemCommandRequest r;
     r.target = u"-rf";
@@ -83,26 +87,29 @@ TEST(SystemCommand, VerbsAndTargetsThatLookLikeOptions) {
     EXPECT_FALSE(SystemCommandLine(r, &error));
 }
 
-TEST(FileDialogCommand, ArgumentVectorsOfZenityAndKDialog) {
+TEST(FileDialogCommand, ArgumentVectorsOfZenityAndKDialog)
+{
     const fs::path folder = fs::temp_directory_path();
     vn::wnd::FileDialogRequest open;
     open.title = u"Load Program";
     open.initialPath = vn::text::Utf8ToUtf16(folder.string());
     open.filters = {{u"Programs (*.fxp)", u"*.fxp"}, {u"Sounds", u"*.wav;*.aif"}};
-    EXPECT_EQ(ZenityArguments(open), (Args{"zenity", "--file-selection", "--title=Load Program",
-                                           "--filename=" + folder.string() + "/", "--file-filter=Programs (*.fxp) | *.fxp",
-                                           "--file-filter=Sounds | *.wav *.aif"}));
+    EXPECT_EQ(ZenityArguments(open),
+              (Args{"zenity", "--file-selection", "--title=Load Program", "--filename=" + folder.string() + "/",
+                    "--file-filter=Programs (*.fxp) | *.fxp", "--file-filter=Sounds | *.wav *.aif"}));
     EXPECT_EQ(KDialogArguments(open), (Args{"kdialog", "--title", "Load Program", "--getopenfilename", folder.string(),
                                             "*.fxp|Programs (*.fxp)\n*.wav *.aif|Sounds"}));
     vn::wnd::FileDialogRequest save;
     save.open = false;
     save.initialPath = u"/nowhere/bank.fxb";
-    EXPECT_EQ(ZenityArguments(save), (Args{"zenity", "--file-selection", "--title=Save As", "--save", "--confirm-overwrite",
-                                           "--filename=/nowhere/bank.fxb"}));
-    EXPECT_EQ(KDialogArguments(save), (Args{"kdialog", "--title", "Save As", "--getsavefilename", "/nowhere/bank.fxb"}));
+    EXPECT_EQ(ZenityArguments(save), (Args{"zenity", "--file-selection", "--title=Save As", "--save",
+                                           "--confirm-overwrite", "--filename=/nowhere/bank.fxb"}));
+    EXPECT_EQ(KDialogArguments(save),
+              (Args{"kdialog", "--title", "Save As", "--getsavefilename", "/nowhere/bank.fxb"}));
 }
 
-TEST(FileDialogCommand, WhatARunMeans) {
+TEST(FileDialogCommand, WhatARunMeans)
+{
     vn::wnd::FileDialogRequest save;
     save.open = false;
     save.defaultExtension = u"fxb";
@@ -116,11 +123,11 @@ TEST(FileDialogCommand, WhatARunMeans) {
              Case{true, {true, 0, "/home/user/a b.fxp\n", ""}, u"/home/user/a b.fxp", false},
              Case{false, {true, 0, "/home/user/bank\n", ""}, u"/home/user/bank.fxb", false},
              Case{false, {true, 0, "/home/user/bank.old\n", ""}, u"/home/user/bank.old", false},
-             Case{true, {true, 1, "", ""}, std::nullopt, false},     // cancelled
-             Case{true, {true, 5, "", ""}, std::nullopt, true},      // failed
+             Case{true, {true, 1, "", ""}, std::nullopt, false},  // cancelled
+             Case{true, {true, 5, "", ""}, std::nullopt, true},   // failed
              Case{true, {true, 255, "", ""}, std::nullopt, true},
              Case{true, {false, -1, "", "zenity is not installed"}, std::nullopt, true},
-             Case{true, {true, 0, "", ""}, std::nullopt, false},     // nothing chosen
+             Case{true, {true, 0, "", ""}, std::nullopt, false},  // nothing chosen
          }) {
         save.open = c.open;
         const vn::wnd::FileDialogResult r = FileDialogResultOf(save, "zenity", c.run);
@@ -129,7 +136,8 @@ TEST(FileDialogCommand, WhatARunMeans) {
     }
 }
 
-TEST(CapturedProcess, ReadsTheOutputOfARealProgram) {
+TEST(CapturedProcess, ReadsTheOutputOfARealProgram)
+{
     int turns = 0;
     const CapturedRun run = RunCapturingOutput({"printf", "%s|%s\\n", "a b", "$HOME"}, [&] { ++turns; });
     ASSERT_TRUE(run.started) << run.error;
@@ -147,23 +155,27 @@ TEST(CapturedProcess, ReadsTheOutputOfARealProgram) {
 // scripts that note their arguments.
 class FakePrograms {
 public:
-    FakePrograms() {
+    FakePrograms()
+    {
         dir_ = fs::temp_directory_path() / ("vn_fake_programs_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
         if (const char* p = std::getenv("PATH")) oldPath_ = p;
         ::setenv("PATH", dir_.c_str(), 1);  // nothing else: a desktop's own programs are never found
     }
-    ~FakePrograms() {
+    ~FakePrograms()
+    {
         ::setenv("PATH", oldPath_.c_str(), 1);
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }
     // A program that writes each argument on a line of `name`.args, prints
     // `output` and ends with `exitCode` (shell built-ins only).
-    void Add(const std::string& name, const std::string& output, int exitCode) {
+    void Add(const std::string& name, const std::string& output, int exitCode)
+    {
         const fs::path script = dir_ / name;
         std::ofstream(script) << "#!/bin/sh\n"
-                              << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << Args(name).string() << ".tmp'\n"
+                              << "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << Args(name).string()
+                              << ".tmp'\n"
                               << "printf '%s' '" << output << "'\n"
                               << ": > '" << Args(name).string() << ".done'\n"
                               << "exit " << exitCode << "\n";
@@ -171,7 +183,8 @@ public:
     }
     fs::path Args(const std::string& name) const { return dir_ / (name + ".args"); }
     // The arguments the program got, once it has finished.
-    std::vector<std::string> ArgsOf(const std::string& name) const {
+    std::vector<std::string> ArgsOf(const std::string& name) const
+    {
         const fs::path done = Args(name).string() + ".done";
         for (int i = 0; i < 500 && !fs::exists(done); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::ifstream in(Args(name).string() + ".tmp");
@@ -188,7 +201,8 @@ private:
 // Services without a display: the loop turns only count.
 class CountingHost final : public ModalLoopHost {
 public:
-    bool PumpOnce() override {
+    bool PumpOnce() override
+    {
         ++pumps;
         return true;
     }
@@ -198,7 +212,8 @@ public:
     vn::wnd::HWND root = nullptr;
 };
 
-TEST(DisplayServices, FileDialogsRunTheDesktopsProgramWithAnArgumentVector) {
+TEST(DisplayServices, FileDialogsRunTheDesktopsProgramWithAnArgumentVector)
+{
     FakePrograms fake;
     CountingHost host;
     DisplayServices services(host);
@@ -214,12 +229,14 @@ TEST(DisplayServices, FileDialogsRunTheDesktopsProgramWithAnArgumentVector) {
     fake.Add("kdialog", "/home/user/k.fxp\n", 0);
     vn::wnd::FileDialogResult k = services.ShowFileDialog(request);
     EXPECT_EQ(k.path, std::optional<std::u16string>(u"/home/user/k.fxp"));
-    EXPECT_EQ(fake.ArgsOf("kdialog"), (Args{"--title", "Load \"odd\" $(name)", "--getopenfilename", ".", "*.fxp|Programs"}));
+    EXPECT_EQ(fake.ArgsOf("kdialog"),
+              (Args{"--title", "Load \"odd\" $(name)", "--getopenfilename", ".", "*.fxp|Programs"}));
 
     fake.Add("zenity", "/home/user/My Patches/lead.fxp\n", 0);  // preferred when both are there
     vn::wnd::FileDialogResult z = services.ShowFileDialog(request);
     EXPECT_EQ(z.path, std::optional<std::u16string>(u"/home/user/My Patches/lead.fxp"));
-    EXPECT_EQ(fake.ArgsOf("zenity"), (Args{"--file-selection", "--title=Load \"odd\" $(name)", "--file-filter=Programs | *.fxp"}));
+    EXPECT_EQ(fake.ArgsOf("zenity"),
+              (Args{"--file-selection", "--title=Load \"odd\" $(name)", "--file-filter=Programs | *.fxp"}));
     EXPECT_GT(host.pumps, 0) << "the windows stay painted while the dialog is up";
 
     fake.Add("zenity", "", 1);
@@ -228,7 +245,8 @@ TEST(DisplayServices, FileDialogsRunTheDesktopsProgramWithAnArgumentVector) {
     EXPECT_TRUE(cancelled.error.empty());
 }
 
-TEST(DisplayServices, TheSystemCommandStartsXdgOpenWithoutAShell) {
+TEST(DisplayServices, TheSystemCommandStartsXdgOpenWithoutAShell)
+{
     FakePrograms fake;
     CountingHost host;
     DisplayServices services(host);
@@ -247,13 +265,15 @@ TEST(DisplayServices, TheSystemCommandStartsXdgOpenWithoutAShell) {
     EXPECT_FALSE(services.RunSystemCommand(r).started);
 }
 
-TEST(DialogMessageSinkThreads, BoxesShowAsDialogsOnTheGuiThreadOnly) {
+TEST(DialogMessageSinkThreads, BoxesShowAsDialogsOnTheGuiThreadOnly)
+{
     using namespace vn::wnd;
     WNDCLASS wc;
     wc.lpfnWndProc = &DefWindowProc;
     wc.lpszClassName = u"VnSinkOwner";
     RegisterClass(wc);
-    HWND owner = CreateWindowEx(0, u"VnSinkOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0, nullptr, nullptr);
+    HWND owner =
+        CreateWindowEx(0, u"VnSinkOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, 0, nullptr, nullptr);
     Headless().Reset();
     std::u16string shownText;
     Headless().dialogScript = [&](HWND d) {

@@ -1,0 +1,24 @@
+#pragma once
+// What the document asks of the application that owns it: it takes the
+// project's embedded files and keeps the idle clients. The application
+// object implements it. GUI thread only.
+class CObList;
+class IdleClient;
+
+class DocumentApp {
+public:
+    // Called once per project read with the embedded files (imbedded_file
+    // objects). Takes every file off the list when it holds none yet; a
+    // second load keeps the first files and leaves the new ones on the list,
+    // where the reader deletes them once the read is over (the archive may
+    // still refer to them until then).
+    virtual void AddEmbeddedFiles(CObList& files) = 0;
+
+    // Gives the client one idle call at once and keeps it when it answers
+    // true. Not owned.
+    virtual void AddIdleClient(IdleClient* client) = 0;
+    virtual void RemoveIdleClient(IdleClient* client) = 0;
+
+protected:
+    ~DocumentApp() = default;
+};

@@ -1,5 +1,0 @@
-#include "modules/utility/CMidiAutomator.h"
-
-#include "platform/mfc/CArchive.h"
-
-IMPLEMENT_SERIAL(CMidiAutomator, CUG, 1)

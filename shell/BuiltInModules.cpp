@@ -1,0 +1,161 @@
+// The built-in module table: every registration in the table's order, made
+// once by the start-up. Module families that are not built yet join at their
+// place in the table when they land.
+#include "shell/BuiltInModules.h"
+
+#include <iterator>
+
+#include "document/CContainer.h"
+#include "engine/ug_container.h"
+#include "modules/generators/ug_8_stage.h"
+#include "modules/generators/ug_adsr.h"
+#include "modules/generators/ug_filter_sv.h"
+#include "modules/generators/ug_oscillator2.h"
+#include "modules/generators/ug_oscillator_pd.h"
+#include "modules/generators/ug_test_tone.h"
+#include "modules/utility/ug_combobox.h"
+#include "modules/utility/ug_fixed_values.h"
+#include "modules/utility/ug_multiplier.h"
+#include "modules/utility/ug_obsolete.h"
+#include "modules/utility/ug_slider.h"
+#include "modules/utility/ug_vca.h"
+#include "modules/utility/ug_voice_combiner.h"
+#include "modules/utility/ug_voice_splitter.h"
+#include "parameters/CMidiAutomator.h"
+#include "parameters/ug_midi_automator.h"
+#include "parameters/ug_patch_automator.h"
+#include "parameters/ug_patch_automator_out.h"
+#include "parameters/ug_patch_param_setter.h"
+#include "parameters/ug_patch_param_watcher.h"
+#include "platform/text/CString.h"
+#include "platform/win/StringResources.h"
+#include "registry/EngineModuleTypes.h"
+#include "registry/ModuleRegistry.h"
+#include "registry/Module_Info.h"
+
+namespace {
+
+// "Container", panel side: the pins of the container's panel group.
+GuiModuleDescription* ContainerGuiInfo(GuiModuleDescription* out)
+{
+    out->id = "Container";
+    out->menuPath = u"Container";
+    out->flags = MI_PANEL_GUI | MI_STRUCTURE_VIEW;
+    return out;
+}
+
+bool ContainerGuiPin(int index, PinDescription* out)
+{
+    static constexpr PinDescription kPins[] = {
+        {.name = u"Controls on Parent",
+         .direction = DR_OUT,
+         .datatype = DT_BOOL,
+         .flags = IO_MINIMISED | IO_HIDE_WITH_SPARE},
+        {.name = u"Controls on Module", .datatype = DT_BOOL, .flags = IO_NO_AUTOMATION},
+        {.name = u"Controls on Parent", .datatype = DT_BOOL, .flags = IO_HIDE_WITH_SPARE},
+        {.name = u"Ignore Program Change", .datatype = DT_BOOL, .flags = IO_NO_AUTOMATION},
+    };
+    if (index < 0 || index >= static_cast<int>(std::size(kPins))) return false;
+    *out = kPins[index];
+    return true;
+}
+
+// "Container", processing side.
+constexpr PinDescription kContainerPins[] = {
+    {.name = u"Spare",
+     .datatype = DT_FSAMPLE,
+     .default_text = u"0",
+     .flags = IO_AUTO_RENAME | IO_AUTO_DUPLICATE | IO_VARIABLE_PIN | IO_CONTAINER_IO},
+    {.name = u"Polyphony",
+     .datatype = DT_ENUM,
+     .default_text = u"6",
+     .enum_list = u"range 1,128",
+     .flags = IO_PRIVATE | IO_MINIMISED},
+    {.name = u"MIDI Automation", .datatype = DT_BOOL, .flags = IO_PRIVATE | IO_MINIMISED},
+    {.name = u"Show Controls",
+     .datatype = DT_ENUM,
+     .default_text = u"0",
+     .enum_list = u"Off,On Panel,On Module",
+     .flags = IO_PRIVATE | IO_MINIMISED},
+};
+
+const ModuleRegistration kContainerRecord = {
+    .id = "Container",
+    .nameResourceId = NAME_CONTAINER,
+    .groupResourceId = GROUP_NONE,
+    .documentFactory = &CContainer::CreateInstance,
+    .processingFactory = &ug_container::CreateInstance,
+    .flags = MI_CONTAINER_BIT0 | MI_CONTAINER_BIT1 | MI_STRUCTURE_VIEW,
+    .pins = kContainerPins,
+    .pinCount = static_cast<int32_t>(std::size(kContainerPins)),
+};
+
+// One row of the table: a module class's record with its document class
+// (none: the plain document module), a static record, or a panel-side
+// registration.
+struct BuiltInRow {
+    const ModuleTypeRecord* module = nullptr;
+    DocFactory document = nullptr;
+    const ModuleRegistration* record = nullptr;
+    GuiModuleInfoCallback gui_info = nullptr;
+    GuiPinCallback gui_pins = nullptr;
+};
+
+// "List Entry" and "Slider" get their panel controls as document classes
+// once the panel layer exists; until then plain module documents.
+const BuiltInRow kBuiltInTable[] = {
+    {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
+    {.module = &ug_8_stage::kType},
+    {.module = &kFloatAdderType},
+    {.module = &kMidiAdderType},
+    {.module = &ug_adsr::kType},
+    {.module = &ug_combobox::kType},
+    {.record = &kContainerRecord},
+    {.module = &kControlPlugsType},
+    {.module = &ug_filter_sv::kType},
+    {.module = &ug_fixed_values::kType},
+    {.module = &kIoModType},
+    {.module = &ug_midi_automator::kType, .document = &CMidiAutomator::CreateInstance},
+    {.module = &ug_patch_automator_out::kType},
+    {.module = &kMidiToCvType},
+    {.module = &ug_multiplier::kRingModulatorType},
+    {.module = &ug_multiplier::kLevelAdjType},
+    {.module = &ug_obs_UPushButton::kType},
+    {.module = &ug_obs_USwitch_v1::kType},
+    {.module = &ug_obs_USwitch2_v1::kType},
+    {.module = &ug_oscillator2::kType},
+    {.module = &ug_oscillator_pd::kType},
+    {.module = &ug_patch_automator::kType},
+    {.module = &ug_patch_param_setter::kType},
+    {.module = &ug_patch_param_watcher::kType},
+    {.module = &ug_slider::kType},
+    {.module = &kSoundInType},
+    {.module = &kSoundOutType},
+    {.module = &ug_test_tone::kType},
+    {.module = &ug_vca::kType},
+    {.module = &ug_voice_combiner::kType},
+    {.module = &kVoiceMonitorType},
+    {.module = &ug_voice_splitter::kType},
+    {.module = &kVoiceMuteType},
+    {.module = &kVstInputType},
+    {.module = &kVstOutputType},
+};
+
+}  // namespace
+
+void RegisterBuiltInModules(ModuleRegistry& registry)
+{
+    for (const ModuleStringEntry& entry : kModuleStringTable)
+        vn::win::RegisterStringResource(static_cast<uint32_t>(entry.id), entry.text);
+    for (const BuiltInRow& row : kBuiltInTable) {
+        if (row.module) {
+            const ModuleTypeRecord& m = *row.module;
+            registry.RegisterModule(
+                new Module_Info(CString(m.id), m.name, m.group, row.document, m.processing, m.flags));
+        } else if (row.record) {
+            registry.RegisterModuleRecord(*row.record);
+        } else if (row.gui_info) {
+            registry.RegisterGuiModule(row.gui_info, row.gui_pins, nullptr);
+        }
+    }
+}

@@ -1,0 +1,59 @@
+#include "shell/DocumentClasses.h"
+
+#include "document/CContainer.h"
+#include "document/CDocOb.h"
+#include "document/CLine2.h"
+#include "document/CPlug2.h"
+#include "document/CPlug4.h"
+#include "document/CPlugIO4.h"
+#include "document/CPlugSdk2Dynamic.h"
+#include "document/CUG.h"
+#include "document/CUG_with_patches.h"
+#include "document/PlugDescriptionDecorator.h"
+#include "document/PlugDescriptionSelfContained.h"
+#include "document/Plug_decorator_autoduplicate.h"
+#include "document/Plug_decorator_default.h"
+#include "document/Plug_decorator_namable.h"
+#include "document/Plug_decorator_sdk2.h"
+#include "document/SkinList.h"
+#include "parameters/CMidiAutomator.h"
+#include "parameters/CPatchManager.h"
+#include "registry/InterfaceObject.h"
+#include "registry/Module_Info.h"
+#include "registry/imbedded_file.h"
+
+#include <mutex>
+
+void RegisterDocumentClasses()
+{
+    // In the order of the class table of the start-up; the classes of
+    // subsystems not built yet join at their place when they land.
+    static const CRuntimeClass* const kClasses[] = {
+        RUNTIME_CLASS(CContainer),
+        RUNTIME_CLASS(CLine2),
+        RUNTIME_CLASS(CUG),
+        RUNTIME_CLASS(CUG_with_patches),
+        RUNTIME_CLASS(CDocOb),
+        RUNTIME_CLASS(imbedded_file),
+        RUNTIME_CLASS(InterfaceObject),
+        RUNTIME_CLASS(CPatchManager),
+        RUNTIME_CLASS(CPlug2),
+        RUNTIME_CLASS(CPlug4),
+        RUNTIME_CLASS(Plug_decorator_autoduplicate),
+        RUNTIME_CLASS(Plug_decorator_default),
+        RUNTIME_CLASS(Plug_decorator_namable),
+        RUNTIME_CLASS(Plug_decorator_sdk2),
+        RUNTIME_CLASS(PlugDescriptionDecorator),
+        RUNTIME_CLASS(CPlugIO4),
+        RUNTIME_CLASS(CPlugSdk2Dynamic),
+        RUNTIME_CLASS(PlugDescriptionSelfContained),
+        RUNTIME_CLASS(SkinInfo),
+        RUNTIME_CLASS(SkinFontInfo),
+        RUNTIME_CLASS(Module_Info),
+        RUNTIME_CLASS(CMidiAutomator),
+    };
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const CRuntimeClass* cls : kClasses) AfxRegisterClass(cls);
+    });
+}

@@ -1,0 +1,452 @@
+// vnproject end to end: descriptions become plug-ins (through vnpack and
+// vnhost) that play as the projects built in code did, faulty descriptions
+// are refused with their place and leave no output, the module list shows
+// the registry, and embedded files reach the plug-in's data folder.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "registry/InterfaceObject.h"
+#include "registry/ModuleRegistry.h"
+#include "registry/Module_Info.h"
+#include "shell/Startup.h"
+#include "testkit/LevelProject.h"
+#include "testkit/ToolProcess.h"
+#include "testkit/WavFile.h"
+
+namespace {
+
+using tooltest::BuildPath;
+using tooltest::ProcessResult;
+using tooltest::ReadWav;
+using tooltest::ScratchDir;
+using tooltest::Wav;
+
+std::string Vnproject()
+{
+    return BuildPath("tools/vnproject/vnproject");
+}
+std::string Unpacked()
+{
+    return BuildPath("deliverables/vn_vst_unpacked.so");
+}
+std::string LevelDescription()
+{
+    return std::string(VN_SOURCE_DIR) + "/tests/data/projects/level.json";
+}
+
+ProcessResult Tool(const std::string& tool, const std::vector<std::string>& args)
+{
+    return tooltest::Run(tool, args);
+}
+
+void WriteText(const std::string& path, const std::string& text)
+{
+    tooltest::WriteBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+class VnprojectTest : public ::testing::Test {
+protected:
+    // The plug-in of a project archive: a copy of the engine library with
+    // the archive packed in.
+    std::string Pack(const std::string& archive, const std::string& name)
+    {
+        const std::string plugin = dir / (name + ".so");
+        const ProcessResult r = Tool(tooltest::Vnpack(), {archive, Unpacked(), plugin});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return plugin;
+    }
+
+    std::string Describe(const std::string& description, const std::string& name)
+    {
+        const std::string archive = dir / (name + ".vnproj");
+        const ProcessResult r = Tool(Vnproject(), {description, archive});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return Pack(archive, name);
+    }
+
+    // What vnhost reports, without its first line (the plug-in's path).
+    std::string Info(const std::string& plugin)
+    {
+        const ProcessResult r = Tool(tooltest::Vnhost(), {"info", plugin});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        return r.out.substr(r.out.find('\n') + 1);
+    }
+
+    struct Rendered {
+        Wav audio;
+        std::string midi;
+    };
+
+    Rendered Render(const std::string& plugin, const std::vector<std::string>& options)
+    {
+        const std::string out = dir / ("out" + std::to_string(++renders) + ".wav");
+        const std::string midi = dir / ("midi" + std::to_string(renders) + ".txt");
+        std::vector<std::string> args{"render", plugin, "--in", input, "--out", out, "--midi-out", midi};
+        args.insert(args.end(), options.begin(), options.end());
+        const ProcessResult r = Tool(tooltest::Vnhost(), args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        Rendered result;
+        EXPECT_TRUE(ReadWav(out, result.audio)) << out;
+        result.midi = tooltest::ReadText(midi);
+        return result;
+    }
+
+    void WriteInput()
+    {
+        Wav w;
+        w.channels = 2;
+        w.rate = 44100;
+        for (int i = 0; i < 20000; ++i) {
+            w.samples.push_back(0.8f * static_cast<float>(std::sin(0.011 * i)));
+            w.samples.push_back(static_cast<float>((i % 93) - 46) / 50.0f);
+        }
+        input = dir / "in.wav";
+        tooltest::WriteFloatWav(input, w);
+    }
+
+    ScratchDir dir;
+    std::string input;
+    int renders = 0;
+};
+
+TEST_F(VnprojectTest, LevelDescriptionPlaysAsTheProjectBuiltInCode)
+{
+    const std::string archive = dir / "code.vnproj";
+    tooltest::WriteBytes(archive, LevelProject{}.Store());
+    const std::string fromCode = Pack(archive, "FromCode");
+    WriteInput();
+    const std::string reference = Info(fromCode);
+    ASSERT_NE(reference.find("effectName: \"VN Level\""), std::string::npos) << reference;
+
+    // Host-side settings, parameter changes at a time, programs, MIDI
+    // through and block sizes that split everything.
+    const std::vector<std::vector<std::string>> renderings = {
+        {"--block", "300", "--param", "Level=0.3@0.1", "--note", "60,0.05,0.1"},
+        {"--program", "2", "--block", "random:700"},
+        {"--program", "3", "--param", "0=0.9@0.2"},
+    };
+    std::vector<Rendered> expected;
+    for (const auto& options : renderings) expected.push_back(Render(fromCode, options));
+
+    // The level test project, and the default project the build packed.
+    const std::string plugins[] = {Describe(LevelDescription(), "FromDescription"), BuildPath("vn_vst.so")};
+    for (const std::string& plugin : plugins) {
+        SCOPED_TRACE(plugin);
+        EXPECT_EQ(Info(plugin), reference);
+        for (size_t i = 0; i < renderings.size(); ++i) {
+            SCOPED_TRACE(i);
+            const Rendered got = Render(plugin, renderings[i]);
+            EXPECT_EQ(got.midi, expected[i].midi);
+            ASSERT_EQ(got.audio.samples.size(), expected[i].audio.samples.size());
+            EXPECT_TRUE(got.audio.samples == expected[i].audio.samples);
+        }
+    }
+}
+
+TEST_F(VnprojectTest, VoicesDescriptionPlaysNotesInItsPrograms)
+{
+    // tests/data/projects/voices.json: 16 voices in a container, a chain of
+    // modules, two exported sliders with their own names and ranges, eight
+    // programs. A voice's output is gate x volume x tone (in units of 10 V).
+    const std::string plugin = Pack(BuildPath("test_projects/voices.vnproj"), "Voices");
+    const std::string info = Info(plugin);
+    for (const char* line : {"numPrograms: 8\n", "numOutputs: 1\n", "flags: 304 (CanReplacing ProgramChunks IsSynth)\n",
+                             "parameter 0: name=\"Tone\" value=1 display=\"5.00\"",
+                             "parameter 1: name=\"Volume\" value=0.2 display=\"2.00\"", "program 2: \"Dark\"\n",
+                             "program 7: \"Silent\"\n"})
+        EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
+    const struct {
+        const char* program;
+        float voice;  // one voice's output
+    } cases[] = {{"0", 0.2f * 0.5f}, {"1", 1.0f * 0.5f}, {"2", 0.5f * 0.1f}, {"7", 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.program);
+        const std::string out = dir / (std::string("voices") + c.program + ".wav");
+        const ProcessResult r =
+            Tool(tooltest::Vnhost(), {"render", plugin, "--out", out, "--note", "60,0.1,0.2", "--note", "64,0.15,0.1",
+                                      "--length", "0.5", "--program", c.program});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        Wav w;
+        ASSERT_TRUE(ReadWav(out, w));
+        const auto at = [&](double seconds) { return w.At(static_cast<size_t>(seconds * w.rate), 0); };
+        EXPECT_EQ(at(0.05), 0.0f);
+        EXPECT_FLOAT_EQ(at(0.12), c.voice);
+        EXPECT_FLOAT_EQ(at(0.2), 2.0f * c.voice);  // two voices at once
+        EXPECT_EQ(at(0.45), 0.0f);
+    }
+}
+
+TEST_F(VnprojectTest, SameDescriptionGivesTheSameArchive)
+{
+    // Handles come from the description, so a host's saved state fits every
+    // build of it.
+    const std::string a = dir / "a.vnproj", b = dir / "b.vnproj";
+    ASSERT_EQ(Tool(Vnproject(), {LevelDescription(), a}).exitCode, 0);
+    ASSERT_EQ(Tool(Vnproject(), {LevelDescription(), b}).exitCode, 0);
+    EXPECT_EQ(tooltest::ReadBytes(a), tooltest::ReadBytes(b));
+}
+
+// A small valid description; each error case replaces some of its lines.
+const std::vector<std::string> kBase = {
+    R"({)",
+    R"(  "settings": {"name": "T", "id": "TsPr"},)",
+    R"(  "patch": {)",
+    R"(    "modules": [)",
+    R"(      {"type": "Slider", "title": "Gain"},)",
+    R"(      {"type": "Level Adj", "ref": "Stage"})",
+    R"(    ],)",
+    R"(    "wires": [)",
+    R"(      ["T.In 1", "Stage.Input 1"],)",
+    R"(      ["Gain.Signal Out", "Stage.Input 2"],)",
+    R"(      ["Stage.Output", "T.Out 1"])",
+    R"(    ])",
+    R"(  })",
+    R"(})",
+};
+
+TEST_F(VnprojectTest, FaultyDescriptionsNameTheirPlaceAndWriteNothing)
+{
+    struct Case {
+        std::map<int, std::string> lines;  // 1-based line -> replacement
+        int line;                          // where the fault is reported
+        std::string at;                    // the column is where this text starts on that line ("": any)
+        std::string message;
+    };
+    const Case cases[] = {
+        {{{5, R"(      {"type": "Slider" "title": "Gain"},)"}}, 5, "", "JSON syntax error"},
+        {{{2, R"(  "settings": {"name": "T", "id": "TsPr", "colour": 1},)"}},
+         2,
+         R"("colour")",
+         R"(unknown key "colour" in "settings")"},
+        {{{2, R"(  "settings": {"name": "T", "id": "TsPro"},)"}}, 2, R"("TsPro")", "four ASCII characters"},
+        {{{2, R"(  "settings": {"name": "T", "id": "TsPr", "id": "TsPq"},)"}},
+         2,
+         R"("id": "TsPq")",
+         R"(the key "id" is given twice)"},
+        {{{6, R"(      {"type": "Level Adjust", "ref": "Stage"})"}},
+         6,
+         R"("Level Adjust")",
+         R"(unknown module type "Level Adjust")"},
+        {{{6, R"(      {"type": "IO Mod", "ref": "Stage"})"}}, 6, R"("IO Mod")", "makes its IO module itself"},
+        {{{6, R"(      {"type": "Level Adj", "ref": "Gain"})"}},
+         6,
+         R"("Gain")",
+         R"(a module named "Gain" is already in "T" (line 5))"},
+        {{{10, R"(      ["Gain.Signal Out", "Stage.Input 3"],)"}},
+         10,
+         R"("Stage.Input 3")",
+         R"("Stage" has no pin "Input 3" (its pins: Input 1, Input 2, Output))"},
+        {{{10, R"(      ["Gian.Signal Out", "Stage.Input 2"],)"}},
+         10,
+         R"("Gian.Signal Out")",
+         R"(no module named "Gian" in "T")"},
+        {{{10, R"(      ["Gain.Signal Out", "Stage.Output"],)"}},
+         10,
+         R"([)",
+         R"(the wire joins two outputs: "Gain.Signal Out" and "Stage.Output")"},
+        {{{10, R"(      ["Gain.Signal Out", "Gain.MIDI In"],)"}},
+         10,
+         R"([)",
+         R"(the wire joins audio output "Gain.Signal Out" to MIDI input "Gain.MIDI In")"},
+        // The slider's input and output "patchValue": the other end picks the output.
+        {{{10, R"(      ["Gain.patchValue", "Stage.Input 2"],)"}},
+         10,
+         R"([)",
+         R"(the wire joins float output "Gain.patchValue" to audio input "Stage.Input 2")"},
+        {{{10, R"(      ["Gain.patchValue", "Gain.patchValue"],)"}},
+         10,
+         R"("Gain.patchValue")",
+         R"(several pins of "Gain" are named "patchValue")"},
+        {{{5, R"(      {"type": "Slider", "title": "Gain", "pins": {"Appearance": "Dial"}},)"}},
+         5,
+         R"("Dial")",
+         R"(pin "Gain.Appearance" takes one of: None, Plain Slider, Vert Slider)"},
+        {{{5, R"(      {"type": "Slider", "title": "Gain", "pins": {"Show Readout": "yes"}},)"}},
+         5,
+         R"("yes")",
+         "takes true or false, not a string"},
+        {{{5, R"(      {"type": "Slider", "title": "Gain", "pins": {"Size": 2}},)"}},
+         5,
+         R"("Size")",
+         R"("Gain" has no pin "Size")"},
+        {{{13, R"(  }, "programs": [{"name": "Loud", "values": {"Gain": 11}}])"}},
+         13,
+         "11",
+         "Gain.patchValue is 0 to 10, not 11"},
+        {{{13, R"(  }, "programs": [{"name": "A"}, {"name": "B"}])"}},
+         13,
+         R"({"name": "B"})",
+         "several programs need patch memory"},
+        {{{13, R"(  }, "parameters": [{"module": "Stage", "name": "Level"}])"}},
+         13,
+         R"("Stage")",
+         R"("Stage" has no patch parameter)"},
+        {{{13, R"(  }, "parameters": [{"module": "Gain", "name": "Level", "unit": "dB"}])"}},
+         13,
+         R"("unit")",
+         R"(unknown key "unit" in a parameter)"},
+        {{{13, R"(  }, "files": ["missing.wav"])"}},
+         13,
+         R"("missing.wav")",
+         R"(cannot read the file "missing.wav": there is no such file)"},
+        // A boundary pin named differently inside and outside a container.
+        {{{6, R"(      {"type": "Container", "title": "Stage", "modules": [{"type": "Level Adj", "ref": "X"}],)"},
+          {7, R"(       "wires": [["Stage.Input 1", "X.Input 1"], ["X.Output", "Stage.Output"]]}], "wires": [)"},
+          {8, R"(      ["Gain.Signal Out", "Stage.Input1"],)"}},
+         8,
+         R"([)",
+         R"(boundary pin "Stage.Input1" is wired on the outside only)"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> lines = kBase;
+        for (const auto& [line, text] : c.lines) lines[static_cast<size_t>(line - 1)] = text;
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        SCOPED_TRACE(text);
+        const std::string description = dir / "bad.json";
+        const std::string out = dir / "bad.vnproj";
+        WriteText(description, text);
+        const ProcessResult r = Tool(Vnproject(), {description, out});
+        EXPECT_EQ(r.exitCode, 1);
+        std::string place = description + ":" + std::to_string(c.line) + ":";
+        if (!c.at.empty()) {
+            const std::string& line = lines[static_cast<size_t>(c.line - 1)];
+            ASSERT_NE(line.find(c.at), std::string::npos);
+            place += std::to_string(line.find(c.at) + 1) + ":";
+        }
+        EXPECT_EQ(r.err.rfind("vnproject: " + place, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(std::filesystem::exists(out));
+    }
+    // A refused description leaves an older output as it was.
+    const std::string out = dir / "kept.vnproj";
+    WriteText(out, "older");
+    EXPECT_EQ(Tool(Vnproject(), {dir / "bad.json", out}).exitCode, 1);
+    EXPECT_EQ(tooltest::ReadText(out), "older");
+}
+
+TEST_F(VnprojectTest, DamagedDescriptionsFailCleanly)
+{
+    // Cut short anywhere, or with bytes changed, the description is
+    // refused with a message, or (when it still reads) built whole.
+    const std::string full = tooltest::ReadText(LevelDescription());
+    const std::string description = dir / "damaged.json";
+    const std::string out = dir / "damaged.vnproj";
+    auto check = [&](const std::string& text, const std::string& what) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove(out);
+        WriteText(description, text);
+        const ProcessResult r = Tool(Vnproject(), {description, out});
+        ASSERT_TRUE(r.exitCode == 0 || r.exitCode == 1) << r.exitCode << " " << r.err;
+        EXPECT_EQ(std::filesystem::exists(out), r.exitCode == 0);
+        if (r.exitCode == 1) {
+            EXPECT_EQ(r.err.rfind("vnproject: " + description + ":", 0), 0u) << r.err;
+        }
+    };
+    for (size_t size = 0; size < full.size(); size += 29) check(full.substr(0, size), "cut at " + std::to_string(size));
+    std::mt19937 random(20250117);
+    std::uniform_int_distribution<size_t> position(0, full.size() - 1);
+    const std::string bytes = "{}[],:\"0123456789.-eE tfn\\x\xC3";
+    std::uniform_int_distribution<size_t> pick(0, bytes.size() - 1);
+    for (int round = 0; round < 60; ++round) {
+        std::string text = full;
+        text[position(random)] = bytes[pick(random)];
+        check(text, "round " + std::to_string(round));
+    }
+}
+
+TEST_F(VnprojectTest, ModulesListsEveryRegisteredTypeWithItsPins)
+{
+    const ProcessResult r = Tool(Vnproject(), {"--modules"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The blocks of the listing by type ID.
+    std::map<std::string, std::string> blocks;
+    std::istringstream in(r.out);
+    std::string line, current;
+    while (std::getline(in, line)) {
+        if (line.rfind("module \"", 0) == 0)
+            current = line.substr(8, line.size() - 9);
+        else if (!current.empty())
+            blocks[current] += line + "\n";
+    }
+    StartUpGlobals();
+    const std::vector<Module_Info*> types = ModuleRegistry::Instance().Entries();
+    ASSERT_EQ(blocks.size(), types.size());
+    for (const Module_Info* type : types) {
+        const std::string id = type->GetId().ToUtf8();
+        SCOPED_TRACE(id);
+        ASSERT_EQ(blocks.count(id), 1u);
+        for (const auto* pins : {&type->GuiPins(), &type->DspPins()})
+            for (const auto& [key, pin] : *pins)
+                EXPECT_NE(blocks[id].find("  pin \"" + pin->Name().ToUtf8() + "\": "), std::string::npos);
+    }
+    // A pin line gives direction, type, default and choices.
+    EXPECT_NE(blocks["Slider"].find("  pin \"Appearance\": in choice, default \"1\", choices \"None=-1,Plain Slider,"),
+              std::string::npos)
+        << blocks["Slider"];
+    EXPECT_NE(blocks["Slider"].find("  parameter \"patchValue\": float\n"), std::string::npos) << blocks["Slider"];
+    EXPECT_NE(blocks["Level Adj"].find("  pin \"Output\": out audio"), std::string::npos) << blocks["Level Adj"];
+}
+
+TEST_F(VnprojectTest, HelpAndCommandLineErrors)
+{
+    const ProcessResult help = Tool(Vnproject(), {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    for (const char* word : {"DESCRIPTION.json OUT", "--modules", "\"settings\"", "\"patch\"", "\"parameters\"",
+                             "\"programs\"", "\"files\"", "\"wires\"", "\"pins\"", "own units"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    const struct {
+        std::vector<std::string> args;
+        const char* message;
+    } cases[] = {
+        {{}, "no description given"},
+        {{LevelDescription()}, "no output file given"},
+        {{LevelDescription(), dir / "a", dir / "b"}, "too many arguments"},
+        {{"--frobnicate"}, "unknown option '--frobnicate'"},
+        {{LevelDescription(), dir / "x.vnproj", "-q"}, "unknown option '-q'"},
+        {{"--modules", LevelDescription()}, "--modules takes no files"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const ProcessResult r = Tool(Vnproject(), c.args);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.err.rfind(std::string("vnproject: ") + c.message, 0), 0u) << r.err;
+        EXPECT_NE(r.err.find("usage:"), std::string::npos);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir / "x.vnproj"));
+    // Files that cannot be read or written.
+    EXPECT_NE(Tool(Vnproject(), {dir / "none.json", dir / "o"}).err.find("cannot read " + dir / "none.json"),
+              std::string::npos);
+    EXPECT_NE(Tool(Vnproject(), {LevelDescription(), dir / "no/folder/o"}).err.find("cannot write"), std::string::npos);
+}
+
+TEST_F(VnprojectTest, EmbeddedFilesReachThePlugInsDataFolder)
+{
+    std::filesystem::create_directories(dir.path() / "assets");
+    const std::vector<uint8_t> notes{'v', 'n', 0, 1, 2, 255};
+    const std::vector<uint8_t> sample{'R', 'I', 'F', 'F'};
+    tooltest::WriteBytes(dir / "assets/notes.bin", notes);
+    tooltest::WriteBytes(dir / "assets/kick.wav", sample);
+    std::string text = tooltest::ReadText(LevelDescription());
+    const std::string last = "\n}";
+    text.replace(text.rfind(last), last.size(),
+                 ",\n  \"files\": [\"assets/notes.bin\", {\"path\": \"assets/kick.wav\", \"name\": \"Kick.wav\"}]\n}");
+    WriteText(dir / "embed.json", text);
+    const std::string plugin = Describe(dir / "embed.json", "Embed");
+    Info(plugin);
+    // Module libraries and other files are written out; samples stay in
+    // memory.
+    EXPECT_EQ(tooltest::ReadBytes(dir / "Embed/notes.bin"), notes);
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "Embed" / "Kick.wav"));
+}
+
+}  // namespace
