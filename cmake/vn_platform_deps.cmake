@@ -2,6 +2,13 @@
 # names; the Debian packages are listed in run.sh and the README).
 find_package(PkgConfig REQUIRED)
 
+# Only what a binary uses becomes a dependency of it: the release tree links
+# so anyway (GCC's default), the sanitizer trees would otherwise load the
+# drawing and display libraries into every plug-in and tool.
+if(TARGET vn_platform_image)
+  target_link_options(vn_platform_image INTERFACE LINKER:--as-needed)
+endif()
+
 if(TARGET vn_platform_image)
   pkg_check_modules(VN_PNG REQUIRED IMPORTED_TARGET libpng)
   target_link_libraries(vn_platform_image PUBLIC PkgConfig::VN_PNG)

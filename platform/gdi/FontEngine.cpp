@@ -15,10 +15,15 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "platform/gdi/KeepLoaded.h"
 #include "platform/text/Utf.h"
 
 namespace vn::gdi::detail {
 namespace {
+
+// Loaded with this file; see KeepLoaded.h.
+[[maybe_unused]] const bool kLibrariesKept =
+    KeepLoaded({"libcairo.so.2", "libpixman-1.so.0", "libfontconfig.so.1", "libfreetype.so.6"});
 
 constexpr double kDefaultEm = 12.0;     // a height of 0 asks for this
 constexpr double kMaxEm = 1024.0;       // larger requests are refused to this

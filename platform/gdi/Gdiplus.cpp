@@ -7,9 +7,13 @@
 #include <cairo/cairo.h>
 
 #include "platform/gdi/GdiObjects.h"
+#include "platform/gdi/KeepLoaded.h"
 
 namespace Gdiplus {
 namespace {
+
+// Loaded with this file; see KeepLoaded.h.
+[[maybe_unused]] const bool kLibrariesKept = vn::gdi::KeepLoaded({"libcairo.so.2", "libpixman-1.so.0"});
 
 using vn::gdi::RECT;
 using vn::gdi::detail::BeginDraw;

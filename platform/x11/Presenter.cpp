@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gdi/KeepLoaded.h"
 #include "platform/gdi/Region.h"
 #include "platform/text/Utf.h"
 #include "platform/wnd/Cursors.h"
@@ -27,6 +28,9 @@
 
 namespace vn::x11 {
 namespace {
+
+// Xlib keeps its resource and locale tables for good; see KeepLoaded.h.
+[[maybe_unused]] const bool kLibrariesKept = vn::gdi::KeepLoaded({"libX11.so.6", "libxcb.so.1", "libXext.so.6"});
 
 using vn::wnd::HWND;
 using vn::wnd::MouseButton;
