@@ -2,12 +2,29 @@
 
 #include <algorithm>
 
+#include "engine/SampleClock.h"
+#include "engine/Voice.h"
 #include "engine/static_countdown.h"
+#include "engine/ug_container.h"
 
 void ug_voice_mute::Open()
 {
-    SetProcessFunction(&ug_voice_mute::PassThenSleep);
+    voice_ = nullptr;
+    if (ug_container* c = GetParentContainer())
+        if (voice_number >= 0 && voice_number < c->VoiceCount()) voice_ = c->GetVoice(voice_number);
+    passing_ = voice_ == nullptr;
+    SetProcessFunction(passing_ ? &ug_voice_mute::PassThenSleep : &ug_voice_mute::Hold);
     ug_base::Open();
+    if (!passing_ && output_) {
+        std::fill_n(output_, GetBlockSize(), 0.0f);
+        TransmitPinState(PN_OUT, sample_clock, ST_STATIC);
+    }
+}
+
+int ug_voice_mute::InputState() const noexcept
+{
+    const UPlug* in = PlugAt(PN_IN);
+    return in ? in->stream_state : ST_STOP;
 }
 
 void ug_voice_mute::Follow(uint32_t time, int state)
@@ -16,23 +33,60 @@ void ug_voice_mute::Follow(uint32_t time, int state)
     FollowStreamState(*this, state, &ug_voice_mute::Pass, &ug_voice_mute::PassThenSleep);
 }
 
-void ug_voice_mute::OnPlugStateChange(uint32_t time, Connector* /*from*/, int state) noexcept
+void ug_voice_mute::OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept
 {
-    Follow(time, state);
+    // Held silent, the input's state is taken up when the voice's note starts.
+    if (!passing_) return;
+    // Only the signal's own state counts. A new "Level" or "Drum Voice" value
+    // (every note source flagged as a drum trigger sets the latter at open)
+    // arrives as a static change of that pin; taken for the signal's, it put
+    // the mute to sleep in front of an oscillator that streams from its open
+    // on and never announces its state again.
+    const UPlug* in = PlugAt(PN_IN);
+    Follow(time, from && from->to == in ? state : InputState());
 }
 
 void ug_voice_mute::Suspend() noexcept
 {
     if (output_) std::fill_n(output_, GetBlockSize(), 0.0f);
     TransmitPinState(PN_OUT, sample_clock, ST_STATIC);
+    if (voice_) {
+        passing_ = false;
+        SetProcessFunction(&ug_voice_mute::Hold);
+    }
     ug_base::Suspend();
 }
 
 void ug_voice_mute::Resume() noexcept
 {
+    const bool was_suspended = (flags & UGF_SUSPENDED) != 0;
     ug_base::Resume();
-    const UPlug* in = PlugAt(PN_IN);
-    Follow(sample_clock, in ? in->stream_state : ST_STOP);
+    if (!was_suspended) return;
+    if (!voice_) {
+        Follow(sample_clock, InputState());
+        return;
+    }
+    // A mute that slept before its voice did has no event to wake it: Hold
+    // must run to open at the note's sample.
+    if (IsIdle()) Wake();
+}
+
+void ug_voice_mute::Hold(int offset, int count) noexcept
+{
+    int silent = count;
+    if (voice_ && !voice_->IsUnused()) {
+        const int32_t until = ClockDistance(static_cast<uint32_t>(voice_->start_time), sample_clock);
+        silent = std::clamp(until, 0, count);
+    }
+    std::fill_n(output_ + offset, silent, 0.0f);
+    if (silent == count) return;
+    passing_ = true;
+    const int state = InputState();
+    Follow(sample_clock + static_cast<uint32_t>(silent), state);
+    if (state == ST_RUN)
+        Pass(offset + silent, count - silent);
+    else
+        PassThenSleep(offset + silent, count - silent);
 }
 
 void ug_voice_mute::Pass(int offset, int count) noexcept
