@@ -134,19 +134,25 @@ void ug_voice_mute::FadeOut(int offset, int count) noexcept
     StartHolding();
 }
 
-void ug_voice_mute::Pass(int offset, int count) noexcept
+void ug_voice_mute::Write(int offset, int count) noexcept
 {
-    // Only a streaming signal needs the fade: a static one lets the voice
-    // monitor retire the voice by itself.
-    if (fade_left_ == 0 && EndWanted()) fade_left_ = fade_length_;
     if (fade_left_ > 0)
         FadeOut(offset, count);
     else
         Copy(offset, count);
 }
 
+void ug_voice_mute::Pass(int offset, int count) noexcept
+{
+    // Only a streaming signal needs the fade: a static one lets the voice
+    // monitor retire the voice by itself.
+    if (fade_left_ == 0 && EndWanted()) fade_left_ = fade_length_;
+    Write(offset, count);
+}
+
 void ug_voice_mute::PassThenSleep(int offset, int count) noexcept
 {
-    Copy(offset, count);
-    CountDownToSleep(*this, count);
+    // A fade under way goes on when the signal turns static.
+    Write(offset, count);
+    if (passing_) CountDownToSleep(*this, count);
 }

@@ -51,6 +51,7 @@ private:
     void Hold(int offset, int count) noexcept;
     void Pass(int offset, int count) noexcept;
     void PassThenSleep(int offset, int count) noexcept;
+    void Write(int offset, int count) noexcept;
     void Copy(int offset, int count) noexcept;
     void FadeOut(int offset, int count) noexcept;
     void Follow(uint32_t time, int state);
