@@ -7,6 +7,7 @@
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
 #include "document/DocumentCodes.h"
+#include "document/EnumList.h"
 #include "document/GuiBindingTypes.h"
 #include "document/NotificationCodes.h"
 #include "document/NumberConversion.h"
@@ -406,6 +407,16 @@ void CUG::OnPlugNotify(IPlug* pin, IPlug* origin, int event)
     default:
         return;
     }
+}
+
+std::vector<int> CUG::GetPinEnumValues(int pin_id, size_t limit)
+{
+    std::vector<int> values;
+    IPlug* pin = FindPlugById(pin_id);
+    if (!pin) return values;
+    it_enum_list it(pin->GetEffectiveEnumList());
+    for (it.First(); !it.IsDone() && values.size() < limit; it.Next()) values.push_back(it.Current()->value);
+    return values;
 }
 
 void CUG::UpdateAutoEnumLists()

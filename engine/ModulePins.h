@@ -13,6 +13,7 @@
 
 #include "engine/MidiHelpers.h"
 #include "engine/PinDescription.h"
+#include "engine/UPlug.h"
 #include "engine/midi_output.h"
 
 // A base class with pins gives its table as a function template over the
@@ -187,4 +188,36 @@ constexpr ModulePin<M> ChannelIn(int id, int16_t M::*channel,
              .flags = flags,
              .notes = u"MIDI Channel"},
             channel};
+}
+
+// --- modules registered by a static record ---
+
+// The descriptions of a pin table without module members: what a static
+// registration record lists. Constant-evaluated, so the record's array
+// lives in read-only data.
+template <class M, size_t N>
+constexpr std::array<PinDescription, N> PinDescriptions(const std::array<ModulePin<M>, N>& table)
+{
+    std::array<PinDescription, N> out{};
+    for (size_t i = 0; i < N; ++i) out[i] = table[i].description;
+    return out;
+}
+
+// ug_base::BindPlugVariable of a module whose plugs are made from its
+// record: points the plug at the member that the table names for the pin.
+// Other pin ids, and pins without a member, are left unbound. GUI thread,
+// while the graph is built.
+template <class M, size_t N>
+void BindTablePlug(const std::array<ModulePin<M>, N>& table, M& module, int pin_id, UPlug& plug)
+{
+    if (pin_id < 0 || static_cast<size_t>(pin_id) >= N) return;
+    std::visit(
+        [&](auto member) {
+            using T = decltype(member);
+            if constexpr (std::is_same_v<T, float * M::*>)
+                plug.buffer_slot = &(module.*member);
+            else if constexpr (!std::is_same_v<T, std::monostate>)
+                plug.value_ptr = &(module.*member);
+        },
+        table[static_cast<size_t>(pin_id)].variable);
 }

@@ -4,7 +4,9 @@
 // before it sends "refr" and sends nothing more while it is set; the GUI
 // thread clears it.
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/text/CString.h"
 
@@ -15,6 +17,11 @@ public:
     virtual void Refresh() {}
     // GUI thread: the module's title, for the engine's messages.
     virtual CString GetTitle() = 0;
+    // GUI thread, while the graph is built: the values of the enumeration
+    // list the document gives the pin with this id (for an output, the list
+    // of the input it is wired to), in list order, at most `limit` of them
+    // (a range list may name billions); empty when it has none.
+    virtual std::vector<int> GetPinEnumValues(int /*pin_id*/, size_t /*limit*/) { return {}; }
 
     bool IsRefreshPending() const { return refreshPending_.load(std::memory_order_acquire) != 0; }
     // Audio thread: answers true when this call set the flag.

@@ -104,8 +104,11 @@ void BuildModuleFromType(ug_base& module, Module_Info* info)
         module.ListPins(own);
         for (const PinDescription& d : own) module.AddPlug(new UPlug(&module, d));
     } else {
-        for (int n = 0; InterfaceObject* d = info->GetPinByPosition(n); ++n)
-            module.AddPlug(new UPlug(&module, FromInterfaceObject(*d)));
+        for (int n = 0; InterfaceObject* d = info->GetPinByPosition(n); ++n) {
+            auto* plug = new UPlug(&module, FromInterfaceObject(*d));
+            module.BindPlugVariable(d->PinId(), plug);
+            module.AddPlug(plug);
+        }
     }
     module.SetupPlugs();
 }

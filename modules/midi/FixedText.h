@@ -2,6 +2,7 @@
 // A line of UTF-16 text built in place, without allocation: what the audio
 // thread formats for a panel console. Text beyond the capacity is cut.
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -78,7 +79,22 @@ public:
         return *this;
     }
 
+    // printf's %.*f (fixed) and %.*g (general) in the "C" locale, whatever
+    // the process locale: to_chars with a precision is specified as printf.
+    FixedText& Number(double value, std::chars_format format, int precision) noexcept
+    {
+        // Room for the widest fixed form: 309 integer digits of the largest
+        // double and the fraction.
+        char buffer[kNumberChars];
+        const auto r = std::to_chars(buffer, buffer + kNumberChars, value, format, precision);
+        if (r.ec != std::errc()) return *this;
+        for (const char* c = buffer; c != r.ptr; ++c) Append(static_cast<char16_t>(*c));
+        return *this;
+    }
+
 private:
+    static constexpr int kNumberChars = 400;
+
     std::array<char16_t, N> chars_{};
     size_t size_ = 0;
 };

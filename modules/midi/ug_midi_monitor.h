@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
-#include <string_view>
 
 #include "engine/ug_module.h"
+#include "modules/midi/ConsolePrinter.h"
 #include "modules/midi/MidiMonitorText.h"
 #include "registry/ModuleTypeRecord.h"
 
@@ -32,16 +32,12 @@ public:
     void HandleEvent(VarnolaEvent* e) noexcept override;
 
     // Lines not shown because the queue was full, since the last shown one.
-    int DroppedLines() const noexcept { return dropped_; }
+    int DroppedLines() const noexcept { return console_.Dropped(); }
 
 private:
-    // Sends the text as one "prnt" message when the queue's ring has room
-    // for it (audio thread; while the engine opens, the GUI thread).
-    bool SendText(std::u16string_view text) noexcept;
-
     uint8_t midi_in_ = 0;
     int16_t channel_ = -1;  // stored; selects nothing
-    int dropped_ = 0;
+    ConsolePrinter console_;
     MonitorLine line_;
 };
 
