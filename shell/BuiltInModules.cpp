@@ -6,9 +6,17 @@
 #include <iterator>
 
 #include "document/CContainer.h"
+#include "document/CFeedbackDelay.h"
 #include "engine/ug_container.h"
+#include "modules/delays/ug_delay.h"
+#include "modules/delays/ug_feedback_delay.h"
+#include "modules/delays/ug_feedback_delay_midi.h"
 #include "modules/generators/ug_8_stage.h"
 #include "modules/generators/ug_adsr.h"
+#include "modules/generators/ug_filter_1pole.h"
+#include "modules/generators/ug_filter_allpass.h"
+#include "modules/generators/ug_filter_biquad.h"
+#include "modules/generators/ug_filter_eq_parametric.h"
 #include "modules/generators/ug_filter_sv.h"
 #include "modules/generators/ug_oscillator2.h"
 #include "modules/generators/ug_oscillator_pd.h"
@@ -104,6 +112,7 @@ struct BuiltInRow {
 // "List Entry" and "Slider" get their panel controls as document classes
 // once the panel layer exists; until then plain module documents.
 const BuiltInRow kBuiltInTable[] = {
+    {.module = &ug_feedback_delay_midi::kType, .document = &CFeedbackDelayMidi::CreateInstance},
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
     {.module = &ug_8_stage::kType},
     {.module = &kFloatAdderType},
@@ -112,6 +121,14 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_combobox::kType},
     {.record = &kContainerRecord},
     {.module = &kControlPlugsType},
+    {.module = &ug_delay::kType},
+    {.module = &ug_delay2::kType},
+    {.module = &ug_feedback_delay::kType, .document = &CFeedbackDelay::CreateInstance},
+    {.module = &ug_filter_1pole_hp::kType},
+    {.module = &ug_filter_1pole::kType},
+    {.module = &ug_filter_allpass::kType},
+    {.module = &ug_filter_biquad::kType},
+    {.module = &ug_filter_eq_parametric::kType},
     {.module = &ug_filter_sv::kType},
     {.module = &ug_fixed_values::kType},
     {.module = &kIoModType},

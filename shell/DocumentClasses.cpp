@@ -2,6 +2,7 @@
 
 #include "document/CContainer.h"
 #include "document/CDocOb.h"
+#include "document/CFeedbackDelay.h"
 #include "document/CLine2.h"
 #include "document/CPlug2.h"
 #include "document/CPlug4.h"
@@ -29,7 +30,9 @@ void RegisterDocumentClasses()
     // In the order of the class table of the start-up; the classes of
     // subsystems not built yet join at their place when they land.
     static const CRuntimeClass* const kClasses[] = {
+        RUNTIME_CLASS(CFeedbackDelayMidi),
         RUNTIME_CLASS(CContainer),
+        RUNTIME_CLASS(CFeedbackDelay),
         RUNTIME_CLASS(CLine2),
         RUNTIME_CLASS(CUG),
         RUNTIME_CLASS(CUG_with_patches),

@@ -65,6 +65,10 @@ const Exemption kExemptions[] = {
     {u"Oscillator", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
     {u"Phase Dist Osc", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
     {u"1 KHz Tone", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
+    {u"Delay", SLEEPS,
+     "sleeps once its output has been silent for its buffer's length; a constant input goes on being delayed"},
+    {u"Delay2", SLEEPS,
+     "sleeps once its output has been silent for its buffer's length; a constant input goes on being delayed"},
 };
 
 unsigned ExemptChecks(const CString& id)
