@@ -44,6 +44,8 @@ Coefficients ug_filter_eq_parametric::PeakingCoefficients(float centre_hz, float
 {
     const double a = std::pow(10.0, static_cast<double>(gain_db) / 40.0);
     const double w0 = static_cast<double>(centre_hz) * static_cast<double>(kTwoPi) / static_cast<double>(sample_rate);
+    // At 0 Hz (and for no number) the band has vanished.
+    if (!(w0 > 0.0)) return {};
     const double s = std::sin(w0);
     const double c = std::cos(w0);
     const double alpha = s * std::sinh(kHalfLn2 * static_cast<double>(bandwidth_octaves) * w0 / s);
