@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "document/CContainer.h"
+#include "document/CControlPlugs.h"
 #include "document/CFeedbackDelay.h"
 #include "engine/ug_container.h"
 #include "modules/delays/ug_delay.h"
@@ -21,11 +22,31 @@
 #include "modules/generators/ug_oscillator2.h"
 #include "modules/generators/ug_oscillator_pd.h"
 #include "modules/generators/ug_test_tone.h"
+#include "modules/utility/UThrasher.h"
+#include "modules/utility/ug_clipper.h"
 #include "modules/utility/ug_combobox.h"
+#include "modules/utility/ug_comparator.h"
+#include "modules/utility/ug_denormal_detect.h"
+#include "modules/utility/ug_denormal_stop.h"
 #include "modules/utility/ug_fixed_values.h"
+#include "modules/utility/ug_inverter.h"
+#include "modules/utility/ug_logic_counters.h"
+#include "modules/utility/ug_logic_gate.h"
+#include "modules/utility/ug_logic_not.h"
+#include "modules/utility/ug_math_div.h"
+#include "modules/utility/ug_math_mult.h"
+#include "modules/utility/ug_math_rounding.h"
+#include "modules/utility/ug_math_sub.h"
+#include "modules/utility/ug_monostable.h"
 #include "modules/utility/ug_multiplier.h"
 #include "modules/utility/ug_obsolete.h"
+#include "modules/utility/ug_pan.h"
+#include "modules/utility/ug_quantiser.h"
+#include "modules/utility/ug_random.h"
+#include "modules/utility/ug_rectifier.h"
+#include "modules/utility/ug_sample_hold.h"
 #include "modules/utility/ug_slider.h"
+#include "modules/utility/ug_switch.h"
 #include "modules/utility/ug_vca.h"
 #include "modules/utility/ug_voice_combiner.h"
 #include "modules/utility/ug_voice_splitter.h"
@@ -118,11 +139,16 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kFloatAdderType},
     {.module = &kMidiAdderType},
     {.module = &ug_adsr::kType},
+    {.module = &ug_clipper::kType},
     {.module = &ug_combobox::kType},
+    {.module = &ug_comparator::kType},
     {.record = &kContainerRecord},
-    {.module = &kControlPlugsType},
+    {.module = &kControlPlugsType, .document = &CControlPlugs::CreateInstance},
+    {.module = &ug_cross_fade::kType},
     {.module = &ug_delay::kType},
     {.module = &ug_delay2::kType},
+    {.module = &ug_denormal_detect::kType},
+    {.module = &ug_denormal_stop::kType},
     {.module = &ug_feedback_delay::kType, .document = &CFeedbackDelay::CreateInstance},
     {.module = &ug_filter_1pole_hp::kType},
     {.module = &ug_filter_1pole::kType},
@@ -131,10 +157,28 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_filter_eq_parametric::kType},
     {.module = &ug_filter_sv::kType},
     {.module = &ug_fixed_values::kType},
+    {.module = &ug_inverter::kType},
     {.module = &kIoModType},
+    {.module = &ug_logic_Bin_Count::kType},
+    {.module = &ug_logic_counter2::kType},
+    {.module = &ug_logic_counter::kType},
+    {.module = &ug_logic_decade::kType},
+    {.module = &ug_logic_NOR::kType},
+    {.module = &ug_logic_NAND::kType},
+    {.module = &ug_logic_XOR::kType},
+    {.module = &ug_logic_OR::kType},
+    {.module = &ug_logic_AND::kType},
+    {.module = &ug_logic_not::kType},
+    {.module = &ug_logic_shift::kType},
+    {.module = &ug_math_ceil::kType},
+    {.module = &ug_math_div::kType},
+    {.module = &ug_math_floor::kType},
+    {.module = &ug_math_mult::kType},
+    {.module = &ug_math_sub::kType},
     {.module = &ug_midi_automator::kType, .document = &CMidiAutomator::CreateInstance},
     {.module = &ug_patch_automator_out::kType},
     {.module = &kMidiToCvType},
+    {.module = &ug_monostable::kType},
     {.module = &ug_multiplier::kRingModulatorType},
     {.module = &ug_multiplier::kLevelAdjType},
     {.module = &ug_obs_UPushButton::kType},
@@ -142,12 +186,19 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_obs_USwitch2_v1::kType},
     {.module = &ug_oscillator2::kType},
     {.module = &ug_oscillator_pd::kType},
+    {.module = &ug_pan::kType},
     {.module = &ug_patch_automator::kType},
     {.module = &ug_patch_param_setter::kType},
     {.module = &ug_patch_param_watcher::kType},
+    {.module = &ug_quantiser::kType},
+    {.module = &ug_random::kType},
+    {.module = &ug_rectifier::kType},
+    {.module = &ug_sample_hold::kType},
     {.module = &ug_slider::kType},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},
+    {.module = &ug_switch::kType},
+    {.module = &ug_switch2::kType},
     {.module = &ug_test_tone::kType},
     {.module = &ug_vca::kType},
     {.module = &ug_voice_combiner::kType},
@@ -156,6 +207,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kVoiceMuteType},
     {.module = &kVstInputType},
     {.module = &kVstOutputType},
+    {.module = &UThrasher::kType},
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "shell/DocumentClasses.h"
 
 #include "document/CContainer.h"
+#include "document/CControlPlugs.h"
 #include "document/CDocOb.h"
 #include "document/CFeedbackDelay.h"
 #include "document/CLine2.h"
@@ -8,7 +9,9 @@
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
 #include "document/CPlugSdk2Dynamic.h"
+#include "document/CSwitch.h"
 #include "document/CUG.h"
+#include "document/CUG2.h"
 #include "document/CUG_with_patches.h"
 #include "document/PlugDescriptionDecorator.h"
 #include "document/PlugDescriptionSelfContained.h"
@@ -17,6 +20,7 @@
 #include "document/Plug_decorator_namable.h"
 #include "document/Plug_decorator_sdk2.h"
 #include "document/SkinList.h"
+#include "document/control_ob.h"
 #include "parameters/CMidiAutomator.h"
 #include "parameters/CPatchManager.h"
 #include "registry/InterfaceObject.h"
@@ -32,8 +36,12 @@ void RegisterDocumentClasses()
     static const CRuntimeClass* const kClasses[] = {
         RUNTIME_CLASS(CFeedbackDelayMidi),
         RUNTIME_CLASS(CContainer),
+        RUNTIME_CLASS(CControlPlugs),
         RUNTIME_CLASS(CFeedbackDelay),
         RUNTIME_CLASS(CLine2),
+        RUNTIME_CLASS(control_ob),
+        RUNTIME_CLASS(control_ob_base),
+        RUNTIME_CLASS(CSwitch),
         RUNTIME_CLASS(CUG),
         RUNTIME_CLASS(CUG_with_patches),
         RUNTIME_CLASS(CDocOb),
@@ -52,6 +60,7 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(PlugDescriptionSelfContained),
         RUNTIME_CLASS(SkinInfo),
         RUNTIME_CLASS(SkinFontInfo),
+        RUNTIME_CLASS(CUG2),
         RUNTIME_CLASS(Module_Info),
         RUNTIME_CLASS(CMidiAutomator),
     };

@@ -131,6 +131,16 @@ void ug_delay::Open()
     SetProcessFunction(&ug_delay::WatchSilence);
 }
 
+void ug_delay::Resume() noexcept
+{
+    const bool was_suspended = (flags & UGF_SUSPENDED) != 0;
+    ug_base::Resume();
+    if (!was_suspended) return;
+    if (!storage_.empty()) std::fill_n(storage_.begin(), length_, 0.0f);
+    w_ = 0;
+    y_ = 0.0f;
+}
+
 void ug_delay::OnPlugStateChange(uint32_t time, Connector* from, int /*state*/) noexcept
 {
     const int pin = from && from->to ? from->to->index : -1;

@@ -70,6 +70,9 @@ public:
     ug_delay() = default;
     void Open() override;
     void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
+    // A voice's new note starts with an empty buffer: what the buffer held
+    // when the voice stopped depends on when that was.
+    void Resume() noexcept override;
 
     // Sizes the buffer from "Delay Time (secs)" within the storage made at
     // Open and clears it: echoes in flight are lost.

@@ -81,12 +81,19 @@ WavetableSet BuildWavetableSet(WaveRecipe recipe, bool smoothing)
     // sin(n x) and cos(n x) at x = 2 pi / 512 for every product n = h k the
     // tables need; h k c is exact in long double, so this is what summing
     // sin(h x_k) directly gives.
+    // The angle-sum recurrence, started afresh from the library's sine every
+    // kReseed values, stays far inside a float's rounding and is many times
+    // faster than a long double sine for each value (this runs at load).
     const long double step = kTwoPiSingle / kWaveCycleSteps;
-    std::vector<long double> wave(static_cast<size_t>(top) * kWaveTableEntries + 1);
-    for (size_t n = 0; n < wave.size(); ++n) {
+    const auto direct = [&r, step](size_t n) {
         const long double angle = static_cast<long double>(n) * step;
-        wave[n] = r.cosine ? std::cos(angle) : std::sin(angle);
-    }
+        return r.cosine ? std::cos(angle) : std::sin(angle);
+    };
+    constexpr size_t kReseed = 256;
+    const long double twice_cos_step = 2.0L * std::cos(step);
+    std::vector<long double> wave(static_cast<size_t>(top) * kWaveTableEntries + 1);
+    for (size_t n = 0; n < wave.size(); ++n)
+        wave[n] = n % kReseed < 2 ? direct(n) : twice_cos_step * wave[n - 1] - wave[n - 2];
 
     const double half_octave = std::exp(std::log(2.0) * 6.0 / 12.0);
     const double half_step_down = 1.0 / std::exp(std::log(2.0) / 12.0);

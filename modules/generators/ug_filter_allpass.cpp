@@ -195,7 +195,7 @@ bool ug_filter_allpass::HasConverged(float x) const noexcept
 
 void ug_filter_allpass::SettleTo(float x) noexcept
 {
-    if (!StandsStill(x)) s1_ = s2_ = RestingState(x);
+    s1_ = s2_ = RestingState(x);
     steady_output_ = x;
 }
 

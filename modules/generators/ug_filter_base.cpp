@@ -10,6 +10,15 @@ void ug_filter_base::TransmitOutputs(uint32_t time, int state) noexcept
     for (int pin : OutputPins()) TransmitPinState(pin, time, state);
 }
 
+void ug_filter_base::Resume() noexcept
+{
+    const bool was_suspended = (flags & UGF_SUSPENDED) != 0;
+    ug_base::Resume();
+    if (!was_suspended) return;
+    SettleTo(0.0f);
+    RestartSettling();
+}
+
 void ug_filter_base::RestartSettling(uint32_t delay) noexcept
 {
     if (!settled_) return;

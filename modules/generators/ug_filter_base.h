@@ -17,6 +17,9 @@ public:
     static constexpr int kSignalPin = 0;
 
     bool IsSettled() const noexcept { return settled_; }
+    // A voice's new note starts the filter at rest: what it held when the
+    // voice stopped depends on when that was, which depends on host blocks.
+    void Resume() noexcept override;
 
 protected:
     // --- what each filter gives the settle check ---

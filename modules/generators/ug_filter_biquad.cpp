@@ -206,7 +206,15 @@ void ug_filter_biquad::EnterSettled(float /*x*/) noexcept
     SetProcessFunction(&ug_base::TrySleep);
 }
 
-void ug_filter_biquad::SettleTo(float /*x*/) noexcept {}
+void ug_filter_biquad::SettleTo(float x) noexcept
+{
+    // The small-signal rest, every stage at u = x / (1 + r): exact at 0 V,
+    // which is what a voice's new note asks. Settling itself leaves the
+    // state where it stands (EnterSettled).
+    const float loop = 1.0f + r_;
+    const float u = loop > 0.0f ? x / loop : 0.0f;
+    x_old_ = y1_ = y1_old_ = y2_ = y2_old_ = y3_ = y3_old_ = y4_ = BoundedSignal(u);
+}
 
 void ug_filter_biquad::WriteSteadyOutput(int offset, int count) noexcept
 {

@@ -199,11 +199,8 @@ bool ug_filter_eq_parametric::HasConverged(float x) const noexcept
 
 void ug_filter_eq_parametric::SettleTo(float x) noexcept
 {
-    if (!StandsStill(x)) {
-        x1_ = x2_ = x;
-        y1_ = y2_ = RestingOutput(x);
-    }
-    static_value_ = y1_;
+    x1_ = x2_ = x;
+    y1_ = y2_ = static_value_ = RestingOutput(x);
 }
 
 void ug_filter_eq_parametric::WriteSteadyOutput(int offset, int count) noexcept

@@ -321,6 +321,21 @@ void ug_oscillator2::Open()
     ScheduleCall(sample_clock, &ug_oscillator2::StartAtFirstSample);
 }
 
+void ug_oscillator2::Resume() noexcept
+{
+    const bool was_suspended = (flags & UGF_SUSPENDED) != 0;
+    ug_base::Resume();
+    if (!was_suspended) return;
+    // A voice's new note starts its cycle at the start, with no fade left
+    // over, not wherever the last note left it: when the voice stopped
+    // depends on the host's blocks.
+    phase_ = 0u - pm_offset_;
+    if (table_fade_ > 0) current_ = target_;
+    table_fade_ = 0;
+    sync_fade_ = 0;
+    PickProcess(Position());
+}
+
 void ug_oscillator2::StartAtFirstSample(ug_base* module)
 {
     auto* self = static_cast<ug_oscillator2*>(module);

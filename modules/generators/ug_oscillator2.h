@@ -125,6 +125,7 @@ public:
     static constexpr int kTableCheckInterval = 32;
 
     void Open() override;
+    void Resume() noexcept override;
     void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
 
     // The table now read and the one being faded to (tests).

@@ -70,6 +70,18 @@ void ug_oscillator_pd::Open()
     ChooseRoutine();
 }
 
+void ug_oscillator_pd::Resume() noexcept
+{
+    const bool was_suspended = (flags & UGF_SUSPENDED) != 0;
+    ug_base::Resume();
+    // A voice's new note starts its cycle afresh (see the oscillator).
+    if (!was_suspended) return;
+    phase_ = 0;
+    playing_ = 0;
+    breakpoint_ = 0;
+    high_pass_ = 0.0f;
+}
+
 void ug_oscillator_pd::OnPlugStateChange(uint32_t /*time*/, Connector* from, int state) noexcept
 {
     const int pin = from && from->to ? from->to->index : -1;

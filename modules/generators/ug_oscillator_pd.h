@@ -90,6 +90,7 @@ public:
     static constexpr float kMaxDepth = 0.97f;
 
     void Open() override;
+    void Resume() noexcept override;
     void OnPlugStateChange(uint32_t time, Connector* from, int state) noexcept override;
 
     // The one-pole high-pass coefficient for a sample rate (about 3.5 Hz).

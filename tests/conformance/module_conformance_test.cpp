@@ -62,6 +62,10 @@ const Exemption kExemptions[] = {
     {u"Sound Out", SLEEPS, "a sound-card port does no work in the plug-in and never leaves the run list"},
     {u"Control Plugs", SLEEPS,
      "its inputs come from its panel document; alone it has none whose stillness it waits for"},
+    {u"Divide", EXTREME_INPUTS | EXTREME_VALUES,
+     "a quotient grows as its divisor nears 0 V, so its size is the patch's own; a divisor of 0 V gives 0 V "
+     "(the module's own tests)"},
+    {u"Comparator", EXTREME_VALUES, "its output levels are its two value pins, written as the project sets them"},
     {u"Oscillator", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
     {u"Phase Dist Osc", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
     {u"1 KHz Tone", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},

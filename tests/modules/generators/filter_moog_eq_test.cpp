@@ -113,7 +113,9 @@ TEST(MoogFilter, SelfOscillationStaysWithinTheSoftLimit)
             // oscillates. (At 10 V the loop gain stays just below 1 at low
             // pitches.)
             const auto tail = std::span(out).last(static_cast<size_t>(kRate) / 2);
-            if (resonance > 10.0) EXPECT_GT(dsp_measure::Peak(tail), 0.05) << resonance << " V, pitch " << pitch;
+            if (resonance > 10.0) {
+                EXPECT_GT(dsp_measure::Peak(tail), 0.05) << resonance << " V, pitch " << pitch;
+            }
         }
     }
 }
