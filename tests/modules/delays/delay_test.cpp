@@ -310,6 +310,17 @@ TEST(Delays, ANewDelayTimeWhileRunningResizesWithinTheStorageAndClearsIt)
     EXPECT_TRUE(std::all_of(after.begin(), after.end(), [](float s) { return s == 0.0f; }));
 }
 
+TEST(Delays, AVoicesNewNoteStartsWithAnEmptyBuffer)
+{
+    DelayRig d(new ug_delay(), 0.25, u"1", u"0", u"5");
+    d.rig.Run(8000, {dsp_measure::Sine(8000, 300, kRate, 0.5)});
+    // The voice stops with echoes in the buffer, and plays a new note.
+    d.delay()->Suspend();
+    d.delay()->Resume();
+    const auto out = d.rig.Run(20000, {std::vector<float>(20000, 0.0f)})[0];
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; }));
+}
+
 TEST(Delays, NonFiniteInputNeverCirculates)
 {
     // Without feedback a NaN in the buffer would still come back for ever

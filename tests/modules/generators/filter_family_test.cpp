@@ -494,6 +494,22 @@ TEST(FilterFamily, ASettledFilterSleepsAndWakesAsAFilterThatNeverSleptWouldPlay)
     }
 }
 
+TEST(FilterFamily, AVoicesNewNoteStartsEveryFilterAtRest)
+{
+    const int n = 4000;
+    const auto tone = dsp_measure::Sine(n, 300.0, kRate, 0.5);
+    const std::vector<float> silence(static_cast<size_t>(n), 0.0f);
+    for (const FilterKind& kind : Family()) {
+        Rig rig(kind, {5, 8, 0.6});
+        rig.Run({tone});
+        // The voice stops while the filter rings, and plays a new note.
+        rig.rig.module->Suspend();
+        rig.rig.module->Resume();
+        const auto out = rig.Run({silence});
+        EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float s) { return s == 0.0f; })) << kind.name;
+    }
+}
+
 TEST(FilterFamily, AStaticInputFromTheStartLetsTheFilterSleepWithinABlock)
 {
     for (const FilterKind& kind : Family()) {
