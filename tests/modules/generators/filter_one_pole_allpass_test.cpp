@@ -97,6 +97,23 @@ TEST(OnePoleFilters, TheCoefficientFollowsPitchWithItsTableItsLimitAndItsFloor)
     EXPECT_NEAR(Started<ug_filter_1pole>(5).filter()->Coefficient(), 0.939235, 1e-6);
 }
 
+TEST(OnePoleFilters, InstancesAtDifferentRatesEachKeepTheirOwnTable)
+{
+    // Two plug-in instances: the second, at another rate, fills "1 pole l"
+    // for its rate without touching the first one's.
+    ChannelRig first(new ug_filter_1pole(), 44100.0f);
+    first.Record(ug_filter_1pole::PN_OUTPUT);
+    first.Start();
+    ChannelRig second(new ug_filter_1pole(), 96000.0f);
+    second.Record(ug_filter_1pole::PN_OUTPUT);
+    second.Start();
+    for (float pitch : {0.0f, 0.5f, 1.0f}) {
+        const double hz = 440.0 * std::exp2(10.0 * pitch - 5.0);
+        EXPECT_NEAR(first.As<ug_filter_1pole>()->CoefficientFor(pitch), std::exp(-kTwoPi * hz / 44100.0), 2e-6);
+        EXPECT_NEAR(second.As<ug_filter_1pole>()->CoefficientFor(pitch), std::exp(-kTwoPi * hz / 96000.0), 2e-6);
+    }
+}
+
 TEST(OnePoleFilters, AConstantInputSettlesTheLowPassAtItAndTheHighPassAtZero)
 {
     for (bool low_pass : {true, false}) {
