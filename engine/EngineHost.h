@@ -1,6 +1,9 @@
 #pragma once
 #include <cstdint>
 
+#include <memory>
+
+class CFile;
 class CString;
 class HostParameterQueue;
 class LookupTableRegistry;
@@ -27,6 +30,12 @@ public:
     // when it has none and placed in the plug-in's data folder when it has no
     // folder of its own (GUI thread). The base only completes the extension.
     virtual CString ResolveFilename(const CString& name, const CString& default_extension);
+    // Application object: a file to read, named as ResolveFilename names it
+    // or, when no such file exists, a file the project carries under the
+    // bare name (case-insensitive); null when neither. Any thread but the
+    // audio thread (the project's files do not change while the engine runs).
+    // The base opens the resolved name on disk only.
+    virtual std::unique_ptr<CFile> OpenReadFile(const CString& name, const CString& default_extension);
 
     // Application object: host parameter changes waiting for the next block,
     // or null (any thread may push; the audio master drains it).

@@ -444,10 +444,14 @@ void VoiceList::SuspendVoice(uint32_t time, Voice* v)
 
 // ---------------------------------------------------------------- waiting notes
 
+bool VoiceList::NotesWaiting() const noexcept
+{
+    return std::any_of(pending_velocity.begin(), pending_velocity.end(), [](uint8_t p) { return p != 0; });
+}
+
 void VoiceList::PostPendingNotes(uint32_t time)
 {
-    if (starting_pending_) return;
-    if (std::none_of(pending_velocity.begin(), pending_velocity.end(), [](uint8_t p) { return p != 0; })) return;
+    if (starting_pending_ || !NotesWaiting()) return;
     EventProcessor* target = nullptr;
     ug_base* source = voices[0]->note_source;
     if (source && (source->flags & UGF_SORTS_EARLY))

@@ -98,6 +98,8 @@ public:
     {
         return ValidKey(key) ? pending_velocity[static_cast<size_t>(key)] : 0;
     }
+    // A note waits for a voice to be retired (audio thread).
+    bool NotesWaiting() const noexcept;
     bool Sustain() const noexcept { return sustain; }
     int LastKey() const noexcept { return last_key; }
 

@@ -7,7 +7,9 @@
 
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
+#include "document/CDrumSeq.h"
 #include "document/CFeedbackDelay.h"
+#include "document/CStepSeq2.h"
 #include "engine/ug_container.h"
 #include "modules/delays/ug_delay.h"
 #include "modules/delays/ug_feedback_delay.h"
@@ -22,6 +24,17 @@
 #include "modules/generators/ug_oscillator2.h"
 #include "modules/generators/ug_oscillator_pd.h"
 #include "modules/generators/ug_test_tone.h"
+#include "modules/midi/ug_cv_midi.h"
+#include "modules/midi/ug_drum_trigger.h"
+#include "modules/midi/ug_midi_controllers.h"
+#include "modules/midi/ug_midi_filter.h"
+#include "modules/midi/ug_midi_in.h"
+#include "modules/midi/ug_midi_keyboard.h"
+#include "modules/midi/ug_midi_monitor.h"
+#include "modules/midi/ug_midi_out.h"
+#include "modules/midi/ug_midi_player.h"
+#include "modules/midi/ug_midi_recorder.h"
+#include "modules/midi/ug_step_sequencer.h"
 #include "modules/utility/UThrasher.h"
 #include "modules/utility/ug_clipper.h"
 #include "modules/utility/ug_combobox.h"
@@ -130,11 +143,13 @@ struct BuiltInRow {
     GuiPinCallback gui_pins = nullptr;
 };
 
-// "List Entry" and "Slider" get their panel controls as document classes
-// once the panel layer exists; until then plain module documents.
+// "List Entry", "Slider", "KeyBoard" and "MIDI Monitor" get their panel
+// controls as document classes once the panel layer exists; until then
+// plain module documents.
 const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_feedback_delay_midi::kType, .document = &CFeedbackDelayMidi::CreateInstance},
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
+    {.module = &ug_step_sequencer::kStepSequencerType, .document = &CStepSeq2::CreateDocObject},
     {.module = &ug_8_stage::kType},
     {.module = &kFloatAdderType},
     {.module = &kMidiAdderType},
@@ -145,10 +160,12 @@ const BuiltInRow kBuiltInTable[] = {
     {.record = &kContainerRecord},
     {.module = &kControlPlugsType, .document = &CControlPlugs::CreateInstance},
     {.module = &ug_cross_fade::kType},
+    {.module = &ug_cv_midi::kType},
     {.module = &ug_delay::kType},
     {.module = &ug_delay2::kType},
     {.module = &ug_denormal_detect::kType},
     {.module = &ug_denormal_stop::kType},
+    {.module = &ug_drum_trigger::kType},
     {.module = &ug_feedback_delay::kType, .document = &CFeedbackDelay::CreateInstance},
     {.module = &ug_filter_1pole_hp::kType},
     {.module = &ug_filter_1pole::kType},
@@ -177,6 +194,14 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_math_sub::kType},
     {.module = &ug_midi_automator::kType, .document = &CMidiAutomator::CreateInstance},
     {.module = &ug_patch_automator_out::kType},
+    {.module = &ug_midi_controllers::kType},
+    {.module = &ug_midi_filter::kType},
+    {.module = &ug_midi_in::kType},
+    {.module = &ug_midi_keyboard::kType},
+    {.module = &ug_midi_monitor::kType},
+    {.module = &ug_midi_out::kType},
+    {.module = &ug_midi_player::kType},
+    {.module = &ug_midi_recorder::kType},
     {.module = &kMidiToCvType},
     {.module = &ug_monostable::kType},
     {.module = &ug_multiplier::kRingModulatorType},
@@ -197,6 +222,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_slider::kType},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},
+    {.module = &ug_step_sequencer::kDrumSequencerType, .document = &CDrumSeq::CreateInstance},
     {.module = &ug_switch::kType},
     {.module = &ug_switch2::kType},
     {.module = &ug_test_tone::kType},

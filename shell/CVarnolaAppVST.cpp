@@ -286,6 +286,16 @@ std::unique_ptr<CFile> CVarnolaAppVST::OpenFile(const CString& name, const CStri
     return embedded_.OpenFile(name, defaultExtension, openFlags);
 }
 
+CString CVarnolaAppVST::ResolveFilename(const CString& name, const CString& default_extension)
+{
+    return ::ResolveFilename(name, default_extension, GetPluginDataFolder());
+}
+
+std::unique_ptr<CFile> CVarnolaAppVST::OpenReadFile(const CString& name, const CString& default_extension)
+{
+    return OpenFile(name, default_extension, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone);
+}
+
 void CVarnolaAppVST::OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream)
 {
     if (handle == ENGINE_HANDLE)

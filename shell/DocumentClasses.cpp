@@ -3,12 +3,16 @@
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
 #include "document/CDocOb.h"
+#include "document/CDrumSeq.h"
 #include "document/CFeedbackDelay.h"
 #include "document/CLine2.h"
+#include "document/CPattSeq.h"
 #include "document/CPlug2.h"
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
 #include "document/CPlugSdk2Dynamic.h"
+#include "document/CStepSeq.h"
+#include "document/CStepSeq2.h"
 #include "document/CSwitch.h"
 #include "document/CUG.h"
 #include "document/CUG2.h"
@@ -45,9 +49,11 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(CUG),
         RUNTIME_CLASS(CUG_with_patches),
         RUNTIME_CLASS(CDocOb),
+        RUNTIME_CLASS(CDrumSeq),
         RUNTIME_CLASS(imbedded_file),
         RUNTIME_CLASS(InterfaceObject),
         RUNTIME_CLASS(CPatchManager),
+        RUNTIME_CLASS(CPattSeq),
         RUNTIME_CLASS(CPlug2),
         RUNTIME_CLASS(CPlug4),
         RUNTIME_CLASS(Plug_decorator_autoduplicate),
@@ -60,6 +66,8 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(PlugDescriptionSelfContained),
         RUNTIME_CLASS(SkinInfo),
         RUNTIME_CLASS(SkinFontInfo),
+        RUNTIME_CLASS(CStepSeq),
+        RUNTIME_CLASS(CStepSeq2),
         RUNTIME_CLASS(CUG2),
         RUNTIME_CLASS(Module_Info),
         RUNTIME_CLASS(CMidiAutomator),

@@ -1,11 +1,15 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "engine/EngineHost.h"
 #include "engine/HostParameterQueue.h"
 #include "engine/LookupTableRegistry.h"
 #include "engine/interThreadQue.h"
+#include "platform/mfc/CMemFile.h"
 #include "platform/text/CString.h"
 #include "platform/vst2/VstTimeInfo.h"
 
@@ -33,6 +37,26 @@ public:
         const bool has_folder = !n.empty() && (n[0] == u'/' || n.find(u':') != std::u16string::npos);
         return CString(has_folder ? n : data_folder + n);
     }
+    // A file on disk, or failing that one of embedded_files by its bare name
+    // (case-insensitive), as the plug-in serves the files a project carries.
+    std::unique_ptr<CFile> OpenReadFile(const CString& name, const CString& default_extension) override
+    {
+        if (auto file = EngineHost::OpenReadFile(name, default_extension)) return file;
+        const std::u16string full = ResolveFilename(name, default_extension).str();
+        const std::u16string bare = full.substr(full.find_last_of(u"/\\") + 1);
+        auto same = [](std::u16string_view a, std::u16string_view b) {
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+                       auto lower = [](char16_t c) {
+                           return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+                       };
+                       return lower(x) == lower(y);
+                   });
+        };
+        for (auto& [file_name, bytes] : embedded_files)
+            if (same(file_name, bare))
+                return std::make_unique<CMemFile>(bytes.data(), static_cast<unsigned>(bytes.size()));
+        return nullptr;
+    }
     void SetInputModule(ug_vst_in* m) override { input_module_ = m; }
     void SetOutputModule(ug_vst_out* m) override { output_module_ = m; }
     bool IsReplacing() const override { return replacing_; }
@@ -51,7 +75,8 @@ public:
     std::vector<int32_t> time_filters;  // request flags of time queries, in order
     VstTimeInfo time_info{};            // what the host answers to time queries
     bool has_time_info = true;
-    std::u16string data_folder;  // where relative file names resolve
+    std::u16string data_folder;                                     // where relative file names resolve
+    std::map<std::u16string, std::vector<uint8_t>> embedded_files;  // by bare name
 
 private:
     float sample_rate_;

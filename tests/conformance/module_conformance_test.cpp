@@ -60,6 +60,8 @@ const Exemption kExemptions[] = {
     {u"Switch2_obs", SLEEPS, "obsolete: kept so old projects load; it never processes and never leaves the run list"},
     {u"Sound In", SLEEPS, "a sound-card port does no work in the plug-in and never leaves the run list"},
     {u"Sound Out", SLEEPS, "a sound-card port does no work in the plug-in and never leaves the run list"},
+    {u"Step Sequencer", SLEEPS, "its own MIDI clock ticks as long as the engine runs, 24 times a quarter note"},
+    {u"Drum Sequencer", SLEEPS, "its own MIDI clock ticks as long as the engine runs, 24 times a quarter note"},
     {u"Control Plugs", SLEEPS,
      "its inputs come from its panel document; alone it has none whose stillness it waits for"},
     {u"Divide", EXTREME_INPUTS | EXTREME_VALUES,

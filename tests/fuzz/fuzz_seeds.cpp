@@ -102,6 +102,9 @@ int main(int argc, char** argv)
 
     ok &= Write(root / "midi_file", "format0.mid", kMidiFormat0);
     ok &= Write(root / "midi_file", "format1.mid", kMidiFormat1);
+    // The player's: an options byte (loop mode on) before the file.
+    ok &= Write(root / "midi_player", "format0", Tagged(1, kMidiFormat0));
+    ok &= Write(root / "midi_player", "format1", Tagged(1, kMidiFormat1));
 
     // The descriptions under version control.
     const std::filesystem::path sources = VN_SOURCE_DIR;
