@@ -1,5 +1,6 @@
 #include "engine/EngineHost.h"
 
+#include "platform/mfc/CFile.h"
 #include "platform/text/CString.h"
 
 CString EngineHost::ResolveFilename(const CString& name, const CString& default_extension)
@@ -10,4 +11,11 @@ CString EngineHost::ResolveFilename(const CString& name, const CString& default_
     const bool has_extension = dot != std::u16string::npos && (separator == std::u16string::npos || dot > separator);
     if (has_extension || default_extension.IsEmpty()) return name;
     return CString(n + u"." + default_extension.str());
+}
+
+std::unique_ptr<CFile> EngineHost::OpenFile(const CString& name, const CString& default_extension, unsigned open_flags)
+{
+    auto file = std::make_unique<CFile>();
+    if (!file->Open(ResolveFilename(name, default_extension), open_flags)) return nullptr;
+    return file;
 }

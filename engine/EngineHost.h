@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
+class CFile;
 class CString;
 class HostParameterQueue;
 class LookupTableRegistry;
@@ -27,6 +29,13 @@ public:
     // when it has none and placed in the plug-in's data folder when it has no
     // folder of its own (GUI thread). The base only completes the extension.
     virtual CString ResolveFilename(const CString& name, const CString& default_extension);
+    // Application object: a file to read, found as ResolveFilename places
+    // it or, failing that, among the files the project carries (by bare
+    // name, any case); null when neither has it. The caller owns the file.
+    // GUI thread, or a file worker (the embedded files outlive the engine).
+    // The base opens the resolved name only.
+    virtual std::unique_ptr<CFile> OpenFile(const CString& name, const CString& default_extension,
+                                            unsigned open_flags);
 
     // Application object: host parameter changes waiting for the next block,
     // or null (any thread may push; the audio master drains it).

@@ -7,6 +7,8 @@
 
 #include "document/CContainer.h"
 #include "engine/ug_container.h"
+#include "modules/generators/ug_osc_sf.h"
+#include "modules/generators/ug_sample_player2.h"
 #include "modules/utility/ug_combobox.h"
 #include "modules/utility/ug_fixed_values.h"
 #include "modules/utility/ug_multiplier.h"
@@ -113,9 +115,11 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_obs_UPushButton::kType},
     {.module = &ug_obs_USwitch_v1::kType},
     {.module = &ug_obs_USwitch2_v1::kType},
+    {.module = &ug_osc_sf::kType},
     {.module = &ug_patch_automator::kType},
     {.module = &ug_patch_param_setter::kType},
     {.module = &ug_patch_param_watcher::kType},
+    {.module = &ug_sample_player2::kType},
     {.module = &ug_slider::kType},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},

@@ -281,9 +281,14 @@ void CVarnolaAppVST::AddEmbeddedFiles(CObList& files)
 }
 
 std::unique_ptr<CFile> CVarnolaAppVST::OpenFile(const CString& name, const CString& defaultExtension,
-                                                unsigned openFlags) const
+                                                unsigned openFlags)
 {
     return embedded_.OpenFile(name, defaultExtension, openFlags);
+}
+
+CString CVarnolaAppVST::ResolveFilename(const CString& name, const CString& default_extension)
+{
+    return ::ResolveFilename(name, default_extension, embedded_.DataFolder());
 }
 
 void CVarnolaAppVST::OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream)

@@ -1,11 +1,15 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/EngineHost.h"
 #include "engine/HostParameterQueue.h"
 #include "engine/LookupTableRegistry.h"
 #include "engine/interThreadQue.h"
+#include "platform/mfc/CMemFile.h"
 #include "platform/text/CString.h"
 #include "platform/vst2/VstTimeInfo.h"
 
@@ -33,6 +37,19 @@ public:
         const bool has_folder = !n.empty() && (n[0] == u'/' || n.find(u':') != std::u16string::npos);
         return CString(has_folder ? n : data_folder + n);
     }
+    // A file on disk, else one of `embedded_files` by bare name (any case),
+    // as the plug-in's project files are found.
+    std::unique_ptr<CFile> OpenFile(const CString& name, const CString& default_extension,
+                                    unsigned open_flags) override
+    {
+        if (auto file = EngineHost::OpenFile(name, default_extension, open_flags)) return file;
+        const std::u16string full = ResolveFilename(name, default_extension).str();
+        const std::u16string bare = full.substr(full.find_last_of(u"/\\") + 1);
+        for (auto& [stored, bytes] : embedded_files)
+            if (CString(stored).CompareNoCase(bare.c_str()) == 0)
+                return std::make_unique<CMemFile>(bytes.data(), static_cast<unsigned>(bytes.size()));
+        return nullptr;
+    }
     void SetInputModule(ug_vst_in* m) override { input_module_ = m; }
     void SetOutputModule(ug_vst_out* m) override { output_module_ = m; }
     bool IsReplacing() const override { return replacing_; }
@@ -52,6 +69,8 @@ public:
     VstTimeInfo time_info{};            // what the host answers to time queries
     bool has_time_info = true;
     std::u16string data_folder;  // where relative file names resolve
+    // Files the project carries: bare name and bytes (set before the engine starts).
+    std::vector<std::pair<std::u16string, std::vector<uint8_t>>> embedded_files;
 
 private:
     float sample_rate_;
