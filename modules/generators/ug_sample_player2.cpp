@@ -159,8 +159,8 @@ void ug_sample_player2::UpdatePitch() noexcept
 {
     const Jzone& z = *zone_;
     const ZoneSample& s = z.sample;
-    const int root = z.GetGenerator(GEN_OVERRIDING_ROOT_KEY) >= 0 ? z.GetGenerator(GEN_OVERRIDING_ROOT_KEY)
-                                                                   : s.recorded_key;
+    const int root =
+        z.GetGenerator(GEN_OVERRIDING_ROOT_KEY) >= 0 ? z.GetGenerator(GEN_OVERRIDING_ROOT_KEY) : s.recorded_key;
     const int channel = std::clamp(static_cast<int>(midi_channel), 0, SoundFontBank::kChannels - 1);
     const float range = bends_ ? (*bends_)[static_cast<size_t>(channel)].range : 2.0f;
     const auto half_steps =
@@ -174,6 +174,7 @@ void ug_sample_player2::UpdatePitch() noexcept
 void ug_sample_player2::Ramp(float target, int timecents) noexcept
 {
     const float samples = EnvelopeStageSamples(timecents, GetSampleRate());
+    target_ = target;
     step_ = (target - level_) / samples;
     stage_end_time_ = sample_clock + static_cast<uint32_t>(samples);
     has_stage_end_ = true;
@@ -194,7 +195,7 @@ void ug_sample_player2::NextStage() noexcept
         stage_ = STAGE_DECAY;
         break;
     case STAGE_DECAY:
-        level_ = z.sustain_level;
+        level_ = target_ = z.sustain_level;
         step_ = 0.0f;
         stage_ = STAGE_SUSTAIN;
         if (z.sustain_level <= 0.0f) NoteFinished();
@@ -206,7 +207,7 @@ void ug_sample_player2::NextStage() noexcept
     default:
         stage_ = STAGE_IDLE;
         step_ = 0.0f;
-        level_ = 0.0f;
+        level_ = target_ = 0.0f;
         SetProcessFunction(&ug_sample_player2::Ending);
         if (ug_container* c = GetParentContainer()) c->ClearVoiceNote(this);
         zone_ = nullptr;
@@ -252,7 +253,9 @@ void ug_sample_player2::PlayNote(int offset, int count) noexcept
                 sample_clock = start;
                 break;
             }
-            level_ += step_;
+            // Rounding in the sum never carries the level past its target
+            // (below 0 it would play the sample inverted).
+            level_ = step_ < 0.0f ? std::max(level_ + step_, target_) : std::min(level_ + step_, target_);
             const float main = Main() * level_;
             if constexpr (Stereo) {
                 right[i] = main;

@@ -47,14 +47,11 @@ public:
                           .notes = u"Provides external choice of patch. NOTE: Changing patch via external control "
                                    u"only works while audio engine is running"},
                          &M::patch_number_},
+            ModulePin<M>{PN_POLYPHONY,
+                         {.name = u"Polyphony", .datatype = DT_INT, .default_text = u"6", .flags = IO_NO_AUTOMATION}},
             ModulePin<M>{
-                PN_POLYPHONY,
-                {.name = u"Polyphony", .datatype = DT_INT, .default_text = u"6", .flags = IO_NO_AUTOMATION}},
-            ModulePin<M>{PN_POLYPHONY_RESERVE,
-                         {.name = u"Polyphony Reserve",
-                          .datatype = DT_INT,
-                          .default_text = u"3",
-                          .flags = IO_NO_AUTOMATION}},
+                PN_POLYPHONY_RESERVE,
+                {.name = u"Polyphony Reserve", .datatype = DT_INT, .default_text = u"3", .flags = IO_NO_AUTOMATION}},
             ModulePin<M>{PN_FILE_NAME,
                          {.name = u"File Name",
                           .direction = DR_OUT,
@@ -104,7 +101,8 @@ private:
     bool has_stage_end_ = false;
     float level_ = 0.0f;
     float step_ = 0.0f;
-    float bend_ = 0.0f;  // -1..1
+    float target_ = 0.0f;  // of the current ramp
+    float bend_ = 0.0f;    // -1..1
     int stage_ = STAGE_IDLE;
     int16_t bank_number_ = 0;
     int16_t patch_number_ = 0;
