@@ -7,6 +7,7 @@
 
 #include "document/CContainer.h"
 #include "engine/ug_container.h"
+#include "modules/files/ug_wave_in.h"
 #include "modules/generators/ug_osc_sf.h"
 #include "modules/generators/ug_sample_player2.h"
 #include "modules/utility/ug_combobox.h"
@@ -129,6 +130,8 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kVoiceMuteType},
     {.module = &kVstInputType},
     {.module = &kVstOutputType},
+    {.module = &ug_wave_in::kType},
+    {.module = &ug_wave_player::kType},
 };
 
 }  // namespace
