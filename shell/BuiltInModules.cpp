@@ -8,6 +8,7 @@
 #include "document/CContainer.h"
 #include "engine/ug_container.h"
 #include "modules/files/ug_wave_in.h"
+#include "modules/files/ug_wave_out.h"
 #include "modules/generators/ug_osc_sf.h"
 #include "modules/generators/ug_sample_player2.h"
 #include "modules/utility/ug_combobox.h"
@@ -131,7 +132,9 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kVstInputType},
     {.module = &kVstOutputType},
     {.module = &ug_wave_in::kType},
+    {.module = &ug_wave_out::kType},
     {.module = &ug_wave_player::kType},
+    {.module = &ug_wave_recorder::kType},
 };
 
 }  // namespace

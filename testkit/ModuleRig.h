@@ -12,6 +12,7 @@
 
 #include "platform/text/CString.h"
 #include "testkit/EngineHarness.h"
+#include "testkit/TempFolder.h"
 
 class UPlug;
 class midi_output;
@@ -71,6 +72,9 @@ public:
 private:
     static float SignalThunk(const void* context, int input, uint32_t sample);
 
+    // Where the module's relative file names go (a recorder's takes): a
+    // folder of this rig's own, gone with it.
+    TempFolder data_folder_;
     EngineHarness h_;
     ug_base* module_ = nullptr;
     std::vector<ug_signal_source*> sources_;

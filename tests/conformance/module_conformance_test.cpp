@@ -60,6 +60,9 @@ const Exemption kExemptions[] = {
     {u"Switch2_obs", SLEEPS, "obsolete: kept so old projects load; it never processes and never leaves the run list"},
     {u"Sound In", SLEEPS, "a sound-card port does no work in the plug-in and never leaves the run list"},
     {u"Sound Out", SLEEPS, "a sound-card port does no work in the plug-in and never leaves the run list"},
+    {u"Wave Recorder", SLEEPS, "a recorder takes every sample while it records: it never leaves the run list"},
+    {u"Audio Out", SLEEPS,
+     "made in File mode it records, taking every sample: it never leaves the run list (its other modes sleep)"},
     {u"Control Plugs", SLEEPS,
      "its inputs come from its panel document; alone it has none whose stillness it waits for"},
 };
