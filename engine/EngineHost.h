@@ -34,8 +34,7 @@ public:
     // name, any case); null when neither has it. The caller owns the file.
     // GUI thread, or a file worker (the embedded files outlive the engine).
     // The base opens the resolved name only.
-    virtual std::unique_ptr<CFile> OpenFile(const CString& name, const CString& default_extension,
-                                            unsigned open_flags);
+    virtual std::unique_ptr<CFile> OpenFile(const CString& name, const CString& default_extension, unsigned open_flags);
 
     // Application object: host parameter changes waiting for the next block,
     // or null (any thread may push; the audio master drains it).

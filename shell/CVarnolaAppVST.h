@@ -93,8 +93,7 @@ public:
     void AddEmbeddedFiles(CObList& files) override;
     // A file on disk or, failing that, an embedded one; null when neither.
     // Also from a file worker: the embedded files do not change once loaded.
-    std::unique_ptr<CFile> OpenFile(const CString& name, const CString& defaultExtension,
-                                    unsigned openFlags) override;
+    std::unique_ptr<CFile> OpenFile(const CString& name, const CString& defaultExtension, unsigned openFlags) override;
 
     // interThreadQueUser (GUI thread, from OnIdle).
     void OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream) override;

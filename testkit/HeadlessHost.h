@@ -11,6 +11,7 @@
 #include "engine/interThreadQue.h"
 #include "platform/mfc/CMemFile.h"
 #include "platform/text/CString.h"
+#include "platform/vst2/Opcodes.h"
 #include "platform/vst2/VstTimeInfo.h"
 
 // The application object and the plug-in object as the engine sees them,
@@ -39,8 +40,7 @@ public:
     }
     // A file on disk, else one of `embedded_files` by bare name (any case),
     // as the plug-in's project files are found.
-    std::unique_ptr<CFile> OpenFile(const CString& name, const CString& default_extension,
-                                    unsigned open_flags) override
+    std::unique_ptr<CFile> OpenFile(const CString& name, const CString& default_extension, unsigned open_flags) override
     {
         if (auto file = EngineHost::OpenFile(name, default_extension, open_flags)) return file;
         const std::u16string full = ResolveFilename(name, default_extension).str();
@@ -55,6 +55,9 @@ public:
     bool IsReplacing() const override { return replacing_; }
     intptr_t CallHost(int32_t opcode, intptr_t, intptr_t, void*, float) override
     {
+        // Asked on the audio thread by a recorder whose ring is full: not
+        // recorded (no allocation there).
+        if (opcode == audioMasterGetCurrentProcessLevel) return process_level;
         host_calls.push_back(opcode);
         return 0;
     }
@@ -68,7 +71,8 @@ public:
     std::vector<int32_t> time_filters;  // request flags of time queries, in order
     VstTimeInfo time_info{};            // what the host answers to time queries
     bool has_time_info = true;
-    std::u16string data_folder;  // where relative file names resolve
+    intptr_t process_level = kVstProcessLevelUnknown;  // audioMasterGetCurrentProcessLevel
+    std::u16string data_folder;                        // where relative file names resolve
     // Files the project carries: bare name and bytes (set before the engine starts).
     std::vector<std::pair<std::u16string, std::vector<uint8_t>>> embedded_files;
 

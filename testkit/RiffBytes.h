@@ -77,7 +77,8 @@ inline std::vector<size_t> ChunkBoundaries(const Bytes& file)
         const size_t size = GetLe32(file, l.next + 4);
         const size_t data = l.next + 8;
         l.next = data + size + (size & 1);
-        if (std::memcmp(file.data() + data - 8, "LIST", 4) == 0) stack.push_back({data + 4, std::min(data + size, file.size())});
+        if (std::memcmp(file.data() + data - 8, "LIST", 4) == 0)
+            stack.push_back({data + 4, std::min(data + size, file.size())});
     }
     return at;
 }

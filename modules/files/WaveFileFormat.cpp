@@ -29,9 +29,13 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at)
     return U16(b, at) | static_cast<uint32_t>(U16(b, at + 2)) << 16;
 }
 
+// Float samples beyond this (10 kV; full scale is 1) are damage, not
+// sound: they are held at it, so that no sum of them can overflow.
+constexpr float kFloatSampleLimit = 1000.0f;
+
 float Finite(float x)
 {
-    return std::isfinite(x) ? x : 0.0f;
+    return std::isfinite(x) ? std::clamp(x, -kFloatSampleLimit, kFloatSampleLimit) : 0.0f;
 }
 
 void Convert(const uint8_t* in, size_t samples, WaveEncoding encoding, float* out)
@@ -55,7 +59,7 @@ void Convert(const uint8_t* in, size_t samples, WaveEncoding encoding, float* ou
         for (size_t i = 0; i < samples; ++i) {
             double d;
             std::memcpy(&d, in + 8 * i, 8);
-            out[i] = Finite(static_cast<float>(d));
+            out[i] = std::isfinite(d) ? Finite(static_cast<float>(std::clamp(d, -1e6, 1e6))) : 0.0f;
         }
         break;
     }

@@ -53,6 +53,6 @@ WaveStatus ReadWaveFormat(CFile& file, WaveFormat& out);
 
 // Reads up to `count` frames from frame `first` as interleaved floats:
 // 16-bit s / 32768, 8-bit (b - 128) / 256, float as stored (values that
-// are not finite as 0). Answers the frames read; fewer at the end of the
+// are not finite as 0, magnitudes beyond 1000 held there). Answers the frames read; fewer at the end of the
 // data or when the file gives fewer bytes. `out` holds count x channels.
 size_t ReadWaveFrames(CFile& file, const WaveFormat& format, uint64_t first, size_t count, float* out);

@@ -1,8 +1,10 @@
 #include "modules/files/WaveRecording.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <exception>
+#include <thread>
 
 #include "platform/mfc/CFile.h"
 #include "platform/text/CString.h"
@@ -74,7 +76,10 @@ bool WaveRecording::Stage(const float* left, const float* right, int count) noex
             }
         }
         if (heard && !heard_.load(std::memory_order_relaxed)) heard_.store(true, std::memory_order_relaxed);
-        // What the ring cannot take now is lost: the audio thread never waits.
+        // What the ring cannot take now is lost: the audio thread never
+        // waits, unless the host renders offline.
+        if (static_cast<size_t>(ring_->FreeSpace()) < static_cast<size_t>(n) * frame_bytes)
+            (void)RoomFor(static_cast<size_t>(n) * frame_bytes);
         const size_t fits = static_cast<size_t>(ring_->FreeSpace()) / frame_bytes;
         const size_t taken = std::min(fits, static_cast<size_t>(n));
         if (taken > 0) {
@@ -90,6 +95,18 @@ bool WaveRecording::Stage(const float* left, const float* right, int count) noex
     if (frames_staged_ >= frame_limit_) {
         ended_.store(true, std::memory_order_release);
         return false;
+    }
+    return true;
+}
+
+bool WaveRecording::RoomFor(size_t bytes) noexcept
+{
+    if (!may_wait_ || !may_wait_(may_wait_context_)) return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kOfflineWaitSeconds);
+    while (static_cast<size_t>(ring_->FreeSpace()) < bytes) {
+        if (worker_) worker_->Wake();
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (std::chrono::steady_clock::now() > deadline) return false;
     }
     return true;
 }

@@ -14,6 +14,7 @@
 
 #include "engine/FileWorker.h"
 #include "engine/lock_free_fifo.h"
+#include "modules/files/OfflineRendering.h"
 #include "modules/files/RecordingTakes.h"
 #include "modules/files/WaveFileWriter.h"
 
@@ -50,18 +51,32 @@ public:
     WaveRecording(const WaveRecording&) = delete;
     WaveRecording& operator=(const WaveRecording&) = delete;
 
+    // Asked (audio thread) when the ring is full: true when the host renders
+    // offline, so that waiting for the worker costs no glitch and losing
+    // samples would be the only fault.
+    using MayWait = bool (*)(void* context) noexcept;
     // GUI thread, engine stopped: creates the recording file beside `path`
     // (TakeNamesFor) with room for the header. `frame_limit`: frames after
     // which the recording ends (the format's size limit at most). False,
     // with the reason, when the file cannot be created.
     bool Open(const std::filesystem::path& path, const WaveWriteFormat& format, uint64_t frame_limit,
               std::string* error);
+    // GUI thread, before the engine runs: who writes it (woken when the
+    // audio thread waits for room) and whether it may wait. Not owned.
+    void SetWaiting(FileWorker* worker, MayWait may_wait, void* context) noexcept
+    {
+        worker_ = worker;
+        may_wait_ = may_wait;
+        may_wait_context_ = context;
+    }
     bool IsOpen() const noexcept { return file_ != nullptr; }
     const TakeNames& Names() const noexcept { return names_; }
 
     // Audio thread: converts and hands over count frames (right may be the
     // same as left; it is used only for stereo). Frames past the limit are
-    // not taken. Answers true while the recording goes on.
+    // not taken. When the ring is full the frames are lost (and counted),
+    // unless the host renders offline: then it waits for the worker. Answers
+    // true while the recording goes on.
     bool Stage(const float* left, const float* right, int count) noexcept;
     bool Ended() const noexcept { return ended_.load(std::memory_order_acquire); }
     bool WriteFailed() const noexcept { return write_failed_.load(std::memory_order_acquire); }
@@ -75,6 +90,8 @@ public:
     Result Finish();
 
 private:
+    // Room for `bytes` in the ring, waiting for it when offline.
+    bool RoomFor(size_t bytes) noexcept;
     // Worker, or the GUI thread after Remove.
     void WritePending() noexcept;
     void Complete() noexcept;
@@ -85,6 +102,9 @@ private:
     std::unique_ptr<lock_free_fifo> ring_;
     std::vector<uint8_t> staging_;  // audio thread
     std::vector<uint8_t> writing_;  // worker
+    FileWorker* worker_ = nullptr;  // not owned
+    MayWait may_wait_ = nullptr;
+    void* may_wait_context_ = nullptr;
 
     // Audio thread.
     uint64_t frames_staged_ = 0;

@@ -1,14 +1,17 @@
 #include "modules/files/ug_wave_in.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <thread>
 
 #include "engine/EngineHost.h"
 #include "engine/FileWorker.h"
 #include "engine/LookupTable.h"
 #include "engine/UPlug.h"
 #include "engine/VnAudioMaster.h"
+#include "modules/files/OfflineRendering.h"
 
 namespace {
 
@@ -303,6 +306,7 @@ void ug_wave_in_base::Fill(int from) noexcept
             if (stream_->Position() != next_frame_) stream_->Seek(source_.get(), next_frame_);
             n = stream_->Take(to, wanted);
             if (worker_) worker_->Wake();
+            if (n == 0) n = WaitForStream(to, wanted);
             if (n == 0) {
                 // The read-ahead is behind: silence now, the file goes on
                 // from here at the next fill.
@@ -314,6 +318,20 @@ void ug_wave_in_base::Fill(int from) noexcept
         next_frame_ += n;
         at += static_cast<int>(n);
     }
+}
+
+size_t ug_wave_in_base::WaitForStream(float* to, size_t wanted) noexcept
+{
+    if (!HostRendersOffline(*this)) return 0;
+    // Offline the read-ahead is waited for: a gap would be the only fault.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kOfflineWaitSeconds);
+    size_t n = 0;
+    while (n == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        if (worker_) worker_->Wake();
+        n = stream_->Take(to, wanted);
+    }
+    return n;
 }
 
 void ug_wave_in_base::Refill() noexcept

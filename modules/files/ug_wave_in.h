@@ -100,6 +100,9 @@ private:
     // rest in playing order.
     void Refill() noexcept;
     void Fill(int from) noexcept;
+    // Offline only: waits for the read-ahead; the frames it gave, 0 when
+    // the host plays in real time.
+    size_t WaitForStream(float* to, size_t wanted) noexcept;
     void JumpTo(uint64_t frame) noexcept;
     float InputValue(int pin) const noexcept;
     // Loading: at open on the GUI thread, later through the worker.

@@ -7,6 +7,7 @@
 #include "engine/FileWorker.h"
 #include "engine/UPlug.h"
 #include "engine/VnAudioMaster.h"
+#include "modules/files/OfflineRendering.h"
 #include "platform/text/CString.h"
 #include "platform/text/NumberText.h"
 #include "platform/win/ProcessStart.h"
@@ -20,6 +21,13 @@ constexpr uint32_t kStartSamples = 6;
 // The worker is woken when this much has been staged since the last time
 // (it also looks by itself every few milliseconds).
 constexpr uint64_t kWakeFrames = 4096;
+
+// The recorder may wait for its file worker only while the host renders
+// offline.
+bool MayWait(void* context) noexcept
+{
+    return HostRendersOffline(*static_cast<const ug_base*>(context));
+}
 
 uint64_t NowMicroseconds()
 {
@@ -105,6 +113,7 @@ void ug_wave_out_base::Open()
         return;
     }
     worker_ = AudioMaster()->GetFileWorker();
+    recording_->SetWaiting(worker_.get(), &MayWait, this);
     worker_->Add(recording_.get());
     if (channels_ == 2)
         SetProcessFunction(&ug_wave_out_base::Record<true>);

@@ -48,12 +48,14 @@ struct Generator {
 // outside the tables they index.
 struct Hydra {
     std::vector<uint8_t> phdr, pbag, pmod, pgen, inst, ibag, imod, igen, shdr;
-    int64_t phdr_n = 0, pbag_n = 0, pmod_n = 0, pgen_n = 0, inst_n = 0, ibag_n = 0, imod_n = 0, igen_n = 0,
-            shdr_n = 0;
+    int64_t phdr_n = 0, pbag_n = 0, pmod_n = 0, pgen_n = 0, inst_n = 0, ibag_n = 0, imod_n = 0, igen_n = 0, shdr_n = 0;
 
     uint16_t PresetBag(int64_t i) const { return U16(phdr, static_cast<size_t>(i * kPresetHeaderBytes + 24)); }
     uint16_t PresetBagGen(int64_t b) const { return U16(pbag, static_cast<size_t>(b * kBagBytes)); }
-    uint16_t InstrumentBag(int64_t i) const { return U16(inst, static_cast<size_t>(i * kInstrumentBytes + kNameBytes)); }
+    uint16_t InstrumentBag(int64_t i) const
+    {
+        return U16(inst, static_cast<size_t>(i * kInstrumentBytes + kNameBytes));
+    }
     uint16_t InstrumentBagGen(int64_t b) const { return U16(ibag, static_cast<size_t>(b * kBagBytes)); }
     static Generator Gen(const std::vector<uint8_t>& table, int64_t g)
     {
@@ -78,8 +80,7 @@ struct Hydra {
             if (InstrumentBagGen(b) > InstrumentBagGen(b + 1) || InstrumentBagGen(b + 1) > igen_n) return false;
         for (int64_t g = 0; g < pgen_n; ++g) {
             const Generator gen = Gen(pgen, g);
-            if (gen.number == GEN_INSTRUMENT && static_cast<uint16_t>(gen.amount) >= inst_n - 1)
-                return false;
+            if (gen.number == GEN_INSTRUMENT && static_cast<uint16_t>(gen.amount) >= inst_n - 1) return false;
         }
         return true;
     }
@@ -260,7 +261,8 @@ SoundFontBank::LoadStatus SoundFontBank::Load(CFile& file)
         riff.AddChunk({CString(u"Inst Splits"), "pdta", "ibag", &h.ibag, &h.ibag_n, kBagBytes, nullptr});
         riff.AddChunk(
             {CString(u"Inst Split Modulators"), "pdta", "imod", &h.imod, &h.imod_n, kModulatorBytes, nullptr});
-        riff.AddChunk({CString(u"Inst Split Split Gens"), "pdta", "igen", &h.igen, &h.igen_n, kGeneratorBytes, nullptr});
+        riff.AddChunk(
+            {CString(u"Inst Split Split Gens"), "pdta", "igen", &h.igen, &h.igen_n, kGeneratorBytes, nullptr});
         riff.AddChunk({CString(u"Sample Headers"), "pdta", "shdr", &h.shdr, &h.shdr_n, kSampleHeaderBytes, nullptr});
         riff.ReadChunks();
         if (riff.IsDamaged()) return LoadStatus::DAMAGED;
@@ -270,7 +272,8 @@ SoundFontBank::LoadStatus SoundFontBank::Load(CFile& file)
         point_count_ = static_cast<uint32_t>(points);
         samples_.assign(static_cast<size_t>(points) + 2 * kGuardPoints, 0);
         for (int64_t i = 0; i < points; ++i)
-            samples_[static_cast<size_t>(i) + kGuardPoints] = static_cast<int16_t>(U16(smpl, static_cast<size_t>(2 * i)));
+            samples_[static_cast<size_t>(i) + kGuardPoints] =
+                static_cast<int16_t>(U16(smpl, static_cast<size_t>(2 * i)));
         smpl = {};
 
         for (int64_t i = 0; i + 1 < h.shdr_n; ++i) {

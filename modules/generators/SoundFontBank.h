@@ -88,13 +88,13 @@ struct SoundFontSampleHeader {
 // Where a zone plays in the bank's sample points, checked: every address
 // lies inside the sample data, the loop inside the sample.
 struct ZoneSample {
-    uint32_t start = 0;       // first point
-    uint32_t end = 0;         // one past the last point
-    uint32_t loop_start = 0;  // first point of the loop
-    uint32_t loop_end = 0;    // one past the loop; the sample end when it does not loop
-    int32_t partner_offset = 0;  // partner start minus main start, for a stereo pair
-    bool stereo = false;         // main is the right sample, the partner the left
-    bool rom = false;            // the sample lives in a ROM the bank does not hold
+    uint32_t start = 0;           // first point
+    uint32_t end = 0;             // one past the last point
+    uint32_t loop_start = 0;      // first point of the loop
+    uint32_t loop_end = 0;        // one past the loop; the sample end when it does not loop
+    int32_t partner_offset = 0;   // partner start minus main start, for a stereo pair
+    bool stereo = false;          // main is the right sample, the partner the left
+    bool rom = false;             // the sample lives in a ROM the bank does not hold
     uint8_t mode = MODE_NO_LOOP;  // MODE_NO_LOOP, MODE_LOOP or MODE_LOOP_WHILE_HELD
     uint32_t sample_rate = 0;     // Hz, above 0
     uint8_t recorded_key = 60;
@@ -163,7 +163,10 @@ public:
     int PresetCount() const noexcept { return static_cast<int>(presets_.size()); }
     int PresetBank(int index) const noexcept { return presets_[static_cast<size_t>(index)].bank; }
     int PresetProgram(int index) const noexcept { return presets_[static_cast<size_t>(index)].program; }
-    const std::vector<Jzone>& PresetZones(int index) const noexcept { return presets_[static_cast<size_t>(index)].zones; }
+    const std::vector<Jzone>& PresetZones(int index) const noexcept
+    {
+        return presets_[static_cast<size_t>(index)].zones;
+    }
     // Index of the first preset with that bank and program number, or -1.
     int FindPreset(int bank, int program) const noexcept;
     CString GetPresetName(int bank, int program) const;

@@ -88,8 +88,8 @@ void ug_osc_sf::StartNote(float pitch, float velocity) noexcept
     const Jzone& z = *zone_;
     const ZoneSample& s = z.sample;
     key_scale_ = static_cast<float>(z.GetGenerator(GEN_SCALE_TUNING)) * 0.1f;
-    const int root = z.GetGenerator(GEN_OVERRIDING_ROOT_KEY) >= 0 ? z.GetGenerator(GEN_OVERRIDING_ROOT_KEY)
-                                                                   : s.recorded_key;
+    const int root =
+        z.GetGenerator(GEN_OVERRIDING_ROOT_KEY) >= 0 ? z.GetGenerator(GEN_OVERRIDING_ROOT_KEY) : s.recorded_key;
     const float tune = static_cast<float>(z.GetGenerator(GEN_FINE_TUNE) + s.pitch_correction) / 100.0f +
                        static_cast<float>(z.GetGenerator(GEN_COARSE_TUNE));
     root_pitch_ = static_cast<float>(key - 69) / 120.0f + 0.5f - (tune + static_cast<float>(key - root)) / 120.0f;

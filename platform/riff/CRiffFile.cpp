@@ -107,7 +107,8 @@ const CRiffFile::riff_match* CRiffFile::FindMatch(uint32_t parent_type, uint32_t
 bool CRiffFile::Fill(const riff_match& match, const Chunk& chunk)
 {
     const uint64_t size = chunk.data_end - chunk.data_start;
-    if (match.count_out) *match.count_out = match.element_size > 0 ? static_cast<int64_t>(size / match.element_size) : 0;
+    if (match.count_out)
+        *match.count_out = match.element_size > 0 ? static_cast<int64_t>(size / match.element_size) : 0;
     if (match.offset_out) *match.offset_out = static_cast<int64_t>(chunk.data_start);
     if (!match.data_out) return true;
     std::vector<uint8_t> bytes(size);

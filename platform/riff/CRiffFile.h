@@ -36,10 +36,14 @@ public:
     struct riff_match {
         riff_match(const CString& description, std::string_view parent_type, std::string_view chunk_id,
                    std::vector<uint8_t>* data_out, int64_t* count_out, int element_size, int64_t* offset_out)
-            : description(description), parent_type(RiffCode(parent_type)), chunk_id(RiffCode(chunk_id)),
-              data_out(data_out), count_out(count_out), element_size(element_size), offset_out(offset_out)
-        {
-        }
+            : description(description),
+              parent_type(RiffCode(parent_type)),
+              chunk_id(RiffCode(chunk_id)),
+              data_out(data_out),
+              count_out(count_out),
+              element_size(element_size),
+              offset_out(offset_out)
+        {}
         CString description;  // for readers of the code only
         uint32_t parent_type;
         uint32_t chunk_id;

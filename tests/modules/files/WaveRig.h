@@ -96,7 +96,7 @@ struct PlayerRig {
             right.insert(right.end(), out[1].begin(), out[1].end());
             clock += static_cast<uint32_t>(n);
             done += n;
-            h.Master().GetFileWorker()->Drain();
+            if (drain) h.Master().GetFileWorker()->Drain();
         }
     }
     static Signal RiseAt(uint32_t rise, uint32_t fall = 0xFFFFFFFFu)
@@ -107,6 +107,7 @@ struct PlayerRig {
     EngineHarness h;
     ug_wave_player* player = nullptr;
     int block;
+    bool drain = true;  // after every block: a worker that keeps up
     std::vector<float> left, right;
     uint32_t clock = 0;
 };

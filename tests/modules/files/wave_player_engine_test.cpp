@@ -105,6 +105,25 @@ TEST_F(WaveEngine, NeitherAllocatesNorLocksWhileItStreams)
     EXPECT_EQ(rig.player->Underruns(), 0);
 }
 
+// A host rendering offline runs faster than any disk: there the player
+// waits for the read-ahead rather than play a gap.
+TEST_F(WaveEngine, OfflineTheFilePlaysWholeHoweverFastTheHostRenders)
+{
+    // At four times the engine's rate: used up four times as fast.
+    const std::string path = Make("offline.wav", 6.0, 2, 192000);
+    vn::testkit::SoundData ref;
+    ASSERT_TRUE(vn::testkit::ReadSoundFile(path, ref));
+    PlayerRig rig(path, 48000.0f, 8192);
+    rig.h.Host().process_level = kVstProcessLevelOffline;
+    rig.drain = false;
+    rig.Start();
+    rig.Run(static_cast<int>(ref.Frames() / 4) + 8192, PlayerRig::RiseAt(0));
+    EXPECT_EQ(rig.player->Underruns(), 0);
+    EXPECT_EQ(rig.player->PitchToIncrement(0.5f), 4u << 24);
+    for (size_t n = 0; n < ref.Frames() / 4 - 8; n += 101)
+        ASSERT_NEAR(rig.left[n], ref.At(4 * n, 0) * 0.5f, 1e-9f) << n;
+}
+
 // The audio thread runs on its own at five times real time while the
 // worker reads ahead: a long file plays through with no gap.
 TEST_F(WaveEngine, TheWorkerKeepsAheadOfAnAudioThreadThreads)

@@ -52,6 +52,8 @@ struct RecorderRig {
             h.ProcessBlock(in, out, n);
             clock += static_cast<uint32_t>(n);
             done += n;
+            // The worker keeps up with a host in real time.
+            if (drain) h.Master().GetFileWorker()->Drain();
         }
     }
     // What the engine's stop does to the module.
@@ -61,6 +63,7 @@ struct RecorderRig {
     int block;
     bool stereo;
     ug_wave_recorder* recorder = nullptr;
+    bool drain = true;
     std::vector<float> played[2];
     uint32_t clock = 0;
 };
@@ -180,6 +183,28 @@ TEST_F(WaveRecorder, ARecordingReadsBackAsWhatWasPlayed)
                     }
                 }
         }
+}
+
+// A host rendering offline runs faster than any disk: there the recorder
+// waits for its worker rather than lose a sample.
+TEST_F(WaveRecorder, OfflineNothingIsLostHoweverFastTheHostRenders)
+{
+    const fs::path path = File("offline.wav");
+    RecorderRig rig(path, true, true, 600.0, 48000.0f, 4096);
+    rig.h.Host().process_level = kVstProcessLevelOffline;
+    rig.drain = false;
+    rig.h.Start();
+    const int frames = 48000 * 30;
+    rig.Run(frames, [](int c, uint32_t t) { return c == 0 ? 0.25f : -0.25f + 1e-6f * static_cast<float>(t % 7); });
+    rig.Stop();
+    EXPECT_TRUE(TakeMessages(rig.h).empty());
+    ExpectComplete(path, 2, 32, static_cast<uint64_t>(frames));
+    vn::testkit::SoundData file;
+    ASSERT_TRUE(vn::testkit::ReadSoundFile(path.string(), file));
+    for (size_t f = 0; f < file.Frames(); f += 997) {
+        ASSERT_EQ(file.At(f, 0), rig.played[0][f]) << f;
+        ASSERT_EQ(file.At(f, 1), rig.played[1][f]) << f;
+    }
 }
 
 TEST_F(WaveRecorder, ATimeLimitEndsTheRecordingWithAWholeFileAndHaltsTheEngine)

@@ -131,8 +131,8 @@ TEST(SoundFontBank, EnvelopeTimesKeepTheFormatsRangeAndSustainNeverGoesNegative)
         float expected_sustain;
     };
     const Case cases[] = {
-        {-12000, 0, -12000, 1.0f},  {0, 500, 0, 0.5f},        {8000, 1000, 8000, 0.0f},
-        {32000, 1440, 8000, 0.0f},  {-32768, -200, -12000, 1.0f},
+        {-12000, 0, -12000, 1.0f},    {0, 500, 0, 0.5f}, {8000, 1000, 8000, 0.0f}, {32000, 1440, 8000, 0.0f},
+        {-32768, -200, -12000, 1.0f},
     };
     for (const Case& c : cases) {
         SoundFontBank bank;
@@ -160,10 +160,8 @@ TEST(SoundFontBank, ZonesPointingOutsideTheSampleDataAreRefused)
         bool refused;
     };
     const Case cases[] = {
-        {"start before the data", {{0, -5000}}, true},
-        {"end past the data", {{12, 10}}, true},
-        {"start past end", {{0, 250}}, true},
-        {"loop past the sample", {{54, 1}, {3, 5000}}, false},
+        {"start before the data", {{0, -5000}}, true}, {"end past the data", {{12, 10}}, true},
+        {"start past end", {{0, 250}}, true},          {"loop past the sample", {{54, 1}, {3, 5000}}, false},
         {"empty loop", {{54, 1}, {3, -170}}, false},
     };
     for (const Case& c : cases) {
@@ -278,8 +276,7 @@ TEST(SoundFontBank, SeededRandomDamageGivesAStatusAndSafeZones)
         Bytes bytes = whole;
         // Changes inside the tables, where they matter most.
         const size_t from = FindChunk(bytes, "pdta");
-        for (int k = 0; k < 3; ++k)
-            bytes[from + random() % (bytes.size() - from)] = static_cast<uint8_t>(random());
+        for (int k = 0; k < 3; ++k) bytes[from + random() % (bytes.size() - from)] = static_cast<uint8_t>(random());
         SoundFontBank bank;
         if (LoadBytes(bank, bytes) != Status::OK) continue;
         ++loaded;

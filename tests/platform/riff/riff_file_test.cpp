@@ -91,8 +91,8 @@ TEST(RiffFile, DataOffsetsAreFilePositionsOnDiskAndInMemory)
     Bytes bytes = Sample();
     TempFolder folder;
     const auto path = folder / "sample.riff";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     CFile disk;
     ASSERT_TRUE(disk.Open(CString::FromUtf8(path.string()), CFile::modeRead));
     CMemFile memory(bytes.data(), static_cast<unsigned>(bytes.size()));
