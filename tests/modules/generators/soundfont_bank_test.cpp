@@ -46,7 +46,9 @@ TEST(SoundFontBank, TheDebianGeneralMidiBankLoadsWithEveryZonePlayable)
             EXPECT_LT(z.sample.start, z.sample.end);
             EXPECT_LE(z.sample.end, bank.PointCount());
             EXPECT_GT(z.sample.sample_rate, 0u);
-            if (z.sample.mode != MODE_NO_LOOP) EXPECT_LT(z.sample.loop_start, z.sample.loop_end);
+            if (z.sample.mode != MODE_NO_LOOP) {
+                EXPECT_LT(z.sample.loop_start, z.sample.loop_end);
+            }
         }
     }
     EXPECT_GT(zones, 136);
@@ -176,7 +178,9 @@ TEST(SoundFontBank, ZonesPointingOutsideTheSampleDataAreRefused)
         const ZoneSample& s = bank.PresetZones(0).at(0).sample;
         EXPECT_LE(s.loop_end, s.end) << c.what;
         EXPECT_GE(s.loop_start, s.start) << c.what;
-        if (s.mode != MODE_NO_LOOP) EXPECT_LT(s.loop_start, s.loop_end) << c.what;
+        if (s.mode != MODE_NO_LOOP) {
+            EXPECT_LT(s.loop_start, s.loop_end) << c.what;
+        }
     }
     // A zone naming a sample that does not exist.
     SoundFontBuilder b = OneSampleBank(Ramp(200));

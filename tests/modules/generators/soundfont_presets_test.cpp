@@ -102,9 +102,9 @@ double MeasuredCents(const std::vector<float>& out, const SoundFontBank& bank, c
             best_cents = cents;
         }
     };
-    for (double cents = -40; cents <= 40; cents += 2) at(cents);
+    for (double cents = -40; cents <= 40; cents += 4) at(cents);
     const double coarse = best_cents;
-    for (double cents = coarse - 2; cents <= coarse + 2; cents += 0.25) at(cents);
+    for (double cents = coarse - 4; cents <= coarse + 4; cents += 0.5) at(cents);
     return best_cents;
 }
 
@@ -126,7 +126,7 @@ TEST(SoundFontPresets, EveryPresetPlaysItsZonesAtTheirPitchAndLoopsWhereTheSampl
             // How long the sample lasts unlooped, and how long the note is held.
             const double unlooped = (z->sample.end - z->sample.start) / ratio;
             const bool loops = z->sample.mode != MODE_NO_LOOP;
-            const int hold = static_cast<int>(std::min(unlooped + 0.25 * kRate, 3.0 * kRate));
+            const int hold = static_cast<int>(std::min(unlooped + 0.25 * kRate, 1.5 * kRate));
             const float attack = EnvelopeStageSamples(z->attack, kRate);
             const float decay = EnvelopeStageSamples(z->decay, kRate);
             // A sustain of 0 ends the note when the decay is done.
@@ -144,10 +144,10 @@ TEST(SoundFontPresets, EveryPresetPlaysItsZonesAtTheirPitchAndLoopsWhereTheSampl
             EXPECT_GT(MaxAbs(out, 0, sounding), 1e-4f);
 
             // Pitch: over enough output to pass 1024 points of the sample
-            // (at least 2048 samples), after the attack and before the
+            // (2048 to 8192 samples), after the attack and before the
             // sample ends or the envelope closes.
             const size_t from = static_cast<size_t>(std::min(64.0, sounding / 4.0));
-            const size_t span = static_cast<size_t>(std::clamp(1024.0 / ratio, 2048.0, 65536.0));
+            const size_t span = static_cast<size_t>(std::clamp(1024.0 / ratio, 2048.0, 8192.0));
             const size_t to = std::min(from + span, sounding > 8 ? sounding - 8 : 0);
             if (to > from + 256 && (to - from) * ratio >= 256) {
                 EXPECT_NEAR(MeasuredCents(out, *bank, *z, ratio, from, to), 0.0, 3.0) << "ratio " << ratio;

@@ -213,7 +213,9 @@ TEST(RiffFile, SeededRandomDamageNeverCrashes)
         riff.AddChunk({CString(u"a"), "TEST", "abcd", &a.data, &a.count, 4, &a.offset});
         riff.AddChunk({CString(u"b"), "two", "item", &b.data, &b.count, 0, &b.offset});
         riff.ReadChunks();
-        if (!a.data.empty()) EXPECT_LE(static_cast<size_t>(a.offset) + a.data.size(), bytes.size());
+        if (!a.data.empty()) {
+            EXPECT_LE(static_cast<size_t>(a.offset) + a.data.size(), bytes.size());
+        }
         EXPECT_LE(b.count, 0);  // element size 0 counts nothing
     }
 }
