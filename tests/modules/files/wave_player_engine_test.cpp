@@ -105,9 +105,13 @@ TEST_F(WaveEngine, NeitherAllocatesNorLocksWhileItStreams)
     EXPECT_EQ(rig.player->Underruns(), 0);
 }
 
+// The suites that run the file worker beside the engine's thread (also
+// under the thread sanitizer).
+class WaveEngineThreads : public WaveEngine {};
+
 // A host rendering offline runs faster than any disk: there the player
 // waits for the read-ahead rather than play a gap.
-TEST_F(WaveEngine, OfflineTheFilePlaysWholeHoweverFastTheHostRenders)
+TEST_F(WaveEngineThreads, OfflineTheFilePlaysWholeHoweverFastTheHostRenders)
 {
     // At four times the engine's rate: used up four times as fast.
     const std::string path = Make("offline.wav", 6.0, 2, 192000);
@@ -126,7 +130,7 @@ TEST_F(WaveEngine, OfflineTheFilePlaysWholeHoweverFastTheHostRenders)
 
 // The audio thread runs on its own at five times real time while the
 // worker reads ahead: a long file plays through with no gap.
-TEST_F(WaveEngine, TheWorkerKeepsAheadOfAnAudioThreadThreads)
+TEST_F(WaveEngineThreads, TheWorkerKeepsAheadOfAnAudioThread)
 {
     const std::string path = Make("stream.wav", 6.0);
     vn::testkit::SoundData ref;

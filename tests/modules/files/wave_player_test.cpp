@@ -313,7 +313,11 @@ TEST_F(WaveVariants, ARisingGateRestartsTheFileAndAFallingOneDoesNotStopIt)
     for (size_t n = 5000; n < 15000; ++n) ASSERT_NEAR(rig.left[n], ref.samples[n - 5000] * 0.5f, kWholeFrame) << n;
 }
 
-TEST_F(WaveVariants, ANameGivenWhileRunningLoadsOnTheWorkerAndPlaysAtTheNextRise)
+// The load on the worker beside the engine's thread (also under the thread
+// sanitizer).
+class WaveVariantsThreads : public WaveVariants {};
+
+TEST_F(WaveVariantsThreads, ANameGivenWhileRunningLoadsOnTheWorkerAndPlaysAtTheNextRise)
 {
     const std::string first = Make({"first", {"-b", "16"}, 0.5f}, 1, 0.5, 32000);
     const std::string second = Make({"second", {"-b", "16"}, 0.5f}, 1, 0.2, 32000);

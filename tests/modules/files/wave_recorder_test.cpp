@@ -185,9 +185,13 @@ TEST_F(WaveRecorder, ARecordingReadsBackAsWhatWasPlayed)
         }
 }
 
+// The recorder's worker beside the engine's thread (also under the thread
+// sanitizer).
+class WaveRecorderThreads : public WaveRecorder {};
+
 // A host rendering offline runs faster than any disk: there the recorder
 // waits for its worker rather than lose a sample.
-TEST_F(WaveRecorder, OfflineNothingIsLostHoweverFastTheHostRenders)
+TEST_F(WaveRecorderThreads, OfflineNothingIsLostHoweverFastTheHostRenders)
 {
     const fs::path path = File("offline.wav");
     RecorderRig rig(path, true, true, 600.0, 48000.0f, 4096);
@@ -207,7 +211,7 @@ TEST_F(WaveRecorder, OfflineNothingIsLostHoweverFastTheHostRenders)
     }
 }
 
-TEST_F(WaveRecorder, ATimeLimitEndsTheRecordingWithAWholeFileAndHaltsTheEngine)
+TEST_F(WaveRecorderThreads, ATimeLimitEndsTheRecordingWithAWholeFileAndHaltsTheEngine)
 {
     const fs::path path = File("limited.wav");
     RecorderRig rig(path, true, false, 1.5);
