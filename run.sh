@@ -3,8 +3,10 @@
 #   ./run.sh test   install what is needed, build (release, address+undefined
 #                   sanitizers, thread sanitizer) and run every test
 #   ./run.sh build  install and build the release tree only
-#   ./run.sh demo   install, build the release tree and render a test signal
-#                   through the plug-in's default project into a WAV file
+#   ./run.sh demo   install, build the release tree and render the demo
+#                   phrase through the plug-in's default synth into a WAV file
+#   ./run.sh bench  install, build the release tree, run the benchmarks and
+#                   time the plug-in rendering 16 voices for 60 seconds
 #   ./run.sh fuzz SECONDS
 #                   build the fuzz tree (clang, libFuzzer, address and
 #                   undefined sanitizers) and run every fuzz target for
@@ -17,7 +19,9 @@ JOBS=$(nproc)
 PACKAGES=(build-essential g++ cmake ninja-build ccache pkg-config binutils
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           libsndfile1-dev libpng-dev nlohmann-json3-dev locales
-          dpf-plugins-vst timgm6mb-soundfont alsa-utils sox clang-format-14)
+          libcairo2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev
+          fonts-dejavu-core xvfb xauth imagemagick
+          dpf-plugins-vst timgm6mb-soundfont alsa-utils sox abcmidi clang-format-14)
 # Only the fuzz command needs these.
 FUZZ_PACKAGES=(clang libclang-rt-14-dev)
 
@@ -104,14 +108,27 @@ case "$cmd" in
     configure_build build/release Release ""
     demo=build/release/demo
     mkdir -p "$demo"
-    # Three seconds of test signal, 220 Hz left and 330 Hz right, at -2 dBFS.
-    sox -n -r 44100 -c 2 -b 16 "$demo/demo_in.wav" synth 3 sine 220 sine 330 vol 0.8
-    # The default project's first program halves the level; at 1.5 s the
-    # exported "Level" parameter goes to unity.
+    # Eight bars of chords, bass and melody (deliverables/demo/phrase.mid)
+    # through the default synth: its first program, "Saw Lead", then from
+    # bar five the "Warm Pad" that the file's program change selects.
     build/release/tools/vnhost/vnhost render build/release/vn_vst.so \
-      --in "$demo/demo_in.wav" --out "$demo/demo_out.wav" --param Level=1@1.5
-    echo "demo: input  $ROOT/$demo/demo_in.wav"
+      --midi deliverables/demo/phrase.mid --out "$demo/demo_out.wav"
     echo "demo: output $ROOT/$demo/demo_out.wav"
+    ;;
+  bench)
+    install_deps
+    configure_build build/release Release ""
+    build/release/vn_bench
+    # The reference chain through the built plug-in as a host plays it: 16
+    # notes held for 60 s at 44.1 kHz, timed.
+    notes=()
+    for key in $(seq 48 63); do notes+=(--note "$key,0,60"); done
+    start=$(date +%s.%N)
+    build/release/tools/vnhost/vnhost render build/release/vn_vst.so "${notes[@]}" --length 60 \
+      --out build/release/bench_render.wav
+    end=$(date +%s.%N)
+    awk -v s="$start" -v e="$end" 'BEGIN {
+      t = e - s; printf "vnhost render, 16 voices, 60 s: %.3f s, %.2f ns per voice-sample\n", t, t * 1e9 / (16 * 60 * 44100) }'
     ;;
   fuzz)
     seconds=${2:-}
@@ -153,7 +170,7 @@ case "$cmd" in
     exit $status
     ;;
   *)
-    echo "usage: $0 test|build|demo|fuzz SECONDS" >&2
+    echo "usage: $0 test|build|demo|bench|fuzz SECONDS" >&2
     exit 2
     ;;
 esac

@@ -1,6 +1,7 @@
 #include "engine/EngineHost.h"
 
 #include "platform/mfc/CFile.h"
+#include "platform/mfc/CStdioFile.h"
 #include "platform/text/CString.h"
 
 CString EngineHost::ResolveFilename(const CString& name, const CString& default_extension)
@@ -13,9 +14,11 @@ CString EngineHost::ResolveFilename(const CString& name, const CString& default_
     return CString(n + u"." + default_extension.str());
 }
 
-std::unique_ptr<CFile> EngineHost::OpenFile(const CString& name, const CString& default_extension, unsigned open_flags)
+std::unique_ptr<CFile> EngineHost::OpenReadFile(const CString& name, const CString& default_extension)
 {
-    auto file = std::make_unique<CFile>();
-    if (!file->Open(ResolveFilename(name, default_extension), open_flags)) return nullptr;
+    auto file = std::make_unique<CStdioFile>();
+    if (!file->Open(ResolveFilename(name, default_extension),
+                    CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone))
+        return nullptr;
     return file;
 }

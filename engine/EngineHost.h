@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+
 #include <memory>
 
 class CFile;
@@ -29,12 +30,12 @@ public:
     // when it has none and placed in the plug-in's data folder when it has no
     // folder of its own (GUI thread). The base only completes the extension.
     virtual CString ResolveFilename(const CString& name, const CString& default_extension);
-    // Application object: a file to read, found as ResolveFilename places
-    // it or, failing that, among the files the project carries (by bare
-    // name, any case); null when neither has it. The caller owns the file.
-    // GUI thread, or a file worker (the embedded files outlive the engine).
-    // The base opens the resolved name only.
-    virtual std::unique_ptr<CFile> OpenFile(const CString& name, const CString& default_extension, unsigned open_flags);
+    // Application object: a file to read, named as ResolveFilename names it
+    // or, when no such file exists, a file the project carries under the
+    // bare name (case-insensitive); null when neither. Any thread but the
+    // audio thread (the project's files do not change while the engine runs).
+    // The base opens the resolved name on disk only.
+    virtual std::unique_ptr<CFile> OpenReadFile(const CString& name, const CString& default_extension);
 
     // Application object: host parameter changes waiting for the next block,
     // or null (any thread may push; the audio master drains it).

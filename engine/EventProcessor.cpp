@@ -15,6 +15,13 @@ void EventProcessor::Wake() noexcept
     idle = 0;
 }
 
+void EventProcessor::WakeFor(uint32_t time) noexcept
+{
+    if (!idle || !audio_master) return;
+    audio_master->InsertInRunListFrom(this, time);
+    idle = 0;
+}
+
 VarnolaEvent* EventProcessor::NewEvent(uint32_t time, int32_t type, int32_t p1, int32_t p2, intptr_t p3) noexcept
 {
     return VarnolaEvent::Make(audio_master ? audio_master->GetEventPool() : nullptr, time, type, p1, p2, p3);
@@ -23,7 +30,7 @@ VarnolaEvent* EventProcessor::NewEvent(uint32_t time, int32_t type, int32_t p1, 
 void EventProcessor::AddEvent(VarnolaEvent* event) noexcept
 {
     if (!event) return;
-    if (idle && (flags & UGF_SUSPENDED) == 0) Wake();
+    if (idle && (flags & UGF_SUSPENDED) == 0) WakeFor(event->time_stamp);
 
     event->list.prev = event->list.next = nullptr;
     const uint32_t t = event->time_stamp;
@@ -93,6 +100,18 @@ void EventProcessor::DropStaleEvents(int type) noexcept
 void EventProcessor::DropStalePinEvents(int pin_index) noexcept
 {
     DropStale([pin_index](const VarnolaEvent* e) { return e->IsPinEvent() && e->parm1 == pin_index; });
+}
+
+void EventProcessor::DropEvents(int type, intptr_t parm3) noexcept
+{
+    for (VarnolaEvent* e = head_; e;) {
+        VarnolaEvent* following = e->list.next;
+        if (e->event_type == type && e->parm3 == parm3) {
+            Unlink(e);
+            Destroy(e);
+        }
+        e = following;
+    }
 }
 
 void EventProcessor::ClearEvents() noexcept

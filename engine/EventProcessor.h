@@ -25,6 +25,9 @@ public:
 
     // Joins the run list when idle; otherwise nothing.
     virtual void Wake() noexcept;
+    // Wakes an idle object for an event at `time`: it slept with constant
+    // outputs, so it need not run the part of the current pass before it.
+    void WakeFor(uint32_t time) noexcept;
     // Runs the object for count samples at the given sub-block buffer offset.
     virtual void Process(int /*buffer_offset*/, int /*sample_count*/) noexcept {}
     virtual void HandleUiNotify(int /*code*/, int /*value*/) noexcept {}
@@ -46,6 +49,10 @@ public:
 
     // The same for the pin events (types 100..102) of one pin.
     void DropStalePinEvents(int pin_index) noexcept;
+
+    // Destroys every queued event of this type whose parm3 is `parm3` (a
+    // scheduled call that is no longer wanted).
+    void DropEvents(int type, intptr_t parm3) noexcept;
 
     // Destroys every queued event.
     void ClearEvents() noexcept;

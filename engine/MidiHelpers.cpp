@@ -2,21 +2,11 @@
 
 #include <cstring>
 
+#include "engine/LogicLevel.h"
+
 bool UpdateLogicState(float level, bool* state) noexcept
 {
-    if (!state) return false;
-    constexpr float kLow = 1.0f / 6.0f;
-    constexpr float kHigh = 1.0f / 3.0f;
-    if (*state) {
-        if (level < kLow) {
-            *state = false;
-            return true;
-        }
-    } else if (level > kHigh) {
-        *state = true;
-        return true;
-    }
-    return false;
+    return state && UpdateLogicLevel(level, *state);
 }
 
 void SetControllerLsb(uint16_t* value, int byte) noexcept

@@ -104,7 +104,12 @@ void VnAudioMaster::Process(int frames) noexcept
         run_end_ = position_ + n;
         const int offset = static_cast<int>(position_ - sub_block_start_);
         for (EventProcessor* p = run_head_; p;) {
-            p->Process(offset, static_cast<int>(n));
+            // An object that joined inside this pass starts at its own clock.
+            const int32_t late = ClockDistance(p->sample_clock, position_);
+            if (late > 0 && late < static_cast<int32_t>(n))
+                p->Process(offset + late, static_cast<int>(n) - late);
+            else
+                p->Process(offset, static_cast<int>(n));
             p = p->run_next;
         }
         position_ += n;
@@ -137,6 +142,13 @@ void VnAudioMaster::InsertInRunList(EventProcessor* p) noexcept
         p->SetClock(position_);
     else
         p->SetClock(run_end_);
+}
+
+void VnAudioMaster::InsertInRunListFrom(EventProcessor* p, uint32_t time) noexcept
+{
+    InsertInRunList(p);
+    // Only an object that runs in this pass can start late in it.
+    if (p->sample_clock == position_ && ClockBefore(position_, time) && ClockBefore(time, run_end_)) p->SetClock(time);
 }
 
 void VnAudioMaster::RemoveFromRunList(EventProcessor* p) noexcept

@@ -49,6 +49,7 @@ public:
     // One host block of `frames` samples (audio thread).
     void Process(int frames) noexcept;
     void InsertInRunList(EventProcessor* p) noexcept override;
+    void InsertInRunListFrom(EventProcessor* p, uint32_t time) noexcept override;
     void RemoveFromRunList(EventProcessor* p) noexcept;
 
     // Handles (GUI thread while building; lookups on the audio thread).

@@ -196,7 +196,7 @@ void Voice::Start(uint32_t time, int new_key)
     sustained = false;
     if (state == VOICE_SUSPENDED)
         for (auto it = modules.rbegin(); it != modules.rend(); ++it)
-            if ((*it)->flags & UGF_POLYPHONIC) (*it)->Resume();
+            if ((*it)->flags & UGF_POLYPHONIC) (*it)->ResumeFrom(time);
     state = VOICE_ACTIVE;
 }
 

@@ -191,13 +191,24 @@ void ug_base::Suspend() noexcept
     flags |= UGF_SUSPENDED;
 }
 
+void ug_base::ResumeFrom(uint32_t time) noexcept
+{
+    resuming_ = true;
+    resume_time_ = time;
+    Resume();
+    resuming_ = false;
+}
+
 void ug_base::Resume() noexcept
 {
     if (!(flags & UGF_SUSPENDED)) return;
     flags &= ~static_cast<uint32_t>(UGF_SUSPENDED);
-    if (!idle)
-        AudioMaster()->InsertInRunList(this);
-    else if (HasEvents())
+    if (!idle) {
+        if (resuming_)
+            AudioMaster()->InsertInRunListFrom(this, resume_time_);
+        else
+            AudioMaster()->InsertInRunList(this);
+    } else if (HasEvents())
         Wake();
     if (static_count > 0) static_count = GetBlockSize();
 }
@@ -290,6 +301,11 @@ void ug_base::SendPendingOutputs()
 void ug_base::ScheduleCall(uint32_t time, ScheduledCall function)
 {
     AddEvent(NewEvent(time, UET_RUN_FUNCTION, 0, 0, reinterpret_cast<intptr_t>(function)));
+}
+
+void ug_base::CancelScheduledCalls(ScheduledCall function) noexcept
+{
+    DropEvents(UET_RUN_FUNCTION, reinterpret_cast<intptr_t>(function));
 }
 
 void ug_base::SetPinValueFromEvent(const VarnolaEvent* e)

@@ -65,6 +65,9 @@ public:
     virtual void PatchChange(uint32_t /*time*/, int /*patch*/) noexcept {}
     virtual void Suspend() noexcept;
     virtual void Resume() noexcept;
+    // Resume for a voice that starts at `time`: the module processes from
+    // that sample, so the host's block boundaries do not shift it.
+    void ResumeFrom(uint32_t time) noexcept;
     virtual void OnPlugStateChange(uint32_t /*time*/, Connector* /*from*/, int /*state*/) noexcept {}
     virtual void ListPins(PinList& /*pins*/) {}
     virtual void Open();
@@ -112,6 +115,8 @@ public:
     void TransmitPinState(int pin, uint32_t time, int state) noexcept;
     void SendPendingOutputs();
     void ScheduleCall(uint32_t time, ScheduledCall function);
+    // Drops the queued calls of a function on this module.
+    void CancelScheduledCalls(ScheduledCall function) noexcept;
     void SetPinValueFromEvent(const VarnolaEvent* e);
     void PostUiNotify(int code, int value);
     void ShowMessage(std::u16string_view text, int type = 0);
@@ -175,5 +180,7 @@ protected:
     ProcessFunc process_function;
 
 private:
+    bool resuming_ = false;
+    uint32_t resume_time_ = 0;
     void CallProcess(int offset, int count) noexcept { (this->*process_function)(offset, count); }
 };

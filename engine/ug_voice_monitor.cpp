@@ -39,8 +39,11 @@ void ug_voice_monitor::HandleEvent(VarnolaEvent* e) noexcept
 void ug_voice_monitor::Process(int offset, int count) noexcept
 {
     ug_base::Process(offset, count);
-    if (inputs_streaming_ != 0 || offset + count != GetBlockSize() || !voice_) return;
+    if (inputs_streaming_ != 0 || !voice_) return;
+    // Every sample counts, however the host cut the sub-block; the voice is
+    // looked at only where a sub-block ends.
     countdown_ -= count;
+    if (offset + count != GetBlockSize()) return;
     if (voice_->IsHeld()) deactivated_ = false;
     if (voice_->SoundingAt(sample_clock, kReleaseGrace)) return;
     const intptr_t v = reinterpret_cast<intptr_t>(voice_);

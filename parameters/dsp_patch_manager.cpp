@@ -5,6 +5,7 @@
 
 #include "engine/EngineHost.h"
 #include "engine/FourCharCode.h"
+#include "engine/SampleClock.h"
 #include "engine/UPlug.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/interThreadQue.h"
@@ -165,23 +166,26 @@ void dsp_patch_manager::HandleMessage(int id, my_input_stream& stream)
     }
 }
 
-void dsp_patch_manager::SelectPatch(int patch) noexcept
+void dsp_patch_manager::SelectPatch(int patch, std::optional<uint32_t> at) noexcept
 {
     if (patch == current_patch || patch < 0 || patch >= kPatchCount) return;
     current_patch = patch;
     if (automator_out) automator_out->SendProgramChange(patch);
-    if (voices) voices->SendPatchChange(container_ ? container_->sample_clock : 0, patch);
+    if (voices) {
+        const uint32_t now = container_ ? container_->sample_clock : 0;
+        voices->SendPatchChange(at && ClockBefore(now, *at) ? *at : now, patch);
+    }
     for (dsp_patch_parameter_base* twin : parameters_) {
         if (twin->polyphonic || twin->rows.empty() || twin->rows.front()->GetPatchCount() <= 1) continue;
-        twin->ApplyGuiValue(true, 0);
+        twin->ApplyGuiValue(true, 0, at);
     }
 }
 
-void dsp_patch_manager::ChangeProgram(int patch) noexcept
+void dsp_patch_manager::ChangeProgram(int patch, std::optional<uint32_t> at) noexcept
 {
     if (patch < 0 || patch >= kPatchCount) return;
     if (host) host->SetCurrentProgram(patch);
-    SelectPatch(patch);
+    SelectPatch(patch, at);
     if (interThreadQue* queue = DspToGuiQueue()) {
         my_msg_que_output_stream s(*queue, document_handle, "pat2");
         s << int32_t{4} << current_patch;

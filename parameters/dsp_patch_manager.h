@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The audio-side patch manager of a container: owns the audio twins of its
 // patch parameters, follows the current program, holds the MIDI channel and
 // voice allocation mode, maps controller ids to parameters and runs MIDI
@@ -51,8 +52,9 @@ public:
     // --- audio thread ---
     // "setp", "setc", "mono" from the GUI side; other ids are ignored.
     void HandleMessage(int id, my_input_stream& stream) override;
-    void SelectPatch(int patch) noexcept;
-    void ChangeProgram(int patch) noexcept;
+    // `at`: the sample of a MIDI program change; none: now.
+    void SelectPatch(int patch, std::optional<uint32_t> at = std::nullopt) noexcept;
+    void ChangeProgram(int patch, std::optional<uint32_t> at = std::nullopt) noexcept;
     void SendAll() noexcept;
     void StartVoice(uint32_t time, int key, bool trigger) noexcept;
     void OnControllerValue(uint32_t time, int32_t automation_id, float x) noexcept;

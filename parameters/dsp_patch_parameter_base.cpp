@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/FourCharCode.h"
+#include "engine/SampleClock.h"
 #include "engine/UPlug.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/interThreadQue.h"
@@ -238,7 +239,7 @@ void dsp_patch_parameter_base::SendToPlugs(uint32_t time, int voice) noexcept
     }
 }
 
-void dsp_patch_parameter_base::ApplyGuiValue(bool flag, int voice) noexcept
+void dsp_patch_parameter_base::ApplyGuiValue(bool flag, int voice, std::optional<uint32_t> at) noexcept
 {
     if (OwnPinIsOutput() || destinations.empty()) return;
     int32_t size = 0;
@@ -246,8 +247,15 @@ void dsp_patch_parameter_base::ApplyGuiValue(bool flag, int voice) noexcept
     dsp_voice_delivery* voices = manager ? manager->voices : nullptr;
     for (UPlug* destination : destinations) {
         ug_base* module = destination->owner;
-        module->Wake();
-        const uint32_t time = module->sample_clock;
+        uint32_t time = module->sample_clock;
+        if (at) {
+            module->WakeFor(*at);
+            // Never before what the module has already processed.
+            time = ClockBefore(module->sample_clock, *at) ? *at : module->sample_clock;
+        } else {
+            module->Wake();
+            time = module->sample_clock;
+        }
         if (!polyphonic) {
             module->SendPinData(time, destination, size, data);
         } else if (polyphonic_gate) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // The audio-side twin of a patch parameter: its own copy of the value rows,
 // delivery of the current program's value to the module pins it drives, and
 // the report of changes made on the audio thread back to its GUI twin. Found
@@ -63,7 +64,9 @@ public:
     void BindToPlugs(const std::vector<UPlug*>& inputs);
 
     void SendToPlugs(uint32_t time, int voice) noexcept;
-    void ApplyGuiValue(bool flag, int voice) noexcept;
+    // `at`: the sample the change belongs to (a MIDI program change); none:
+    // now, at each destination's clock.
+    void ApplyGuiValue(bool flag, int voice, std::optional<uint32_t> at = std::nullopt) noexcept;
     void SetValueAndQueue(uint32_t time, int voice, const void* data, int size) noexcept;
     void QueueChangeForGui(bool not_audio_origin, int voice) noexcept;
     void SetVoiceValueAndQueue(int voice, const UPlug* source) noexcept;

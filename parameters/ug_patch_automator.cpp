@@ -109,7 +109,7 @@ void ug_patch_automator::OnMidiData(int count, const uint8_t* bytes) noexcept
     case 0xC0: {
         const int programs =
             patch_manager && patch_manager->host ? patch_manager->host->GetProgramCount() : kDefaultProgramCount;
-        if (d1 < programs && patch_manager) patch_manager->ChangeProgram(d1);
+        if (d1 < programs && patch_manager) patch_manager->ChangeProgram(d1, Now());
         break;
     }
     case 0xD0:

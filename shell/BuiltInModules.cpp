@@ -6,16 +6,57 @@
 #include <iterator>
 
 #include "document/CContainer.h"
+#include "document/CControlPlugs.h"
+#include "document/CDrumSeq.h"
+#include "document/CStepSeq2.h"
 #include "engine/ug_container.h"
 #include "modules/files/ug_wave_in.h"
 #include "modules/files/ug_wave_out.h"
+#include "modules/generators/ug_8_stage.h"
+#include "modules/generators/ug_adsr.h"
+#include "modules/generators/ug_filter_sv.h"
 #include "modules/generators/ug_osc_sf.h"
+#include "modules/generators/ug_oscillator2.h"
+#include "modules/generators/ug_oscillator_pd.h"
 #include "modules/generators/ug_sample_player2.h"
+#include "modules/generators/ug_test_tone.h"
+#include "modules/midi/ug_cv_midi.h"
+#include "modules/midi/ug_drum_trigger.h"
+#include "modules/midi/ug_midi_controllers.h"
+#include "modules/midi/ug_midi_filter.h"
+#include "modules/midi/ug_midi_in.h"
+#include "modules/midi/ug_midi_keyboard.h"
+#include "modules/midi/ug_midi_monitor.h"
+#include "modules/midi/ug_midi_out.h"
+#include "modules/midi/ug_midi_player.h"
+#include "modules/midi/ug_midi_recorder.h"
+#include "modules/midi/ug_step_sequencer.h"
+#include "modules/utility/UThrasher.h"
+#include "modules/utility/ug_clipper.h"
 #include "modules/utility/ug_combobox.h"
+#include "modules/utility/ug_comparator.h"
+#include "modules/utility/ug_denormal_detect.h"
+#include "modules/utility/ug_denormal_stop.h"
 #include "modules/utility/ug_fixed_values.h"
+#include "modules/utility/ug_inverter.h"
+#include "modules/utility/ug_logic_counters.h"
+#include "modules/utility/ug_logic_gate.h"
+#include "modules/utility/ug_logic_not.h"
+#include "modules/utility/ug_math_div.h"
+#include "modules/utility/ug_math_mult.h"
+#include "modules/utility/ug_math_rounding.h"
+#include "modules/utility/ug_math_sub.h"
+#include "modules/utility/ug_monostable.h"
 #include "modules/utility/ug_multiplier.h"
 #include "modules/utility/ug_obsolete.h"
+#include "modules/utility/ug_pan.h"
+#include "modules/utility/ug_quantiser.h"
+#include "modules/utility/ug_random.h"
+#include "modules/utility/ug_rectifier.h"
+#include "modules/utility/ug_sample_hold.h"
 #include "modules/utility/ug_slider.h"
+#include "modules/utility/ug_switch.h"
+#include "modules/utility/ug_vca.h"
 #include "modules/utility/ug_voice_combiner.h"
 #include "modules/utility/ug_voice_splitter.h"
 #include "parameters/CMidiAutomator.h"
@@ -98,33 +139,83 @@ struct BuiltInRow {
     GuiPinCallback gui_pins = nullptr;
 };
 
-// "List Entry" and "Slider" get their panel controls as document classes
-// once the panel layer exists; until then plain module documents.
+// "List Entry", "Slider", "KeyBoard" and "MIDI Monitor" get their panel
+// controls as document classes once the panel layer exists; until then
+// plain module documents.
 const BuiltInRow kBuiltInTable[] = {
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
+    {.module = &ug_step_sequencer::kStepSequencerType, .document = &CStepSeq2::CreateDocObject},
+    {.module = &ug_8_stage::kType},
     {.module = &kFloatAdderType},
     {.module = &kMidiAdderType},
+    {.module = &ug_adsr::kType},
+    {.module = &ug_clipper::kType},
     {.module = &ug_combobox::kType},
+    {.module = &ug_comparator::kType},
     {.record = &kContainerRecord},
-    {.module = &kControlPlugsType},
+    {.module = &kControlPlugsType, .document = &CControlPlugs::CreateInstance},
+    {.module = &ug_cross_fade::kType},
+    {.module = &ug_cv_midi::kType},
+    {.module = &ug_denormal_detect::kType},
+    {.module = &ug_denormal_stop::kType},
+    {.module = &ug_drum_trigger::kType},
+    {.module = &ug_filter_sv::kType},
     {.module = &ug_fixed_values::kType},
+    {.module = &ug_inverter::kType},
     {.module = &kIoModType},
+    {.module = &ug_logic_Bin_Count::kType},
+    {.module = &ug_logic_counter2::kType},
+    {.module = &ug_logic_counter::kType},
+    {.module = &ug_logic_decade::kType},
+    {.module = &ug_logic_NOR::kType},
+    {.module = &ug_logic_NAND::kType},
+    {.module = &ug_logic_XOR::kType},
+    {.module = &ug_logic_OR::kType},
+    {.module = &ug_logic_AND::kType},
+    {.module = &ug_logic_not::kType},
+    {.module = &ug_logic_shift::kType},
+    {.module = &ug_math_ceil::kType},
+    {.module = &ug_math_div::kType},
+    {.module = &ug_math_floor::kType},
+    {.module = &ug_math_mult::kType},
+    {.module = &ug_math_sub::kType},
     {.module = &ug_midi_automator::kType, .document = &CMidiAutomator::CreateInstance},
     {.module = &ug_patch_automator_out::kType},
+    {.module = &ug_midi_controllers::kType},
+    {.module = &ug_midi_filter::kType},
+    {.module = &ug_midi_in::kType},
+    {.module = &ug_midi_keyboard::kType},
+    {.module = &ug_midi_monitor::kType},
+    {.module = &ug_midi_out::kType},
+    {.module = &ug_midi_player::kType},
+    {.module = &ug_midi_recorder::kType},
     {.module = &kMidiToCvType},
+    {.module = &ug_monostable::kType},
     {.module = &ug_multiplier::kRingModulatorType},
     {.module = &ug_multiplier::kLevelAdjType},
     {.module = &ug_obs_UPushButton::kType},
     {.module = &ug_obs_USwitch_v1::kType},
     {.module = &ug_obs_USwitch2_v1::kType},
     {.module = &ug_osc_sf::kType},
+    {.module = &ug_oscillator2::kType},
+    {.module = &ug_oscillator_pd::kType},
+    {.module = &ug_pan::kType},
     {.module = &ug_patch_automator::kType},
     {.module = &ug_patch_param_setter::kType},
     {.module = &ug_patch_param_watcher::kType},
+    {.module = &ug_quantiser::kType},
+    {.module = &ug_random::kType},
+    {.module = &ug_rectifier::kType},
+    {.module = &ug_sample_hold::kType},
     {.module = &ug_sample_player2::kType},
     {.module = &ug_slider::kType},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},
+    {.module = &ug_step_sequencer::kDrumSequencerType, .document = &CDrumSeq::CreateInstance},
+    {.module = &ug_switch::kType},
+    {.module = &ug_switch2::kType},
+    {.module = &ug_test_tone::kType},
+    {.module = &ug_vca::kType},
     {.module = &ug_voice_combiner::kType},
     {.module = &kVoiceMonitorType},
     {.module = &ug_voice_splitter::kType},
@@ -135,6 +226,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_wave_out::kType},
     {.module = &ug_wave_player::kType},
     {.module = &ug_wave_recorder::kType},
+    {.module = &UThrasher::kType},
 };
 
 }  // namespace

@@ -281,14 +281,19 @@ void CVarnolaAppVST::AddEmbeddedFiles(CObList& files)
 }
 
 std::unique_ptr<CFile> CVarnolaAppVST::OpenFile(const CString& name, const CString& defaultExtension,
-                                                unsigned openFlags)
+                                                unsigned openFlags) const
 {
     return embedded_.OpenFile(name, defaultExtension, openFlags);
 }
 
 CString CVarnolaAppVST::ResolveFilename(const CString& name, const CString& default_extension)
 {
-    return ::ResolveFilename(name, default_extension, embedded_.DataFolder());
+    return ::ResolveFilename(name, default_extension, GetPluginDataFolder());
+}
+
+std::unique_ptr<CFile> CVarnolaAppVST::OpenReadFile(const CString& name, const CString& default_extension)
+{
+    return OpenFile(name, default_extension, CFile::modeRead | CFile::typeBinary | CFile::shareDenyNone);
 }
 
 void CVarnolaAppVST::OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream)

@@ -92,16 +92,16 @@ public:
     // load; a later load leaves them on the list for the reader to delete.
     void AddEmbeddedFiles(CObList& files) override;
     // A file on disk or, failing that, an embedded one; null when neither.
-    // Also from a file worker: the embedded files do not change once loaded.
-    std::unique_ptr<CFile> OpenFile(const CString& name, const CString& defaultExtension, unsigned openFlags) override;
+    std::unique_ptr<CFile> OpenFile(const CString& name, const CString& defaultExtension, unsigned openFlags) const;
 
     // interThreadQueUser (GUI thread, from OnIdle).
     void OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream) override;
 
     // EngineHost.
     float GetSampleRate() const override { return sample_rate_; }
-    // Names without a folder go to the plug-in's data folder.
+    // Names without a folder go into the plug-in's data folder.
     CString ResolveFilename(const CString& name, const CString& default_extension) override;
+    std::unique_ptr<CFile> OpenReadFile(const CString& name, const CString& default_extension) override;
     interThreadQue& GetDspToGuiQueue() override { return dsp_to_gui_; }
     LookupTableRegistry& GetLookupTables() override { return tables_; }
     HostParameterQueue* GetHostParameterQueue() override { return &host_parameters_; }

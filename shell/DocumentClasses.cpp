@@ -1,13 +1,20 @@
 #include "shell/DocumentClasses.h"
 
 #include "document/CContainer.h"
+#include "document/CControlPlugs.h"
 #include "document/CDocOb.h"
+#include "document/CDrumSeq.h"
 #include "document/CLine2.h"
+#include "document/CPattSeq.h"
 #include "document/CPlug2.h"
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
 #include "document/CPlugSdk2Dynamic.h"
+#include "document/CStepSeq.h"
+#include "document/CStepSeq2.h"
+#include "document/CSwitch.h"
 #include "document/CUG.h"
+#include "document/CUG2.h"
 #include "document/CUG_with_patches.h"
 #include "document/PlugDescriptionDecorator.h"
 #include "document/PlugDescriptionSelfContained.h"
@@ -16,6 +23,7 @@
 #include "document/Plug_decorator_namable.h"
 #include "document/Plug_decorator_sdk2.h"
 #include "document/SkinList.h"
+#include "document/control_ob.h"
 #include "parameters/CMidiAutomator.h"
 #include "parameters/CPatchManager.h"
 #include "registry/InterfaceObject.h"
@@ -30,13 +38,19 @@ void RegisterDocumentClasses()
     // subsystems not built yet join at their place when they land.
     static const CRuntimeClass* const kClasses[] = {
         RUNTIME_CLASS(CContainer),
+        RUNTIME_CLASS(CControlPlugs),
         RUNTIME_CLASS(CLine2),
+        RUNTIME_CLASS(control_ob),
+        RUNTIME_CLASS(control_ob_base),
+        RUNTIME_CLASS(CSwitch),
         RUNTIME_CLASS(CUG),
         RUNTIME_CLASS(CUG_with_patches),
         RUNTIME_CLASS(CDocOb),
+        RUNTIME_CLASS(CDrumSeq),
         RUNTIME_CLASS(imbedded_file),
         RUNTIME_CLASS(InterfaceObject),
         RUNTIME_CLASS(CPatchManager),
+        RUNTIME_CLASS(CPattSeq),
         RUNTIME_CLASS(CPlug2),
         RUNTIME_CLASS(CPlug4),
         RUNTIME_CLASS(Plug_decorator_autoduplicate),
@@ -49,6 +63,9 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(PlugDescriptionSelfContained),
         RUNTIME_CLASS(SkinInfo),
         RUNTIME_CLASS(SkinFontInfo),
+        RUNTIME_CLASS(CStepSeq),
+        RUNTIME_CLASS(CStepSeq2),
+        RUNTIME_CLASS(CUG2),
         RUNTIME_CLASS(Module_Info),
         RUNTIME_CLASS(CMidiAutomator),
     };

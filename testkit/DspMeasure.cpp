@@ -1,6 +1,7 @@
 #include "testkit/DspMeasure.h"
 
 #include <cmath>
+#include <complex>
 #include <limits>
 #include <numbers>
 
@@ -37,6 +38,29 @@ double ToneAmplitude(std::span<const float> x, double frequency, double sample_r
         im -= x[n] * std::sin(w * static_cast<double>(n));
     }
     return 2.0 * std::hypot(re, im) / static_cast<double>(x.size());
+}
+
+double WindowedToneAmplitude(std::span<const float> x, double frequency, double sample_rate)
+{
+    if (x.size() < 2 || sample_rate <= 0.0) return 0.0;
+    constexpr double a0 = 0.35875, a1 = 0.48829, a2 = 0.14128, a3 = 0.01168;
+    // Tone and window terms turn by fixed angles per sample.
+    const std::complex<double> tone_step = std::polar(1.0, -2.0 * std::numbers::pi * frequency / sample_rate);
+    const std::complex<double> window_step =
+        std::polar(1.0, 2.0 * std::numbers::pi / static_cast<double>(x.size() - 1));
+    std::complex<double> tone = 1.0, w1 = 1.0;
+    std::complex<double> sum = 0.0;
+    double gain = 0.0;
+    for (size_t n = 0; n < x.size(); ++n) {
+        const std::complex<double> w2 = w1 * w1;
+        const std::complex<double> w3 = w2 * w1;
+        const double window = a0 - a1 * w1.real() + a2 * w2.real() - a3 * w3.real();
+        gain += window;
+        sum += window * static_cast<double>(x[n]) * tone;
+        tone *= tone_step;
+        w1 *= window_step;
+    }
+    return 2.0 * std::abs(sum) / gain;
 }
 
 double EstimateFrequency(std::span<const float> x, double sample_rate)

@@ -11,6 +11,9 @@ double Peak(std::span<const float> x);
 double LevelDb(std::span<const float> x);
 // Amplitude of the sinusoid at `frequency` Hz (Goertzel over the whole span).
 double ToneAmplitude(std::span<const float> x, double frequency, double sample_rate);
+// The same under a 4-term Blackman-Harris window: a component further than
+// four bins (4 sample_rate / size Hz) away leaks less than -92 dB into it.
+double WindowedToneAmplitude(std::span<const float> x, double frequency, double sample_rate);
 // Frequency from the mean distance of rising zero crossings (linear
 // interpolation between samples); 0 when fewer than two crossings.
 double EstimateFrequency(std::span<const float> x, double sample_rate);

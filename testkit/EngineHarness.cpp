@@ -78,6 +78,21 @@ void EngineHarness::SetValue(ug_base* module, int pin, std::u16string_view text)
     module->GetPlug(pin)->SetValueFromString(text);
 }
 
+void EngineHarness::SetDefaults(ug_base* module)
+{
+    PinList pins;
+    module->ListPins(pins);
+    int index = 0;
+    for (const PinDescription& d : pins) {
+        // The pins that get no processing plug, as CreatePlugsFromPinList skips them.
+        if ((d.flags & IO_UI_COMMUNICATION) && !(d.flags & IO_DSP_AND_UI)) continue;
+        if (d.flags & (IO_AUTO_DUPLICATE | IO_VARIABLE_PIN)) continue;
+        UPlug* plug = module->PlugAt(index++);
+        if (!plug || plug->IsOutput() || plug->HasConnectors() || plug->datatype == DT_MIDI) continue;
+        plug->SetValueFromString(d.default_text);
+    }
+}
+
 void EngineHarness::Start()
 {
     top_->SetupVoices();

@@ -66,6 +66,9 @@ public:
     // not built (a flat patch); the document must outlive the harness.
     void BuildFromDocument(CContainer* root);
     void SetValue(ug_base* module, int pin, std::u16string_view text);
+    // Gives every input of the module that has no wire its pin's default
+    // text, as a document gives each pin its value (before Start).
+    void SetDefaults(ug_base* module);
 
     // Prepares, sorts and opens the graph and sets the run flag; throws
     // VnException on a feedback loop.

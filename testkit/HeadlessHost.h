@@ -1,8 +1,8 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
-#include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/EngineHost.h"
@@ -38,15 +38,23 @@ public:
         const bool has_folder = !n.empty() && (n[0] == u'/' || n.find(u':') != std::u16string::npos);
         return CString(has_folder ? n : data_folder + n);
     }
-    // A file on disk, else one of `embedded_files` by bare name (any case),
-    // as the plug-in's project files are found.
-    std::unique_ptr<CFile> OpenFile(const CString& name, const CString& default_extension, unsigned open_flags) override
+    // A file on disk, or failing that one of embedded_files by its bare name
+    // (case-insensitive), as the plug-in serves the files a project carries.
+    std::unique_ptr<CFile> OpenReadFile(const CString& name, const CString& default_extension) override
     {
-        if (auto file = EngineHost::OpenFile(name, default_extension, open_flags)) return file;
+        if (auto file = EngineHost::OpenReadFile(name, default_extension)) return file;
         const std::u16string full = ResolveFilename(name, default_extension).str();
         const std::u16string bare = full.substr(full.find_last_of(u"/\\") + 1);
-        for (auto& [stored, bytes] : embedded_files)
-            if (CString(stored).CompareNoCase(bare.c_str()) == 0)
+        auto same = [](std::u16string_view a, std::u16string_view b) {
+            return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+                       auto lower = [](char16_t c) {
+                           return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+                       };
+                       return lower(x) == lower(y);
+                   });
+        };
+        for (auto& [file_name, bytes] : embedded_files)
+            if (same(file_name, bare))
                 return std::make_unique<CMemFile>(bytes.data(), static_cast<unsigned>(bytes.size()));
         return nullptr;
     }
@@ -55,8 +63,8 @@ public:
     bool IsReplacing() const override { return replacing_; }
     intptr_t CallHost(int32_t opcode, intptr_t, intptr_t, void*, float) override
     {
-        // Asked on the audio thread by a recorder whose ring is full: not
-        // recorded (no allocation there).
+        // Asked on the audio thread by a file module that would have to
+        // wait: not recorded (no allocation there).
         if (opcode == audioMasterGetCurrentProcessLevel) return process_level;
         host_calls.push_back(opcode);
         return 0;
@@ -71,10 +79,9 @@ public:
     std::vector<int32_t> time_filters;  // request flags of time queries, in order
     VstTimeInfo time_info{};            // what the host answers to time queries
     bool has_time_info = true;
-    intptr_t process_level = kVstProcessLevelUnknown;  // audioMasterGetCurrentProcessLevel
-    std::u16string data_folder;                        // where relative file names resolve
-    // Files the project carries: bare name and bytes (set before the engine starts).
-    std::vector<std::pair<std::u16string, std::vector<uint8_t>>> embedded_files;
+    intptr_t process_level = kVstProcessLevelUnknown;               // audioMasterGetCurrentProcessLevel
+    std::u16string data_folder;                                     // where relative file names resolve
+    std::map<std::u16string, std::vector<uint8_t>> embedded_files;  // by bare name
 
 private:
     float sample_rate_;

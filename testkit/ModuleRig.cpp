@@ -32,7 +32,7 @@ std::vector<CString> ModuleRig::ProcessingTypes()
 
 ModuleRig::ModuleRig(const CString& type_id, float sample_rate) : h_(sample_rate, kDeclaredBlock)
 {
-    h_.Host().data_folder = CString::FromUtf8(data_folder_.Path().string() + "/").str();
+    h_.Host().data_folder = files_.Path().u16string() + u"/";
     h_.AddVstIn(0);
     h_.AddVstOut(0);
     Module_Info* info = LookupModuleInfo(type_id);

@@ -2,7 +2,8 @@
 // One registered module type run alone in the headless engine, built the way
 // a document builds it: every pin it lists (two copies of a duplicated pin),
 // each audio input fed by a signal source, each audio output recorded, the
-// MIDI inputs fed from the host's MIDI and the MIDI outputs collected. Used
+// MIDI inputs fed from the host's MIDI and the MIDI outputs collected. Files
+// a module names resolve in a folder of the rig's own, removed with it. Used
 // by the conformance test over every module and by the module benchmark.
 #include <cstdint>
 #include <functional>
@@ -72,9 +73,7 @@ public:
 private:
     static float SignalThunk(const void* context, int input, uint32_t sample);
 
-    // Where the module's relative file names go (a recorder's takes): a
-    // folder of this rig's own, gone with it.
-    TempFolder data_folder_;
+    TempFolder files_;
     EngineHarness h_;
     ug_base* module_ = nullptr;
     std::vector<ug_signal_source*> sources_;

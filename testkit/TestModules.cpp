@@ -36,6 +36,50 @@ void ug_test_probe::Record(int offset, int count) noexcept
     log.push_back({'p', offset, count, sample_clock});
 }
 
+ug_test_signal& ug_test_signal::Streaming(std::vector<float> samples)
+{
+    const int n = static_cast<int>(samples.size());
+    script_.push_back({std::move(samples), n, true});
+    return *this;
+}
+
+ug_test_signal& ug_test_signal::Static(float value, int length)
+{
+    script_.push_back({{value}, std::max(length, 1), false});
+    return *this;
+}
+
+void ug_test_signal::Open()
+{
+    ug_base::Open();
+    SetProcessFunction(&ug_test_signal::Play);
+}
+
+void ug_test_signal::Play(int offset, int count) noexcept
+{
+    for (int i = offset; i < offset + count; ++i) {
+        while (segment_ < script_.size() && position_ >= script_[segment_].length) {
+            ++segment_;
+            position_ = 0;
+            announced_ = false;
+        }
+        if (segment_ < script_.size()) {
+            const Segment& s = script_[segment_];
+            if (!announced_) {
+                TransmitPinState(PN_OUT, sample_clock + static_cast<uint32_t>(i - offset),
+                                 s.streaming ? ST_RUN : ST_STATIC);
+                announced_ = true;
+            }
+            held_ = s.streaming ? s.samples[static_cast<size_t>(position_)] : s.samples.front();
+            ++position_;
+        } else if (!announced_ && !script_.empty() && script_.back().streaming) {
+            TransmitPinState(PN_OUT, sample_clock + static_cast<uint32_t>(i - offset), ST_STATIC);
+            announced_ = true;
+        }
+        out_[i] = held_;
+    }
+}
+
 void ug_signal_source::Open()
 {
     ug_base::Open();

@@ -76,7 +76,42 @@ public:
     float value = 0.0f;
 };
 
+// An audio source that plays a script of segments: streamed samples
+// (announced ST_RUN at their first sample) or a held value (announced
+// ST_STATIC at its first sample). After the script it holds its last value.
+class ug_test_signal : public ug_module<ug_test_signal> {
+public:
+    enum Pin { PN_OUT, PN_COUNT };
+    static constexpr const char* kClassName = "ug_test_signal";
+    static constexpr auto Pins()
+    {
+        return std::array{AudioOut<ug_test_signal>(PN_OUT, u"Signal Out", &ug_test_signal::out_)};
+    }
+
+    // Before Start: appends to the script.
+    ug_test_signal& Streaming(std::vector<float> samples);
+    ug_test_signal& Static(float value, int length = 1);
+
+    void Open() override;
+
+private:
+    struct Segment {
+        std::vector<float> samples;  // one value for a static segment
+        int length;
+        bool streaming;
+    };
+    void Play(int offset, int count) noexcept;
+
+    std::vector<Segment> script_;
+    size_t segment_ = 0;
+    int position_ = 0;
+    bool announced_ = false;
+    float held_ = 0.0f;
+    float* out_ = nullptr;
+};
+
 static_assert(PinTableIsValid(ug_test_probe::Pins(), ug_test_probe::PN_COUNT));
+static_assert(PinTableIsValid(ug_test_signal::Pins(), ug_test_signal::PN_COUNT));
 static_assert(PinTableIsValid(ug_test_float_source::Pins(), ug_test_float_source::PN_COUNT));
 
 // An audio output whose samples a function gives (input number, absolute

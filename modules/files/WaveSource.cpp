@@ -16,7 +16,7 @@ std::unique_ptr<WaveSource> WaveSource::Load(EngineHost& host, const CString& na
 {
     std::unique_ptr<CFile> file;
     try {
-        file = host.OpenFile(name, CString(kWaveExtension), CFile::modeRead | CFile::shareDenyNone);
+        file = host.OpenReadFile(name, CString(kWaveExtension));
     } catch (const std::exception&) {
         file.reset();
     }

@@ -56,8 +56,7 @@ void ug_soundfont_user::AttachBank(ug_base& self, const CString& fallback_name)
         if (name.IsEmpty()) name = fallback_name;
         if (!name.IsEmpty()) {
             EngineHost* host = self.AudioMaster() ? self.AudioMaster()->GetHost() : nullptr;
-            std::unique_ptr<CFile> file =
-                host ? host->OpenFile(name, CString(kBankExtension), CFile::modeRead | CFile::shareDenyNone) : nullptr;
+            std::unique_ptr<CFile> file = host ? host->OpenReadFile(name, CString(kBankExtension)) : nullptr;
             auto bank = std::make_shared<SoundFontBank>();
             const std::u16string what = u"Can't load file: " + name.str();
             if (!file) {

@@ -9,7 +9,7 @@ void ug_math_base::OnPlugStateChange(uint32_t time, Connector* /*from*/, int /*s
 {
     const UPlug* a = PlugAt(PN_IN1);
     const UPlug* b = PlugAt(PN_IN2);
-    if (!a || !b) return;
+    if (!a || !b || !AllBound(in1_, in2_, out_)) return;
     const int s1 = a->stream_state;
     const int s2 = b->stream_state;
     int s = std::max(s1, s2);

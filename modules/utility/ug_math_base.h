@@ -3,6 +3,8 @@
 
 #include "engine/ModulePins.h"
 #include "engine/ug_base.h"
+#include "engine/ug_module.h"
+#include "modules/utility/SampleMap.h"
 
 // Base of the two-input arithmetic modules. Chooses, from the stream states
 // of its inputs, a routine for both streaming, one of them static, or a
@@ -39,4 +41,38 @@ protected:
     float* out_ = nullptr;
     bool zero_rule_ = false;  // a constant zero input makes the product constant
     float held_ = 0.0f;
+};
+
+// A member of the family given by its operation. M supplies
+//   static float Both(float in1, float in2);   // the formula per sample
+// and, where a static operand is prepared differently (once per call),
+//   static float HoldSecond(float in2);  static float WithSecond(float in1, float held);
+//   static float HoldFirst(float in1);   static float WithFirst(float held, float in2);
+// which default to holding the operand as it is and applying Both.
+template <class M>
+class ug_math_op : public ug_module<M, ug_math_base> {
+public:
+    static constexpr float HoldSecond(float in2) noexcept { return in2; }
+    static constexpr float WithSecond(float in1, float held) noexcept { return M::Both(in1, held); }
+    static constexpr float HoldFirst(float in1) noexcept { return in1; }
+    static constexpr float WithFirst(float held, float in2) noexcept { return M::Both(held, in2); }
+
+    void ProcessBothStreaming(int offset, int count) noexcept override
+    {
+        MapSamples(
+            this->out_ + offset, count, [](float a, float b) { return M::Both(a, b); }, this->in1_ + offset,
+            this->in2_ + offset);
+    }
+    void ProcessSecondStatic(int offset, int count) noexcept override
+    {
+        const float held = M::HoldSecond(this->in2_[offset]);
+        MapSamples(
+            this->out_ + offset, count, [held](float a) { return M::WithSecond(a, held); }, this->in1_ + offset);
+    }
+    void ProcessFirstStatic(int offset, int count) noexcept override
+    {
+        const float held = M::HoldFirst(this->in1_[offset]);
+        MapSamples(
+            this->out_ + offset, count, [held](float b) { return M::WithFirst(held, b); }, this->in2_ + offset);
+    }
 };

@@ -1,11 +1,10 @@
 #pragma once
-#include "engine/ug_module.h"
 #include "modules/utility/ug_math_base.h"
 #include "registry/ModuleTypeRecord.h"
 
 // "Ring Modulator" and "Level Adj": out = in1 * in2 (units of 10 V, so
 // 5 V times 2 V gives 1 V).
-class ug_multiplier : public ug_module<ug_multiplier, ug_math_base> {
+class ug_multiplier : public ug_math_op<ug_multiplier> {
 public:
     static constexpr const char* kClassName = "ug_multiplier";
     static constexpr auto Pins()
@@ -19,10 +18,9 @@ public:
     static constexpr ModuleTypeRecord kLevelAdjType{u"Level Adj", NAME_LEVEL_ADJ, GROUP_MODIFIERS, MI_STRUCTURE_VIEW,
                                                     &CreateInstance};
 
+    static constexpr float Both(float in1, float in2) noexcept { return in1 * in2; }
+
     ug_multiplier() { zero_rule_ = true; }
-    void ProcessBothStreaming(int offset, int count) noexcept override;
-    void ProcessSecondStatic(int offset, int count) noexcept override;
-    void ProcessFirstStatic(int offset, int count) noexcept override;
 };
 
 static_assert(PinTableIsValid(ug_multiplier::Pins(), ug_multiplier::PN_COUNT));

@@ -9,12 +9,10 @@
 #include "platform/win/Utf8.h"
 
 namespace vn::win {
-namespace {
 
-// The default sink, a plain function so that it works during static
-// initialisation and destruction too. Writes
-// "[message box, <icon>] <title>: <text>\n" with one write(2) from a fixed
-// buffer: no allocation, no stdio lock.
+// A plain function so that it works during static initialisation and
+// destruction too: one write(2) from a fixed buffer, no allocation, no
+// stdio lock.
 int ShowOnStandardError(const MessageBoxRequest& request) noexcept
 {
     char line[4096];
@@ -42,6 +40,8 @@ int ShowOnStandardError(const MessageBoxRequest& request) noexcept
     }
     return IDOK;
 }
+
+namespace {
 
 constinit std::atomic<MessageSink*> g_sink{nullptr};  // null: the default
 

@@ -63,6 +63,11 @@ public:
 // Must not be called from inside a sink's Show.
 MessageSink* SetMessageSink(MessageSink* sink) noexcept;
 
+// What the default sink does: writes "[message box, <icon>] <title>:
+// <text>" to standard error and answers IDOK (for sinks that pass boxes on).
+// Any thread.
+int ShowOnStandardError(const MessageBoxRequest& request) noexcept;
+
 // Shows a box through the installed sink. Any thread.
 int ShowMessageBox(std::u16string_view text, std::u16string_view title = {}, std::uint32_t type = MB_OK) noexcept;
 

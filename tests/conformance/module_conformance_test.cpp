@@ -63,8 +63,17 @@ const Exemption kExemptions[] = {
     {u"Wave Recorder", SLEEPS, "a recorder takes every sample while it records: it never leaves the run list"},
     {u"Audio Out", SLEEPS,
      "made in File mode it records, taking every sample: it never leaves the run list (its other modes sleep)"},
+    {u"Step Sequencer", SLEEPS, "its own MIDI clock ticks as long as the engine runs, 24 times a quarter note"},
+    {u"Drum Sequencer", SLEEPS, "its own MIDI clock ticks as long as the engine runs, 24 times a quarter note"},
     {u"Control Plugs", SLEEPS,
      "its inputs come from its panel document; alone it has none whose stillness it waits for"},
+    {u"Divide", EXTREME_INPUTS | EXTREME_VALUES,
+     "a quotient grows as its divisor nears 0 V, so its size is the patch's own; a divisor of 0 V gives 0 V "
+     "(the module's own tests)"},
+    {u"Comparator", EXTREME_VALUES, "its output levels are its two value pins, written as the project sets them"},
+    {u"Oscillator", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
+    {u"Phase Dist Osc", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
+    {u"1 KHz Tone", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
 };
 
 unsigned ExemptChecks(const CString& id)

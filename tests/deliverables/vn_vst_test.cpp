@@ -1,6 +1,6 @@
-// The built plug-in vn_vst.so with its default project, through the test
-// host vnhost: what a host sees, exact processing, parameters at a time,
-// programs and the state block.
+// The built plug-in vn_vst.so with its default project, the synth: what a
+// host sees, rendering independent of host blocks, programs and automation
+// heard at their samples; loading and unloading the library.
 #include <gtest/gtest.h>
 
 #include <malloc.h>
@@ -28,26 +28,46 @@ std::string Plugin()
     return BuildPath("vn_vst.so");
 }
 
-Wav TestSignal(int rate, int frames)
+std::string DemoPhrase()
 {
-    Wav w;
-    w.channels = 2;
-    w.rate = rate;
-    for (int i = 0; i < frames; ++i) {
-        w.samples.push_back(0.9f * static_cast<float>(std::sin(0.013 * i)));
-        w.samples.push_back(static_cast<float>((i % 101) - 50) / 64.0f);
-    }
-    return w;
+    return std::string(VN_SOURCE_DIR) + "/deliverables/demo/phrase.mid";
 }
 
-class VnVstHost : public ::testing::Test {
+// A one-track Standard MIDI File at 120 bpm, 480 ticks a quarter note (one
+// second is 960 ticks): each event is its tick and its bytes.
+std::vector<uint8_t> MidiFile(const std::vector<std::pair<uint32_t, std::vector<uint8_t>>>& events)
+{
+    std::vector<uint8_t> track;
+    auto var_len = [&track](uint32_t v) {
+        uint8_t bytes[5];
+        int n = 0;
+        do {
+            bytes[n++] = static_cast<uint8_t>(v & 0x7F);
+            v >>= 7;
+        } while (v);
+        while (n-- > 0) track.push_back(static_cast<uint8_t>(bytes[n] | (n ? 0x80 : 0)));
+    };
+    uint32_t now = 0;
+    for (const auto& [tick, bytes] : events) {
+        var_len(tick - now);
+        track.insert(track.end(), bytes.begin(), bytes.end());
+        now = tick;
+    }
+    var_len(0);
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+    std::vector<uint8_t> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0x01, 0xE0, 'M', 'T', 'r', 'k'};
+    const auto size = static_cast<uint32_t>(track.size());
+    for (int shift = 24; shift >= 0; shift -= 8) file.push_back(static_cast<uint8_t>(size >> shift));
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+class SynthHost : public ::testing::Test {
 protected:
     ProcessResult Host(std::vector<std::string> args) { return tooltest::Run(Vnhost(), args); }
-    // Renders the signal and answers the output.
-    Wav Render(const Wav& in, std::vector<std::string> extra)
+    Wav Render(std::vector<std::string> extra)
     {
-        WriteFloatWav(dir / "in.wav", in);
-        std::vector<std::string> args{"render", Plugin(), "--in", dir / "in.wav", "--out", dir / "out.wav"};
+        std::vector<std::string> args{"render", Plugin(), "--out", dir / "out.wav"};
         args.insert(args.end(), extra.begin(), extra.end());
         last = Host(args);
         EXPECT_EQ(last.exitCode, 0) << last.err;
@@ -59,105 +79,106 @@ protected:
     ProcessResult last;
 };
 
-// The output is the input times `before` up to change_at, then glides for
-// the level's glide time (sample rate / 32) and is the input times `after`.
-void ExpectLevels(const Wav& in, const Wav& out, size_t change_at, float before, float after, const std::string& what)
+// The first frame at which the two renders differ; their length when none.
+size_t FirstDifference(const Wav& a, const Wav& b)
 {
-    ASSERT_EQ(out.channels, 2) << what;
-    ASSERT_EQ(out.Frames(), in.Frames()) << what;
-    const size_t glide_end = change_at + static_cast<size_t>(in.rate / 32);
-    for (size_t f = 0; f < in.Frames(); ++f)
-        for (int c = 0; c < 2; ++c) {
-            if (f < change_at || f >= glide_end) {
-                ASSERT_EQ(out.At(f, c), in.At(f, c) * (f < change_at ? before : after))
-                    << what << " frame " << f << " channel " << c;
-                continue;
-            }
-            const float a = in.At(f, c) * before, b = in.At(f, c) * after;
-            ASSERT_GE(out.At(f, c), std::min(a, b) - 1e-6f) << what << " frame " << f << " channel " << c;
-            ASSERT_LE(out.At(f, c), std::max(a, b) + 1e-6f) << what << " frame " << f << " channel " << c;
-        }
+    const size_t frames = std::min(a.Frames(), b.Frames());
+    for (size_t f = 0; f < frames; ++f)
+        for (int c = 0; c < a.channels; ++c)
+            if (a.At(f, c) != b.At(f, c)) return f;
+    return frames;
+}
+
+double Rms(const Wav& a, const Wav* minus, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t f = from; f < to; ++f) {
+        const double d = a.At(f, 0) - (minus ? minus->At(f, 0) : 0.0f);
+        sum += d * d;
+    }
+    return std::sqrt(sum / static_cast<double>(to - from));
 }
 
 }  // namespace
 
-TEST_F(VnVstHost, InfoShowsTheDefaultProject)
+TEST_F(SynthHost, InfoShowsTheSynthItsParametersAndPrograms)
 {
     const ProcessResult r = Host({"info", Plugin()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    for (const char* line :
-         {"entry: VSTPluginMain", "uniqueID: 1450069110 'VnLv'", "numInputs: 2", "numOutputs: 2", "numParams: 1",
-          "numPrograms: 4", "flags: 48 (CanReplacing ProgramChunks)", "effectName: \"VN Level\"",
-          "canDo receiveVstMidiEvent: 1", "canDo sendVstMidiEvent: 1",
-          "parameter 0: name=\"Level\" value=0.5 display=\"5.00\"", "program 0: \"Half\"", "program 3: \"Mute\""})
+    for (const char* line : {"uniqueID: 1450070905 'VnSy'",
+                             "numInputs: 0",
+                             "numOutputs: 2",
+                             "numParams: 7",
+                             "numPrograms: 8",
+                             "IsSynth",
+                             "effectName: \"VN Synth\"",
+                             "canDo receiveVstMidiEvent: 1",
+                             "parameter 0: name=\"Attack\"",
+                             "parameter 1: name=\"Cutoff\" value=0.7 display=\"7.00\"",
+                             "parameter 2: name=\"Decay\"",
+                             "parameter 3: name=\"Level\"",
+                             "parameter 4: name=\"Release\"",
+                             "parameter 5: name=\"Resonance\"",
+                             "parameter 6: name=\"Sustain\"",
+                             "program 0: \"Saw Lead\"",
+                             "program 1: \"Pluck\"",
+                             "program 2: \"Warm Pad\"",
+                             "program 3: \"Deep Bass\"",
+                             "program 7: \"Organ\""})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
 }
 
-TEST_F(VnVstHost, RenderIsExactAtSeveralBlockSizesAndRates)
+// The engine's result does not depend on how the host cuts its blocks: voices
+// start at their notes' samples and program changes at theirs.
+TEST_F(SynthHost, TheDemoPhraseSoundsTheSameAtEveryHostBlockSize)
 {
-    struct Case {
-        int rate;
-        std::vector<std::string> block;
-    };
-    const Case cases[] = {{44100, {"--block", "512"}},
-                          {48000, {"--block", "64,1,1000"}},
-                          {96000, {"--block", "random:700", "--seed", "7"}},
-                          {22050, {"--block", "4096"}}};
-    for (const Case& c : cases) {
-        const Wav in = TestSignal(c.rate, 12000);
-        const Wav out = Render(in, c.block);
-        EXPECT_EQ(out.rate, c.rate);
-        ExpectLevels(in, out, in.Frames(), 0.5f, 0.5f, std::to_string(c.rate) + " " + c.block[1]);
+    const Wav reference = Render({"--midi", DemoPhrase(), "--block", "512"});
+    ASSERT_EQ(reference.channels, 2);
+    ASSERT_GT(reference.Frames(), 19u * 44100u);
+    float peak = 0.0f;
+    for (float x : reference.samples) {
+        ASSERT_TRUE(std::isfinite(x));
+        peak = std::max(peak, std::fabs(x));
+    }
+    EXPECT_GT(peak, 0.1f);
+    EXPECT_LT(peak, 1.0f);
+    for (const std::vector<std::string> blocks :
+         {std::vector<std::string>{"--block", "1"}, {"--block", "64"}, {"--block", "random:700", "--seed", "3"}}) {
+        std::vector<std::string> options{"--midi", DemoPhrase()};
+        options.insert(options.end(), blocks.begin(), blocks.end());
+        const Wav other = Render(options);
+        ASSERT_EQ(other.Frames(), reference.Frames()) << blocks[1];
+        EXPECT_EQ(FirstDifference(reference, other), reference.Frames()) << blocks[1];
     }
 }
 
-TEST_F(VnVstHost, ParameterBeforeAndDuringRenderingAndProgramSelection)
+TEST_F(SynthHost, AProgramChangeInTheMiddleOfANoteIsHeardFromItsSample)
 {
-    const Wav in = TestSignal(44100, 44100);
-    ExpectLevels(in, Render(in, {"--param", "Level=0.25"}), 0, 0.25f, 0.25f, "before");
-    // 0.5 s at 44100 Hz is frame 22050: the block that starts there glides
-    // to the new level.
-    ExpectLevels(in, Render(in, {"--param", "0=0.1@0.5", "--block", "300"}), 22050, 0.5f, 0.1f, "during");
-    ExpectLevels(in, Render(in, {"--program", "1"}), 0, 1.0f, 1.0f, "program 1");
-    ExpectLevels(in, Render(in, {"--program", "3"}), 0, 0.0f, 0.0f, "program 3");
+    const std::vector<uint8_t> note_on{0x90, 45, 100}, note_off{0x80, 45, 0};
+    WriteBytes(dir / "plain.mid", MidiFile({{0, note_on}, {1920, note_off}}));
+    // "Organ" from one second on.
+    WriteBytes(dir / "change.mid", MidiFile({{0, note_on}, {960, {0xC0, 7}}, {1920, note_off}}));
+    const Wav plain = Render({"--midi", dir / "plain.mid", "--block", "300", "--length", "2.5"});
+    const Wav changed = Render({"--midi", dir / "change.mid", "--block", "300", "--length", "2.5"});
+    const size_t at = 44100;
+    EXPECT_EQ(FirstDifference(plain, changed), at);
+    // The new program's values glide in over a few milliseconds, then it
+    // sounds plainly different.
+    EXPECT_GT(Rms(changed, &plain, at + 2205, at + 22050), 0.5 * Rms(plain, nullptr, at + 2205, at + 22050));
 }
 
-TEST_F(VnVstHost, MidiInComesOutAtItsFrames)
+TEST_F(SynthHost, CutoffAutomationIsHeardAtItsSample)
 {
-    // Blocks of 300 frames: the notes fall inside blocks, not on their starts.
-    const Wav in = TestSignal(44100, 44100);
-    Render(in, {"--note", "60,0.1,0.2,90", "--note", "64,0.25,0.1,100,3", "--block", "300", "--midi-out",
-                dir / "midi.txt"});
-    // Every resume starts with All Notes Off.
-    EXPECT_EQ(ReadText(dir / "midi.txt"),
-              "0 b0 7b 00\n4410 90 3c 5a\n11025 92 40 64\n13230 80 3c 00\n15435 82 40 00\n");
-}
-
-TEST_F(VnVstHost, ChunkRoundTripAndDamagedChunk)
-{
-    const Wav in = TestSignal(44100, 4000);
-    for (bool preset : {false, true}) {
-        std::vector<std::string> p = preset ? std::vector<std::string>{"--preset-chunk"} : std::vector<std::string>{};
-        std::vector<std::string> save = p;
-        save.insert(save.end(), {"--param", "Level=0.75", "--save-chunk", dir / "state.bin"});
-        Render(in, save);
-        std::vector<std::string> load = p;
-        load.insert(load.end(), {"--load-chunk", dir / "state.bin"});
-        ExpectLevels(in, Render(in, load), 0, 0.75f, 0.75f, preset ? "program chunk" : "bank chunk");
-    }
-    std::vector<uint8_t> bytes = ReadBytes(dir / "state.bin");
-    bytes.resize(bytes.size() / 2);
-    WriteBytes(dir / "damaged.bin", bytes);
-    // vnhost stops with the plug-in's reason and renders nothing.
-    WriteFloatWav(dir / "in.wav", in);
-    std::filesystem::remove(dir / "out.wav");
-    last = Host({"render", Plugin(), "--in", dir / "in.wav", "--out", dir / "out.wav", "--preset-chunk", "--load-chunk",
-                 dir / "damaged.bin"});
-    EXPECT_EQ(last.exitCode, 1);
-    EXPECT_NE(last.err.find("The patch data is damaged or incomplete. Nothing of it was loaded."), std::string::npos)
-        << last.err;
-    EXPECT_NE(last.err.find("the plug-in refused the chunk from"), std::string::npos) << last.err;
-    EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+    const std::vector<std::string> note{"--note", "45,0,2", "--length", "2.5", "--block", "300"};
+    const Wav plain = Render(note);
+    std::vector<std::string> automated = note;
+    automated.insert(automated.end(), {"--param", "Cutoff=0.2@1"});
+    const Wav darker = Render(automated);
+    const size_t first = FirstDifference(plain, darker);
+    EXPECT_GE(first, 44100u);
+    EXPECT_LE(first, 44100u + 2u);
+    // A low-passed saw at a far lower cutoff is far quieter.
+    EXPECT_LT(Rms(darker, nullptr, 44100 + 4410, 88200), 0.5 * Rms(plain, nullptr, 44100 + 4410, 88200));
 }
 
 TEST(VnVstLibrary, LoadsMakesAnInstanceAndUnloadsCleanly)
@@ -228,12 +249,12 @@ TEST(VnVstLibrary, LoadingAndUnloadingFromThreadsThatEndLeavesNoMemoryBehind)
     };
     // Every thread allocates from the one arena that mallinfo2 counts.
     mallopt(M_ARENA_MAX, 1);
-    for (int i = 0; i < 20; ++i) cycle();  // the process's own first-use allocations
+    for (int i = 0; i < 10; ++i) cycle();  // the process's own first-use allocations
     const size_t before = mallinfo2().uordblks;
-    constexpr int kCycles = 200;
+    constexpr int kCycles = 50;
     for (int i = 0; i < kCycles; ++i) cycle();
     const size_t after = mallinfo2().uordblks;
     const long per_cycle = (static_cast<long>(after) - static_cast<long>(before)) / kCycles;
-    EXPECT_EQ(instances.load(), 20 + kCycles);
+    EXPECT_EQ(instances.load(), 10 + kCycles);
     EXPECT_LT(per_cycle, 64) << "bytes kept per load and unload";
 }

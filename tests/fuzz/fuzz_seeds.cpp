@@ -175,6 +175,9 @@ int main(int argc, char** argv)
 
     ok &= Write(root / "midi_file", "format0.mid", kMidiFormat0);
     ok &= Write(root / "midi_file", "format1.mid", kMidiFormat1);
+    // The player's: an options byte (loop mode on) before the file.
+    ok &= Write(root / "midi_player", "format0", Tagged(1, kMidiFormat0));
+    ok &= Write(root / "midi_player", "format1", Tagged(1, kMidiFormat1));
 
     // Real banks and sounds made by others, and small ones of our own.
     for (const auto& [name, bytes] : SmallBanks()) ok &= Write(root / "soundfont", name, bytes);

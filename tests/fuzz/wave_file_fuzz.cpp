@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     EngineHarness h(44100.0f, 256);
-    h.Host().embedded_files.push_back({u"fuzz.wav", bytes});
+    h.Host().embedded_files[u"fuzz.wav"] = bytes;
     auto* in = h.AddVstIn(2);
     auto* player = h.Add(new ug_wave_player());
     auto* out = h.AddVstOut(2);

@@ -197,8 +197,9 @@ TEST(DspPatchManager, ProgramChangeReappliesValuesAndSendsProgramChange)
     EXPECT_EQ(rig.pm.current_patch, 2);
     EXPECT_EQ(rig.host.current, 2);
     EXPECT_EQ(rig.probe->value, v2);
-    // Re-applied at the receiving side's clock: the start of the sub-block.
-    EXPECT_EQ(rig.ValueTimes(), (std::vector<uint32_t>{rig.h.Master().SubBlockStart()}));
+    // Re-applied at the program change's own sample, wherever the host's
+    // block began.
+    EXPECT_EQ(rig.ValueTimes(), (std::vector<uint32_t>{rig.h.Master().SubBlockStart() + 5}));
     ASSERT_EQ(rig.midi_out.size(), 1u);
     EXPECT_EQ(rig.midi_out[0].bytes, (std::vector<uint8_t>{0xC0, 2}));
     EXPECT_EQ(rig.voices.calls, (std::vector<VoiceCall>{{'p', 2, 0.0f}}));

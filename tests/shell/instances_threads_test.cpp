@@ -4,10 +4,14 @@
 
 #include <atomic>
 #include <cmath>
+#include <span>
+#include <string>
 #include <thread>
 
 #include "shell/EmbeddedProject.h"
 #include "shell/LiveInstanceList.h"
+#include "testkit/DspMeasure.h"
+#include "testkit/ToolProcess.h"
 #include "tests/shell/PluginRig.h"
 
 using namespace shell_test;
@@ -118,4 +122,58 @@ TEST(PluginInstancesThreads, HostCallsFromAnyThreadDuringResumeSuspendAndRateCha
     LiveInstanceList::Instance().TimerProc();
     p->SetParameter(0, 0.35f);
     EXPECT_FLOAT_EQ(RunConstant(*p, 1.0f, 1.0f, 64, kSettleFrames / 64 + 1)[0][63], 0.35f);
+}
+
+// Two instances of the default synth at different sample rates, opened one
+// after the other in either order on two threads and then playing at once:
+// each plays A4 at 440 Hz, so no rate-dependent table is shared between them.
+TEST(PluginInstancesThreads, TwoSynthsAtDifferentRatesPlayInTuneOnTwoThreads)
+{
+    RecordingHost host;
+    ScopedProject project(tooltest::ReadBytes(std::string(VN_BINARY_DIR) + "/default_project.vnproj"));
+    constexpr int32_t kBlock = 256;
+    constexpr int32_t kOrgan = 7;  // no resonance, full sustain: one rising zero crossing a cycle
+    // Opens after `wait_for` is set, sets `opened`, then plays.
+    auto play = [](float rate, const std::atomic<bool>& wait_for, std::atomic<bool>& opened, double& hz) {
+        while (!wait_for.load()) std::this_thread::yield();
+        auto p = MakePlugin();
+        if (!p) {
+            opened = true;
+            return;
+        }
+        p->Dispatch(effSetProgram, 0, kOrgan);
+        p->Start(rate, kBlock);
+        opened = true;
+        VstMidiEvent on{};
+        on.type = kVstMidiType;
+        on.byteSize = 24;
+        on.midiData[0] = static_cast<char>(0x90);
+        on.midiData[1] = 69;
+        on.midiData[2] = 100;
+        struct {
+            int32_t numEvents;
+            intptr_t reserved;
+            VstEvent* events[1];
+        } block{1, 0, {reinterpret_cast<VstEvent*>(&on)}};
+        p->Dispatch(effProcessEvents, 0, 0, &block);
+        std::vector<float> left;
+        std::vector<std::vector<float>> in, out(2, std::vector<float>(kBlock));
+        for (int32_t done = 0; done < static_cast<int32_t>(rate * 1.5f); done += kBlock) {
+            p->Process(in, out, kBlock);
+            left.insert(left.end(), out[0].begin(), out[0].end());
+        }
+        // The last second, after the attack and decay.
+        hz = dsp_measure::EstimateFrequency(std::span(left).last(static_cast<size_t>(rate)), rate);
+    };
+    for (bool low_first : {true, false}) {
+        const std::atomic<bool> go{true};
+        std::atomic<bool> low_open{false}, high_open{false};
+        double low_hz = 0.0, high_hz = 0.0;
+        std::thread low([&] { play(44100.0f, low_first ? go : high_open, low_open, low_hz); });
+        std::thread high([&] { play(96000.0f, low_first ? low_open : go, high_open, high_hz); });
+        low.join();
+        high.join();
+        EXPECT_NEAR(low_hz, 440.0, 0.05) << "low first " << low_first;
+        EXPECT_NEAR(high_hz, 440.0, 0.05) << "low first " << low_first;
+    }
 }

@@ -137,8 +137,9 @@ TEST_F(VnprojectTest, LevelDescriptionPlaysAsTheProjectBuiltInCode)
     std::vector<Rendered> expected;
     for (const auto& options : renderings) expected.push_back(Render(fromCode, options));
 
-    // The level test project, and the default project the build packed.
-    const std::string plugins[] = {Describe(LevelDescription(), "FromDescription"), BuildPath("vn_vst.so")};
+    // The level test project, and the level plug-in the build packed.
+    const std::string plugins[] = {Describe(LevelDescription(), "FromDescription"),
+                                   BuildPath("test_plugins/vn_level.so")};
     for (const std::string& plugin : plugins) {
         SCOPED_TRACE(plugin);
         EXPECT_EQ(Info(plugin), reference);

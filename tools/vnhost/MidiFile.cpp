@@ -1,5 +1,7 @@
 #include "MidiFile.h"
 
+#include "modules/midi/StandardMidiFile.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <map>
@@ -8,8 +10,7 @@
 namespace {
 
 constexpr uint32_t kDefaultTempo = 500000;  // microseconds per quarter note
-constexpr uint8_t kMetaTempo = 0x51;
-constexpr uint8_t kMetaEndOfTrack = 0x2F;
+constexpr uint8_t kMetaTempo = smf::kMetaTempo;
 
 struct TickEvent {
     uint64_t tick;
@@ -45,31 +46,6 @@ public:
     {
         if (pos_ >= size_) return false;
         b = data_[pos_++];
-        return true;
-    }
-    bool Peek(uint8_t& b) const
-    {
-        if (pos_ >= size_) return false;
-        b = data_[pos_];
-        return true;
-    }
-    // A variable-length quantity of at most four bytes.
-    bool Vlq(uint32_t& v)
-    {
-        v = 0;
-        for (int i = 0; i < 4; ++i) {
-            uint8_t b;
-            if (!Byte(b)) return false;
-            v = (v << 7) | (b & 0x7Fu);
-            if ((b & 0x80) == 0) return true;
-        }
-        return false;
-    }
-    bool Bytes(size_t n, std::vector<uint8_t>& out)
-    {
-        if (n > Left()) return false;
-        out.insert(out.end(), data_ + pos_, data_ + pos_ + n);
-        pos_ += n;
         return true;
     }
     bool Skip(size_t n)
@@ -111,94 +87,55 @@ private:
     size_t pos_ = 0;
 };
 
-int DataBytes(uint8_t status)
+std::string Narrow(std::u16string_view text)
 {
-    switch (status & 0xF0) {
-    case 0xC0:
-    case 0xD0:
-        return 1;
-    default:
-        return 2;
-    }
+    return std::string(text.begin(), text.end());  // the reader's texts are ASCII
 }
 
 bool ReadTrack(Cursor& c, size_t trackIndex, std::vector<TickEvent>& out, std::map<uint64_t, uint32_t>& tempos,
                size_t& order, std::string& error)
 {
     const std::string where = "track " + std::to_string(trackIndex + 1);
+    smf::TrackReader reader(c.Here(), c.Here() + c.Left());
     uint64_t tick = 0;
-    uint8_t running = 0;
-    while (!c.AtEnd()) {
+    // A track may end without its end-of-track event.
+    while (!reader.AtEnd()) {
         uint32_t delta;
-        if (!c.Vlq(delta)) {
-            error = where + ": bad or cut delta time";
+        smf::Event e;
+        smf::Problem p = reader.ReadDelta(delta);
+        if (p == smf::Problem::kNone) p = reader.ReadEvent(e);
+        if (p != smf::Problem::kNone) {
+            error = where + ": " + Narrow(smf::ProblemText(p));
             return false;
         }
         tick += delta;
-        uint8_t b;
-        if (!c.Peek(b)) {
-            error = where + ": cut after a delta time";
-            return false;
-        }
-        if (b == 0xFF) {
-            c.Skip(1);
-            uint8_t type;
-            uint32_t len;
-            std::vector<uint8_t> data;
-            if (!c.Byte(type) || !c.Vlq(len) || !c.Bytes(len, data)) {
-                error = where + ": cut meta event";
-                return false;
-            }
-            running = 0;
-            if (type == kMetaTempo && data.size() == 3) {
-                const uint32_t us = (static_cast<uint32_t>(data[0]) << 16) | (data[1] << 8) | data[2];
+        switch (e.kind) {
+        case smf::Event::kMetaData:
+            if (e.meta_type == kMetaTempo && e.payload_size == 3) {
+                const uint32_t us = (static_cast<uint32_t>(e.payload[0]) << 16) | (e.payload[1] << 8) | e.payload[2];
                 if (us > 0) tempos[tick] = us;
             }
-            if (type == kMetaEndOfTrack) return true;
-            continue;
-        }
-        if (b == 0xF0 || b == 0xF7) {
-            c.Skip(1);
-            uint32_t len;
+            break;
+        case smf::Event::kSysexData:
+        case smf::Event::kEscapeData: {
             std::vector<uint8_t> data;
-            if (b == 0xF0) data.push_back(0xF0);
-            if (!c.Vlq(len) || !c.Bytes(len, data)) {
-                error = where + ": cut system-exclusive event";
-                return false;
-            }
-            running = 0;
+            if (e.kind == smf::Event::kSysexData) data.push_back(smf::kSysex);
+            data.insert(data.end(), e.payload, e.payload + e.payload_size);
             if (!data.empty()) out.push_back({tick, order++, std::move(data)});
-            continue;
+            break;
         }
-        uint8_t status = running;
-        if ((b & 0x80) != 0) {
-            c.Skip(1);
-            status = b;
-            if (status >= 0xF0) {
-                error = where + ": unexpected status byte " + std::to_string(status);
-                return false;
-            }
-            running = status;
-        } else if (running == 0) {
-            error = where + ": data byte without a status";
+        case smf::Event::kSystem:
+            error = where + ": unexpected status byte " + std::to_string(e.status);
             return false;
+        case smf::Event::kChannel: {
+            std::vector<uint8_t> msg{e.status};
+            msg.insert(msg.end(), e.data, e.data + e.data_count);
+            out.push_back({tick, order++, std::move(msg)});
+            break;
         }
-        std::vector<uint8_t> msg{status};
-        for (int i = 0; i < DataBytes(status); ++i) {
-            uint8_t d;
-            if (!c.Byte(d)) {
-                error = where + ": cut channel message";
-                return false;
-            }
-            if ((d & 0x80) != 0) {
-                error = where + ": status byte inside a channel message";
-                return false;
-            }
-            msg.push_back(d);
         }
-        out.push_back({tick, order++, std::move(msg)});
     }
-    return true;  // a track may end without its end-of-track event
+    return true;
 }
 
 }  // namespace
@@ -222,23 +159,13 @@ bool ReadStandardMidiFile(const std::vector<uint8_t>& file, std::vector<TimedMid
         error = "unknown SMF format " + std::to_string(format);
         return false;
     }
-    double ticksPerSecond = 0.0;  // for time-code division
-    uint32_t ticksPerQuarter = 0;
-    if ((division & 0x8000) != 0) {
-        const int fps = -static_cast<int8_t>(division >> 8);
-        const int perFrame = division & 0xFF;
-        if ((fps != 24 && fps != 25 && fps != 29 && fps != 30) || perFrame == 0) {
-            error = "bad time-code division";
-            return false;
-        }
-        ticksPerSecond = (fps == 29 ? 29.97 : fps) * perFrame;
-    } else {
-        ticksPerQuarter = division;
-        if (ticksPerQuarter == 0) {
-            error = "division of 0 ticks per quarter note";
-            return false;
-        }
+    const smf::Division timing{division};
+    if (!timing.IsValid()) {
+        error = timing.IsSmpte() ? "bad time-code division" : "division of 0 ticks per quarter note";
+        return false;
     }
+    const double ticksPerSecond = timing.TicksPerSecond();  // for time-code division
+    const auto ticksPerQuarter = static_cast<uint32_t>(timing.TicksPerQuarter());
 
     std::vector<TickEvent> all;
     std::map<uint64_t, uint32_t> tempos;

@@ -291,7 +291,7 @@ TEST_F(WaveVariants, AFileCarriedByTheProjectPlaysLikeTheFileOnDisk)
     disk.Start();
     disk.Run(70000, PlayerRig::RiseAt(5));
     PlayerRig carried("Carried.WAV", 32000.0f);
-    carried.h.Host().embedded_files.push_back({u"carried.wav", FileBytes(path)});
+    carried.h.Host().embedded_files[u"carried.wav"] = FileBytes(path);
     carried.Start();
     carried.Run(70000, PlayerRig::RiseAt(5));
     EXPECT_TRUE(TakeMessages(carried.h).empty());

@@ -1,0 +1,5 @@
+#include "document/CSwitch.h"
+
+#include "platform/mfc/CArchive.h"
+
+IMPLEMENT_SERIAL(CSwitch, CUG, 1)

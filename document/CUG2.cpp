@@ -1,0 +1,55 @@
+#include "document/CUG2.h"
+
+#include <vector>
+
+#include "document/DocumentCodes.h"
+#include "document/NotificationCodes.h"
+#include "engine/FourCharCode.h"
+#include "engine/my_input_stream.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CException.h"
+
+IMPLEMENT_SERIAL(CUG2, CUG, 1)
+
+void CUG2::Serialize(CArchive& ar)
+{
+    CUG::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.Write(&panel_rect_, sizeof panel_rect_);
+        return;
+    }
+    DocRect rect;
+    if (ar.Read(&rect, sizeof rect) != sizeof rect) AfxThrowArchiveException(CArchiveException::endOfFile);
+    panel_rect_ = rect;
+}
+
+DocRect CUG2::GetRect(int viewKind)
+{
+    return viewKind == VIEW_PANEL ? panel_rect_ : CUG::GetRect(viewKind);
+}
+
+void CUG2::SetRect(int viewKind, const DocRect& rect)
+{
+    if (viewKind != VIEW_PANEL) {
+        CUG::SetRect(viewKind, rect);
+        return;
+    }
+    if (rect == panel_rect_) return;
+    panel_rect_ = rect;
+    Notify(NOTIFY_RECT, reinterpret_cast<void*>(static_cast<intptr_t>(VIEW_PANEL)));
+}
+
+void CUG2::ReceiveMessage(int id, my_input_stream& stream)
+{
+    if (id != MakeFourCC("sdk")) {
+        CUG::ReceiveMessage(id, stream);
+        return;
+    }
+    SdkDataBlock block;
+    stream >> block.id >> block.size;
+    if (stream.Failed() || block.size < 0 || block.size > stream.Remaining()) return;
+    std::vector<uint8_t> bytes(static_cast<size_t>(block.size));
+    if (!bytes.empty() && !stream.Read(bytes.data(), block.size)) return;
+    block.bytes = bytes.data();
+    Notify(NOTIFY_SDK_DATA, &block);
+}

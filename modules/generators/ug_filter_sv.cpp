@@ -1,0 +1,277 @@
+#include "modules/generators/ug_filter_sv.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/SignalLimits.h"
+#include "engine/UPlug.h"
+#include "platform/text/CString.h"
+
+using namespace filter_family;
+
+namespace {
+
+// Constructed coefficients until the inputs report: never used for a sample.
+constexpr float kPlaceholder = 1234567.875f;
+// The settle check's tolerance on the state's distance from rest.
+constexpr float kSettleTolerance = 1e-6f;
+
+constexpr std::array<int, 4> kOutputPins = {ug_filter_sv::PN_LOW_PASS, ug_filter_sv::PN_HI_PASS,
+                                            ug_filter_sv::PN_BAND_PASS, ug_filter_sv::PN_BAND_REJECT};
+
+float HoldResonance(float r) noexcept
+{
+    return r > 0.0f ? (r < ug_filter_sv::kMaxResonance ? r : ug_filter_sv::kMaxResonance) : 0.0f;  // NaN: 0
+}
+
+}  // namespace
+
+ug_filter_sv::ug_filter_sv() : limit_(kPlaceholder), cutoff_(kPlaceholder), damping_(kPlaceholder) {}
+
+// ---------------------------------------------------------------- coefficients
+
+float ug_filter_sv::ResonanceToDamping(float resonance) noexcept
+{
+    return 2.0f - 2.0f * HoldResonance(resonance);
+}
+
+float ug_filter_sv::ResonanceLimit(float resonance) const noexcept
+{
+    const auto index = static_cast<int>(static_cast<float>(kTableSteps) * HoldResonance(resonance));
+    return limit_table_ ? limit_table_->GetValue(index) : 0.78f;
+}
+
+float ug_filter_sv::PitchToCoefficient(float pitch) const noexcept
+{
+    if (ReadsTable(pitch, freq_scale_))
+        return cutoff_table_ ? cutoff_table_->GetValueInterpolated(TablePosition(pitch)) : kMinCutoff;
+    const float hz = PitchToFrequency(pitch, freq_scale_);
+    const float turn = kTwoPi * hz;
+    const float c = turn / sample_rate_;
+    return c < kMinCutoff ? kMinCutoff : c;
+}
+
+float ug_filter_sv::PitchToCutoff(float pitch) const noexcept
+{
+    const float c = PitchToCoefficient(pitch);
+    return c < limit_ ? c : limit_;  // NaN: the limit
+}
+
+// ---------------------------------------------------------------- routines
+
+template <ug_filter_sv::Outputs O, bool kCutoffStreams, bool kResonanceStreams>
+void ug_filter_sv::Run(int offset, int count) noexcept
+{
+    // One step is low += f band; high = x - q band - low; band += f high.
+    // Written with the old low and band, the new band is band + f (x - low)
+    // - (f q + f^2) band, which lets the two states update side by side
+    // instead of one after the other.
+    float low = low_;
+    float band = band_;
+    float f = cutoff_;
+    float q = damping_;
+    float limit = limit_;
+    float k = f * q + f * f;
+    // Locals: the compiler need not reload them after every store.
+    const float* signal = signal_;
+    const float* pitch = pitch_;
+    const float* resonance = resonance_;
+    float* low_out = low_out_;
+    float* high_out = high_out_;
+    float* band_out = band_out_;
+    float* reject_out = reject_out_;
+    for (int i = offset; i < offset + count; ++i) {
+        if constexpr (kResonanceStreams) {
+            q = ResonanceToDamping(resonance[i]);
+            limit = ResonanceLimit(resonance[i]);
+        }
+        if constexpr (kCutoffStreams) {
+            const float c = PitchToCoefficient(pitch[i]);
+            f = c < limit ? c : limit;
+        }
+        if constexpr (kCutoffStreams || kResonanceStreams) k = f * q + f * f;
+        const float x = BoundedSignal(signal[i]);
+        const float drive = f * (x - low);
+        const float damp = k * band;
+        const float new_low = low + f * band;
+        if constexpr (O != Outputs::kLowOnly) {
+            const float high = x - q * band - new_low;
+            high_out[i] = high;
+            if constexpr (O == Outputs::kAll) reject_out[i] = new_low + high;
+        }
+        band = band + (drive - damp);
+        low = new_low;
+        if constexpr (O != Outputs::kHighOnly) low_out[i] = low;
+        if constexpr (O == Outputs::kAll) band_out[i] = band;
+    }
+    // The denormal guard on the state kept between calls; within a call the
+    // engine's flush-to-zero mode keeps denormals out.
+    low_ = low;
+    band_ = GuardDenormal(band);
+}
+
+void ug_filter_sv::ProcessAll(int offset, int count) noexcept
+{
+    Run<Outputs::kAll, true, true>(offset, count);
+}
+
+void ug_filter_sv::ProcessLowPass(int offset, int count) noexcept
+{
+    Run<Outputs::kLowOnly, false, false>(offset, count);
+}
+
+void ug_filter_sv::ProcessHighPass(int offset, int count) noexcept
+{
+    Run<Outputs::kHighOnly, false, false>(offset, count);
+}
+
+void ug_filter_sv::ProcessLowPassModulated(int offset, int count) noexcept
+{
+    Run<Outputs::kLowOnly, true, false>(offset, count);
+}
+
+void ug_filter_sv::ChooseRoutine() noexcept
+{
+    const bool pitch_streams = Streams(PN_PITCH) && pitch_;
+    if (Streams(PN_RESONANCE) && resonance_ && pitch_) {
+        SetProcessFunction(&ug_filter_sv::ProcessAll);
+    } else if (low_pass_only_) {
+        if (pitch_streams)
+            SetProcessFunction(&ug_filter_sv::ProcessLowPassModulated);
+        else
+            SetProcessFunction(&ug_filter_sv::ProcessLowPass);
+    } else if (high_pass_only_) {
+        if (pitch_streams)
+            SetProcessFunction(&ug_filter_sv::ProcessAll);
+        else
+            SetProcessFunction(&ug_filter_sv::ProcessHighPass);
+    } else if (pitch_streams) {
+        SetProcessFunction(&ug_filter_sv::ProcessAll);
+    } else {
+        // Every output, coefficients of static controls: what ProcessAll
+        // computes per sample, computed once.
+        SetProcessFunction(&ug_filter_sv::Run<Outputs::kAll, false, false>);
+    }
+}
+
+// ---------------------------------------------------------------- set-up and inputs
+
+void ug_filter_sv::Open()
+{
+    ScheduleCall(sample_clock, &ug_filter_sv::InitFromInput);
+    sample_rate_ = GetSampleRate();
+    if (!(sample_rate_ > 0.0f)) sample_rate_ = 44100.0f;
+    const float rate = sample_rate_;
+    GetSharedLookup(CString(kCutoffTableName), cutoff_table_, static_cast<int>(rate), kTableEntries);
+    if (!cutoff_table_->initialised) {
+        FillTable(*cutoff_table_, [rate](int i) {
+            const float hz = 440.0f * std::exp2(TableOctaves(i));
+            const float half_rate = 0.5f * rate;
+            const float held = half_rate > hz ? hz : half_rate;
+            const float turn = kTwoPi * held;
+            return turn / rate;
+        });
+    }
+    GetSharedLookup(CString(kLimitTableName), limit_table_, -1, kTableEntries);
+    if (!limit_table_->initialised) {
+        FillTable(*limit_table_, [](int i) {
+            const auto n = static_cast<float>(i);
+            return (0.000025f * (n * n) + 0.009f * n + 7.8f) * 0.1f;
+        });
+    }
+    ug_base::Open();
+    low_pass_only_ = high_pass_only_ = false;
+    const UPlug* lp = PlugAt(PN_LOW_PASS);
+    const UPlug* hp = PlugAt(PN_HI_PASS);
+    const UPlug* bp = PlugAt(PN_BAND_PASS);
+    const UPlug* br = PlugAt(PN_BAND_REJECT);
+    if (!(bp && bp->HasConnectors()) && !(br && br->HasConnectors())) {
+        low_pass_only_ = !(hp && hp->HasConnectors());
+        high_pass_only_ = !(lp && lp->HasConnectors());
+    }
+    damping_ = ResonanceToDamping(ValueOf(PN_RESONANCE));
+    limit_ = ResonanceLimit(ValueOf(PN_RESONANCE));
+    cutoff_ = PitchToCutoff(ValueOf(PN_PITCH));
+    ChooseRoutine();
+}
+
+void ug_filter_sv::InitFromInput(ug_base* module)
+{
+    auto* self = static_cast<ug_filter_sv*>(module);
+    if (self->Streams(PN_SIGNAL)) return;
+    // A static input starts without a transient: the state is at its rest.
+    self->low_ = BoundedSignal(self->ValueOf(PN_SIGNAL));
+    self->band_ = 0.0f;
+    if (!self->IsSettled()) self->RunSettleCheck();
+}
+
+void ug_filter_sv::OnPlugStateChange(uint32_t /*time*/, Connector* from, int state) noexcept
+{
+    const int pin = from && from->to ? from->to->index : -1;
+    if ((pin == PN_RESONANCE || pin == PN_PITCH || pin == PN_FREQ_SCALE) && state < ST_RUN) {
+        const float resonance = ValueOf(PN_RESONANCE);
+        damping_ = ResonanceToDamping(resonance);
+        limit_ = ResonanceLimit(resonance);
+        cutoff_ = PitchToCutoff(ValueOf(PN_PITCH));
+    }
+    // A filter rings on after its input stops.
+    if (pin == PN_SIGNAL) TransmitOutputs(sample_clock, ST_RUN);
+    ChooseRoutine();
+    RestartSettling();
+}
+
+// ---------------------------------------------------------------- settling
+
+void ug_filter_sv::ClearNonFiniteState() noexcept
+{
+    if (!std::isfinite(low_)) low_ = 0.0f;
+    if (!std::isfinite(band_)) band_ = 0.0f;
+}
+
+bool ug_filter_sv::HasConverged(float x) const noexcept
+{
+    const float distance = std::fabs(band_) + std::fabs(low_ - x);
+    if (distance < kSettleTolerance) return true;
+    // Large inputs: the output no longer moving (the newest sample against
+    // the one a block before it, in the buffer the routine writes), with the
+    // state at rest within float resolution of the input. An unmoving output
+    // alone is not enough: at very low cutoffs it stands still for a block
+    // while the state still moves.
+    const float* written = high_pass_only_ && !low_pass_only_ ? high_out_ : low_out_;
+    const int block = GetBlockSize();
+    if (!written || block <= 0) return false;
+    const int position = std::clamp(GetBlockPosition(), 0, block - 1);
+    const int newest = position > 0 ? position - 1 : block - 1;
+    return written[position] == written[newest] && distance <= kSettleTolerance * std::fabs(x);
+}
+
+void ug_filter_sv::SettleTo(float x) noexcept
+{
+    low_ = x;
+    band_ = 0.0f;
+}
+
+void ug_filter_sv::WriteSteadyOutput(int offset, int count) noexcept
+{
+    std::fill_n(low_out_ + offset, count, low_);
+    std::fill_n(high_out_ + offset, count, 0.0f);
+    std::fill_n(band_out_ + offset, count, 0.0f);
+    std::fill_n(reject_out_ + offset, count, low_);
+}
+
+std::span<const int> ug_filter_sv::OutputPins() const noexcept
+{
+    return kOutputPins;
+}
+
+bool ug_filter_sv::Streams(int pin) const noexcept
+{
+    const UPlug* plug = PlugAt(pin);
+    return plug && plug->stream_state == ST_RUN;
+}
+
+float ug_filter_sv::ValueOf(int pin) const noexcept
+{
+    const UPlug* plug = PlugAt(pin);
+    return plug ? plug->GetSampleValue() : 0.0f;
+}

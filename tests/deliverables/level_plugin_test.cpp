@@ -1,0 +1,152 @@
+// The level project packed into a plug-in of its own, through the test
+// host vnhost: what a host sees, exact processing, parameters at a time,
+// programs and the state block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "testkit/ToolProcess.h"
+#include "testkit/WavFile.h"
+
+using namespace tooltest;
+
+namespace {
+
+std::string Plugin()
+{
+    return BuildPath("test_plugins/vn_level.so");
+}
+
+Wav TestSignal(int rate, int frames)
+{
+    Wav w;
+    w.channels = 2;
+    w.rate = rate;
+    for (int i = 0; i < frames; ++i) {
+        w.samples.push_back(0.9f * static_cast<float>(std::sin(0.013 * i)));
+        w.samples.push_back(static_cast<float>((i % 101) - 50) / 64.0f);
+    }
+    return w;
+}
+
+class LevelPluginHost : public ::testing::Test {
+protected:
+    ProcessResult Host(std::vector<std::string> args) { return tooltest::Run(Vnhost(), args); }
+    // Renders the signal and answers the output.
+    Wav Render(const Wav& in, std::vector<std::string> extra)
+    {
+        WriteFloatWav(dir / "in.wav", in);
+        std::vector<std::string> args{"render", Plugin(), "--in", dir / "in.wav", "--out", dir / "out.wav"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        last = Host(args);
+        EXPECT_EQ(last.exitCode, 0) << last.err;
+        Wav out;
+        EXPECT_TRUE(ReadWav(dir / "out.wav", out));
+        return out;
+    }
+    ScratchDir dir;
+    ProcessResult last;
+};
+
+// The output is the input times `before` up to change_at, then glides for
+// the level's glide time (sample rate / 32) and is the input times `after`.
+void ExpectLevels(const Wav& in, const Wav& out, size_t change_at, float before, float after, const std::string& what)
+{
+    ASSERT_EQ(out.channels, 2) << what;
+    ASSERT_EQ(out.Frames(), in.Frames()) << what;
+    const size_t glide_end = change_at + static_cast<size_t>(in.rate / 32);
+    for (size_t f = 0; f < in.Frames(); ++f)
+        for (int c = 0; c < 2; ++c) {
+            if (f < change_at || f >= glide_end) {
+                ASSERT_EQ(out.At(f, c), in.At(f, c) * (f < change_at ? before : after))
+                    << what << " frame " << f << " channel " << c;
+                continue;
+            }
+            const float a = in.At(f, c) * before, b = in.At(f, c) * after;
+            ASSERT_GE(out.At(f, c), std::min(a, b) - 1e-6f) << what << " frame " << f << " channel " << c;
+            ASSERT_LE(out.At(f, c), std::max(a, b) + 1e-6f) << what << " frame " << f << " channel " << c;
+        }
+}
+
+}  // namespace
+
+TEST_F(LevelPluginHost, InfoShowsTheLevelProject)
+{
+    const ProcessResult r = Host({"info", Plugin()});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    for (const char* line :
+         {"entry: VSTPluginMain", "uniqueID: 1450069110 'VnLv'", "numInputs: 2", "numOutputs: 2", "numParams: 1",
+          "numPrograms: 4", "flags: 48 (CanReplacing ProgramChunks)", "effectName: \"VN Level\"",
+          "canDo receiveVstMidiEvent: 1", "canDo sendVstMidiEvent: 1",
+          "parameter 0: name=\"Level\" value=0.5 display=\"5.00\"", "program 0: \"Half\"", "program 3: \"Mute\""})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+}
+
+TEST_F(LevelPluginHost, RenderIsExactAtSeveralBlockSizesAndRates)
+{
+    struct Case {
+        int rate;
+        std::vector<std::string> block;
+    };
+    const Case cases[] = {{44100, {"--block", "512"}},
+                          {48000, {"--block", "64,1,1000"}},
+                          {96000, {"--block", "random:700", "--seed", "7"}},
+                          {22050, {"--block", "4096"}}};
+    for (const Case& c : cases) {
+        const Wav in = TestSignal(c.rate, 12000);
+        const Wav out = Render(in, c.block);
+        EXPECT_EQ(out.rate, c.rate);
+        ExpectLevels(in, out, in.Frames(), 0.5f, 0.5f, std::to_string(c.rate) + " " + c.block[1]);
+    }
+}
+
+TEST_F(LevelPluginHost, ParameterBeforeAndDuringRenderingAndProgramSelection)
+{
+    const Wav in = TestSignal(44100, 44100);
+    ExpectLevels(in, Render(in, {"--param", "Level=0.25"}), 0, 0.25f, 0.25f, "before");
+    // 0.5 s at 44100 Hz is frame 22050: the block that starts there glides
+    // to the new level.
+    ExpectLevels(in, Render(in, {"--param", "0=0.1@0.5", "--block", "300"}), 22050, 0.5f, 0.1f, "during");
+    ExpectLevels(in, Render(in, {"--program", "1"}), 0, 1.0f, 1.0f, "program 1");
+    ExpectLevels(in, Render(in, {"--program", "3"}), 0, 0.0f, 0.0f, "program 3");
+}
+
+TEST_F(LevelPluginHost, MidiInComesOutAtItsFrames)
+{
+    // Blocks of 300 frames: the notes fall inside blocks, not on their starts.
+    const Wav in = TestSignal(44100, 44100);
+    Render(in, {"--note", "60,0.1,0.2,90", "--note", "64,0.25,0.1,100,3", "--block", "300", "--midi-out",
+                dir / "midi.txt"});
+    // Every resume starts with All Notes Off.
+    EXPECT_EQ(ReadText(dir / "midi.txt"),
+              "0 b0 7b 00\n4410 90 3c 5a\n11025 92 40 64\n13230 80 3c 00\n15435 82 40 00\n");
+}
+
+TEST_F(LevelPluginHost, ChunkRoundTripAndDamagedChunk)
+{
+    const Wav in = TestSignal(44100, 4000);
+    for (bool preset : {false, true}) {
+        std::vector<std::string> p = preset ? std::vector<std::string>{"--preset-chunk"} : std::vector<std::string>{};
+        std::vector<std::string> save = p;
+        save.insert(save.end(), {"--param", "Level=0.75", "--save-chunk", dir / "state.bin"});
+        Render(in, save);
+        std::vector<std::string> load = p;
+        load.insert(load.end(), {"--load-chunk", dir / "state.bin"});
+        ExpectLevels(in, Render(in, load), 0, 0.75f, 0.75f, preset ? "program chunk" : "bank chunk");
+    }
+    std::vector<uint8_t> bytes = ReadBytes(dir / "state.bin");
+    bytes.resize(bytes.size() / 2);
+    WriteBytes(dir / "damaged.bin", bytes);
+    // vnhost stops with the plug-in's reason and renders nothing.
+    WriteFloatWav(dir / "in.wav", in);
+    std::filesystem::remove(dir / "out.wav");
+    last = Host({"render", Plugin(), "--in", dir / "in.wav", "--out", dir / "out.wav", "--preset-chunk", "--load-chunk",
+                 dir / "damaged.bin"});
+    EXPECT_EQ(last.exitCode, 1);
+    EXPECT_NE(last.err.find("The patch data is damaged or incomplete. Nothing of it was loaded."), std::string::npos)
+        << last.err;
+    EXPECT_NE(last.err.find("the plug-in refused the chunk from"), std::string::npos) << last.err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "out.wav"));
+}
