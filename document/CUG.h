@@ -40,6 +40,7 @@ public:
     void SetRect(int viewKind, const DocRect& rect) override;
     void OffsetRect(int viewKind, int dx, int dy) override;
     CString GetTitle() override { return name_.GetValue(); }
+    CString GetPinText(const CString& name) override;
     void SetTitle(const CString& title) override;
     void RelinkModuleInfo(bool loaded) override;
     void ReceiveMessage(int id, my_input_stream& stream) override;

@@ -14,6 +14,8 @@
 #include "modules/delays/ug_delay.h"
 #include "modules/delays/ug_feedback_delay.h"
 #include "modules/delays/ug_feedback_delay_midi.h"
+#include "modules/files/ug_wave_in.h"
+#include "modules/files/ug_wave_out.h"
 #include "modules/generators/ug_8_stage.h"
 #include "modules/generators/ug_adsr.h"
 #include "modules/generators/ug_filter_1pole.h"
@@ -21,8 +23,10 @@
 #include "modules/generators/ug_filter_biquad.h"
 #include "modules/generators/ug_filter_eq_parametric.h"
 #include "modules/generators/ug_filter_sv.h"
+#include "modules/generators/ug_osc_sf.h"
 #include "modules/generators/ug_oscillator2.h"
 #include "modules/generators/ug_oscillator_pd.h"
+#include "modules/generators/ug_sample_player2.h"
 #include "modules/generators/ug_test_tone.h"
 #include "modules/midi/ug_cv_midi.h"
 #include "modules/midi/ug_drum_trigger.h"
@@ -209,6 +213,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_obs_UPushButton::kType},
     {.module = &ug_obs_USwitch_v1::kType},
     {.module = &ug_obs_USwitch2_v1::kType},
+    {.module = &ug_osc_sf::kType},
     {.module = &ug_oscillator2::kType},
     {.module = &ug_oscillator_pd::kType},
     {.module = &ug_pan::kType},
@@ -219,6 +224,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_random::kType},
     {.module = &ug_rectifier::kType},
     {.module = &ug_sample_hold::kType},
+    {.module = &ug_sample_player2::kType},
     {.module = &ug_slider::kType},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},
@@ -233,6 +239,10 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kVoiceMuteType},
     {.module = &kVstInputType},
     {.module = &kVstOutputType},
+    {.module = &ug_wave_in::kType},
+    {.module = &ug_wave_out::kType},
+    {.module = &ug_wave_player::kType},
+    {.module = &ug_wave_recorder::kType},
     {.module = &UThrasher::kType},
 };
 
