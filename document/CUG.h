@@ -41,6 +41,7 @@ public:
     void OffsetRect(int viewKind, int dx, int dy) override;
     CString GetTitle() override { return name_.GetValue(); }
     std::vector<int> GetPinEnumValues(int pin_id, size_t limit) override;
+    CString GetPinText(const CString& name) override;
     void SetTitle(const CString& title) override;
     void RelinkModuleInfo(bool loaded) override;
     void ReceiveMessage(int id, my_input_stream& stream) override;
@@ -53,6 +54,13 @@ public:
     virtual bool ShowTitleOnPanel();
     virtual CString GetAutoEnumList(IPlug* pin, const CString& list);
     virtual ug_base* CreateDspModule();
+    // A second processing object that the module builds beside the one
+    // CreateDspModule made (the return half of a module that closes a loop),
+    // or null. The graph builder puts it into the same container, gives it
+    // plugs from this module and then calls LinkDspPartner; the container
+    // owns it from then on.
+    virtual ug_base* CreateDspPartner() { return nullptr; }
+    virtual void LinkDspPartner() {}
     virtual void RemovePlug(IPlug* pin);
     virtual void OnPlugsChanged();
     virtual void PassPlugValueToDsp(IPlug* pin);

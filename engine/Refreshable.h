@@ -22,6 +22,10 @@ public:
     // of the input it is wired to), in list order, at most `limit` of them
     // (a range list may name billions); empty when it has none.
     virtual std::vector<int> GetPinEnumValues(int /*pin_id*/, size_t /*limit*/) { return {}; }
+    // GUI thread, while the engine is built: the value text of the module's
+    // pin with that name, also of a pin that lives on the panel side only;
+    // empty when there is none.
+    virtual CString GetPinText(const CString& /*name*/) { return CString(); }
 
     bool IsRefreshPending() const { return refreshPending_.load(std::memory_order_acquire) != 0; }
     // Audio thread: answers true when this call set the flag.

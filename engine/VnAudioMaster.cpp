@@ -7,6 +7,7 @@
 
 #include "engine/DenormalGuard.h"
 #include "engine/EngineHost.h"
+#include "engine/FileWorker.h"
 #include "engine/HostParameterEntry.h"
 #include "engine/HostParameterQueue.h"
 #include "engine/SampleClock.h"
@@ -289,6 +290,12 @@ const VstTimeInfo* VnAudioMaster::GetTimeInfo(int32_t filter) noexcept
 intptr_t VnAudioMaster::CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt)
 {
     return host_ ? host_->CallHost(opcode, index, value, ptr, opt) : 0;
+}
+
+std::shared_ptr<FileWorker> VnAudioMaster::GetFileWorker()
+{
+    if (!file_worker_) file_worker_ = std::make_shared<FileWorker>();
+    return file_worker_;
 }
 
 bool VnAudioMaster::OpenFile(CFile& file, const CString& name, const CString& default_extension, unsigned open_flags)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string_view>
 
 #include "engine/AudioMasterBase.h"
@@ -16,6 +17,7 @@
 class CFile;
 class CString;
 class EngineHost;
+class FileWorker;
 class HostParameterEntry;
 class HostParameterQueue;
 class ModuleFactory;
@@ -88,6 +90,10 @@ public:
     void SetModuleFactory(ModuleFactory* factory) noexcept { module_factory_ = factory; }
     ModuleFactory* GetModuleFactory() const noexcept { return module_factory_; }
 
+    // The thread for the modules' file work, started on first use (GUI
+    // thread, engine stopped). Shared: each module keeps it while it uses it.
+    std::shared_ptr<FileWorker> GetFileWorker();
+
     void Halt() noexcept;
     bool IsHalted() const noexcept { return halted_.load(std::memory_order_relaxed) != 0; }
 
@@ -129,4 +135,5 @@ private:
     std::map<int32_t, dsp_msg_target*> handles_;
     int32_t next_handle_ = FIRST_ENGINE_ASSIGNED_HANDLE;
     EventProcessor* last_inserted_ = nullptr;
+    std::shared_ptr<FileWorker> file_worker_;
 };

@@ -88,8 +88,8 @@ private:
     void ProcessLowPassModulated(int offset, int count) noexcept;
     void ChooseRoutine() noexcept;
     static void InitFromInput(ug_base* module);
-    bool Streams(int pin) const noexcept;
-    float ValueOf(int pin) const noexcept;
+    // Whether a step with input x leaves the state as it is.
+    bool StandsStill(float x) const noexcept;
 
     void ClearNonFiniteState() noexcept override;
     bool HasConverged(float x) const noexcept override;
