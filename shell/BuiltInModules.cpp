@@ -67,6 +67,7 @@
 #include "modules/utility/ug_vca.h"
 #include "modules/utility/ug_voice_combiner.h"
 #include "modules/utility/ug_voice_splitter.h"
+#include "modules/utility/ug_wave_shaper.h"
 #include "parameters/CMidiAutomator.h"
 #include "parameters/ug_midi_automator.h"
 #include "parameters/ug_patch_automator.h"
@@ -243,6 +244,8 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_wave_out::kType},
     {.module = &ug_wave_player::kType},
     {.module = &ug_wave_recorder::kType},
+    {.module = &ug_wave_shaper::kType},
+    {.module = &ug_wave_shaper2::kType},
     {.module = &UThrasher::kType},
 };
 
