@@ -10,6 +10,7 @@
 #include "document/CDrumSeq.h"
 #include "document/CFeedbackDelay.h"
 #include "document/CStepSeq2.h"
+#include "document/CUG.h"
 #include "engine/ug_container.h"
 #include "modules/delays/ug_delay.h"
 #include "modules/delays/ug_feedback_delay.h"
@@ -46,7 +47,9 @@
 #include "modules/utility/ug_denormal_detect.h"
 #include "modules/utility/ug_denormal_stop.h"
 #include "modules/utility/ug_fixed_values.h"
+#include "modules/utility/ug_float_to_volts.h"
 #include "modules/utility/ug_inverter.h"
+#include "modules/utility/ug_led.h"
 #include "modules/utility/ug_logic_counters.h"
 #include "modules/utility/ug_logic_gate.h"
 #include "modules/utility/ug_logic_not.h"
@@ -58,6 +61,7 @@
 #include "modules/utility/ug_multiplier.h"
 #include "modules/utility/ug_obsolete.h"
 #include "modules/utility/ug_pan.h"
+#include "modules/utility/ug_peak_det.h"
 #include "modules/utility/ug_quantiser.h"
 #include "modules/utility/ug_random.h"
 #include "modules/utility/ug_rectifier.h"
@@ -67,6 +71,9 @@
 #include "modules/utility/ug_vca.h"
 #include "modules/utility/ug_voice_combiner.h"
 #include "modules/utility/ug_voice_splitter.h"
+#include "modules/utility/ug_volt_meter.h"
+#include "modules/utility/ug_voltage_to_enum.h"
+#include "modules/utility/ug_volts_to_float.h"
 #include "modules/utility/ug_wave_shaper.h"
 #include "parameters/CMidiAutomator.h"
 #include "parameters/ug_midi_automator.h"
@@ -137,6 +144,32 @@ const ModuleRegistration kContainerRecord = {
     .pinCount = static_cast<int32_t>(std::size(kContainerPins)),
 };
 
+// "FloatToVolts" and "VoltsToFloat": static records whose pins the modules'
+// own tables give.
+constexpr auto kFloatToVoltsPins = PinDescriptions(ug_float_to_volts::Pins());
+const ModuleRegistration kFloatToVoltsRecord = {
+    .id = "FloatToVolts",
+    .nameResourceId = NAME_FLOAT_TO_VOLTS,
+    .groupResourceId = GROUP_CONVERSION,
+    .documentFactory = &CUG::CreateInstance,
+    .processingFactory = &ug_float_to_volts::CreateInstance,
+    .flags = MI_STRUCTURE_VIEW,
+    .pins = kFloatToVoltsPins.data(),
+    .pinCount = static_cast<int32_t>(kFloatToVoltsPins.size()),
+};
+
+constexpr auto kVoltsToFloatPins = PinDescriptions(ug_volts_to_float::Pins());
+const ModuleRegistration kVoltsToFloatRecord = {
+    .id = "VoltsToFloat",
+    .nameResourceId = NAME_VOLTS_TO_FLOAT,
+    .groupResourceId = GROUP_CONVERSION,
+    .documentFactory = &CUG::CreateInstance,
+    .processingFactory = &ug_volts_to_float::CreateInstance,
+    .flags = MI_STRUCTURE_VIEW,
+    .pins = kVoltsToFloatPins.data(),
+    .pinCount = static_cast<int32_t>(kVoltsToFloatPins.size()),
+};
+
 // One row of the table: a module class's record with its document class
 // (none: the plain document module), a static record, or a panel-side
 // registration.
@@ -179,8 +212,11 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_filter_eq_parametric::kType},
     {.module = &ug_filter_sv::kType},
     {.module = &ug_fixed_values::kType},
+    {.record = &kFloatToVoltsRecord},
     {.module = &ug_inverter::kType},
     {.module = &kIoModType},
+    {.module = &ug_peak_meter::kType},
+    {.module = &ug_led::kType},
     {.module = &ug_logic_Bin_Count::kType},
     {.module = &ug_logic_counter2::kType},
     {.module = &ug_logic_counter::kType},
@@ -221,6 +257,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_patch_automator::kType},
     {.module = &ug_patch_param_setter::kType},
     {.module = &ug_patch_param_watcher::kType},
+    {.module = &ug_peak_det::kType},
     {.module = &ug_quantiser::kType},
     {.module = &ug_random::kType},
     {.module = &ug_rectifier::kType},
@@ -238,6 +275,9 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kVoiceMonitorType},
     {.module = &ug_voice_splitter::kType},
     {.module = &kVoiceMuteType},
+    {.module = &ug_volt_meter::kType},
+    {.module = &ug_voltage_to_enum::kType},
+    {.record = &kVoltsToFloatRecord},
     {.module = &kVstInputType},
     {.module = &kVstOutputType},
     {.module = &ug_wave_in::kType},

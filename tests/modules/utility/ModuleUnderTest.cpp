@@ -50,7 +50,8 @@ void ug_state_recorder::Record(int offset, int count) noexcept
     for (int i = 0; i < count && samples.size() < capacity_; ++i) samples.push_back(in_ ? in_[offset + i] : 0.0f);
 }
 
-ModuleUnderTest::ModuleUnderTest(ug_base* m, int extra, int extra_direction) : h(kRate, kBlock), module(m)
+ModuleUnderTest::ModuleUnderTest(ug_base* m, int extra, int extra_direction, int block)
+    : h(kRate, block), module(m), block_(block)
 {
     h.Add(module, extra, extra_direction);
     const std::vector<UPlug*> plugs(module->plugs);
@@ -84,8 +85,8 @@ void ModuleUnderTest::Start(size_t frames)
 void ModuleUnderTest::Run(int frames)
 {
     AudioChannels none;
-    for (int done = 0; done < frames; done += kBlock) {
-        h.ProcessBlock(none, none, kBlock);
+    for (int done = 0; done < frames; done += block_) {
+        h.ProcessBlock(none, none, block_);
         asleep_.push_back(module->IsIdle());
     }
 }

@@ -78,8 +78,9 @@ public:
     static constexpr int kBlock = 64;
     static constexpr float kRate = 44100.0f;
 
-    // `extra` plugs of `extra_direction` stand for copies of a duplicated pin.
-    explicit ModuleUnderTest(ug_base* module, int extra = 0, int extra_direction = DR_IN);
+    // `extra` plugs of `extra_direction` stand for copies of a duplicated pin;
+    // `block`: the engine's and the host's block size.
+    explicit ModuleUnderTest(ug_base* module, int extra = 0, int extra_direction = DR_IN, int block = kBlock);
 
     // Audio input k (in plug order) plays a script; an input given none
     // holds 0 V from the start.
@@ -100,6 +101,7 @@ public:
     void Start(size_t frames);
     // Whole engine blocks.
     void Run(int frames);
+    int Block() const { return block_; }
 
     int Inputs() const { return static_cast<int>(sources_.size()); }
     int Outputs() const { return static_cast<int>(recorders_.size()); }
@@ -113,6 +115,7 @@ public:
     ug_base* module;
 
 private:
+    int block_;
     std::vector<int> input_pins_;
     std::vector<ug_script_source*> sources_;
     std::vector<ug_state_recorder*> recorders_;
