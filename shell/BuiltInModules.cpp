@@ -39,6 +39,7 @@
 #include "modules/midi/ug_midi_out.h"
 #include "modules/midi/ug_midi_player.h"
 #include "modules/midi/ug_midi_recorder.h"
+#include "modules/midi/ug_monitor.h"
 #include "modules/midi/ug_step_sequencer.h"
 #include "modules/utility/UThrasher.h"
 #include "modules/utility/ug_clipper.h"
@@ -244,6 +245,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_midi_player::kType},
     {.module = &ug_midi_recorder::kType},
     {.module = &kMidiToCvType},
+    {.module = &ug_monitor::kType},
     {.module = &ug_monostable::kType},
     {.module = &ug_multiplier::kRingModulatorType},
     {.module = &ug_multiplier::kLevelAdjType},
