@@ -69,6 +69,8 @@
 #include "modules/utility/ug_sample_hold.h"
 #include "modules/utility/ug_slider.h"
 #include "modules/utility/ug_switch.h"
+#include "modules/utility/ug_system_command.h"
+#include "modules/utility/ug_text_entry.h"
 #include "modules/utility/ug_vca.h"
 #include "modules/utility/ug_voice_combiner.h"
 #include "modules/utility/ug_voice_splitter.h"
@@ -271,7 +273,9 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_step_sequencer::kDrumSequencerType, .document = &CDrumSeq::CreateInstance},
     {.module = &ug_switch::kType},
     {.module = &ug_switch2::kType},
+    {.module = &ug_system_command::kType},
     {.module = &ug_test_tone::kType},
+    {.module = &ug_text_entry::kType},
     {.module = &ug_vca::kType},
     {.module = &ug_voice_combiner::kType},
     {.module = &kVoiceMonitorType},
