@@ -49,6 +49,7 @@
 #include "modules/utility/ug_denormal_stop.h"
 #include "modules/utility/ug_fixed_values.h"
 #include "modules/utility/ug_float_to_volts.h"
+#include "modules/utility/ug_freq_anal.h"
 #include "modules/utility/ug_inverter.h"
 #include "modules/utility/ug_led.h"
 #include "modules/utility/ug_logic_counters.h"
@@ -216,6 +217,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_filter_sv::kType},
     {.module = &ug_fixed_values::kType},
     {.record = &kFloatToVoltsRecord},
+    {.module = &ug_freq_anal::kType},
     {.module = &ug_inverter::kType},
     {.module = &kIoModType},
     {.module = &ug_peak_meter::kType},

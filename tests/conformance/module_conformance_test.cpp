@@ -60,6 +60,7 @@ const Exemption kExemptions[] = {
     {u"Switch2_obs", SLEEPS, "obsolete: kept so old projects load; it never processes and never leaves the run list"},
     {u"Sound In", SLEEPS, "a sound-card port does no work in the plug-in and never leaves the run list"},
     {u"Sound Out", SLEEPS, "a sound-card port does no work in the plug-in and never leaves the run list"},
+    {u"Freq Analyser", SLEEPS, "it analyses a static input as any other, then waits for its panel: it never sleeps"},
     {u"Monitor", SLEEPS, "it watches every sample of its input for stream-state errors: it never sleeps"},
     {u"Peak Follower", SLEEPS, "an envelope follower's output always streams: it never sleeps"},
     {u"Peak Meter", SLEEPS, "its peak routine keeps running after the ticks stop, so the next peak shows at once"},
