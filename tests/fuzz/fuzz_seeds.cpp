@@ -173,6 +173,29 @@ int main(int argc, char** argv)
     header.programCount = 4;
     ok &= Write(root / "fx_file", "bank.fxb", Tagged(0, WriteChunkFile(FxFileKind::Bank, header, "", bank)));
 
+    // Formulas and curve texts: the shapers' defaults and a few of every kind.
+    {
+        int n = 0;
+        for (const char* formula : {"5 * sin(x/PI)", "a=2^3^2", "max(min(x,1),-1)*tanh(2*x)", "1/(x-x)", "((1)",
+                                    "_HOME + e", "sgn(x) % 0.5"}) {
+            const std::string text(formula);
+            ok &= Write(root / "formula", "evaluate" + std::to_string(n++), Tagged(0, Bytes(text.begin(), text.end())));
+        }
+        auto utf16 = [](uint8_t tag, std::u16string_view text) {
+            Bytes out{tag};
+            for (char16_t c : text) {
+                out.push_back(static_cast<uint8_t>(c & 0xFF));
+                out.push_back(static_cast<uint8_t>(c >> 8));
+            }
+            return out;
+        };
+        ok &= Write(root / "formula", "points",
+                    utf16(1,
+                          u"(-5.0,-5.0)(-4.0,-4.0)(-3.0,-3.0)(-2.0,-2.0)(-1.0,-1.0)(0.0,0.0)(1.0,1.0)(2.0,2.0)(3.0,"
+                          u"3.0)(4.0,4.0)(5.0,5.0)"));
+        ok &= Write(root / "formula", "curve", utf16(2, u"5 * sin(x/PI)"));
+    }
+
     ok &= Write(root / "midi_file", "format0.mid", kMidiFormat0);
     ok &= Write(root / "midi_file", "format1.mid", kMidiFormat1);
     // The player's: an options byte (loop mode on) before the file.
