@@ -66,14 +66,7 @@ public:
                           .flags = IO_AUDIO_NONLINEAR,
                           .notes = u"Selects different wave shapes"},
                          &M::wave2_},
-            ModulePin<M>{PN_FREQ_SCALE,
-                         {.name = u"Freq Scale",
-                          .datatype = DT_ENUM,
-                          .default_text = u"0",
-                          .enum_list = kFreqScaleList,
-                          .flags = IO_MINIMISED,
-                          .notes = kFreqScaleHint},
-                         &M::freq_scale_},
+            FreqScaleIn<M>(PN_FREQ_SCALE, &M::freq_scale_),
         };
     }
     static constexpr ModuleTypeRecord kType{u"Phase Dist Osc", NAME_PHASE_DIST_OSC, GROUP_WAVEFORM, MI_STRUCTURE_VIEW,
