@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string_view>
 
 #include "engine/AudioMasterBase.h"
@@ -72,6 +73,8 @@ public:
     void OnUiNotify(ug_base* module, my_input_stream& stream);
     // Audio thread: "mbox" to the application.
     void SendMessageBox(std::u16string_view text, int type);
+    // The text in parts, written one after the other.
+    void SendMessageBox(std::span<const std::u16string_view> parts, int type);
     interThreadQue& GuiToDspQueue() noexcept { return gui_to_dsp_; }
     // The automation ring.
     que_automation_to_dsp& AutomationQueue() noexcept { return automation_; }

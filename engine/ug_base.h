@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,6 +121,9 @@ public:
     void SetPinValueFromEvent(const VarnolaEvent* e);
     void PostUiNotify(int code, int value);
     void ShowMessage(std::u16string_view text, int type = 0);
+    // The parts are sent one after the other: nothing is built, so the audio
+    // thread may report without allocating (after Open).
+    void ShowMessage(std::initializer_list<std::u16string_view> parts, int type = 0);
 
     // --- process functions ---
     void ProcessNothing(int offset, int count) noexcept;
@@ -176,6 +180,10 @@ public:
     int static_count = 0;
     Refreshable* document_object = nullptr;  // the document module; not owned
 
+private:
+    std::u16string message_name_;  // GetModuleName() taken at Open, for messages from the audio thread
+
+public:
 protected:
     ProcessFunc process_function;
 

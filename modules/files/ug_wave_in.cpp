@@ -113,7 +113,7 @@ void ug_wave_in_base::ReportLoad(WaveStatus status, const std::u16string& name) 
         ug_wave_in_base* original = Original();
         if (original->open_failure_shown_) return;
         original->open_failure_shown_ = true;
-        ShowMessage(u"Can't open: " + name + u". Check: filename is correct, check it's a WAVE file");
+        ShowMessage({u"Can't open: ", name, u". Check: filename is correct, check it's a WAVE file"});
         return;
     }
     if (status != WaveStatus::OK) {

@@ -27,14 +27,7 @@ public:
             AudioIn<M>(PN_PITCH, u"Pitch", &F::pitch_, u"5", IO_AUDIO_NONLINEAR,
                        u"Controls the Filter's 'Cutoff'. 1 Volt per Octave or 1 Volt / kHz switchable"),
             AudioOut<M>(PN_OUTPUT, u"Output", &F::output_),
-            ModulePin<M>{PN_FREQ_SCALE,
-                         {.name = u"Freq Scale",
-                          .datatype = DT_ENUM,
-                          .default_text = u"0",
-                          .enum_list = kFreqScaleList,
-                          .flags = IO_MINIMISED | IO_AUDIO_NONLINEAR,
-                          .notes = kFreqScaleHint},
-                         &F::freq_scale_},
+            FreqScaleIn<M>(PN_FREQ_SCALE, &F::freq_scale_, IO_AUDIO_NONLINEAR),
         };
     }
     static constexpr auto Pins() { return BasePins<ug_filter_1pole>(); }

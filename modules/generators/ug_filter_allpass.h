@@ -30,14 +30,7 @@ public:
             AudioIn<M>(PN_RESONANCE, u"Resonance", &M::resonance_, u"5", IO_AUDIO_NONLINEAR,
                        u"Controls the rollover frequency band width"),
             AudioOut<M>(PN_OUTPUT, u"Output", &M::output_),
-            ModulePin<M>{PN_FREQ_SCALE,
-                         {.name = u"Freq Scale",
-                          .datatype = DT_ENUM,
-                          .default_text = u"0",
-                          .enum_list = kFreqScaleList,
-                          .flags = IO_MINIMISED | IO_AUDIO_NONLINEAR,
-                          .notes = kFreqScaleHint},
-                         &M::freq_scale_},
+            FreqScaleIn<M>(PN_FREQ_SCALE, &M::freq_scale_, IO_AUDIO_NONLINEAR),
         };
     }
     static constexpr ModuleTypeRecord kType{u"All Pass", NAME_ALL_PASS, GROUP_FILTERS, MI_STRUCTURE_VIEW,

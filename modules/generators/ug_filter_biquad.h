@@ -46,14 +46,7 @@ public:
                           .enum_list = u"10,-10,10,-10",
                           .flags = IO_PRIVATE | IO_AUDIO_NONLINEAR,
                           .notes = u"For Parametric Filters, +ve = boost, -ve = cut. NOT USED AT PRESENT"}},
-            ModulePin<M>{PN_FREQ_SCALE,
-                         {.name = u"Freq Scale",
-                          .datatype = DT_ENUM,
-                          .default_text = u"0",
-                          .enum_list = kFreqScaleList,
-                          .flags = IO_MINIMISED | IO_AUDIO_NONLINEAR,
-                          .notes = kFreqScaleHint},
-                         &M::freq_scale_},
+            FreqScaleIn<M>(PN_FREQ_SCALE, &M::freq_scale_, IO_AUDIO_NONLINEAR),
         };
     }
     static constexpr ModuleTypeRecord kType{u"Moog Filter", NAME_MOOG_FILTER, GROUP_FILTERS, MI_STRUCTURE_VIEW,

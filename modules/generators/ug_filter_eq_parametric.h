@@ -42,14 +42,7 @@ public:
                           .flags = IO_AUDIO_NONLINEAR,
                           .notes = u"For Parametric Filters, +ve = boost, -ve = cut. NOT USED AT PRESENT"},
                          &M::boost_},
-            ModulePin<M>{PN_FREQ_SCALE,
-                         {.name = u"Freq Scale",
-                          .datatype = DT_ENUM,
-                          .default_text = u"0",
-                          .enum_list = kFreqScaleList,
-                          .flags = IO_MINIMISED | IO_AUDIO_NONLINEAR,
-                          .notes = kFreqScaleHint},
-                         &M::freq_scale_},
+            FreqScaleIn<M>(PN_FREQ_SCALE, &M::freq_scale_, IO_AUDIO_NONLINEAR),
         };
     }
     static constexpr ModuleTypeRecord kType{u"Parametric EQ", NAME_PARAMETRIC_EQ, GROUP_HIDDEN, MI_STRUCTURE_VIEW,

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/ug_module.h"
+#include "modules/generators/PitchPin.h"
 #include "modules/generators/ug_soundfont_user.h"
 #include "registry/ModuleTypeRecord.h"
 
@@ -56,14 +57,7 @@ public:
                          &M::patch_number_},
             AudioIn<M>(PN_GATE, u"Gate", &M::gate_, u"0", IO_AUDIO_NONLINEAR,
                        u"Triggers the sample when greater then 0 V "),
-            ModulePin<M>{PN_PITCH,
-                         {.name = u"Pitch",
-                          .datatype = DT_FSAMPLE,
-                          .default_text = u"5",
-                          .enum_list = u"100, 0, 10, 0",
-                          .flags = IO_AUDIO_NONLINEAR,
-                          .notes = u"1 Volt per Octave, 5V = Middle A"},
-                         &M::pitch_},
+            OscillatorPitchIn<M>(PN_PITCH, &M::pitch_),
             ModulePin<M>{PN_VELOCITY,
                          {.name = u"Velocity",
                           .datatype = DT_FSAMPLE,

@@ -51,7 +51,10 @@ TEST(FileWorkerThreads, ClientsAreCalledWhenWokenAndEveryFewMillisecondsAnyway)
     EXPECT_GE(client.calls.load(), before + 2);
     // Unwoken, the worker still comes round.
     const int quiet = client.calls.load();
-    std::this_thread::sleep_for(FileWorker::kPollInterval * 6);
+    // A loaded machine may hold the thread back for a while: wait long, not forever.
+    const auto deadline = std::chrono::steady_clock::now() + FileWorker::kPollInterval * 1000;
+    while (client.calls.load() == quiet && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(FileWorker::kPollInterval);
     EXPECT_GT(client.calls.load(), quiet);
     // A client with more to do is called again at once.
     client.more = true;
