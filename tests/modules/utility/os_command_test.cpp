@@ -63,7 +63,7 @@ int Starts(const std::vector<float>& volts, bool streaming, int expected)
     return launcher->StartedCount();
 }
 
-TEST(OsCommand, TheTriggerHasHysteresis)
+TEST(OsCommandThreads, TheTriggerHasHysteresis)
 {
     for (const bool streaming : {true, false}) {
         // 5 V, 2 V and 5 V again: once; down to 1 V and up: twice.
@@ -75,7 +75,7 @@ TEST(OsCommand, TheTriggerHasHysteresis)
     }
 }
 
-TEST(OsCommand, ArgumentsReachTheProgramAsTheWindowsRulesSplitThem)
+TEST(OsCommandThreads, ArgumentsReachTheProgramAsTheWindowsRulesSplitThem)
 {
     vn::testkit::TempFolder folder;
     const std::string base = folder.Path().string() + "/";
@@ -95,7 +95,7 @@ TEST(OsCommand, ArgumentsReachTheProgramAsTheWindowsRulesSplitThem)
     EXPECT_FALSE(std::filesystem::exists(base + "b"));
 }
 
-TEST(OsCommand, AFailureToStartIsReportedWithTheModuleTitle)
+TEST(OsCommandThreads, AFailureToStartIsReportedWithTheModuleTitle)
 {
     vn::testkit::MessageCapture boxes;
     ModuleUnderTest mut(CreateModule(u"OS Command"));
@@ -111,7 +111,7 @@ TEST(OsCommand, AFailureToStartIsReportedWithTheModuleTitle)
     EXPECT_EQ(launcher->StartedCount(), 0);
 }
 
-TEST(OsCommand, AnEmptyCommandDoesNothingVisible)
+TEST(OsCommandThreads, AnEmptyCommandDoesNothingVisible)
 {
     vn::testkit::MessageCapture boxes;
     ModuleUnderTest mut(CreateModule(u"OS Command"));
