@@ -35,9 +35,9 @@ ModuleRegistry::~ModuleRegistry()
     modules_.clear();
 }
 
-bool ModuleRegistry::RegisterModule(Module_Info* record)
+bool ModuleRegistry::RegisterModule(std::unique_ptr<Module_Info> owned)
 {
-    std::unique_ptr<Module_Info> owned(record);
+    Module_Info* record = owned.get();
     if (!record) return false;
     const CString id = record->GetId();
     if (id.IsEmpty()) return false;
@@ -162,6 +162,15 @@ FileTypeRecord* ModuleRegistry::FindOrAddFileType(const CString& extension)
                           fileTypes_.empty() ? CString() : fileTypes_[0].folder};
     fileTypes_.push_back(record);
     return &fileTypes_.back();
+}
+
+std::unique_ptr<Module_Info> ModuleRegistry::Unregister(const CString& id)
+{
+    auto it = modules_.find(NarrowId(id));
+    if (it == modules_.end()) return nullptr;
+    std::unique_ptr<Module_Info> record = std::move(it->second);
+    modules_.erase(it);
+    return record;
 }
 
 std::vector<Module_Info*> ModuleRegistry::Entries() const
