@@ -421,11 +421,13 @@ ug_base* ug_plugin::Clone()
     return copy;
 }
 
-void ug_plugin::Wake() noexcept
+void ug_plugin::ResumeAfterSleep() noexcept
 {
-    const bool was_idle = idle != 0;
-    ug_base::Wake();
-    if (was_idle) CallDispatcher(sdk::DSP_RESUME, 0);
+    // The engine wakes a module for an event by several paths; the module
+    // learns it here, before the event or samples that woke it.
+    if (!asleep_) return;
+    asleep_ = false;
+    CallDispatcher(sdk::DSP_RESUME, 0);
 }
 
 void ug_plugin::Resume() noexcept
@@ -461,6 +463,7 @@ void ug_plugin::HandleMessage(int id, my_input_stream& stream)
 
 void ug_plugin::Process(int offset, int count) noexcept
 {
+    ResumeAfterSleep();
     const uint32_t end = sample_clock + static_cast<uint32_t>(count);
     while (VarnolaEvent* head = HeadEvent()) {
         if (!ClockBefore(head->time_stamp, end)) break;
@@ -736,7 +739,10 @@ intptr_t ug_plugin::HostDispatcher(int32_t opcode, intptr_t index, intptr_t valu
     case sdk::HOST_GET_TIME_INFO:
         return audio_master ? reinterpret_cast<intptr_t>(AudioMaster()->GetTimeInfo(static_cast<int32_t>(value))) : 0;
     case sdk::HOST_SLEEP:
-        if (audio_master) SleepIfNoEvents(0, 0);
+        if (audio_master && !InSetup()) {
+            SleepIfNoEvents(0, 0);
+            asleep_ = idle != 0;
+        }
         return 1;
     case sdk::HOST_GET_HOST_STRING:
         plugin_text::CopyNarrow(std::string_view(vendor_), static_cast<char*>(pointer), sdk::kHostStringBytes);
@@ -840,6 +846,7 @@ void ug_plugin2::Process(int offset, int count) noexcept
 
 void ug_plugin2::RunModule(int offset, int count) noexcept
 {
+    ResumeAfterSleep();
     if (!sub_process_ || failed_) return;
     try {
         sub_process_(object_, offset, count);
@@ -850,6 +857,7 @@ void ug_plugin2::RunModule(int offset, int count) noexcept
 
 void ug_plugin2::HandleEvent(VarnolaEvent* e) noexcept
 {
+    ResumeAfterSleep();
     sdk::VNEvent copy = CopyOf(*e);
     UPlug* settles = nullptr;  // a one-off change reads ST_STATIC while it is told, then ST_STOP
     if (e->parm4 != kModuleEventMark) {

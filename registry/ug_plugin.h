@@ -52,7 +52,6 @@ public:
     ug_base* Create() override { return new ug_plugin(type_); }
     ug_base* Clone() override;
     void Process(int offset, int count) noexcept override;
-    void Wake() noexcept override;
     void Resume() noexcept override;
     void PatchChange(uint32_t time, int patch) noexcept override;
     void ListPins(PinList& pins) override;
@@ -98,6 +97,8 @@ protected:
     // The module failed (threw): it is called no more; told once.
     void Fail(const char* what) noexcept;
     bool InSetup() const noexcept { return setup_depth_ > 0; }
+    // The first call after the module slept tells it first (DSP_RESUME 0).
+    void ResumeAfterSleep() noexcept;
     const ListedPin* ListedForPlug(int processing_index) const noexcept;
     int MidiInputNumber(int plug_index) const noexcept;
 
@@ -107,6 +108,7 @@ protected:
     vn::sdk::LegacyProcessFunction legacy_process_ = nullptr;
     std::vector<std::unique_ptr<Conversion>> conversions_;
     bool failed_ = false;
+    bool asleep_ = false;  // left the run list through HOST_SLEEP
     // Depth of the GUI-thread calls (open, close, listing) in progress.
     int setup_depth_ = 0;
 
