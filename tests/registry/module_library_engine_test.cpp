@@ -78,7 +78,7 @@ private:
 Module_Info_Plugin* RegisteredType(const char* file, const char16_t* id)
 {
     StartUpGlobals();
-    if (!LookupModuleInfo(id)) sdk_fixture::Register(LibraryPath(file));
+    if (!LookupModuleInfo(id)) sdk_fixture::Register(LibraryPath(file), CString(u"Fixtures"));
     return dynamic_cast<Module_Info_Plugin*>(LookupModuleInfo(id));
 }
 

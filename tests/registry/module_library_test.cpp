@@ -92,13 +92,13 @@ TEST_F(ModuleLibrary, CurrentEntryDescribesItsModuleAndItsPins)
 
 TEST_F(ModuleLibrary, LegacyEntryDescribesItsOneModuleThroughItsInstance)
 {
-    Register(LibraryPath("vn_sdk_legacy_probe.vnp"));
+    Register(LibraryPath("vn_sdk_legacy_probe.vnp"), CString(u"Fixtures"));
     EXPECT_EQ(boxes.Count(), 0u);
     auto* info = dynamic_cast<Module_Info_Plugin*>(LookupModuleInfo(u"SDK Legacy Probe"));
     ASSERT_NE(info, nullptr);
     EXPECT_FALSE(info->HasCurrentEntry());
     EXPECT_EQ(info->GetName(), u"SDK Legacy Probe");
-    EXPECT_EQ(info->GetGroupName(), u"");
+    EXPECT_EQ(info->GetGroupName(), u"Fixtures");
     const std::vector<PinSummary> pins = DspPins(*info);
     ASSERT_GE(pins.size(), 6u);
     EXPECT_EQ(pins[1], (PinSummary{u"Gain", DR_IN, DT_FLOAT, u"3"}));
