@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/CPlugin.h"
 #include "engine/PinTypes.h"
 #include "engine/UPlug.h"
 #include "engine/ug_base.h"
@@ -21,6 +22,7 @@
 #include "shell/Startup.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/MessageCapture.h"
+#include "testkit/ProjectBuilder.h"
 #include "tests/registry/ModuleLibraryFixtures.h"
 
 using sdk_fixture::LibraryPath;
@@ -313,5 +315,54 @@ TEST(ModuleLibraryEngine, LegacyEntryRunsItsEventsInOrderAndCopiesKeepTheirOwnSt
     EXPECT_NE(c->Block(), static_cast<ug_plugin*>(probe)->Block());
     EXPECT_EQ(static_cast<vn::sdk::LegacyEntryBlock*>(c->Block())->host, c);
     EXPECT_EQ(static_cast<vn::sdk::LegacyEntryBlock*>(static_cast<ug_plugin*>(probe)->Block())->host, probe);
+    EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST(ModuleLibraryEngine, PanelDataCrossesToTheProcessingPartAndBackThroughTheQueues)
+{
+    vn::testkit::MessageCapture boxes;
+    ASSERT_NE(RegisteredType("vn_sdk_probe.vnm", u"SDK Probe"), nullptr);
+    FixtureLog log("vn_sdk_probe.vnm");
+    log.Clear();
+    vn::testkit::ProjectBuilder b;
+    auto* module = dynamic_cast<CPlugin2*>(b.AddModule(b.Root(), CString(u"SDK Probe")));
+    ASSERT_NE(module, nullptr);
+    ASSERT_TRUE(module->HasGuiPart());
+    EXPECT_TRUE(log.Has("panel open loaded=0", 0));
+    EXPECT_EQ(module->DefaultWidth(), 40);
+    EXPECT_EQ(module->DefaultHeight(), 20);
+
+    EngineHarness h;
+    h.BuildFromDocument(b.Root());
+    h.AddVstIn(1);
+    h.AddVstOut(1);
+    h.Start();
+    ASSERT_NE(module->GetDspModule(), nullptr);
+    // The output module serves the queues every few milliseconds.
+    constexpr int kFrames = 512;
+    constexpr int kBlocks = 20;
+    AudioChannels outputs(1, std::vector<float>(kFrames));
+    const auto run = [&] {
+        for (int i = 0; i < kBlocks; ++i) h.ProcessBlock({std::vector<float>(kFrames)}, outputs, kFrames);
+    };
+    run();
+    h.TakeGuiMessages();
+
+    // The panel sends "abc" as block 7 on its first idle call; the module
+    // answers with the same bytes as block 8.
+    EXPECT_FALSE(module->OnIdle());
+    run();
+    const auto lines = log.Lines();
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.find("gui data 7 size 3 abc") != std::string::npos; }),
+              lines.end());
+    int delivered = 0;
+    for (const GuiMessage& m : h.TakeGuiMessages()) {
+        if (m.handle != module->GetHandle()) continue;
+        DeliverGuiMessage(m, *module);
+        ++delivered;
+    }
+    EXPECT_GE(delivered, 1);
+    EXPECT_TRUE(log.Has("panel dsp data 8 size 3 abc", 0));
     EXPECT_EQ(boxes.Count(), 0u);
 }
