@@ -76,12 +76,12 @@ TEST_F(ModuleLibrary, CurrentEntryDescribesItsModuleAndItsPins)
     EXPECT_EQ(info->GetFileName(), PathText(LibraryPath("vn_sdk_probe.vnm")));
     const std::vector<PinSummary> pins = DspPins(*info);
     ASSERT_GE(pins.size(), 12u);
-    const std::vector<PinSummary> first{{u"In", DR_IN, DT_FSAMPLE, u""},     {u"Gain", DR_IN, DT_FLOAT, u"2"},
-                                        {u"Steps", DR_IN, DT_INT, u"3"},     {u"Mode", DR_IN, DT_ENUM, u"1"},
-                                        {u"Flag", DR_IN, DT_BOOL, u"1"},     {u"Ratio", DR_IN, DT_DOUBLE, u"0.25"},
+    const std::vector<PinSummary> first{{u"In", DR_IN, DT_FSAMPLE, u""},       {u"Gain", DR_IN, DT_FLOAT, u"2"},
+                                        {u"Steps", DR_IN, DT_INT, u"3"},       {u"Mode", DR_IN, DT_ENUM, u"1"},
+                                        {u"Flag", DR_IN, DT_BOOL, u"1"},       {u"Ratio", DR_IN, DT_DOUBLE, u"0.25"},
                                         {u"Name", DR_IN, DT_STRING, u"hello"}, {u"Data", DR_IN, DT_BLOB, u""},
-                                        {u"MIDI In", DR_IN, DT_MIDI, u""},   {u"Out", DR_OUT, DT_FSAMPLE, u""},
-                                        {u"MIDI Out", DR_OUT, DT_MIDI, u""}, {u"Text", DR_OUT, DT_STRING, u""}};
+                                        {u"MIDI In", DR_IN, DT_MIDI, u""},     {u"Out", DR_OUT, DT_FSAMPLE, u""},
+                                        {u"MIDI Out", DR_OUT, DT_MIDI, u""},   {u"Text", DR_OUT, DT_STRING, u""}};
     EXPECT_EQ(std::vector<PinSummary>(pins.begin(), pins.begin() + 12), first);
     // The panel pin and the duplicating input are described too.
     const auto has = [&](std::u16string_view name) {
@@ -128,8 +128,8 @@ TEST_F(ModuleLibrary, OneIdInTwoFilesKeepsTheFirstWholeAndNamesBoth)
     const size_t count = ModuleRegistry::Instance().Count();
     Register(second);
     ASSERT_EQ(boxes.Count(), 2u);  // one per module type
-    EXPECT_EQ(boxes.Messages()[0].text, u"Module FOUND TWICE!, only one loaded\n" + PathText(second).str() + u"\n" +
-                                            PathText(first).str());
+    EXPECT_EQ(boxes.Messages()[0].text,
+              u"Module FOUND TWICE!, only one loaded\n" + PathText(second).str() + u"\n" + PathText(first).str());
     EXPECT_EQ(LookupModuleInfo(u"SDK Doubler"), kept);
     EXPECT_EQ(ModuleRegistry::Instance().Count(), count);
     EXPECT_EQ(DspPins(*kept).size(), 2u);
@@ -173,7 +173,8 @@ TEST_F(ModuleLibrary, EveryLoaderErrorIsToldOnceAndLeavesTheRestWorking)
     EXPECT_TRUE(AnyMessageHas(boxes, u"gives its module no ID"));
     EXPECT_TRUE(AnyMessageHas(boxes, u"has the ID of a built-in module type"));
     // The SDK catches what a module throws: the engine sees no part, or no pins.
-    EXPECT_TRUE(AnyMessageHas(boxes, u"module 5 of the module library \"" + PathText(LibraryPath("vn_sdk_bad_answers.vnm")).str() +
+    EXPECT_TRUE(AnyMessageHas(boxes, u"module 5 of the module library \"" +
+                                         PathText(LibraryPath("vn_sdk_bad_answers.vnm")).str() +
                                          u"\" is not loaded: it makes no processing part"));
     for (const char16_t* id : {u"SDK Pins Without End", u"SDK Odd Datatype", u"SDK Throwing Maker"})
         EXPECT_EQ(LookupModuleInfo(id), nullptr) << CString(id).ToUtf8();

@@ -29,6 +29,12 @@ __attribute__((format(printf, 1, 2))) inline void Note(const char* format, ...)
 
 }  // namespace fixture
 
-#define VN_FIXTURE_LOG_EXPORTS                                        \
-    VN_SDK_EXPORT const char* fixture_log() { return fixture::Log().c_str(); } \
-    VN_SDK_EXPORT void fixture_clear() { fixture::Log().clear(); }
+#define VN_FIXTURE_LOG_EXPORTS              \
+    VN_SDK_EXPORT const char* fixture_log() \
+    {                                       \
+        return fixture::Log().c_str();      \
+    }                                       \
+    VN_SDK_EXPORT void fixture_clear()      \
+    {                                       \
+        fixture::Log().clear();             \
+    }

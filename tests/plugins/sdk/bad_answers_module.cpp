@@ -81,15 +81,18 @@ public:
 };
 
 const ModuleType kTypes[] = {
-    {.name = "SDK Pins Without End", .unique_id = "SDK Pins Without End",
+    {.name = "SDK Pins Without End",
+     .unique_id = "SDK Pins Without End",
      .make_processing = &MakeProcessingPart<Endless>},
     {.name = "SDK Odd Datatype", .unique_id = "SDK Odd Datatype", .make_processing = &MakeProcessingPart<OddDatatype>},
     {.name = "SDK Nameless", .unique_id = nullptr, .make_processing = &MakeProcessingPart<Doubler>},
     {.name = "SDK Survivor", .unique_id = "SDK Survivor", .make_processing = &MakeProcessingPart<Doubler>},
     {.name = "SDK Clash", .unique_id = "SDK Clash", .make_processing = &MakeProcessingPart<Doubler>},
-    {.name = "SDK Throwing Maker", .unique_id = "SDK Throwing Maker",
+    {.name = "SDK Throwing Maker",
+     .unique_id = "SDK Throwing Maker",
      .make_processing = &MakeProcessingPart<ThrowingMaker>},
-    {.name = "SDK Throwing Pins", .unique_id = "SDK Throwing Pins",
+    {.name = "SDK Throwing Pins",
+     .unique_id = "SDK Throwing Pins",
      .make_processing = &MakeProcessingPart<ThrowingPins>},
 };
 

@@ -28,17 +28,30 @@ public:
     bool GetPinProperties(int32_t index, VNPinProperties* p) override
     {
         switch (index) {
-        case 0: Set(p, &in_, DR_IN, DT_FSAMPLE, "In"); break;
-        case 1: Set(p, &gain_, DR_IN, DT_FLOAT, "Gain", "3"); break;
-        case 2: Set(p, &name_, DR_IN, DT_STRING, "Name", "old"); break;
-        case 3: Set(p, nullptr, DR_IN, DT_MIDI, "MIDI In"); break;
-        case 4: Set(p, &out_, DR_OUT, DT_FSAMPLE, "Out"); break;
-        case 5: Set(p, nullptr, DR_OUT, DT_MIDI, "MIDI Out"); break;
+        case 0:
+            Set(p, &in_, DR_IN, DT_FSAMPLE, "In");
+            break;
+        case 1:
+            Set(p, &gain_, DR_IN, DT_FLOAT, "Gain", "3");
+            break;
+        case 2:
+            Set(p, &name_, DR_IN, DT_STRING, "Name", "old");
+            break;
+        case 3:
+            Set(p, nullptr, DR_IN, DT_MIDI, "MIDI In");
+            break;
+        case 4:
+            Set(p, &out_, DR_OUT, DT_FSAMPLE, "Out");
+            break;
+        case 5:
+            Set(p, nullptr, DR_OUT, DT_MIDI, "MIDI Out");
+            break;
         case 6:
             Set(p, nullptr, DR_IN, DT_FSAMPLE, "Extra");
             p->flags = IO_AUTO_DUPLICATE;
             break;
-        default: return false;
+        default:
+            return false;
         }
         return true;
     }
@@ -53,8 +66,8 @@ public:
     void OnPlugStateChange(VNPin* pin) override
     {
         if (pin->index == GAIN)
-            fixture::Note("%d pin %d state %d float %g at %d", id_, pin->index, pin->status,
-                          static_cast<double>(gain_), SampleClock());
+            fixture::Note("%d pin %d state %d float %g at %d", id_, pin->index, pin->status, static_cast<double>(gain_),
+                          SampleClock());
         else if (pin->index == NAME)
             fixture::Note("%d pin %d state %d text %s", id_, pin->index, pin->status, name_ ? name_ : "(null)");
         else

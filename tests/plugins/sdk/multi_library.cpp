@@ -37,9 +37,13 @@ private:
 };
 
 const ModuleType kTypes[] = {
-    {.name = "SDK Doubler", .unique_id = "SDK Doubler", .about = "Twice its input",
+    {.name = "SDK Doubler",
+     .unique_id = "SDK Doubler",
+     .about = "Twice its input",
      .make_processing = &MakeProcessingPart<Scaler<2, 1>>},
-    {.name = "SDK Halver", .unique_id = "SDK Halver", .about = "Half its input",
+    {.name = "SDK Halver",
+     .unique_id = "SDK Halver",
+     .about = "Half its input",
      .make_processing = &MakeProcessingPart<Scaler<1, 2>>},
 };
 

@@ -25,18 +25,42 @@ public:
     bool GetPinProperties(int32_t index, VNPinProperties* p) override
     {
         switch (index) {
-        case 0: Set(p, &in_, DR_IN, DT_FSAMPLE, "In"); break;
-        case 1: Set(p, &gain_, DR_IN, DT_FLOAT, "Gain", "2"); break;
-        case 2: Set(p, &steps_, DR_IN, DT_INT, "Steps", "3"); break;
-        case 3: Set(p, &mode_, DR_IN, DT_ENUM, "Mode", "1", "Off,On,Auto"); break;
-        case 4: Set(p, &flag_, DR_IN, DT_BOOL, "Flag", "1"); break;
-        case 5: Set(p, &ratio_, DR_IN, DT_DOUBLE, "Ratio", "0.25"); break;
-        case 6: Set(p, &name_, DR_IN, DT_STRING, "Name", "hello"); break;
-        case 7: Set(p, &data_, DR_IN, DT_BLOB, "Data"); break;
-        case 8: Set(p, nullptr, DR_IN, DT_MIDI, "MIDI In"); break;
-        case 9: Set(p, &out_, DR_OUT, DT_FSAMPLE, "Out"); break;
-        case 10: Set(p, nullptr, DR_OUT, DT_MIDI, "MIDI Out"); break;
-        case 11: Set(p, &text_, DR_OUT, DT_STRING, "Text"); break;
+        case 0:
+            Set(p, &in_, DR_IN, DT_FSAMPLE, "In");
+            break;
+        case 1:
+            Set(p, &gain_, DR_IN, DT_FLOAT, "Gain", "2");
+            break;
+        case 2:
+            Set(p, &steps_, DR_IN, DT_INT, "Steps", "3");
+            break;
+        case 3:
+            Set(p, &mode_, DR_IN, DT_ENUM, "Mode", "1", "Off,On,Auto");
+            break;
+        case 4:
+            Set(p, &flag_, DR_IN, DT_BOOL, "Flag", "1");
+            break;
+        case 5:
+            Set(p, &ratio_, DR_IN, DT_DOUBLE, "Ratio", "0.25");
+            break;
+        case 6:
+            Set(p, &name_, DR_IN, DT_STRING, "Name", "hello");
+            break;
+        case 7:
+            Set(p, &data_, DR_IN, DT_BLOB, "Data");
+            break;
+        case 8:
+            Set(p, nullptr, DR_IN, DT_MIDI, "MIDI In");
+            break;
+        case 9:
+            Set(p, &out_, DR_OUT, DT_FSAMPLE, "Out");
+            break;
+        case 10:
+            Set(p, nullptr, DR_OUT, DT_MIDI, "MIDI Out");
+            break;
+        case 11:
+            Set(p, &text_, DR_OUT, DT_STRING, "Text");
+            break;
         case 12:  // the panel part's own
             Set(p, nullptr, DR_IN, DT_INT, "Panel");
             p->flags = IO_UI_COMMUNICATION;
@@ -45,7 +69,8 @@ public:
             Set(p, nullptr, DR_IN, DT_FSAMPLE, "Extra");
             p->flags = IO_AUTO_DUPLICATE;
             break;
-        default: return false;
+        default:
+            return false;
         }
         return true;
     }
@@ -54,9 +79,8 @@ public:
     {
         VNModule_base::Open();
         float* table = nullptr;
-        const intptr_t created =
-            CallHost(HOST_GET_SHARED_TABLE, reinterpret_cast<intptr_t>(&table), kTableSize,
-                     const_cast<char*>("SDK Probe Table"), SampleRate());
+        const intptr_t created = CallHost(HOST_GET_SHARED_TABLE, reinterpret_cast<intptr_t>(&table), kTableSize,
+                                          const_cast<char*>("SDK Probe Table"), SampleRate());
         if (table && created)
             for (int i = 0; i < kTableSize; ++i) table[i] = 0.5f * static_cast<float>(i);
         fixture::Note("%d open pins=%d table=%s created=%d last=%g", id_, PinCount(), table ? "yes" : "no",
@@ -69,11 +93,21 @@ public:
         const int i = pin->index;
         const int state = pin->status;
         switch (i) {
-        case GAIN: fixture::Note("%d pin %d state %d float %g", id_, i, state, static_cast<double>(gain_)); break;
-        case STEPS: fixture::Note("%d pin %d state %d int %d", id_, i, state, steps_); break;
-        case MODE: fixture::Note("%d pin %d state %d enum %d", id_, i, state, mode_); break;
-        case FLAG: fixture::Note("%d pin %d state %d bool %d", id_, i, state, flag_ ? 1 : 0); break;
-        case RATIO: fixture::Note("%d pin %d state %d double %g", id_, i, state, ratio_); break;
+        case GAIN:
+            fixture::Note("%d pin %d state %d float %g", id_, i, state, static_cast<double>(gain_));
+            break;
+        case STEPS:
+            fixture::Note("%d pin %d state %d int %d", id_, i, state, steps_);
+            break;
+        case MODE:
+            fixture::Note("%d pin %d state %d enum %d", id_, i, state, mode_);
+            break;
+        case FLAG:
+            fixture::Note("%d pin %d state %d bool %d", id_, i, state, flag_ ? 1 : 0);
+            break;
+        case RATIO:
+            fixture::Note("%d pin %d state %d double %g", id_, i, state, ratio_);
+            break;
         case NAME: {
             fixture::Note("%d pin %d state %d text %s", id_, i, state, name_ ? name_ : "(null)");
             const std::string reply = std::string("got ") + (name_ ? name_ : "");
@@ -84,7 +118,9 @@ public:
             fixture::Note("%d pin %d state %d blob %d %.*s", id_, i, state, static_cast<int>(data_.size),
                           static_cast<int>(data_.size), data_.data ? reinterpret_cast<const char*>(data_.data) : "");
             break;
-        default: fixture::Note("%d pin %d state %d at %d", id_, i, state, SampleClock()); break;
+        default:
+            fixture::Note("%d pin %d state %d at %d", id_, i, state, SampleClock());
+            break;
         }
         if (i == GAIN) {
             int clones = 0;
