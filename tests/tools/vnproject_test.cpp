@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -451,3 +452,54 @@ TEST_F(VnprojectTest, EmbeddedFilesReachThePlugInsDataFolder)
 }
 
 }  // namespace
+
+namespace {
+
+// A level project whose left channel runs through "SDK Doubler" of the
+// fixture module library that the project carries.
+std::string DoublerDescription(const std::string& library)
+{
+    std::string text = tooltest::ReadText(LevelDescription());
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace(R"({"type": "Slider", "title": "Level"},)",
+            R"({"type": "Slider", "title": "Level"}, {"type": "SDK Doubler", "title": "Doubler"},)");
+    replace(R"(["Left.Output", "VN Level.Out 1"])",
+            R"(["Left.Output", "Doubler.In"], ["Doubler.Out", "VN Level.Out 1"])");
+    const std::string last = "\n}";
+    text.replace(text.rfind(last), last.size(),
+                 ",\n  \"files\": [{\"path\": \"" + library + "\", \"name\": \"Multi.vnm\"}]\n}");
+    return text;
+}
+
+}  // namespace
+
+TEST_F(VnprojectTest, ACarriedModuleLibraryIsWrittenRegisteredAndPlayed)
+{
+    const std::string library = BuildPath("tests/plugins/vn_sdk_multi.vnm");
+    WriteText(dir / "doubler.json", DoublerDescription(library));
+    const std::string plugin = Describe(dir / "doubler.json", "Doubler");
+    WriteInput();
+    const Rendered doubled = Render(plugin, {"--program", "1"});
+    const std::string copy = dir / "Doubler/Multi.vnm";
+    EXPECT_EQ(tooltest::ReadBytes(copy), tooltest::ReadBytes(library));
+    const auto written = std::filesystem::last_write_time(copy);
+
+    // The same project without the doubler gives half of it on the left.
+    const std::string level = Pack(BuildPath("test_projects/level.vnproj"), "Level");
+    const Rendered plain = Render(level, {"--program", "1"});
+    ASSERT_EQ(doubled.audio.samples.size(), plain.audio.samples.size());
+    ASSERT_FALSE(plain.audio.samples.empty());
+    EXPECT_GT(*std::max_element(plain.audio.samples.begin(), plain.audio.samples.end()), 0.5f);
+    for (size_t i = 0; i < plain.audio.samples.size(); ++i) {
+        const float factor = i % 2 == 0 ? 2.0f : 1.0f;
+        ASSERT_FLOAT_EQ(doubled.audio.samples[i], factor * plain.audio.samples[i]) << i;
+    }
+
+    // A later load finds a copy at least as new as the plug-in and leaves it.
+    Render(plugin, {"--program", "1"});
+    EXPECT_EQ(std::filesystem::last_write_time(copy), written);
+}
