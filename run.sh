@@ -19,7 +19,7 @@ JOBS=$(nproc)
 PACKAGES=(build-essential g++ cmake ninja-build ccache pkg-config binutils
           libgtest-dev libgmock-dev googletest libbenchmark-dev
           libsndfile1-dev libpng-dev nlohmann-json3-dev locales
-          libcairo2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev
+          libcairo2-dev libfreetype-dev libfontconfig-dev libx11-dev libxext-dev libxres-dev
           fonts-dejavu-core xvfb xauth imagemagick
           dpf-plugins-vst timgm6mb-soundfont alsa-utils sox abcmidi clang-format-14)
 # Only the fuzz command needs these.

@@ -1,7 +1,7 @@
 // Cost of the sound generators: the reference voice chain (saw -> SV
 // low-pass -> VCA with its volume from an ADSR, 16 voices under "Midi to
-// CV", 60 s at 44.1 kHz per iteration) per voice-sample, and each module
-// alone per sample. The timed loops drive the engine directly, as the
+// CV", 60 s at 44.1 kHz per iteration) and the same chain through the Moog
+// ladder, per voice-sample, and each module alone per sample. The timed loops drive the engine directly, as the
 // plug-in's process call does.
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,10 @@
 #include "engine/ug_vst_out.h"
 #include "modules/generators/ug_8_stage.h"
 #include "modules/generators/ug_adsr.h"
+#include "modules/generators/ug_filter_1pole.h"
+#include "modules/generators/ug_filter_allpass.h"
+#include "modules/generators/ug_filter_biquad.h"
+#include "modules/generators/ug_filter_eq_parametric.h"
 #include "modules/generators/ug_filter_sv.h"
 #include "modules/generators/ug_oscillator2.h"
 #include "modules/generators/ug_oscillator_pd.h"
@@ -28,29 +32,41 @@ using vn::testkit::ChannelRig;
 constexpr float kRate = 44100.0f;
 constexpr int kBlock = 64;
 
-// VST Input (MIDI) -> "Midi to CV" -> per voice: Oscillator (saw) -> SV
-// Filter (low pass) -> VCA, whose volume an ADSR on the gate sets -> VST
-// Output.
-struct ReferenceChain {
-    explicit ReferenceChain(int voices) : h(kRate, kBlock)
+// The filter of a voice chain and the pins it is wired and set by.
+struct SvChainFilter {
+    using Module = ug_filter_sv;
+    static constexpr int kOutput = ug_filter_sv::PN_LOW_PASS;
+};
+struct MoogChainFilter {
+    using Module = ug_filter_biquad;
+    static constexpr int kOutput = ug_filter_biquad::PN_OUTPUT;
+};
+
+// VST Input (MIDI) -> "Midi to CV" -> per voice: Oscillator (saw) -> the
+// filter (SV low pass or Moog ladder) -> VCA, whose volume an ADSR on the
+// gate sets -> VST Output.
+template <class Filter>
+struct VoiceChain {
+    explicit VoiceChain(int voices) : h(kRate, kBlock)
     {
+        using F = typename Filter::Module;
         auto* in = h.AddVstIn(0);
         cv = h.Add(new ug_midi_to_cv());
         auto* osc = h.Add(new ug_oscillator2());
-        auto* filter = h.Add(new ug_filter_sv());
+        auto* filter = h.Add(new F());
         auto* env = h.Add(new ug_adsr());
         auto* vca = h.Add(new ug_vca());
         auto* out = h.AddVstOut(1);
         h.Connect(in, ug_vst_in::PN_MIDI_OUT, cv, ug_notesource::PN_MIDI_IN);
         h.Connect(cv, ug_midi_to_cv::PN_PITCH, osc, ug_oscillator2::PN_PITCH);
         h.Connect(cv, ug_midi_to_cv::PN_GATE, env, ug_adsr::PN_GATE);
-        h.Connect(osc, ug_oscillator2::PN_AUDIO_OUT, filter, ug_filter_sv::PN_SIGNAL);
-        h.Connect(filter, ug_filter_sv::PN_LOW_PASS, vca, ug_vca::PN_SIGNAL);
+        h.Connect(osc, ug_oscillator2::PN_AUDIO_OUT, filter, F::PN_SIGNAL);
+        h.Connect(filter, Filter::kOutput, vca, ug_vca::PN_SIGNAL);
         h.Connect(env, ug_adsr::PN_SIGNAL_OUT, vca, ug_vca::PN_VOLUME);
         h.Connect(vca, ug_vca::PN_OUTPUT, out, ug_vst_out::PN_FIRST_AUDIO);
         h.SetValue(osc, ug_oscillator2::PN_WAVEFORM, u"1");
-        h.SetValue(filter, ug_filter_sv::PN_PITCH, u"7");
-        h.SetValue(filter, ug_filter_sv::PN_RESONANCE, u"6");
+        h.SetValue(filter, F::PN_PITCH, u"7");
+        h.SetValue(filter, F::PN_RESONANCE, u"6");
         h.SetValue(env, ug_adsr::PN_ATTACK, u"3");
         h.SetValue(env, ug_adsr::PN_DECAY, u"4");
         h.SetValue(env, ug_adsr::PN_RELEASE, u"4");
@@ -65,10 +81,11 @@ struct ReferenceChain {
     ug_midi_to_cv* cv = nullptr;
 };
 
-void BM_ReferenceChain(benchmark::State& state)
+template <class Filter>
+void VoiceChainBenchmark(benchmark::State& state)
 {
     const int voices = static_cast<int>(state.range(0));
-    ReferenceChain chain(voices);
+    VoiceChain<Filter> chain(voices);
     ug_vst_in* in = chain.h.VstIn();
     ug_vst_out* out = chain.h.VstOut();
     std::vector<float> output(kBlock);
@@ -97,7 +114,19 @@ void BM_ReferenceChain(benchmark::State& state)
     state.counters["ns_per_voice_sample"] =
         benchmark::Counter(voice_samples, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
+
+void BM_ReferenceChain(benchmark::State& state)
+{
+    VoiceChainBenchmark<SvChainFilter>(state);
+}
 BENCHMARK(BM_ReferenceChain)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same chain with the Moog ladder in place of the SV filter.
+void BM_MoogVoiceChain(benchmark::State& state)
+{
+    VoiceChainBenchmark<MoogChainFilter>(state);
+}
+BENCHMARK(BM_MoogVoiceChain)->Arg(16)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // One module alone: `streams` host channels feed the pins listed, the rest
 // hold the values given; each iteration processes one host block.
@@ -223,5 +252,64 @@ void BM_VcaStaticVolume(benchmark::State& state)
     Solo(new ug_vca(), {ug_vca::PN_SIGNAL}, {{ug_vca::PN_VOLUME, u"6"}}, ug_vca::PN_OUTPUT).Run(state);
 }
 BENCHMARK(BM_VcaStaticVolume);
+
+// The filters of this family with static controls (their fixed-coefficient
+// routines) and with a streaming "Pitch" (coefficients per sample).
+template <class F>
+void FilterSolo(benchmark::State& state, bool modulated)
+{
+    if (modulated)
+        Solo(new F(), {F::PN_SIGNAL, F::PN_PITCH}, {}, F::PN_OUTPUT).Run(state);
+    else
+        Solo(new F(), {F::PN_SIGNAL}, {{F::PN_PITCH, u"7"}}, F::PN_OUTPUT).Run(state);
+}
+
+void BM_OnePoleStatic(benchmark::State& state)
+{
+    FilterSolo<ug_filter_1pole>(state, false);
+}
+BENCHMARK(BM_OnePoleStatic);
+
+void BM_OnePoleModulated(benchmark::State& state)
+{
+    FilterSolo<ug_filter_1pole>(state, true);
+}
+BENCHMARK(BM_OnePoleModulated);
+
+void BM_AllPassStatic(benchmark::State& state)
+{
+    FilterSolo<ug_filter_allpass>(state, false);
+}
+BENCHMARK(BM_AllPassStatic);
+
+void BM_AllPassModulated(benchmark::State& state)
+{
+    FilterSolo<ug_filter_allpass>(state, true);
+}
+BENCHMARK(BM_AllPassModulated);
+
+void BM_MoogStatic(benchmark::State& state)
+{
+    FilterSolo<ug_filter_biquad>(state, false);
+}
+BENCHMARK(BM_MoogStatic);
+
+void BM_MoogModulated(benchmark::State& state)
+{
+    FilterSolo<ug_filter_biquad>(state, true);
+}
+BENCHMARK(BM_MoogModulated);
+
+void BM_ParametricEqStatic(benchmark::State& state)
+{
+    FilterSolo<ug_filter_eq_parametric>(state, false);
+}
+BENCHMARK(BM_ParametricEqStatic);
+
+void BM_ParametricEqModulated(benchmark::State& state)
+{
+    FilterSolo<ug_filter_eq_parametric>(state, true);
+}
+BENCHMARK(BM_ParametricEqModulated);
 
 }  // namespace

@@ -174,6 +174,12 @@ ug_base* CUG::CreateDspModule()
     return dsp_;
 }
 
+CString CUG::GetPinText(const CString& name)
+{
+    IPlug* pin = FindPlugByName(name);
+    return pin ? pin->GetValueText() : CString();
+}
+
 void CUG::PassPlugValueToDsp(IPlug* pin)
 {
     if (!dsp_ || !pin || pin->IsUiCommunication()) return;

@@ -40,6 +40,7 @@ public:
     void SetRect(int viewKind, const DocRect& rect) override;
     void OffsetRect(int viewKind, int dx, int dy) override;
     CString GetTitle() override { return name_.GetValue(); }
+    CString GetPinText(const CString& name) override;
     void SetTitle(const CString& title) override;
     void RelinkModuleInfo(bool loaded) override;
     void ReceiveMessage(int id, my_input_stream& stream) override;
@@ -52,6 +53,13 @@ public:
     virtual bool ShowTitleOnPanel();
     virtual CString GetAutoEnumList(IPlug* pin, const CString& list);
     virtual ug_base* CreateDspModule();
+    // A second processing object that the module builds beside the one
+    // CreateDspModule made (the return half of a module that closes a loop),
+    // or null. The graph builder puts it into the same container, gives it
+    // plugs from this module and then calls LinkDspPartner; the container
+    // owns it from then on.
+    virtual ug_base* CreateDspPartner() { return nullptr; }
+    virtual void LinkDspPartner() {}
     virtual void RemovePlug(IPlug* pin);
     virtual void OnPlugsChanged();
     virtual void PassPlugValueToDsp(IPlug* pin);

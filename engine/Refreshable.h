@@ -15,6 +15,10 @@ public:
     virtual void Refresh() {}
     // GUI thread: the module's title, for the engine's messages.
     virtual CString GetTitle() = 0;
+    // GUI thread, while the engine is built: the value text of the module's
+    // pin with that name, also of a pin that lives on the panel side only;
+    // empty when there is none.
+    virtual CString GetPinText(const CString& /*name*/) { return CString(); }
 
     bool IsRefreshPending() const { return refreshPending_.load(std::memory_order_acquire) != 0; }
     // Audio thread: answers true when this call set the flag.

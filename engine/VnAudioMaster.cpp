@@ -7,6 +7,7 @@
 
 #include "engine/DenormalGuard.h"
 #include "engine/EngineHost.h"
+#include "engine/FileWorker.h"
 #include "engine/HostParameterEntry.h"
 #include "engine/HostParameterQueue.h"
 #include "engine/SampleClock.h"
@@ -251,10 +252,19 @@ void VnAudioMaster::OnUiNotify(ug_base* module, my_input_stream& stream)
 
 void VnAudioMaster::SendMessageBox(std::u16string_view text, int type)
 {
+    SendMessageBox(std::span(&text, 1), type);
+}
+
+void VnAudioMaster::SendMessageBox(std::span<const std::u16string_view> parts, int type)
+{
     if (!host_) return;
+    size_t length = 0;
+    for (std::u16string_view part : parts) length += part.size();
     my_msg_que_output_stream s(host_->GetDspToGuiQueue(), ENGINE_HANDLE, "mbox");
-    s << static_cast<int32_t>(8 + 2 * text.size());
-    s.WriteWString(text);
+    s << static_cast<int32_t>(8 + 2 * length);
+    s << static_cast<int32_t>(length);
+    for (std::u16string_view part : parts)
+        if (!part.empty()) s.Write(part.data(), static_cast<int>(part.size() * 2));
     s << int32_t{type};
     s.Send();
 }
@@ -289,6 +299,12 @@ const VstTimeInfo* VnAudioMaster::GetTimeInfo(int32_t filter) noexcept
 intptr_t VnAudioMaster::CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt)
 {
     return host_ ? host_->CallHost(opcode, index, value, ptr, opt) : 0;
+}
+
+std::shared_ptr<FileWorker> VnAudioMaster::GetFileWorker()
+{
+    if (!file_worker_) file_worker_ = std::make_shared<FileWorker>();
+    return file_worker_;
 }
 
 bool VnAudioMaster::OpenFile(CFile& file, const CString& name, const CString& default_extension, unsigned open_flags)

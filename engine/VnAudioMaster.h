@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
+#include <span>
 #include <string_view>
 
 #include "engine/AudioMasterBase.h"
@@ -16,6 +18,7 @@
 class CFile;
 class CString;
 class EngineHost;
+class FileWorker;
 class HostParameterEntry;
 class HostParameterQueue;
 class ModuleFactory;
@@ -70,6 +73,8 @@ public:
     void OnUiNotify(ug_base* module, my_input_stream& stream);
     // Audio thread: "mbox" to the application.
     void SendMessageBox(std::u16string_view text, int type);
+    // The text in parts, written one after the other.
+    void SendMessageBox(std::span<const std::u16string_view> parts, int type);
     interThreadQue& GuiToDspQueue() noexcept { return gui_to_dsp_; }
     // The automation ring.
     que_automation_to_dsp& AutomationQueue() noexcept { return automation_; }
@@ -87,6 +92,10 @@ public:
     // the graph is built (not owned; GUI thread, engine stopped).
     void SetModuleFactory(ModuleFactory* factory) noexcept { module_factory_ = factory; }
     ModuleFactory* GetModuleFactory() const noexcept { return module_factory_; }
+
+    // The thread for the modules' file work, started on first use (GUI
+    // thread, engine stopped). Shared: each module keeps it while it uses it.
+    std::shared_ptr<FileWorker> GetFileWorker();
 
     void Halt() noexcept;
     bool IsHalted() const noexcept { return halted_.load(std::memory_order_relaxed) != 0; }
@@ -129,4 +138,5 @@ private:
     std::map<int32_t, dsp_msg_target*> handles_;
     int32_t next_handle_ = FIRST_ENGINE_ASSIGNED_HANDLE;
     EventProcessor* last_inserted_ = nullptr;
+    std::shared_ptr<FileWorker> file_worker_;
 };

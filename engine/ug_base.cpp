@@ -1,6 +1,7 @@
 #include "engine/ug_base.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 
@@ -176,6 +177,7 @@ void ug_base::Open()
     for (auto it = plugs.rbegin(); it != plugs.rend(); ++it)
         if ((*it)->buffer_slot) *(*it)->buffer_slot = (*it)->GetSamplePointer();
     flags |= UGF_OPEN;
+    message_name_ = GetModuleName();
     AddEvent(NewEvent(0, UET_OPEN_MARKER));
 }
 
@@ -354,10 +356,18 @@ void ug_base::SetPinValueFromEvent(const VarnolaEvent* e)
 
 void ug_base::ShowMessage(std::u16string_view text, int type)
 {
-    std::u16string full = GetModuleName();
-    full += u" : ";
-    full += text;
-    AudioMaster()->SendMessageBox(full, type);
+    ShowMessage({text}, type);
+}
+
+void ug_base::ShowMessage(std::initializer_list<std::u16string_view> parts, int type)
+{
+    constexpr size_t kMaxParts = 8;
+    if (message_name_.empty()) message_name_ = GetModuleName();
+    std::array<std::u16string_view, kMaxParts> all{message_name_, u" : "};
+    size_t count = 2;
+    for (std::u16string_view part : parts)
+        if (count < kMaxParts) all[count++] = part;
+    AudioMaster()->SendMessageBox(std::span(all.data(), count), type);
 }
 
 void ug_base::PostUiNotify(int code, int value)

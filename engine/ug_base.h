@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -121,6 +122,9 @@ public:
     virtual void SetPinValueFromEvent(const VarnolaEvent* e);
     void PostUiNotify(int code, int value);
     void ShowMessage(std::u16string_view text, int type = 0);
+    // The parts are sent one after the other: nothing is built, so the audio
+    // thread may report without allocating (after Open).
+    void ShowMessage(std::initializer_list<std::u16string_view> parts, int type = 0);
 
     // --- process functions ---
     void ProcessNothing(int offset, int count) noexcept;
@@ -177,6 +181,10 @@ public:
     int static_count = 0;
     Refreshable* document_object = nullptr;  // the document module; not owned
 
+private:
+    std::u16string message_name_;  // GetModuleName() taken at Open, for messages from the audio thread
+
+public:
 protected:
     ProcessFunc process_function;
 

@@ -108,6 +108,7 @@ void BuildChildren(CContainer& container, ug_container* c, ug_container* p)
         if (inner == nullptr) {
             if (ug_base* m = CreateModuleForDocument(*child, c)) {
                 Adopt(m, child, c, p);
+                BuildDspPartner(*child, *m);
                 LinkBoundaryPlugs(*child);
                 InitModulePlugValues(*m);
             }

@@ -91,6 +91,19 @@ void BuildModuleFromDocument(ug_base& module, CUG& cug, VnAudioMaster* master)
     module.SetupPlugs();
 }
 
+void BuildDspPartner(CUG& cug, ug_base& module)
+{
+    ug_container* container = module.GetParentContainer();
+    if (!container) return;
+    ug_base* partner = cug.CreateDspPartner();
+    if (!partner) return;
+    partner->audio_master = module.audio_master;
+    partner->patch_parameter_container = module.patch_parameter_container;
+    container->AddModule(partner);
+    BuildModuleFromDocument(*partner, cug, module.AudioMaster());
+    cug.LinkDspPartner();
+}
+
 void BuildModuleFromType(ug_base& module, Module_Info* info)
 {
     if (ug_container* container = module.GetParentContainer()) {

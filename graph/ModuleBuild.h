@@ -16,6 +16,12 @@ ug_base* CreateModuleForDocument(CUG& cug, ug_container* container);
 // handle and the back-pointer. master may be null (a module built alone).
 void BuildModuleFromDocument(ug_base& module, CUG& cug, VnAudioMaster* master);
 
+// The second processing object a document module builds beside `module`
+// (its own, already placed and given its plugs): put into the same
+// container, given plugs from the same document module and joined to
+// `module`. Nothing for modules that build one object.
+void BuildDspPartner(CUG& cug, ug_base& module);
+
 // Plugs from the type record, for modules a container makes itself.
 void BuildModuleFromType(ug_base& module, Module_Info* type);
 

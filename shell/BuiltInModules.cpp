@@ -9,13 +9,25 @@
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
 #include "document/CDrumSeq.h"
+#include "document/CFeedbackDelay.h"
 #include "document/CStepSeq2.h"
 #include "engine/ug_container.h"
+#include "modules/delays/ug_delay.h"
+#include "modules/delays/ug_feedback_delay.h"
+#include "modules/delays/ug_feedback_delay_midi.h"
+#include "modules/files/ug_wave_in.h"
+#include "modules/files/ug_wave_out.h"
 #include "modules/generators/ug_8_stage.h"
 #include "modules/generators/ug_adsr.h"
+#include "modules/generators/ug_filter_1pole.h"
+#include "modules/generators/ug_filter_allpass.h"
+#include "modules/generators/ug_filter_biquad.h"
+#include "modules/generators/ug_filter_eq_parametric.h"
 #include "modules/generators/ug_filter_sv.h"
+#include "modules/generators/ug_osc_sf.h"
 #include "modules/generators/ug_oscillator2.h"
 #include "modules/generators/ug_oscillator_pd.h"
+#include "modules/generators/ug_sample_player2.h"
 #include "modules/generators/ug_test_tone.h"
 #include "modules/midi/ug_cv_midi.h"
 #include "modules/midi/ug_drum_trigger.h"
@@ -140,6 +152,7 @@ struct BuiltInRow {
 // controls as document classes once the panel layer exists; until then
 // plain module documents.
 const BuiltInRow kBuiltInTable[] = {
+    {.module = &ug_feedback_delay_midi::kType, .document = &CFeedbackDelayMidi::CreateInstance},
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
     {.module = &ug_step_sequencer::kStepSequencerType, .document = &CStepSeq2::CreateDocObject},
     {.module = &ug_8_stage::kType},
@@ -153,9 +166,17 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kControlPlugsType, .document = &CControlPlugs::CreateInstance},
     {.module = &ug_cross_fade::kType},
     {.module = &ug_cv_midi::kType},
+    {.module = &ug_delay::kType},
+    {.module = &ug_delay2::kType},
     {.module = &ug_denormal_detect::kType},
     {.module = &ug_denormal_stop::kType},
     {.module = &ug_drum_trigger::kType},
+    {.module = &ug_feedback_delay::kType, .document = &CFeedbackDelay::CreateInstance},
+    {.module = &ug_filter_1pole_hp::kType},
+    {.module = &ug_filter_1pole::kType},
+    {.module = &ug_filter_allpass::kType},
+    {.module = &ug_filter_biquad::kType},
+    {.module = &ug_filter_eq_parametric::kType},
     {.module = &ug_filter_sv::kType},
     {.module = &ug_fixed_values::kType},
     {.module = &ug_inverter::kType},
@@ -193,6 +214,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_obs_UPushButton::kType},
     {.module = &ug_obs_USwitch_v1::kType},
     {.module = &ug_obs_USwitch2_v1::kType},
+    {.module = &ug_osc_sf::kType},
     {.module = &ug_oscillator2::kType},
     {.module = &ug_oscillator_pd::kType},
     {.module = &ug_pan::kType},
@@ -203,6 +225,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_random::kType},
     {.module = &ug_rectifier::kType},
     {.module = &ug_sample_hold::kType},
+    {.module = &ug_sample_player2::kType},
     {.module = &ug_slider::kType},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},
@@ -217,6 +240,10 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kVoiceMuteType},
     {.module = &kVstInputType},
     {.module = &kVstOutputType},
+    {.module = &ug_wave_in::kType},
+    {.module = &ug_wave_out::kType},
+    {.module = &ug_wave_player::kType},
+    {.module = &ug_wave_recorder::kType},
     {.module = &UThrasher::kType},
 };
 

@@ -4,6 +4,7 @@
 #include "document/CControlPlugs.h"
 #include "document/CDocOb.h"
 #include "document/CDrumSeq.h"
+#include "document/CFeedbackDelay.h"
 #include "document/CLine2.h"
 #include "document/CPattSeq.h"
 #include "document/CPlug2.h"
@@ -38,8 +39,10 @@ void RegisterDocumentClasses()
     // In the order of the class table of the start-up; the classes of
     // subsystems not built yet join at their place when they land.
     static const CRuntimeClass* const kClasses[] = {
+        RUNTIME_CLASS(CFeedbackDelayMidi),
         RUNTIME_CLASS(CContainer),
         RUNTIME_CLASS(CControlPlugs),
+        RUNTIME_CLASS(CFeedbackDelay),
         RUNTIME_CLASS(CLine2),
         RUNTIME_CLASS(control_ob),
         RUNTIME_CLASS(control_ob_base),

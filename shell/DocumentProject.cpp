@@ -8,6 +8,7 @@
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_container.h"
 #include "graph/ContainerGraph.h"
+#include "gui/PanelTree.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "parameters/dsp_patch_manager.h"
@@ -157,6 +158,11 @@ int32_t DocumentProject::GetProgramCount() const
 {
     return document_->GetProgramCount();
 }
+EditorSize DocumentProject::GetEditorSize() const
+{
+    const DocumentSettings& s = document_->Settings();
+    return EditorSize{s.editorWidth, s.editorHeight};
+}
 CString DocumentProject::GetTitle() const
 {
     return top_->GetTitle();
@@ -215,6 +221,13 @@ int32_t DocumentProject::GetChunk(void** data, bool isPreset)
 int32_t DocumentProject::SetChunk(const void* data, int32_t size, bool isPreset)
 {
     return top_->SetChunk(data, size, isPreset);
+}
+
+std::unique_ptr<PanelTree> DocumentProject::CreatePanelView()
+{
+    // The panels come with the panel framework; until then the editor
+    // shows its background.
+    return std::make_unique<EmptyPanelTree>();
 }
 
 std::vector<ExportedParameter*> DocumentProject::CreateVstParameters()

@@ -36,6 +36,7 @@ public:
     int32_t GetPluginFlags() const override;
     bool GetCanMono() const override;
     int32_t GetProgramCount() const override;
+    EditorSize GetEditorSize() const override;
     CString GetTitle() const override;
     bool HasPatchAutomatorInChain() const override;
     int CountAudioPlugs(int direction) const override;
@@ -49,6 +50,7 @@ public:
     int32_t GetChunk(void** data, bool isPreset) override;
     int32_t SetChunk(const void* data, int32_t size, bool isPreset) override;
     std::vector<ExportedParameter*> CreateVstParameters() override;
+    std::unique_ptr<PanelTree> CreatePanelView() override;
     ug_container* CreateDspGraph(VnAudioMaster& master) override;
     void DeleteDspGraph() override;
     void ChangeProgramOnAudioThread(int program) noexcept override;

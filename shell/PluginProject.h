@@ -5,10 +5,12 @@
 // exported parameters, and its processing graph. The project object owns
 // everything it hands out. GUI thread unless a call says otherwise.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/text/CString.h"
 
+class PanelTree;
 class VnAudioMaster;
 class dsp_patch_host;
 class my_input_stream;
@@ -53,6 +55,13 @@ protected:
     ~PluginProjectServices() = default;
 };
 
+// The editor window's size as the project stores it (pixels; 0 and 0 when
+// it gives none).
+struct EditorSize {
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
 class PluginProject {
 public:
     virtual ~PluginProject() = default;
@@ -67,6 +76,7 @@ public:
     virtual int32_t GetPluginFlags() const = 0;
     virtual bool GetCanMono() const = 0;
     virtual int32_t GetProgramCount() const = 0;
+    virtual EditorSize GetEditorSize() const = 0;
 
     // Top container.
     virtual CString GetTitle() const = 0;
@@ -87,6 +97,9 @@ public:
     virtual int32_t SetChunk(const void* data, int32_t size, bool isPreset) = 0;
     // Every parameter that is not private, in the manager's order.
     virtual std::vector<ExportedParameter*> CreateVstParameters() = 0;
+    // The top container's panel view for the editor's root view, built
+    // afresh for each opening of the editor; owned by the caller.
+    virtual std::unique_ptr<PanelTree> CreatePanelView() = 0;
 
     // Processing graph (GUI thread, engine stopped): builds the graph with
     // the plug-in's own input and output modules, registers the audio-side

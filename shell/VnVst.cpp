@@ -18,6 +18,7 @@
 #include "platform/win/Thread.h"
 #include "shell/LiveInstanceList.h"
 #include "shell/param_info_new.h"
+#include "shell/vn_vst_editor.h"
 
 namespace {
 
@@ -124,8 +125,9 @@ void VnVst::Construct(bool& failed)
     if (input_arrangement_) input_arrangement_->type = SpeakerArrangementTypeForChannels(cEffect.numInputs);
     if (output_arrangement_) output_arrangement_->type = SpeakerArrangementTypeForChannels(cEffect.numOutputs);
 
-    // No editor on this platform until the panel layer exists.
-    setFlag(effFlagsHasEditor, false);
+    // Sets the has-editor flag.
+    editor_ = std::make_unique<vn_vst_editor>(this, *top_);
+    setEditor(editor_.get());
 
     LiveInstanceList::Instance().Add(this);
     setUniqueID(static_cast<int32_t>(WideToFourCharCode(top_->GetUniqueIdText())));
@@ -140,8 +142,10 @@ VnVst::~VnVst()
     // down under the running thread.
     if (busy_.load()) {
         app_.ReleaseForUnsafeShutdown();
+        DeleteEditor();
     } else {
         app_.StopEngineIfRootExists();
+        DeleteEditor();
         app_.DeleteDocument();
     }
     top_ = nullptr;
@@ -171,17 +175,32 @@ intptr_t VnVst::dispatcher(int32_t opcode, int32_t index, intptr_t value, void* 
         needIdle();
         break;
     case effIdle:
-        ApplyPendingProgram();
-        LiveInstanceList::Instance().Tick();
+        HostIdle();
         return 1;
     case effEditIdle:
-        ApplyPendingProgram();
-        LiveInstanceList::Instance().Tick();
+        HostIdle();
         return 0;
     default:
         break;
     }
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+}
+
+// An editor the host left open closes here, before the project it shows.
+void VnVst::DeleteEditor()
+{
+    setEditor(nullptr);
+    editor_.reset();
+}
+
+// Both idle calls serve the shared timer and then the open editor, so
+// that what the idle turn changed shows at once; hosts differ in which of
+// the two they send while an editor is open.
+void VnVst::HostIdle()
+{
+    ApplyPendingProgram();
+    LiveInstanceList::Instance().Tick();
+    if (editor_) editor_->idle();
 }
 
 // ---- processing ----

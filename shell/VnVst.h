@@ -15,6 +15,7 @@
 #include "shell/param_info_patch.h"
 
 class param_info_new;
+class vn_vst_editor;
 class ug_vst_in;
 class ug_vst_out;
 
@@ -101,6 +102,8 @@ public:
     bool IsReplacing() const { return replacing_.load(); }
     bool IsRunning() const { return running_.load(); }
     CVarnolaAppVST& GetApp() { return app_; }
+    // The editor, for the instance's whole life once constructed.
+    vn_vst_editor* GetEditorObject() const { return editor_.get(); }
     PluginProject* GetTopContainer() const { return top_; }
     // Audio thread.
     void ChangeProgramOnAudioThread(int32_t program) noexcept;
@@ -117,6 +120,8 @@ private:
     bool WaitWhileBusy(int pause_ms);
     void BuildMidiOutput(int32_t frames);
     void ApplyPendingProgram();
+    void HostIdle();
+    void DeleteEditor();
 
     VstSpeakerArrangement* input_arrangement_ = nullptr;   // owned
     VstSpeakerArrangement* output_arrangement_ = nullptr;  // owned
@@ -139,6 +144,8 @@ private:
     param_info_patch program_parameter_{this};
     uint8_t sysex_scratch_[kMidiScratchBytes] = {};
     bool settings_changed_ = false;
+    // After the application object: it goes before the project it shows.
+    std::unique_ptr<vn_vst_editor> editor_;
     // A program the host selected off the GUI thread; the GUI side follows
     // on its next turn (-1: none).
     std::atomic<int32_t> pending_gui_program_{-1};

@@ -35,6 +35,7 @@ public:
         return static_cast<T*>(module);
     }
     int HostInputs() const { return host_inputs_; }
+    int HostOutputs() const { return host_outputs_; }
 
     EngineHarness h;
     ug_base* module;

@@ -28,16 +28,32 @@ double LevelDb(std::span<const float> x)
     return r > 0.0 ? 20.0 * std::log10(r) : -std::numeric_limits<double>::infinity();
 }
 
-double ToneAmplitude(std::span<const float> x, double frequency, double sample_rate)
+namespace {
+
+// The span's component at `frequency`: sum of x[n] e^(-j w n).
+std::complex<double> Tone(std::span<const float> x, double frequency, double sample_rate)
 {
-    if (x.empty() || sample_rate <= 0.0) return 0.0;
     const double w = 2.0 * std::numbers::pi * frequency / sample_rate;
     double re = 0.0, im = 0.0;
     for (size_t n = 0; n < x.size(); ++n) {
         re += x[n] * std::cos(w * static_cast<double>(n));
         im -= x[n] * std::sin(w * static_cast<double>(n));
     }
-    return 2.0 * std::hypot(re, im) / static_cast<double>(x.size());
+    return {re, im};
+}
+
+}  // namespace
+
+double ToneAmplitude(std::span<const float> x, double frequency, double sample_rate)
+{
+    if (x.empty() || sample_rate <= 0.0) return 0.0;
+    return 2.0 * std::abs(Tone(x, frequency, sample_rate)) / static_cast<double>(x.size());
+}
+
+double ResponsePhase(std::span<const float> input, std::span<const float> output, double frequency, double sample_rate)
+{
+    if (input.empty() || output.empty() || sample_rate <= 0.0) return 0.0;
+    return std::arg(Tone(output, frequency, sample_rate) / Tone(input, frequency, sample_rate));
 }
 
 double WindowedToneAmplitude(std::span<const float> x, double frequency, double sample_rate)

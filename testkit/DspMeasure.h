@@ -19,6 +19,9 @@ double WindowedToneAmplitude(std::span<const float> x, double frequency, double 
 double EstimateFrequency(std::span<const float> x, double sample_rate);
 // Gain in dB at `frequency`: output tone amplitude over input tone amplitude.
 double ResponseDb(std::span<const float> input, std::span<const float> output, double frequency, double sample_rate);
+// Phase of the output's tone at `frequency` against the input's, in radians
+// within (-pi, pi]; both spans start at the same sample.
+double ResponsePhase(std::span<const float> input, std::span<const float> output, double frequency, double sample_rate);
 // A sine of the given amplitude and frequency.
 std::vector<float> Sine(int length, double frequency, double sample_rate, double amplitude = 1.0);
 

@@ -201,6 +201,7 @@ void EngineHarness::BuildFromDocument(CContainer* root)
         m->patch_parameter_container = top_.get();
         top_->AddModule(m);
         BuildModuleFromDocument(*m, *cug, master_.get());
+        BuildDspPartner(*cug, *m);
         InitModulePlugValues(*m);
         if (auto* in = dynamic_cast<ug_vst_in*>(m)) vst_in_ = in;
         if (auto* out = dynamic_cast<ug_vst_out*>(m)) vst_out_ = out;

@@ -11,6 +11,7 @@
 #include "engine/interThreadQue.h"
 #include "platform/mfc/CMemFile.h"
 #include "platform/text/CString.h"
+#include "platform/vst2/Opcodes.h"
 #include "platform/vst2/VstTimeInfo.h"
 
 // The application object and the plug-in object as the engine sees them,
@@ -62,6 +63,9 @@ public:
     bool IsReplacing() const override { return replacing_; }
     intptr_t CallHost(int32_t opcode, intptr_t, intptr_t, void*, float) override
     {
+        // Asked on the audio thread by a file module that would have to
+        // wait: not recorded (no allocation there).
+        if (opcode == audioMasterGetCurrentProcessLevel) return process_level;
         host_calls.push_back(opcode);
         return 0;
     }
@@ -75,6 +79,7 @@ public:
     std::vector<int32_t> time_filters;  // request flags of time queries, in order
     VstTimeInfo time_info{};            // what the host answers to time queries
     bool has_time_info = true;
+    intptr_t process_level = kVstProcessLevelUnknown;               // audioMasterGetCurrentProcessLevel
     std::u16string data_folder;                                     // where relative file names resolve
     std::map<std::u16string, std::vector<uint8_t>> embedded_files;  // by bare name
 

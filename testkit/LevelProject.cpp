@@ -97,6 +97,8 @@ std::vector<uint8_t> LevelProject::Store() const
     settings.productText = product;
     settings.pluginFlags = pluginFlags;
     settings.canMono = canMono;
+    settings.editorWidth = editorWidth;
+    settings.editorHeight = editorHeight;
     settings.programCount = std::max<int32_t>(1, static_cast<int32_t>(programs.size()));
     return b.StoreDocument(settings);
 }

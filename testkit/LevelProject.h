@@ -28,6 +28,8 @@ struct LevelProject {
     int32_t channels = 2;
     bool midiThrough = true;  // needs patchAutomator (MIDI comes in on its pin)
     bool patchAutomator = true;
+    int32_t editorWidth = 0;  // the editor window's size (pixels)
+    int32_t editorHeight = 0;
     std::vector<LevelProgram> programs{
         {CString(u"Half"), 0.5f}, {CString(u"Unity"), 1.0f}, {CString(u"Quarter"), 0.25f}, {CString(u"Mute"), 0.0f}};
 

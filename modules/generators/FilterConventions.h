@@ -48,6 +48,15 @@ inline float NyquistLimit(float hz, float sample_rate) noexcept
     return limit > hz ? hz : limit;
 }
 
+// A frequency held at a filter's floor (NaN: the floor). At or below 0 Hz
+// a pole of the recursion would sit on or outside the unit circle; each
+// filter sets its floor where its recursion stays stable in single
+// precision.
+inline float FrequencyFloor(float hz, float floor_hz) noexcept
+{
+    return hz > floor_hz ? hz : floor_hz;
+}
+
 // A recursive state as it is stored: values far below 1e-18 become 0.
 inline float GuardDenormal(float state) noexcept
 {

@@ -19,11 +19,14 @@ void ug_filter_base::Resume() noexcept
     RestartSettling();
 }
 
-void ug_filter_base::RestartSettling() noexcept
+void ug_filter_base::RestartSettling(uint32_t delay) noexcept
 {
     if (!settled_) return;
     settled_ = false;
-    RunSettleCheck();
+    if (delay == 0)
+        RunSettleCheck();
+    else
+        ScheduleSettleCheck(delay);
 }
 
 void ug_filter_base::CheckSettled(ug_base* module)
@@ -33,14 +36,23 @@ void ug_filter_base::CheckSettled(ug_base* module)
     self->RunSettleCheck();
 }
 
-void ug_filter_base::ScheduleSettleCheck() noexcept
+uint32_t ug_filter_base::SamplesPerSecond() const noexcept
+{
+    return static_cast<uint32_t>(std::max(GetSampleRate(), 1.0f));
+}
+
+uint32_t ug_filter_base::QuietCheckInterval() const noexcept
+{
+    return SamplesPerSecond();
+}
+
+void ug_filter_base::ScheduleSettleCheck(uint32_t delay) noexcept
 {
     if (check_pending_) return;
-    // One second later. A full event pool drops the check: the filter then
-    // runs on without sleeping until an input changes.
-    const auto interval = static_cast<uint32_t>(std::max(GetSampleRate(), 1.0f));
+    // A full event pool drops the check: the filter then runs on without
+    // sleeping until an input changes.
     const int before = EventCount();
-    ScheduleCall(sample_clock + interval, &ug_filter_base::CheckSettled);
+    ScheduleCall(sample_clock + delay, &ug_filter_base::CheckSettled);
     check_pending_ = EventCount() > before;
 }
 
@@ -50,21 +62,26 @@ void ug_filter_base::RunSettleCheck() noexcept
     if (settled_) return;
     const UPlug* signal = PlugAt(kSignalPin);
     if (signal && signal->stream_state == ST_RUN) {
-        ScheduleSettleCheck();
+        ScheduleSettleCheck(SamplesPerSecond());
         return;
     }
     const float x = BoundedSignal(signal ? signal->GetSampleValue() : 0.0f);
-    if (!HasConverged(x)) {
-        ScheduleSettleCheck();
+    if (TidyBeforeConvergence(x) || !HasConverged(x)) {
+        ScheduleSettleCheck(QuietCheckInterval());
         return;
     }
-    SettleTo(x);
     settled_ = true;
     // A check settled early: the one still waiting would keep the filter awake.
     if (check_pending_) {
         CancelScheduledCalls(&ug_filter_base::CheckSettled);
         check_pending_ = false;
     }
+    EnterSettled(x);
+}
+
+void ug_filter_base::EnterSettled(float x) noexcept
+{
+    SettleTo(x);
     ResetStaticCount();
     SetProcessFunction(&ug_filter_base::OutputStatic);
 }
@@ -77,4 +94,16 @@ void ug_filter_base::OutputStatic(int offset, int count) noexcept
         SetProcessFunction(&ug_base::TrySleep);
         TransmitOutputs(sample_clock + static_cast<uint32_t>(count), ST_STOP);
     }
+}
+
+bool ug_filter_base::Streams(int pin) const noexcept
+{
+    const UPlug* plug = PlugAt(pin);
+    return plug && plug->stream_state == ST_RUN;
+}
+
+float ug_filter_base::ValueOf(int pin) const noexcept
+{
+    const UPlug* plug = PlugAt(pin);
+    return plug ? plug->GetSampleValue() : 0.0f;
 }

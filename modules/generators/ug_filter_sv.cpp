@@ -228,10 +228,23 @@ void ug_filter_sv::ClearNonFiniteState() noexcept
     if (!std::isfinite(band_)) band_ = 0.0f;
 }
 
+bool ug_filter_sv::StandsStill(float x) const noexcept
+{
+    // One step of the fixed-coefficient routine, as Run forms it.
+    const float f = cutoff_;
+    const float k = f * damping_ + f * f;
+    const float drive = f * (x - low_);
+    const float damp = k * band_;
+    return low_ + f * band_ == low_ && band_ + (drive - damp) == band_;
+}
+
 bool ug_filter_sv::HasConverged(float x) const noexcept
 {
     const float distance = std::fabs(band_) + std::fabs(low_ - x);
     if (distance < kSettleTolerance) return true;
+    // At a low cutoff rounding can stop the recursion a little off its rest,
+    // farther than the tolerance: where it stands still it has arrived.
+    if (StandsStill(x)) return true;
     // Large inputs: the output no longer moving (the newest sample against
     // the one a block before it, in the buffer the routine writes), with the
     // state at rest within float resolution of the input. An unmoving output
@@ -262,16 +275,4 @@ void ug_filter_sv::WriteSteadyOutput(int offset, int count) noexcept
 std::span<const int> ug_filter_sv::OutputPins() const noexcept
 {
     return kOutputPins;
-}
-
-bool ug_filter_sv::Streams(int pin) const noexcept
-{
-    const UPlug* plug = PlugAt(pin);
-    return plug && plug->stream_state == ST_RUN;
-}
-
-float ug_filter_sv::ValueOf(int pin) const noexcept
-{
-    const UPlug* plug = PlugAt(pin);
-    return plug ? plug->GetSampleValue() : 0.0f;
 }

@@ -42,14 +42,7 @@ public:
             AudioOut<M>(PN_HI_PASS, u"Hi Pass", &M::high_out_),
             AudioOut<M>(PN_BAND_PASS, u"Band Pass", &M::band_out_),
             AudioOut<M>(PN_BAND_REJECT, u"Band Reject", &M::reject_out_),
-            ModulePin<M>{PN_FREQ_SCALE,
-                         {.name = u"Freq Scale",
-                          .datatype = DT_ENUM,
-                          .default_text = u"0",
-                          .enum_list = kFreqScaleList,
-                          .flags = IO_MINIMISED | IO_AUDIO_NONLINEAR,
-                          .notes = kFreqScaleHint},
-                         &M::freq_scale_},
+            FreqScaleIn<M>(PN_FREQ_SCALE, &M::freq_scale_, IO_AUDIO_NONLINEAR),
         };
     }
     static constexpr ModuleTypeRecord kType{u"SV Filter", NAME_SV_FILTER, GROUP_FILTERS, MI_STRUCTURE_VIEW,
@@ -88,8 +81,8 @@ private:
     void ProcessLowPassModulated(int offset, int count) noexcept;
     void ChooseRoutine() noexcept;
     static void InitFromInput(ug_base* module);
-    bool Streams(int pin) const noexcept;
-    float ValueOf(int pin) const noexcept;
+    // Whether a step with input x leaves the state as it is.
+    bool StandsStill(float x) const noexcept;
 
     void ClearNonFiniteState() noexcept override;
     bool HasConverged(float x) const noexcept override;

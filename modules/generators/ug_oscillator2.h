@@ -5,6 +5,7 @@
 
 #include "engine/ug_module.h"
 #include "modules/generators/OscillatorTables.h"
+#include "modules/generators/PitchPin.h"
 #include "registry/ModuleTypeRecord.h"
 
 // "Oscillator": a band-limited wavetable oscillator. Sine, saw, ramp,
@@ -35,14 +36,7 @@ public:
     {
         using M = ug_oscillator2;
         return std::array{
-            ModulePin<M>{PN_PITCH,
-                         {.name = u"Pitch",
-                          .datatype = DT_FSAMPLE,
-                          .default_text = u"5",
-                          .enum_list = u"100, 0, 10, 0",
-                          .flags = IO_AUDIO_NONLINEAR,
-                          .notes = u"1 Volt per Octave, 5V = Middle A"},
-                         &M::pitch_},
+            OscillatorPitchIn<M>(PN_PITCH, &M::pitch_),
             ModulePin<M>{PN_PULSE_WIDTH,
                          {.name = u"Pulse Width",
                           .datatype = DT_FSAMPLE,
@@ -77,14 +71,7 @@ public:
                           .notes = u"Varies the phase (-5 to +5 Volts), used for yamaha style "
                                    u"frequency modulation.  Don't work on Pulse waveform."},
                          &M::phase_mod_},
-            ModulePin<M>{PN_FREQ_SCALE,
-                         {.name = u"Freq Scale",
-                          .datatype = DT_ENUM,
-                          .default_text = u"0",
-                          .enum_list = kFreqScaleList,
-                          .flags = IO_MINIMISED,
-                          .notes = kFreqScaleHint},
-                         &M::freq_scale_},
+            FreqScaleIn<M>(PN_FREQ_SCALE, &M::freq_scale_),
             ModulePin<M>{PN_PM_DEPTH,
                          {.name = u"PM Depth",
                           .datatype = DT_FSAMPLE,

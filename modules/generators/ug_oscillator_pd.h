@@ -5,6 +5,7 @@
 
 #include "engine/ug_module.h"
 #include "modules/generators/OscillatorTables.h"
+#include "modules/generators/PitchPin.h"
 #include "registry/ModuleTypeRecord.h"
 
 // "Phase Dist Osc": a cosine read through a piecewise-linear phase map whose
@@ -34,14 +35,7 @@ public:
     {
         using M = ug_oscillator_pd;
         return std::array{
-            ModulePin<M>{PN_PITCH,
-                         {.name = u"Pitch",
-                          .datatype = DT_FSAMPLE,
-                          .default_text = u"5",
-                          .enum_list = u"100, 0, 10, 0",
-                          .flags = IO_AUDIO_NONLINEAR,
-                          .notes = u"1 Volt per Octave, 5V = Middle A"},
-                         &M::pitch_},
+            OscillatorPitchIn<M>(PN_PITCH, &M::pitch_),
             ModulePin<M>{PN_DEPTH,
                          {.name = u"Modulation Depth",
                           .datatype = DT_FSAMPLE,
@@ -66,14 +60,7 @@ public:
                           .flags = IO_AUDIO_NONLINEAR,
                           .notes = u"Selects different wave shapes"},
                          &M::wave2_},
-            ModulePin<M>{PN_FREQ_SCALE,
-                         {.name = u"Freq Scale",
-                          .datatype = DT_ENUM,
-                          .default_text = u"0",
-                          .enum_list = kFreqScaleList,
-                          .flags = IO_MINIMISED,
-                          .notes = kFreqScaleHint},
-                         &M::freq_scale_},
+            FreqScaleIn<M>(PN_FREQ_SCALE, &M::freq_scale_),
         };
     }
     static constexpr ModuleTypeRecord kType{u"Phase Dist Osc", NAME_PHASE_DIST_OSC, GROUP_WAVEFORM, MI_STRUCTURE_VIEW,

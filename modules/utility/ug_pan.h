@@ -22,6 +22,20 @@ public:
     enum Pin { PN_INPUT, PN_PAN, PN_LEFT_OUT, PN_RIGHT_OUT, PN_VOLUME, PN_FADE_LAW, PN_COUNT };
     enum FadeLaw : int16_t { kEqualIntensity = 0, kEqualPower = 1, kSqrRoot = 2 };
     static constexpr const char* kClassName = "ug_pan";
+    // Defined before its first use: a constant expression may only call a
+    // function already defined (clang holds to this).
+    template <class M>
+    static constexpr ModulePin<M> FadeLawPin(int id)
+    {
+        return {id,
+                {.name = u"Fade Law",
+                 .datatype = DT_ENUM,
+                 .default_text = u"1",
+                 .enum_list = kFadeLawList,
+                 .flags = IO_MINIMISED,
+                 .notes = kFadeLawHint},
+                &M::fade_law_};
+    }
     static constexpr auto Pins()
     {
         using M = ug_pan;
@@ -45,18 +59,6 @@ public:
                        u"Controls the Volume of the input signal. 10 V = original volume, 0 V = silence"),
             FadeLawPin<M>(PN_FADE_LAW),
         };
-    }
-    template <class M>
-    static constexpr ModulePin<M> FadeLawPin(int id)
-    {
-        return {id,
-                {.name = u"Fade Law",
-                 .datatype = DT_ENUM,
-                 .default_text = u"1",
-                 .enum_list = kFadeLawList,
-                 .flags = IO_MINIMISED,
-                 .notes = kFadeLawHint},
-                &M::fade_law_};
     }
     static constexpr ModuleTypeRecord kType{u"Pan", NAME_PAN, GROUP_MODIFIERS, MI_STRUCTURE_VIEW, &CreateInstance};
 

@@ -60,6 +60,9 @@ const Exemption kExemptions[] = {
     {u"Switch2_obs", SLEEPS, "obsolete: kept so old projects load; it never processes and never leaves the run list"},
     {u"Sound In", SLEEPS, "a sound-card port does no work in the plug-in and never leaves the run list"},
     {u"Sound Out", SLEEPS, "a sound-card port does no work in the plug-in and never leaves the run list"},
+    {u"Wave Recorder", SLEEPS, "a recorder takes every sample while it records: it never leaves the run list"},
+    {u"Audio Out", SLEEPS,
+     "made in File mode it records, taking every sample: it never leaves the run list (its other modes sleep)"},
     {u"Step Sequencer", SLEEPS, "its own MIDI clock ticks as long as the engine runs, 24 times a quarter note"},
     {u"Drum Sequencer", SLEEPS, "its own MIDI clock ticks as long as the engine runs, 24 times a quarter note"},
     {u"Control Plugs", SLEEPS,
@@ -71,6 +74,10 @@ const Exemption kExemptions[] = {
     {u"Oscillator", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
     {u"Phase Dist Osc", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
     {u"1 KHz Tone", SLEEPS, "a generator: its output streams from its first sample on and it never sleeps"},
+    {u"Delay", SLEEPS,
+     "sleeps once its output has been silent for its buffer's length; a constant input goes on being delayed"},
+    {u"Delay2", SLEEPS,
+     "sleeps once its output has been silent for its buffer's length; a constant input goes on being delayed"},
 };
 
 unsigned ExemptChecks(const CString& id)

@@ -78,7 +78,7 @@ TEST_F(LevelPluginHost, InfoShowsTheLevelProject)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* line :
          {"entry: VSTPluginMain", "uniqueID: 1450069110 'VnLv'", "numInputs: 2", "numOutputs: 2", "numParams: 1",
-          "numPrograms: 4", "flags: 48 (CanReplacing ProgramChunks)", "effectName: \"VN Level\"",
+          "numPrograms: 4", "flags: 49 (HasEditor CanReplacing ProgramChunks)", "effectName: \"VN Level\"",
           "canDo receiveVstMidiEvent: 1", "canDo sendVstMidiEvent: 1",
           "parameter 0: name=\"Level\" value=0.5 display=\"5.00\"", "program 0: \"Half\"", "program 3: \"Mute\""})
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;

@@ -5,6 +5,7 @@
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/ug_soundcard.h"
 #include "engine/ug_vst_out.h"
+#include "testkit/AllocationCounter.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
 
@@ -60,23 +61,39 @@ TEST(Messages, ModuleMessageBoxReachesTheApplicationQueue)
     auto* dest = h.Add(new P());
     h.Start();
     dest->ShowMessage(u"file not found", 16);
+    // After Open, a message in parts is sent without building a string, so
+    // the audio thread may report.
+    long allocations = 0;
+    {
+        vn::testkit::CountingScope counting;
+        dest->ShowMessage({u"Can't open: ", u"a rather long file name.wav", u". Check it"}, 0);
+        allocations = counting.Allocations();
+    }
+    if (vn::testkit::CanCountAllocations()) EXPECT_EQ(allocations, 0);
     interThreadQue& q = h.Host().GetDspToGuiQueue();
     struct Reader : interThreadQueUser {
         void OnQueMessage(int32_t handle, int32_t id, my_input_stream& s) override
         {
             this->handle = handle;
             this->id = id;
+            std::u16string text;
+            int32_t type = 0;
             s.ReadWString(text);
             s >> type;
+            texts.push_back(text);
+            types.push_back(type);
         }
-        int32_t handle = 0, id = 0, type = 0;
-        std::u16string text;
+        int32_t handle = 0, id = 0;
+        std::vector<std::u16string> texts;
+        std::vector<int32_t> types;
     } reader;
     q.DispatchMessages(reader);
     EXPECT_EQ(reader.handle, ENGINE_HANDLE);
     EXPECT_EQ(reader.id, MakeFourCC("mbox"));
-    EXPECT_EQ(reader.text, u"ug_test_probe : file not found");
-    EXPECT_EQ(reader.type, 16);
+    EXPECT_EQ(reader.texts,
+              (std::vector<std::u16string>{u"ug_test_probe : file not found",
+                                           u"ug_test_probe : Can't open: a rather long file name.wav. Check it"}));
+    EXPECT_EQ(reader.types, (std::vector<int32_t>{16, 0}));
 }
 
 TEST(Messages, SoundCardPortsRunSilently)

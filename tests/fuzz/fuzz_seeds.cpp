@@ -3,6 +3,7 @@
 // and small MIDI files. Usage: vn_fuzz_seeds FOLDER (one subfolder a target).
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "platform/vst2/Opcodes.h"
 #include "platform/win/Files.h"
 #include "testkit/LevelProject.h"
+#include "testkit/RiffBytes.h"
+#include "testkit/SoundFontBytes.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 namespace {
@@ -54,6 +57,76 @@ bool Write(const std::filesystem::path& folder, const std::string& name, const B
         return false;
     }
     return true;
+}
+
+// Small banks of the cases a real bank does not show.
+std::vector<std::pair<std::string, Bytes>> SmallBanks()
+{
+    using namespace vn::testkit;
+    SfSample ramp;
+    for (int i = 0; i < 300; ++i) ramp.points.push_back(static_cast<int16_t>(i * 90 - 13000));
+    ramp.loop_start = 50;
+    ramp.loop_end = 250;
+    SfSample left = ramp, right = ramp;
+    left.type = 4;
+    left.link = 1;
+    right.type = 2;
+    right.link = 0;
+    SoundFontBuilder stereo;
+    stereo.samples = {left, right};
+    stereo.instruments.push_back({"pair", {SfZone{{{51, 12}}}, SfZone{{SfRange(43, 0, 64), {54, 1}, {53, 0}}}}});
+    stereo.presets.push_back({"pair", 0, 0, {SfZone{{SfRange(43, 30, 90), {41, 0}}}}});
+    return {{"one.sf2", OneSampleBank(ramp, {{54, 3}, {34, -2400}, {37, 300}}).Build()},
+            {"stereo.sf2", stereo.Build()}};
+}
+
+// Small WAV files: 16-bit mono with a loop, 8-bit stereo with an odd chunk,
+// float, and 64-bit float.
+std::vector<std::pair<std::string, Bytes>> SmallWaves()
+{
+    using namespace vn::testkit;
+    auto wave = [](uint16_t tag, uint16_t channels, uint16_t bits, const Bytes& data, const Bytes& extra) {
+        Bytes fmt;
+        PutLe16(fmt, tag);
+        PutLe16(fmt, channels);
+        PutLe32(fmt, 22050);
+        PutLe32(fmt, 22050u * channels * bits / 8);
+        PutLe16(fmt, static_cast<uint32_t>(channels * bits / 8));
+        PutLe16(fmt, bits);
+        Bytes file = Riff("WAVE", {vn::testkit::Chunk("fmt ", fmt), vn::testkit::Chunk("data", data)});
+        file.insert(file.end(), extra.begin(), extra.end());
+        const uint32_t riff = static_cast<uint32_t>(file.size() - 8);
+        for (int i = 0; i < 4; ++i) file[static_cast<size_t>(4 + i)] = static_cast<uint8_t>(riff >> (8 * i));
+        return file;
+    };
+    Bytes pcm16, pcm8, f32, f64;
+    for (int i = 0; i < 400; ++i) {
+        PutLe16(pcm16, static_cast<uint16_t>(static_cast<int16_t>(i * 150 - 30000)));
+        pcm8.push_back(static_cast<uint8_t>(i * 7));
+        const float f = static_cast<float>(i % 50) / 50.0f - 0.5f;
+        uint32_t fb;
+        std::memcpy(&fb, &f, 4);
+        PutLe32(f32, fb);
+        const double d = f;
+        uint64_t db;
+        std::memcpy(&db, &d, 8);
+        PutLe32(f64, static_cast<uint32_t>(db));
+        PutLe32(f64, static_cast<uint32_t>(db >> 32));
+    }
+    pcm8.push_back(1);  // 401 bytes: an odd chunk with its pad
+    Bytes smpl(28, 0);
+    PutLe32(smpl, 1);
+    PutLe32(smpl, 0);
+    PutLe32(smpl, 0);
+    PutLe32(smpl, 0);
+    PutLe32(smpl, 100);
+    PutLe32(smpl, 300);
+    PutLe32(smpl, 0);
+    PutLe32(smpl, 0);
+    return {{"loop16.wav", wave(1, 1, 16, pcm16, vn::testkit::Chunk("smpl", smpl))},
+            {"stereo8.wav", wave(1, 2, 8, pcm8, vn::testkit::Chunk("note", {'a', 'b', 'c'}))},
+            {"float.wav", wave(3, 2, 32, f32, {})},
+            {"double.wav", wave(3, 1, 64, f64, {})}};
 }
 
 }  // namespace
@@ -105,6 +178,16 @@ int main(int argc, char** argv)
     // The player's: an options byte (loop mode on) before the file.
     ok &= Write(root / "midi_player", "format0", Tagged(1, kMidiFormat0));
     ok &= Write(root / "midi_player", "format1", Tagged(1, kMidiFormat1));
+
+    // Real banks and sounds made by others, and small ones of our own.
+    for (const auto& [name, bytes] : SmallBanks()) ok &= Write(root / "soundfont", name, bytes);
+    if (const auto bank = vn::win::ReadWholeFile("/usr/share/sounds/sf2/TimGM6mb.sf2"))
+        ok &= Write(root / "soundfont", "TimGM6mb.sf2", *bank);
+    for (const auto& [name, bytes] : SmallWaves()) ok &= Write(root / "wave_file", name, bytes);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/share/sounds/alsa", ec))
+        if (const auto bytes = vn::win::ReadWholeFile(entry.path()))
+            ok &= Write(root / "wave_file", entry.path().filename().string(), *bytes);
 
     // The descriptions under version control.
     const std::filesystem::path sources = VN_SOURCE_DIR;

@@ -64,7 +64,7 @@ TEST(PluginEntry, RecordShowsTheProject)
     EXPECT_EQ(p->e->numOutputs, 2);
     EXPECT_EQ(p->e->numParams, 1);
     EXPECT_EQ(p->e->numPrograms, 4);
-    EXPECT_EQ(p->e->flags, effFlagsCanReplacing | effFlagsProgramChunks);
+    EXPECT_EQ(p->e->flags, effFlagsHasEditor | effFlagsCanReplacing | effFlagsProgramChunks);
     EXPECT_EQ(p->Text(effGetEffectName), "Test Level");
     EXPECT_EQ(p->Text(effGetProductString), "test product");
     EXPECT_EQ(p->Text(effGetVendorString), "Varnola vn-vst.example.org");
@@ -97,7 +97,7 @@ TEST(PluginEntry, FlagsAndCategoryFollowTheDocument)
         ScopedProject project(r);
         auto p = MakePlugin();
         ASSERT_TRUE(p);
-        EXPECT_EQ(p->e->flags, c.flags) << c.pluginFlags << " " << c.channels;
+        EXPECT_EQ(p->e->flags, c.flags | effFlagsHasEditor) << c.pluginFlags << " " << c.channels;
         EXPECT_EQ(p->Dispatch(effGetPlugCategory), c.category) << c.pluginFlags << " " << c.channels;
         EXPECT_EQ(p->Text(effGetVendorString), "Maker");
     }

@@ -161,10 +161,11 @@ TEST_F(VnprojectTest, VoicesDescriptionPlaysNotesInItsPrograms)
     // programs. A voice's output is gate x volume x tone (in units of 10 V).
     const std::string plugin = Pack(BuildPath("test_projects/voices.vnproj"), "Voices");
     const std::string info = Info(plugin);
-    for (const char* line : {"numPrograms: 8\n", "numOutputs: 1\n", "flags: 304 (CanReplacing ProgramChunks IsSynth)\n",
-                             "parameter 0: name=\"Tone\" value=1 display=\"5.00\"",
-                             "parameter 1: name=\"Volume\" value=0.2 display=\"2.00\"", "program 2: \"Dark\"\n",
-                             "program 7: \"Silent\"\n"})
+    for (const char* line :
+         {"numPrograms: 8\n", "numOutputs: 1\n", "flags: 305 (HasEditor CanReplacing ProgramChunks IsSynth)\n",
+          "parameter 0: name=\"Tone\" value=1 display=\"5.00\"",
+          "parameter 1: name=\"Volume\" value=0.2 display=\"2.00\"", "program 2: \"Dark\"\n",
+          "program 7: \"Silent\"\n"})
         EXPECT_NE(info.find(line), std::string::npos) << line << "\n" << info;
     const struct {
         const char* program;
