@@ -164,15 +164,6 @@ FileTypeRecord* ModuleRegistry::FindOrAddFileType(const CString& extension)
     return &fileTypes_.back();
 }
 
-std::unique_ptr<Module_Info> ModuleRegistry::Unregister(const CString& id)
-{
-    auto it = modules_.find(NarrowId(id));
-    if (it == modules_.end()) return nullptr;
-    std::unique_ptr<Module_Info> record = std::move(it->second);
-    modules_.erase(it);
-    return record;
-}
-
 std::vector<Module_Info*> ModuleRegistry::Entries() const
 {
     std::vector<Module_Info*> entries;

@@ -73,9 +73,6 @@ public:
     // only one loaded\n%s\n%s" (this path, the other one) and is dropped
     // whole; any other refusal is told once.
     void RegisterModuleFile(const CString& group, const CString& name, const CString& path);
-    // Tests: takes the entry out and hands it back (no document may still
-    // use it); null when there is none.
-    std::unique_ptr<Module_Info> Unregister(const CString& id);
 
     size_t Count() const { return modules_.size(); }
     // Every entry in key order (for the project writer and tests).
