@@ -69,6 +69,7 @@ public:
                                float opt = 0.0f) noexcept;
 
     bool HasGuiPart() const { return gui_ != nullptr; }
+    vn::sdk::GuiEntryBlock* GuiBlock() const { return gui_; }
     int32_t GetGuiFlags() const { return gui_flags_; }
     int32_t DefaultWidth() const { return default_width_; }
     int32_t DefaultHeight() const { return default_height_; }

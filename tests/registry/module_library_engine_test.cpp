@@ -16,6 +16,7 @@
 #include "engine/ug_base.h"
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "registry/IPlug.h"
 #include "registry/ModuleLibraryReport.h"
 #include "registry/Module_Info_Plugin.h"
 #include "registry/ug_plugin.h"
@@ -365,4 +366,57 @@ TEST(ModuleLibraryEngine, PanelDataCrossesToTheProcessingPartAndBackThroughTheQu
     EXPECT_GE(delivered, 1);
     EXPECT_TRUE(log.Has("panel dsp data 8 size 3 abc", 0));
     EXPECT_EQ(boxes.Count(), 0u);
+}
+
+TEST(ModuleLibraryEngine, PanelHostCallsAnswerWhatTheDocumentKnowsAndZeroForBadArguments)
+{
+    ASSERT_NE(RegisteredType("vn_sdk_probe.vnm", u"SDK Probe"), nullptr);
+    vn::testkit::ProjectBuilder b;
+    auto* module = dynamic_cast<CPlugin2*>(b.AddModule(b.Root(), CString(u"SDK Probe")));
+    ASSERT_NE(module, nullptr);
+    ASSERT_NE(module->GuiBlock(), nullptr);
+    namespace sdk = vn::sdk;
+    void* own = module->GuiBlock();
+    const auto call = [&](void* block, int32_t opcode, intptr_t index = 0, intptr_t value = 0,
+                          void* pointer = nullptr) {
+        return module->GuiHostCallback(block, opcode, index, value, pointer, 0.0f);
+    };
+    EXPECT_EQ(call(own, sdk::GUIHOST_GET_VERSION), sdk::kGuiHostVersion);
+    int foreign = 0;
+    EXPECT_EQ(call(&foreign, sdk::GUIHOST_GET_VERSION), 0);  // a block this module did not make
+    EXPECT_EQ(call(own, sdk::GUIHOST_GET_HANDLE), module->GetHandle());
+    EXPECT_EQ(call(own, sdk::GUIHOST_GET_PIN_COUNT), module->GetPlugCount());
+
+    call(own, sdk::GUIHOST_SET_GUI_FLAGS, 0xFF);
+    EXPECT_EQ(module->GetGuiFlags(), CPlugin2::kResizable | CPlugin2::kPanelOnly);
+    call(own, sdk::GUIHOST_SET_GUI_FLAG, 0);
+    EXPECT_EQ(module->GetGuiFlags(), CPlugin2::kPanelOnly);
+
+    char16_t file[512] = {};
+    call(own, sdk::GUIHOST_GET_MODULE_FILE, 0, 512, file);
+    EXPECT_EQ(std::u16string(file), sdk_fixture::PathText(LibraryPath("vn_sdk_probe.vnm")).str());
+    char16_t tiny[4] = {u'x', u'x', u'x', u'x'};
+    call(own, sdk::GUIHOST_GET_MODULE_FILE, 0, 4, tiny);
+    EXPECT_EQ(tiny[3], u'\0');  // cut, and terminated
+
+    // The "Gain" pin's text, narrow and wide.
+    int gain = -1;
+    for (int i = 0; i < module->GetPlugCount(); ++i)
+        if (module->GetPlug(i)->GetName() == u"Gain") gain = i;
+    ASSERT_GE(gain, 0);
+    EXPECT_STREQ(reinterpret_cast<const char*>(call(own, sdk::GUIHOST_GET_PIN_TEXT, gain)), "2");
+    EXPECT_EQ(call(own, sdk::GUIHOST_GET_PIN_TEXT_W, gain, 0), 2);  // its length + 1
+    char16_t wide[8] = {};
+    call(own, sdk::GUIHOST_GET_PIN_TEXT_W, gain, 8, wide);
+    EXPECT_EQ(std::u16string(wide), u"2");
+
+    for (intptr_t bad : {intptr_t{-1}, intptr_t{9999}, intptr_t{1} << 40}) {
+        EXPECT_EQ(call(own, sdk::GUIHOST_GET_PIN_TEXT, bad), 0);
+        EXPECT_EQ(call(own, sdk::GUIHOST_GET_PIN_TEXT_W, bad, 8, wide), 0);
+        EXPECT_EQ(call(own, sdk::GUIHOST_IS_PIN_CONNECTED, bad), 0);
+    }
+    EXPECT_EQ(call(own, sdk::GUIHOST_GET_MODULE_FILE, 0, 512, nullptr), 0);
+    EXPECT_EQ(call(own, sdk::GUIHOST_SEND_DSP_DATA, -1, 0, nullptr), 0);
+    EXPECT_EQ(call(own, sdk::GUIHOST_SEND_DSP_DATA, 10, 0, nullptr), 0);
+    EXPECT_EQ(call(own, 9999), 0);
 }
