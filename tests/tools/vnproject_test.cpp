@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/vst2/Vst2.h"
+#include "platform/vst2/VstBasicHost.h"
+#include "platform/vst2/VstPluginLibrary.h"
 #include "registry/InterfaceObject.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
@@ -503,4 +506,44 @@ TEST_F(VnprojectTest, ACarriedModuleLibraryIsWrittenRegisteredAndPlayed)
     // A later load finds a copy at least as new as the plug-in and leaves it.
     Render(plugin, {"--program", "1"});
     EXPECT_EQ(std::filesystem::last_write_time(copy), written);
+}
+
+TEST_F(VnprojectTest, ASecondInstanceInTheProcessWritesNothingAndStillPlaysTheLibrarysModule)
+{
+    WriteText(dir / "doubler.json", DoublerDescription(BuildPath("tests/plugins/vn_sdk_multi.vnm")));
+    const std::string plugin = Describe(dir / "doubler.json", "Twice");
+    const std::filesystem::path copy = dir.path() / "Twice" / "Multi.vnm";
+    constexpr int kFrames = 256;
+    // Equal inputs: the doubled left channel is twice the right one.
+    const auto left_over_right = [&](VstPluginLibrary& lib) {
+        lib.Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        lib.Dispatch(effSetBlockSize, 0, kFrames);
+        lib.Dispatch(effMainsChanged, 0, 1);
+        std::vector<float> in(kFrames), out_l(kFrames), out_r(kFrames);
+        for (int i = 0; i < kFrames; ++i) in[static_cast<size_t>(i)] = 0.5f * std::sin(0.05f * static_cast<float>(i));
+        float* inputs[] = {in.data(), in.data()};
+        float* outputs[] = {out_l.data(), out_r.data()};
+        lib.Process(inputs, outputs, kFrames);
+        lib.Dispatch(effMainsChanged, 0, 0);
+        double l = 0, r = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            l += std::fabs(out_l[static_cast<size_t>(i)]);
+            r += std::fabs(out_r[static_cast<size_t>(i)]);
+        }
+        return r > 0 ? l / r : 0.0;
+    };
+    VstBasicHost host;
+    VstPluginLibrary first, second;
+    ASSERT_EQ(first.Load(plugin, host), VstLoadStatus::Loaded) << first.ErrorText();
+    first.Dispatch(effOpen);
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_NEAR(left_over_right(first), 2.0, 1e-6);
+    std::filesystem::remove(copy);
+
+    ASSERT_EQ(second.Load(plugin, host), VstLoadStatus::Loaded) << second.ErrorText();
+    second.Dispatch(effOpen);
+    EXPECT_FALSE(std::filesystem::exists(copy));  // written and registered once per process
+    EXPECT_NEAR(left_over_right(second), 2.0, 1e-6);
+    second.Unload();
+    first.Unload();
 }
