@@ -37,6 +37,29 @@ function(vn_add_layer target)
   endif()
 endfunction()
 
+# vn_add_module_library(<name> SOURCES <source>... [LEGACY] [OUTPUT_DIRECTORY <dir>]):
+# a module library built against the SDK: no prefix, suffix ".vnm" (".vnp"
+# for the legacy entry), only the entry points exported. The libraries land
+# in VN_MODULE_LIBRARY_DIR unless another folder is named.
+set(VN_MODULE_LIBRARY_DIR ${CMAKE_BINARY_DIR}/module_libraries)
+function(vn_add_module_library name)
+  cmake_parse_arguments(M "LEGACY" "OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
+  if(NOT M_OUTPUT_DIRECTORY)
+    set(M_OUTPUT_DIRECTORY ${VN_MODULE_LIBRARY_DIR})
+  endif()
+  set(suffix ".vnm")
+  if(M_LEGACY)
+    set(suffix ".vnp")
+  endif()
+  add_library(${name} MODULE ${M_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${suffix}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
+    LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIRECTORY})
+  target_link_libraries(${name} PRIVATE vn_sdk)
+  # The SDK's own symbols stay inside the library.
+  target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+endfunction()
+
 # vn_test_needs(<test executable> <targets>...): the test executable is
 # built after the targets (plug-ins, tools). Callable from any folder: the
 # list is kept in the cache until vn_add_tests has used it.

@@ -22,3 +22,8 @@ std::unique_ptr<CFile> EngineHost::OpenReadFile(const CString& name, const CStri
         return nullptr;
     return file;
 }
+
+CString EngineHost::GetVendorText()
+{
+    return CString();
+}

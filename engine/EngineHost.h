@@ -37,6 +37,10 @@ public:
     // The base opens the resolved name on disk only.
     virtual std::unique_ptr<CFile> OpenReadFile(const CString& name, const CString& default_extension);
 
+    // Application object: the project's vendor text (module libraries ask
+    // for it). GUI thread; the base has none.
+    virtual CString GetVendorText();
+
     // Application object: host parameter changes waiting for the next block,
     // or null (any thread may push; the audio master drains it).
     virtual HostParameterQueue* GetHostParameterQueue() { return nullptr; }

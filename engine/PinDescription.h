@@ -23,6 +23,9 @@ struct PinDescription {
     void* variable = nullptr;
     float** buffer_slot = nullptr;
     int plug_id = -1;  // duplicate index of a duplicated pin; -1 for ordinary pins
+    // Patch parameter of a stored pin when its lister numbers them; -1: the
+    // type record's rule (module libraries number theirs).
+    int parameter_id = -1;
 };
 
 using PinList = std::vector<PinDescription>;

@@ -118,7 +118,8 @@ public:
     void ScheduleCall(uint32_t time, ScheduledCall function);
     // Drops the queued calls of a function on this module.
     void CancelScheduledCalls(ScheduledCall function) noexcept;
-    void SetPinValueFromEvent(const VarnolaEvent* e);
+    // Writes a pin-value event's bytes into the pin's value (audio thread).
+    virtual void SetPinValueFromEvent(const VarnolaEvent* e);
     void PostUiNotify(int code, int value);
     void ShowMessage(std::u16string_view text, int type = 0);
     // The parts are sent one after the other: nothing is built, so the audio

@@ -35,9 +35,9 @@ ModuleRegistry::~ModuleRegistry()
     modules_.clear();
 }
 
-bool ModuleRegistry::RegisterModule(Module_Info* record)
+bool ModuleRegistry::RegisterModule(std::unique_ptr<Module_Info> owned)
 {
-    std::unique_ptr<Module_Info> owned(record);
+    Module_Info* record = owned.get();
     if (!record) return false;
     const CString id = record->GetId();
     if (id.IsEmpty()) return false;

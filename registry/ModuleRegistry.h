@@ -31,8 +31,10 @@ public:
 
     // Enters a fully built record. An empty ID deletes it and answers false;
     // a duplicate shows "RegisterModule Error. Module found twice. %s",
-    // deletes the new record and answers true.
-    bool RegisterModule(Module_Info* record);
+    // deletes the new record and answers true. The registry owns the record
+    // from the call on: the caller keeps no pointer that a duplicate would
+    // leave dangling.
+    bool RegisterModule(std::unique_ptr<Module_Info> record);
     Module_Info* FindOrCreateModuleInfo(const std::string& narrowId);
     bool RegisterModuleRecord(const ModuleRegistration& record);
     bool RegisterDspModuleRecord(const DspModuleRegistration& record);
@@ -63,12 +65,24 @@ public:
     const std::vector<FileTypeRecord>& FileTypes() const { return fileTypes_; }
     std::vector<CString>& FileList() { return fileList_; }
 
+    // Registers one file met among a project's embedded files (or given by a
+    // tool): a module library ("vnm", "vnp") adds its module types, a
+    // project file ("vn1") or plug-in library ("dll") is noted in the file
+    // list as group + "\" + name; other files are ignored. A module whose ID
+    // another library file already registered shows "Module FOUND TWICE!,
+    // only one loaded\n%s\n%s" (this path, the other one) and is dropped
+    // whole; any other refusal is told once.
+    void RegisterModuleFile(const CString& group, const CString& name, const CString& path);
+
     size_t Count() const { return modules_.size(); }
     // Every entry in key order (for the project writer and tests).
     std::vector<Module_Info*> Entries() const;
 
 private:
     ModuleRegistry() = default;
+    // Enters a module library's record, or drops it whole (step e of the
+    // file registration).
+    void EnterLibraryModule(std::unique_ptr<Module_Info> record, const CString& path);
 
     std::vector<CString> fileList_;
     bool initialised_ = false;

@@ -4,6 +4,7 @@
 #include "shell/BuiltInModules.h"
 
 #include <iterator>
+#include <memory>
 
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
@@ -307,7 +308,7 @@ void RegisterBuiltInModules(ModuleRegistry& registry)
         if (row.module) {
             const ModuleTypeRecord& m = *row.module;
             registry.RegisterModule(
-                new Module_Info(CString(m.id), m.name, m.group, row.document, m.processing, m.flags));
+                std::make_unique<Module_Info>(CString(m.id), m.name, m.group, row.document, m.processing, m.flags));
         } else if (row.record) {
             registry.RegisterModuleRecord(*row.record);
         } else if (row.gui_info) {

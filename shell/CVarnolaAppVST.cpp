@@ -6,6 +6,7 @@
 #include "document/CContainer.h"
 #include "document/CUG.h"
 #include "document/IdleClient.h"
+#include "document/PathText.h"
 #include "engine/FourCharCode.h"
 #include "engine/VnAudioMaster.h"
 #include "engine/VnException.h"
@@ -257,7 +258,11 @@ void CVarnolaAppVST::RemoveIdleClient(IdleClient* client)
 void CVarnolaAppVST::AddEmbeddedFiles(std::vector<std::unique_ptr<imbedded_file>> files)
 {
     std::vector<CString> refused;
-    embedded_.Add(std::move(files), !ModuleRegistry::Instance().IsInitialised(), &refused);
+    const std::vector<CString> written =
+        embedded_.Add(std::move(files), !ModuleRegistry::Instance().IsInitialised(), &refused);
+    // Only files in the data folder, under the names the project gives.
+    for (const CString& path : written)
+        ModuleRegistry::Instance().RegisterModuleFile(CString(), RemovePath(path), path);
     for (const CString& name : refused)
         vn::win::ShowMessageBox(std::u16string(u"The embedded file \"") + name.str() + u"\" was not written.",
                                 u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONWARNING);
@@ -341,4 +346,9 @@ const VstTimeInfo* CVarnolaAppVST::GetHostTimeInfo(int32_t filter)
 intptr_t CVarnolaAppVST::CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt)
 {
     return plugin_ ? plugin_->CallHost(opcode, index, value, ptr, opt) : 0;
+}
+
+CString CVarnolaAppVST::GetVendorText()
+{
+    return project_ ? project_->GetVendor() : CString();
 }

@@ -101,6 +101,7 @@ public:
     float GetSampleRate() const override { return sample_rate_; }
     // Names without a folder go into the plug-in's data folder.
     CString ResolveFilename(const CString& name, const CString& default_extension) override;
+    CString GetVendorText() override;
     std::unique_ptr<CFile> OpenReadFile(const CString& name, const CString& default_extension) override;
     interThreadQue& GetDspToGuiQueue() override { return dsp_to_gui_; }
     LookupTableRegistry& GetLookupTables() override { return tables_; }

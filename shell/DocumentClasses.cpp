@@ -11,6 +11,7 @@
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
 #include "document/CPlugSdk2Dynamic.h"
+#include "document/CPlugin.h"
 #include "document/CStepSeq.h"
 #include "document/CStepSeq2.h"
 #include "document/CSwitch.h"
@@ -69,6 +70,8 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(CStepSeq),
         RUNTIME_CLASS(CStepSeq2),
         RUNTIME_CLASS(CUG2),
+        RUNTIME_CLASS(CPlugin),
+        RUNTIME_CLASS(CPlugin2),
         RUNTIME_CLASS(Module_Info),
         RUNTIME_CLASS(CMidiAutomator),
     };

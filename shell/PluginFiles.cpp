@@ -91,9 +91,13 @@ std::vector<CString> EmbeddedFiles::Add(std::vector<std::unique_ptr<imbedded_fil
             continue;
         }
         const std::filesystem::path target = folder / vn::win::ToOsPath(bare.view());
-        if (!vn::win::IsAtLeastAsNew(target, own) && !vn::win::WriteWholeFile(target, (*it)->GetData()) && refused)
+        // The write goes through a temporary file: a failed one leaves no
+        // partial library that would look current next time, and nothing is
+        // registered from it.
+        if (vn::win::IsAtLeastAsNew(target, own) || vn::win::WriteWholeFile(target, (*it)->GetData()))
+            written.push_back(FromPath(target));
+        else if (refused)
             refused->push_back((*it)->GetName());
-        written.push_back(FromPath(target));
         it = files_.erase(it);
     }
     return written;

@@ -42,8 +42,9 @@ public:
     // Takes the files of one project load. A second load keeps the files of
     // the first. `writeModules`: module libraries go to the data folder
     // (false once the module registry has been initialised). Answers the
-    // full paths written; a file whose name is unsafe is refused and named
-    // in `refused`.
+    // full paths of the files now in the data folder (written, or a copy at
+    // least as new); a file whose name is unsafe or whose write failed is
+    // refused and named in `refused`.
     std::vector<CString> Add(std::vector<std::unique_ptr<imbedded_file>> files, bool writeModules,
                              std::vector<CString>* refused = nullptr);
 

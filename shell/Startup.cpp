@@ -2,6 +2,7 @@
 
 #include <mutex>
 
+#include "document/CPlugin.h"
 #include "document/CUG.h"
 #include "document/CreateUg2DocObject.h"
 #include "document/PlugDescriptionDecorator.h"
@@ -20,7 +21,8 @@ void StartUpGlobals()
         (void)CClassRegistry::Global();
         PrepareDescriptionClaims();
         RegisterDocumentClasses();
-        SetDefaultDocumentFactories({&CUG::CreateInstance, &CreateUg2DocObject});
+        SetDefaultDocumentFactories(
+            {&CUG::CreateInstance, &CreateUg2DocObject, &CPlugin::CreateInstance, &CPlugin2::CreateInstance});
         RegisterBuiltInModules(ModuleRegistry::Instance());
     });
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "document/CContainer.h"
 #include "document/CUG.h"
 #include "engine/FourCharCode.h"
@@ -84,7 +86,8 @@ TEST(DocumentBuild, AudioChainFromDocumentIsExact)
 {
     ModuleRegistry& registry = ModuleRegistry::Instance();
     if (!registry.IsRegistered("Test Gain"))
-        registry.RegisterModule(new Module_Info(CString(u"Test Gain"), 0, 0, nullptr, &CreateTestGain, 0x100));
+        registry.RegisterModule(
+            std::make_unique<Module_Info>(CString(u"Test Gain"), 0, 0, nullptr, &CreateTestGain, 0x100));
     ProjectBuilder b;
     CUG* in = b.AddModule(b.Root(), CString(u"VST Input"));
     CUG* gain = b.AddModule(b.Root(), CString(u"Test Gain"));

@@ -63,8 +63,8 @@ TEST(DocumentPatch, DocumentParameterDrivesItsPinBothWays)
 {
     ModuleRegistry& registry = ModuleRegistry::Instance();
     if (!registry.IsRegistered("Test Stored Level"))
-        registry.RegisterModule(
-            new Module_Info(CString(u"Test Stored Level"), 0, 0, nullptr, &ug_stored_level::CreateInstance, 0x100));
+        registry.RegisterModule(std::make_unique<Module_Info>(CString(u"Test Stored Level"), 0, 0, nullptr,
+                                                              &ug_stored_level::CreateInstance, 0x100));
     ProjectBuilder b;
     CUG* module = b.AddModule(b.Root(), CString(u"Test Stored Level"));
     ASSERT_NE(module, nullptr);

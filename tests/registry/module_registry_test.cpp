@@ -2,6 +2,8 @@
 // their merging, look-ups, document objects, archived records.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "document/CContainer.h"
 #include "document/CUG.h"
 #include "document/DocumentCodes.h"
@@ -21,15 +23,16 @@ TEST(ModuleRegistry, DuplicateIdKeepsTheFirstRecordAndSaysSo)
 {
     MessageCapture boxes;
     ModuleRegistry& registry = ModuleRegistry::Instance();
-    auto* first = new Module_Info(CString(u"Dup Test"));
-    EXPECT_TRUE(registry.RegisterModule(first));
-    EXPECT_TRUE(registry.RegisterModule(new Module_Info(CString(u"Dup Test"))));
+    auto owned = std::make_unique<Module_Info>(CString(u"Dup Test"));
+    Module_Info* first = owned.get();
+    EXPECT_TRUE(registry.RegisterModule(std::move(owned)));
+    EXPECT_TRUE(registry.RegisterModule(std::make_unique<Module_Info>(CString(u"Dup Test"))));
     ASSERT_EQ(boxes.Count(), 1u);
     EXPECT_EQ(boxes.Last().text, u"RegisterModule Error. Module found twice. Dup Test");
     EXPECT_EQ(LookupModuleInfo(u"Dup Test"), first);
     EXPECT_EQ(LookupModuleInfo(u"dup test"), nullptr);  // case-sensitive
 
-    EXPECT_FALSE(registry.RegisterModule(new Module_Info(CString())));
+    EXPECT_FALSE(registry.RegisterModule(std::make_unique<Module_Info>(CString())));
     EXPECT_EQ(boxes.Count(), 1u);
 }
 

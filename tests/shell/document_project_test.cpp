@@ -7,6 +7,7 @@
 #include <array>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 
 #include "document/CContainer.h"
 #include "document/CLine2.h"
@@ -328,8 +329,8 @@ std::vector<uint8_t> AutomatedGainDocument(int32_t automation = MakeAutomationId
 {
     ModuleRegistry& registry = ModuleRegistry::Instance();
     if (!registry.IsRegistered("Test Stored Gain"))
-        registry.RegisterModule(
-            new Module_Info(CString(u"Test Stored Gain"), 0, 0, nullptr, &ug_stored_gain::CreateInstance, 0x100));
+        registry.RegisterModule(std::make_unique<Module_Info>(CString(u"Test Stored Gain"), 0, 0, nullptr,
+                                                              &ug_stored_gain::CreateInstance, 0x100));
     ProjectBuilder b;
     CContainer* patch = b.AddContainer(b.Root(), CString(u"Patch"));
     CUG* io = patch->EnsureIOModule();

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -14,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/vst2/Vst2.h"
+#include "platform/vst2/VstBasicHost.h"
+#include "platform/vst2/VstPluginLibrary.h"
 #include "registry/InterfaceObject.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
@@ -452,3 +456,94 @@ TEST_F(VnprojectTest, EmbeddedFilesReachThePlugInsDataFolder)
 }
 
 }  // namespace
+
+namespace {
+
+// A level project whose left channel runs through "SDK Doubler" of the
+// fixture module library that the project carries.
+std::string DoublerDescription(const std::string& library)
+{
+    std::string text = tooltest::ReadText(LevelDescription());
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const auto at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    };
+    replace(R"({"type": "Slider", "title": "Level"},)",
+            R"({"type": "Slider", "title": "Level"}, {"type": "SDK Doubler", "title": "Doubler"},)");
+    replace(R"(["Left.Output", "VN Level.Out 1"])",
+            R"(["Left.Output", "Doubler.In"], ["Doubler.Out", "VN Level.Out 1"])");
+    const std::string last = "\n}";
+    text.replace(text.rfind(last), last.size(),
+                 ",\n  \"files\": [{\"path\": \"" + library + "\", \"name\": \"Multi.vnm\"}]\n}");
+    return text;
+}
+
+}  // namespace
+
+TEST_F(VnprojectTest, ACarriedModuleLibraryIsWrittenRegisteredAndPlayed)
+{
+    const std::string library = BuildPath("tests/plugins/vn_sdk_multi.vnm");
+    WriteText(dir / "doubler.json", DoublerDescription(library));
+    const std::string plugin = Describe(dir / "doubler.json", "Doubler");
+    WriteInput();
+    const Rendered doubled = Render(plugin, {"--program", "1"});
+    const std::string copy = dir / "Doubler/Multi.vnm";
+    EXPECT_EQ(tooltest::ReadBytes(copy), tooltest::ReadBytes(library));
+    const auto written = std::filesystem::last_write_time(copy);
+
+    // The same project without the doubler gives half of it on the left.
+    const std::string level = Pack(BuildPath("test_projects/level.vnproj"), "Level");
+    const Rendered plain = Render(level, {"--program", "1"});
+    ASSERT_EQ(doubled.audio.samples.size(), plain.audio.samples.size());
+    ASSERT_FALSE(plain.audio.samples.empty());
+    EXPECT_GT(*std::max_element(plain.audio.samples.begin(), plain.audio.samples.end()), 0.5f);
+    for (size_t i = 0; i < plain.audio.samples.size(); ++i) {
+        const float factor = i % 2 == 0 ? 2.0f : 1.0f;
+        ASSERT_FLOAT_EQ(doubled.audio.samples[i], factor * plain.audio.samples[i]) << i;
+    }
+
+    // A later load finds a copy at least as new as the plug-in and leaves it.
+    Render(plugin, {"--program", "1"});
+    EXPECT_EQ(std::filesystem::last_write_time(copy), written);
+}
+
+TEST_F(VnprojectTest, ASecondInstanceInTheProcessWritesNothingAndStillPlaysTheLibrarysModule)
+{
+    WriteText(dir / "doubler.json", DoublerDescription(BuildPath("tests/plugins/vn_sdk_multi.vnm")));
+    const std::string plugin = Describe(dir / "doubler.json", "Twice");
+    const std::filesystem::path copy = dir.path() / "Twice" / "Multi.vnm";
+    constexpr int kFrames = 256;
+    // Equal inputs: the doubled left channel is twice the right one.
+    const auto left_over_right = [&](VstPluginLibrary& lib) {
+        lib.Dispatch(effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        lib.Dispatch(effSetBlockSize, 0, kFrames);
+        lib.Dispatch(effMainsChanged, 0, 1);
+        std::vector<float> in(kFrames), out_l(kFrames), out_r(kFrames);
+        for (int i = 0; i < kFrames; ++i) in[static_cast<size_t>(i)] = 0.5f * std::sin(0.05f * static_cast<float>(i));
+        float* inputs[] = {in.data(), in.data()};
+        float* outputs[] = {out_l.data(), out_r.data()};
+        lib.Process(inputs, outputs, kFrames);
+        lib.Dispatch(effMainsChanged, 0, 0);
+        double l = 0, r = 0;
+        for (int i = 0; i < kFrames; ++i) {
+            l += std::fabs(out_l[static_cast<size_t>(i)]);
+            r += std::fabs(out_r[static_cast<size_t>(i)]);
+        }
+        return r > 0 ? l / r : 0.0;
+    };
+    VstBasicHost host;
+    VstPluginLibrary first, second;
+    ASSERT_EQ(first.Load(plugin, host), VstLoadStatus::Loaded) << first.ErrorText();
+    first.Dispatch(effOpen);
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_NEAR(left_over_right(first), 2.0, 1e-6);
+    std::filesystem::remove(copy);
+
+    ASSERT_EQ(second.Load(plugin, host), VstLoadStatus::Loaded) << second.ErrorText();
+    second.Dispatch(effOpen);
+    EXPECT_FALSE(std::filesystem::exists(copy));  // written and registered once per process
+    EXPECT_NEAR(left_over_right(second), 2.0, 1e-6);
+    second.Unload();
+    first.Unload();
+}

@@ -72,7 +72,9 @@ const char* const kDescriptionHelp = R"(A description is one JSON object:
                                    PATH may end in ".PARAMETER"
   "files": [ FILE | {"path": FILE, "name": STORED NAME}, ... ]
                                    files the project carries, relative to the
-                                   description; stored under their file name
+                                   description; stored under their file name.
+                                   Module libraries (.vnm, .vnp) are loaded
+                                   here too, so the patch may use their types
 
 A module (a container is a module of type "Container"):
   {
@@ -331,11 +333,12 @@ public:
         ReadSettings(top.Need("settings"));
         MakeDocument();
 
+        // The carried module libraries first: the patch may use their types.
+        ReadFiles(top.List("files"));
         const JsonValue& patch = top.Need("patch");
         BuildPatch(patch);
         ReadParameters(top.List("parameters"));
         ReadPrograms(top.Get("programs"));
-        ReadFiles(top.List("files"));
         return Store();
     }
 
@@ -957,6 +960,10 @@ private:
                 Fail(at,
                      "two files are stored as " + Quoted(storedName) + " (line " + std::to_string(it->second) + ")");
             files_.push_back(std::make_unique<imbedded_file>(storedText, std::move(*bytes)));
+            // A module library's types become known as the plug-in will know
+            // them (it registers the library under the stored name).
+            ModuleRegistry::Instance().RegisterModuleFile(
+                CString(), storedText, CString(vn::win::FromOsPath(std::filesystem::absolute(file))));
         }
     }
 
