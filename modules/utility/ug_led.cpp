@@ -31,7 +31,8 @@ void ug_led::Open()
     ug_base::Open();
     if (kind_ == Kind::kPeakMeter) threshold_ = nullptr;
     InstallRun();
-    period_ = static_cast<int>(GetSampleRate()) / kTicksPerSecond;
+    // At least a sample, so that a tick never reschedules itself at its own time.
+    period_ = std::max(1, static_cast<int>(GetSampleRate()) / kTicksPerSecond);
     shown_ = -1.0f;
     ScheduleTick(sample_clock);
 }

@@ -1,5 +1,6 @@
 #include "modules/utility/ug_volt_meter.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/UPlug.h"
@@ -63,7 +64,8 @@ void ug_volt_meter::TickThunk(ug_base* module) noexcept
 
 void ug_volt_meter::Tick() noexcept
 {
-    const int period = static_cast<int>(GetSampleRate()) / UpdateRate();
+    // At least a sample, so that a tick never reschedules itself at its own time.
+    const int period = std::max(1, static_cast<int>(GetSampleRate()) / UpdateRate());
     const auto average = static_cast<float>(average_);
     bool changed = false;
     if (shown_ != average) {

@@ -200,6 +200,22 @@ TEST(VoltMeter, TicksTwiceASecondByDefaultAndFiveTimesWhenFast)
     }
 }
 
+// An update rate above the sample rate ticks every sample, not forever at one.
+TEST(VoltMeter, AHugeUpdateRateTicksOncePerSample)
+{
+    MeterRig r(u"Volt Meter");
+    r.mut.Set(ug_volt_meter::PN_UPDATE_RATE, u"32767");
+    r.mut.Stream(0, [](uint32_t t) { return static_cast<float>(t) * 1e-3f; });
+    r.Start(4 * kBlock);
+    r.mut.Run(2 * kBlock);
+    // 0 at open; the first sample is 0 too, so from the second on every
+    // sample changes the reading.
+    ASSERT_GE(r.Received().size(), static_cast<size_t>(2 * kBlock - 2));
+    EXPECT_EQ(r.Received()[1].first, 2u);
+    for (size_t i = 2; i < r.Received().size(); ++i)
+        EXPECT_EQ(r.Received()[i].first, r.Received()[i - 1].first + 1) << i;
+}
+
 // The running average over long runs and long blocks, against the same
 // one-pole average in double precision.
 TEST(VoltMeter, AverageAndMeanOfSquaresStayAccurateAtAnyBlockSize)
