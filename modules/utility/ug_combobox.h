@@ -3,6 +3,7 @@
 
 #include "engine/ug_control.h"
 #include "engine/ug_module.h"
+#include "modules/utility/PanelControlPins.h"
 #include "registry/ModuleTypeRecord.h"
 
 // "List Entry": the audio side of a panel list choice. The chosen index
@@ -40,28 +41,10 @@ public:
                                                        u"Stack, Rotary Switch, Rotary (No Text), Up/Down Select",
                                           .flags = IO_MINIMISED,
                                           .notes = u"Sets the appearance of the control"}},
-                            ModulePin<M>{PN_SHOW_TITLE,
-                                         {.name = u"Show Title On Panel",
-                                          .datatype = DT_BOOL,
-                                          .default_text = u"1",
-                                          .flags = IO_MINIMISED,
-                                          .notes = u"Leaves control's title blank on Control Panel"}},
-                            ModulePin<M>{PN_PATCH_VALUE,
-                                         {.name = u"patchValue",
-                                          .datatype = DT_ENUM,
-                                          .default_text = u"0",
-                                          .flags = IO_PATCH_STORE | IO_PRIVATE},
-                                         &M::patch_value_},
-                            ModulePin<M>{PN_PATCH_VALUE_GUI,
-                                         {.name = u"patchValue",
-                                          .direction = DR_OUT,
-                                          .datatype = DT_ENUM,
-                                          .flags = IO_PATCH_STORE | IO_PRIVATE | IO_UI_COMMUNICATION}},
-                            ModulePin<M>{PN_HINT,
-                                         {.name = u"Hint",
-                                          .direction = DR_OUT,
-                                          .datatype = DT_TEXT,
-                                          .flags = IO_MINIMISED | IO_UI_COMMUNICATION}},
+                            ShowTitleIn<M>(PN_SHOW_TITLE),
+                            PatchValueIn<M>(PN_PATCH_VALUE, DT_ENUM, &M::patch_value_),
+                            PatchValueToPanel<M>(PN_PATCH_VALUE_GUI, DT_ENUM),
+                            HintToPanel<M>(PN_HINT),
                         });
     }
     static constexpr ModuleTypeRecord kType{u"List Entry", NAME_LIST_ENTRY, GROUP_CONTROLS,

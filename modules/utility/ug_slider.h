@@ -4,6 +4,7 @@
 #include "engine/ramped_output.h"
 #include "engine/ug_control.h"
 #include "engine/ug_module.h"
+#include "modules/utility/PanelControlPins.h"
 #include "registry/ModuleTypeRecord.h"
 
 // "Slider": the audio side of a panel slider, knob or button. Its position
@@ -56,28 +57,10 @@ public:
                               .default_text = u"1",
                               .flags = IO_MINIMISED,
                               .notes = u"Adds text readout of value"}},
-                ModulePin<M>{PN_SHOW_TITLE,
-                             {.name = u"Show Title On Panel",
-                              .datatype = DT_BOOL,
-                              .default_text = u"1",
-                              .flags = IO_MINIMISED,
-                              .notes = u"Leaves control's title blank on Control Panel"}},
-                ModulePin<M>{PN_PATCH_VALUE,
-                             {.name = u"patchValue",
-                              .datatype = DT_FLOAT,
-                              .default_text = u"0",
-                              .flags = IO_PATCH_STORE | IO_PRIVATE},
-                             &M::patch_value_},
-                ModulePin<M>{PN_PATCH_VALUE_GUI,
-                             {.name = u"patchValue",
-                              .direction = DR_OUT,
-                              .datatype = DT_FLOAT,
-                              .flags = IO_PATCH_STORE | IO_PRIVATE | IO_UI_COMMUNICATION}},
-                ModulePin<M>{PN_HINT,
-                             {.name = u"Hint",
-                              .direction = DR_OUT,
-                              .datatype = DT_TEXT,
-                              .flags = IO_MINIMISED | IO_UI_COMMUNICATION}},
+                ShowTitleIn<M>(PN_SHOW_TITLE),
+                PatchValueIn<M>(PN_PATCH_VALUE, DT_FLOAT, &M::patch_value_),
+                PatchValueToPanel<M>(PN_PATCH_VALUE_GUI, DT_FLOAT),
+                HintToPanel<M>(PN_HINT),
             });
     }
     static constexpr ModuleTypeRecord kType{u"Slider", NAME_SLIDER, GROUP_CONTROLS, MI_PANEL_GUI | MI_STRUCTURE_VIEW,

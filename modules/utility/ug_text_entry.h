@@ -3,6 +3,7 @@
 
 #include "engine/ug_control.h"
 #include "engine/ug_module.h"
+#include "modules/utility/PanelControlPins.h"
 #include "registry/ModuleTypeRecord.h"
 
 // "Text Entry": the audio side of a panel text field. The text, stored per
@@ -30,28 +31,10 @@ public:
                                                          .default_text = u"0",
                                                          .flags = IO_AUTO_CONFIGURE_PARAMETER},
                                                         &M::text_out_},
-                                           ModulePin<M>{PN_SHOW_TITLE,
-                                                        {.name = u"Show Title On Panel",
-                                                         .datatype = DT_BOOL,
-                                                         .default_text = u"1",
-                                                         .flags = IO_MINIMISED,
-                                                         .notes = u"Leaves control's title blank on Control Panel"}},
-                                           ModulePin<M>{PN_PATCH_VALUE,
-                                                        {.name = u"patchValue",
-                                                         .datatype = DT_TEXT,
-                                                         .default_text = u"0",
-                                                         .flags = IO_PATCH_STORE | IO_PRIVATE},
-                                                        &M::patch_value_},
-                                           ModulePin<M>{PN_PATCH_VALUE_GUI,
-                                                        {.name = u"patchValue",
-                                                         .direction = DR_OUT,
-                                                         .datatype = DT_TEXT,
-                                                         .flags = IO_PATCH_STORE | IO_UI_COMMUNICATION | IO_PRIVATE}},
-                                           ModulePin<M>{PN_HINT,
-                                                        {.name = u"Hint",
-                                                         .direction = DR_OUT,
-                                                         .datatype = DT_TEXT,
-                                                         .flags = IO_MINIMISED | IO_UI_COMMUNICATION}},
+                                           ShowTitleIn<M>(PN_SHOW_TITLE),
+                                           PatchValueIn<M>(PN_PATCH_VALUE, DT_TEXT, &M::patch_value_),
+                                           PatchValueToPanel<M>(PN_PATCH_VALUE_GUI, DT_TEXT),
+                                           HintToPanel<M>(PN_HINT),
                                        });
     }
     static constexpr ModuleTypeRecord kType{u"Text Entry", NAME_TEXT_ENTRY, GROUP_CONTROLS,
