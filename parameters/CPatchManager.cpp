@@ -125,6 +125,13 @@ void CPatchManager::SetCurrentPatch(int32_t patch)
     if (patch < 0 || patch >= Services().GetNumPrograms()) return;
     m_currentPatch = patch;
     SendContainerMessage("setp", patch);
+    FollowAudioPatch(patch);
+}
+
+void CPatchManager::FollowAudioPatch(int32_t patch)
+{
+    if (patch < 0 || patch >= Services().GetNumPrograms()) return;
+    m_currentPatch = patch;
     Services().OnProgramsChanged();
     for (PatchParameter_base* parameter : Parameters()) parameter->OnPatchChange(patch);
     Services().SetPluginCurrentProgram(patch);

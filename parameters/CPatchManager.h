@@ -54,6 +54,10 @@ public:
 
     int32_t GetCurrentPatch() const { return m_currentPatch; }
     void SetCurrentPatch(int32_t patch);
+    // The audio side has changed to this patch already: the GUI side follows
+    // without telling it again (a second change there would undo values set
+    // since).
+    void FollowAudioPatch(int32_t patch);
     CString GetProgramName(int32_t patch) const;
     void SetProgramName(int32_t patch, const CString& name);
     void CopyPatch(int32_t first, int32_t last);

@@ -202,6 +202,10 @@ void DocumentProject::SetProgram(int program)
 {
     top_->SetProgram(program);
 }
+void DocumentProject::FollowAudioProgram(int program)
+{
+    if (CPatchManager* manager = top_->GetOwnPatchManager()) manager->FollowAudioPatch(program);
+}
 CString DocumentProject::GetProgramNameIndexed(int index) const
 {
     return top_->GetProgramNameIndexed(index);

@@ -44,6 +44,7 @@ public:
     bool HasMidiPlug(int direction) const override;
     int GetProgram() const override;
     void SetProgram(int program) override;
+    void FollowAudioProgram(int program) override;
     CString GetProgramNameIndexed(int index) const override;
     void SetProgramName(const CString& name) override;
     void CopyCurrentProgram(int first, int last) override;

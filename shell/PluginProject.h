@@ -88,6 +88,8 @@ public:
     virtual bool HasMidiPlug(int direction) const = 0;
     virtual int GetProgram() const = 0;
     virtual void SetProgram(int program) = 0;
+    // The GUI side follows a program the audio side has taken already.
+    virtual void FollowAudioProgram(int program) = 0;
     virtual CString GetProgramNameIndexed(int index) const = 0;
     virtual void SetProgramName(const CString& name) = 0;
     virtual void CopyCurrentProgram(int first, int last) = 0;

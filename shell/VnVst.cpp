@@ -401,8 +401,11 @@ void VnVst::setParameter(int32_t index, float value)
     // patch from outside 0 to 1.
     if (p == nullptr || std::isnan(value)) return;
     value = std::clamp(value, 0.0f, 1.0f);
+    const bool gui = app_.IsGuiThread();
+    // A program taken on another thread first, so that the value lands in it.
+    if (gui) ApplyPendingProgram();
     if (value == p->GetValue()) return;
-    if (app_.IsGuiThread()) {
+    if (gui) {
         p->SetFromHost(value);
     } else {
         // Queued for the next block; the queue outlives any engine rebuild.
@@ -498,7 +501,7 @@ void VnVst::setProgram(int32_t program)
 void VnVst::ApplyPendingProgram()
 {
     const int32_t program = pending_gui_program_.exchange(-1);
-    if (program >= 0 && top_ && program == current_program_.load()) top_->SetProgram(program);
+    if (program >= 0 && top_ && program == current_program_.load()) top_->FollowAudioProgram(program);
 }
 
 void VnVst::ChangeProgramOnAudioThread(int32_t program) noexcept

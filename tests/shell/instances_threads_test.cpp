@@ -114,12 +114,14 @@ TEST(PluginInstancesThreads, HostCallsFromAnyThreadDuringResumeSuspendAndRateCha
     stop = true;
     audio.join();
     automation.join();
-    // Still whole: once what the other threads queued has landed (a block
-    // for the audio side, an idle turn for the GUI side), a value set now
-    // arrives.
-    RunConstant(*p, 1.0f, 1.0f, 64, 2);
-    p->Dispatch(effIdle);
-    LiveInstanceList::Instance().TimerProc();
+    // Still whole: once what the other threads queued has landed (a queue
+    // service for the audio side, an idle turn for the GUI side, and the
+    // audio side again for what the GUI turn sent), a value set now arrives.
+    for (int turn = 0; turn < 2; ++turn) {
+        RunConstant(*p, 1.0f, 1.0f, 64, kQueueServiceFrames / 64 + 1);
+        p->Dispatch(effIdle);
+        LiveInstanceList::Instance().TimerProc();
+    }
     p->SetParameter(0, 0.35f);
     EXPECT_FLOAT_EQ(RunConstant(*p, 1.0f, 1.0f, 64, kSettleFrames / 64 + 1)[0][63], 0.35f);
 }

@@ -179,6 +179,20 @@ TEST(HostProgramsThreads, ProgramFromTheAudioThreadReachesBothSides)
     EXPECT_FLOAT_EQ(rig.p->GetParameter(0), 0.25f);
 }
 
+// The GUI side follows a program the audio side took without changing the
+// program there a second time, which would undo values set in between.
+TEST(HostProgramsThreads, AValueSetAfterAProgramFromTheAudioThreadOutlastsTheGuiFollowingIt)
+{
+    Rig rig;
+    OnOtherThread([&] { rig.p->Dispatch(effSetProgram, 0, 2); });
+    EXPECT_FLOAT_EQ(rig.Level(), 0.25f);
+    rig.p->SetParameter(0, 0.35f);
+    rig.p->Dispatch(effIdle);
+    EXPECT_EQ(rig.p->Object().GetTopContainer()->GetProgram(), 2);
+    EXPECT_FLOAT_EQ(rig.Level(), 0.35f);
+    EXPECT_FLOAT_EQ(rig.p->GetParameter(0), 0.35f);
+}
+
 TEST(HostProgramsThreads, ProgramWithoutAnEngineStillChangesThePatch)
 {
     RecordingHost host;
