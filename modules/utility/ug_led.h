@@ -3,6 +3,7 @@
 
 #include "engine/ug_base.h"
 #include "engine/ug_module.h"
+#include "modules/utility/PanelControlPins.h"
 #include "registry/ModuleTypeRecord.h"
 
 // "LED Indicator": lights when "Signal in" rises above "Threshold". The
@@ -39,18 +40,8 @@ public:
     static constexpr auto PatchValuePins()
     {
         return std::array{
-            ModulePin<M>{PN_PATCH_VALUE,
-                         {.name = u"patchValue",
-                          .direction = DR_OUT,
-                          .datatype = DT_FLOAT,
-                          .default_text = u"0",
-                          .flags = IO_PATCH_STORE | IO_PRIVATE | IO_IGNORE_PATCH_CHANGE},
-                         &ug_led::patch_value_},
-            ModulePin<M>{PN_PATCH_VALUE_GUI,
-                         {.name = u"patchValue",
-                          .direction = DR_OUT,
-                          .datatype = DT_FLOAT,
-                          .flags = IO_PATCH_STORE | IO_PRIVATE | IO_IGNORE_PATCH_CHANGE | IO_UI_COMMUNICATION}},
+            ReadingOut<M>(PN_PATCH_VALUE, DT_FLOAT, &ug_led::patch_value_),
+            ReadingToPanel<M>(PN_PATCH_VALUE_GUI, DT_FLOAT),
             ModulePin<M>{PN_SHOW_TITLE,
                          {.name = u"Show Title On Panel",
                           .datatype = DT_BOOL,

@@ -3,6 +3,7 @@
 
 #include "engine/ug_base.h"
 #include "engine/ug_module.h"
+#include "modules/utility/PanelControlPins.h"
 #include "registry/ModuleTypeRecord.h"
 
 // "Volt Meter": a running DC average or running mean of squares of "Signal
@@ -48,18 +49,8 @@ public:
             MidiIn<M>(PN_MIDI_IN, &M::midi_placeholder_, IO_PRIVATE),
             ModulePin<M>{PN_MIDI_OUT,
                          {.name = u"MIDI Out", .direction = DR_OUT, .datatype = DT_MIDI, .flags = IO_PRIVATE}},
-            ModulePin<M>{PN_PATCH_VALUE,
-                         {.name = u"patchValue",
-                          .direction = DR_OUT,
-                          .datatype = DT_FLOAT,
-                          .default_text = u"0",
-                          .flags = IO_PATCH_STORE | IO_PRIVATE | IO_IGNORE_PATCH_CHANGE},
-                         &M::patch_value_},
-            ModulePin<M>{PN_PATCH_VALUE_GUI,
-                         {.name = u"patchValue",
-                          .direction = DR_OUT,
-                          .datatype = DT_FLOAT,
-                          .flags = IO_PATCH_STORE | IO_PRIVATE | IO_IGNORE_PATCH_CHANGE | IO_UI_COMMUNICATION}},
+            ReadingOut<M>(PN_PATCH_VALUE, DT_FLOAT, &M::patch_value_),
+            ReadingToPanel<M>(PN_PATCH_VALUE_GUI, DT_FLOAT),
         };
     }
     static constexpr ModuleTypeRecord kType{u"Volt Meter", NAME_VOLT_METER, GROUP_CONTROLS,

@@ -11,7 +11,7 @@ constexpr float kLevelLimit = 1e6f;
 constexpr float kChange = 1e-8f;
 constexpr float kSilence = 1e-8f;
 constexpr float kSilentDecibels = -160.0f;
-// 3.162 V (0.3162 units) reads 0 dB.
+// A level of 0.3162 units (about 3.16 V) reads 0 dB.
 constexpr float kDecibelOffset = 10.0f;
 constexpr float kVoltsPerUnit = 10.0f;
 constexpr float kTwoPi = 6.28318530718f;
