@@ -2,6 +2,11 @@
 // What the document asks of the application that owns it: it takes the
 // project's embedded files and keeps the idle clients. The application
 // object implements it. GUI thread only.
+#include <memory>
+
+#include "platform/mfc/CFile.h"
+#include "platform/text/CString.h"
+
 class CObList;
 class IdleClient;
 
@@ -18,6 +23,13 @@ public:
     // true. Not owned.
     virtual void AddIdleClient(IdleClient* client) = 0;
     virtual void RemoveIdleClient(IdleClient* client) = 0;
+
+    // A file to read: on disk under the application's rule for file names,
+    // else one the project carries; null when neither (the base has none).
+    virtual std::unique_ptr<CFile> OpenReadFile(const CString& /*name*/, const CString& /*default_extension*/)
+    {
+        return nullptr;
+    }
 
 protected:
     ~DocumentApp() = default;
