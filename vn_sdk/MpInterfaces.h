@@ -71,11 +71,11 @@ inline constexpr int32_t MP_SUB_TYPE_GUI = 1;
 
 // Datatype codes of pins (as in the description's "datatype" words).
 enum MpDatatype : int32_t {
-    MP_ENUM = 0,    // 2 bytes, sent as 4
+    MP_ENUM = 0,    // a 16-bit value, sent as int32
     MP_STRING = 1,  // UTF-16 units, no terminator
     MP_MIDI = 2,
     MP_DOUBLE = 3,
-    MP_BOOL = 4,  // 1 byte
+    MP_BOOL = 4,  // sent as int32 (GUI pins: 1 byte)
     MP_AUDIO = 5,
     MP_FLOAT = 6,
     MP_INT = 8,
@@ -85,7 +85,10 @@ enum MpDatatype : int32_t {
 // The timed events handed to process, linked through next in time order
 // and ended by null. time counts samples from the start of the call. Data
 // of a pin value or a MIDI message: parm2 bytes, inline in parm3 when parm2
-// is 4 or less, else at extra. parm1 is the pin id.
+// is 4 or less, else at extra. parm1 is the pin id. Pin values travel as
+// bool and enum: int32; int and float: 4 bytes; double: 8; text: its UTF-16
+// units; blob: its bytes (SetPin takes the same forms). Inputs get their
+// first values as events too.
 enum MpEventType : int32_t {
     MP_EVENT_PIN_SET = 100,
     MP_EVENT_PIN_STREAMING_START = 101,

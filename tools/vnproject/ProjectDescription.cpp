@@ -34,9 +34,11 @@
 #include "platform/win/StoredPath.h"
 #include "registry/IPlug.h"
 #include "registry/InterfaceObject.h"
+#include "registry/ModuleDescriptionFile.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/ModuleTypeFlags.h"
 #include "registry/Module_Info.h"
+#include "registry/Module_Info3.h"
 #include "registry/imbedded_file.h"
 
 namespace vnproject {
@@ -70,11 +72,15 @@ const char* const kDescriptionHelp = R"(A description is one JSON object:
     "values": { PATH: VALUE, ... } values in the parameter's own units (volts
   }, ... ],                        for a slider, a choice's name or number);
                                    PATH may end in ".PARAMETER"
-  "files": [ FILE | {"path": FILE, "name": STORED NAME}, ... ]
+  "files": [ FILE | {"path": FILE, "name": STORED NAME,
+                     "description": XML}, ... ]
                                    files the project carries, relative to the
                                    description; stored under their file name.
                                    Module libraries (.vnm, .vnp) are loaded
-                                   here too, so the patch may use their types
+                                   here too, so the patch may use their types;
+                                   a second-generation library names its XML
+                                   module description, whose types the
+                                   project then carries
 
 A module (a container is a module of type "Container"):
   {
@@ -926,15 +932,19 @@ private:
         for (const JsonValue& json : *list) {
             std::string path;
             std::optional<std::string> name;
+            std::optional<std::string> description;
             TextPosition at = json.at;
+            TextPosition descriptionAt = json.at;
             if (json.kind == Kind::String) {
                 path = json.text;
             } else {
-                const Fields f(json, "a file", {"path", "name"});
+                const Fields f(json, "a file", {"path", "name", "description"});
                 f.Need("path");
                 path = *f.Text("path");
                 at = f.Get("path")->at;
                 name = f.Text("name");
+                description = f.Text("description");
+                if (description) descriptionAt = f.Get("description")->at;
             }
             if (path.empty()) Fail(at, "a file's path is empty");
             const std::filesystem::path file = folder_ / std::filesystem::path(path);
@@ -964,6 +974,28 @@ private:
             // them (it registers the library under the stored name).
             ModuleRegistry::Instance().RegisterModuleFile(
                 CString(), storedText, CString(vn::win::FromOsPath(std::filesystem::absolute(file))));
+            if (description) ReadModuleDescription(*description, storedText, descriptionAt);
+        }
+    }
+
+    // The types of a second-generation library, from its description: the
+    // records name the library by its stored name, which the plug-in
+    // resolves in its data folder.
+    void ReadModuleDescription(const std::string& path, const CString& library, TextPosition at)
+    {
+        std::string error;
+        const std::optional<std::vector<uint8_t>> bytes = vn::win::ReadWholeFile(folder_ / path, &error);
+        if (!bytes) Fail(at, "cannot read the module description " + Quoted(path) + ": " + error);
+        ModuleDescriptions read = ReadModuleDescriptions(
+            library, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        if (read.types.empty())
+            Fail(at, "the module description " + Quoted(path) + " gives no module: " + CString(read.error).ToUtf8());
+        for (auto& type : read.types) {
+            const CString id = type->GetId();
+            if (LookupModuleInfo(id))
+                Fail(at, "the module description " + Quoted(path) + " names the module type " + Quoted(id) +
+                             ", which is known already");
+            ModuleRegistry::Instance().RegisterModule(std::move(type));
         }
     }
 

@@ -8,7 +8,8 @@
 //    part notes pin values and messages and adds one menu entry.
 //  - "MP Voice": one instance per voice, Out = 0.25 while it runs; notes
 //    the GUI data each copy receives.
-//  - "MP Echo": processing part only; answers GUI data, nothing else.
+//  - "MP Echo": processing part only; asks for the shared table at half
+//    the engine rate and answers GUI data.
 // Built also as broken variants (MP_FIXTURE_VARIANT) that fail one of the
 // three things a host relies on. Every observation is a line of the log
 // that the extra exports fixture_log and fixture_clear give the tests.
@@ -137,9 +138,10 @@ public:
              poly, Narrow(id).c_str(), Narrow(vendor).c_str());
         void* table = nullptr;
         int32_t fill = -1;
-        host_->AllocateSharedMemory(u"MP Table", &table, rate, 8, &fill);
+        // "MP Echo" asks at another rate.
+        host_->AllocateSharedMemory(u"MP Table", &table, kind_ == 2 ? rate * 0.5f : rate, 8, &fill);
         if (table && fill) static_cast<float*>(table)[0] = static_cast<float>(number_);
-        Note("%d table fill %d first %g", number_, fill, table ? static_cast<float*>(table)[0] : -1.0f);
+        Note("%d table %p fill %d first %g", number_, table, fill, table ? static_cast<float*>(table)[0] : -1.0f);
         char16_t path[256];
         host_->ResolveFilename(u"notes.TXT", 256, path);
         Note("%d resolved '%s'", number_, Narrow(path).c_str());
