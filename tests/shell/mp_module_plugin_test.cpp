@@ -249,7 +249,8 @@ TEST(MpModuleThreads, SdkDataCrossesBothWaysWhileAudioRuns)
     constexpr int kMessages = 50;
     const auto answers = [&] { return static_cast<int>(log.Starting("gui from audio ", gui).size()); };
     for (int i = 0; i < kMessages; ++i) {
-        const std::string text = "m" + std::to_string(i);
+        std::string text = std::to_string(i);
+        text.insert(text.begin(), 'm');
         ui_host->SendMessageToAudio(i, static_cast<int32_t>(text.size()), text.data());
         p->Object().GetApp().OnIdle();
     }
