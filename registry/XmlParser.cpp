@@ -116,7 +116,8 @@ const char16_t* XmlParser::Attributes(XmlNode& node, const char16_t* text, const
 
 const char16_t* XmlParser::ProcessingInstruction(XmlNode& node, const char16_t* text)
 {
-    const char16_t* end = FindText(text, u"?>", parse_.escape);
+    // The end is looked for after the "<?": in "<?>" the two overlap.
+    const char16_t* end = FindText(text + 2, u"?>", parse_.escape);
     if (!end) return nullptr;
     if (node.document) {
         auto pi = std::make_unique<XmlNode>();

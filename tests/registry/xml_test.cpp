@@ -170,6 +170,7 @@ TEST(Xml, MalformedTextAnswersNullWithTheFirstError)
         {"<a x=\"1></a>", 0, "", -1},
         {"no markup", 0, "", -1},
         {"<?xml", 0, "", -1},
+        {"<?><a/>", 0, "", -1},
         {"<!-- open", 0, "", -1},
         {"", 0, "", -1},
     };
