@@ -47,7 +47,7 @@ public:
     void Wake() noexcept;
     // Any thread but the audio thread: returns after every client has been
     // called once more from its start (tests, and before a file is closed).
-    // InDrain: calls them here, as the worker thread would twice.
+    // InDrain: calls them here, twice and on while one has more waiting.
     void Drain();
 
 private:
