@@ -72,6 +72,10 @@ public:
     void Open() override
     {
         VNModule_base::Open();
+        // The variable is the pin's storage: it holds the project's setting
+        // already, and the line it asks for is reserved here, while the
+        // engine is stopped, so that making it does not allocate.
+        line_.Reserve(LineSize(max_pre_delay_));
         max_pre_delay_ = kDefaultLineChoice;
         out2_connected_ = GetPin(PN_OUT2)->IsConnected();
         const float rate = SampleRate();
@@ -80,8 +84,6 @@ public:
         milliseconds_scale_ = rate * 0.01f;
         pre_delay_scale_ = seconds_scale_;
         block_size_ = BlockSize();
-        // The default line, so that it is not allocated while processing.
-        line_.Reserve(LineSize(max_pre_delay_));
     }
 
     void OnPlugStateChange(VNPin* pin) override

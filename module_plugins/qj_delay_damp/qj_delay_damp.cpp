@@ -73,10 +73,12 @@ public:
         time_scales_[kMilliseconds] = rate * 0.01f;
         time_scales_[kSamples] = 10.0f;
         time_scale_ = 0.0f;
+        // The variable is the pin's storage: it holds the project's setting
+        // already, and the line it asks for is reserved here, while the
+        // engine is stopped, so that making it does not allocate.
+        line_.Reserve(LineSize(max_delay_));
         max_delay_ = kDefaultLineChoice;
         time_streaming_ = feedback_streaming_ = damping_streaming_ = false;
-        // The default line, so that it is not allocated while processing.
-        line_.Reserve(LineSize(max_delay_));
     }
 
     void OnPlugStateChange(VNPin* pin) override

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/ug_vst_in.h"
+#include "testkit/AllocationCounter.h"
 #include "tests/module_plugins/LibraryRig.h"
 
 namespace {
@@ -273,6 +275,45 @@ TEST(DelayDamp, OffByDefaultItIsSilentAndSleepsAndSwitchedOnItStartsFromASilentL
     QueueEnum(rig, PN_ACTIVE, 1);
     out = rig.Run(8 * kBlock, {silence})[0];
     EXPECT_TRUE(std::all_of(out.begin(), out.end(), [](float y) { return y == 0.0f; }));
+}
+
+}  // namespace
+
+namespace {
+
+// Both delay libraries make their line, at the length a project sets, when
+// processing starts: the memory was reserved at open.
+TEST(DelayLines, ALineOfTheProjectsLengthIsMadeWithoutAllocatingWhileProcessing)
+{
+    if (!vn::testkit::CanCountAllocations()) GTEST_SKIP() << "the sanitizers own the allocator";
+    struct Case {
+        const char16_t* id;
+        int setting_pin, active_pin;
+    };
+    for (const Case& c :
+         {Case{u"FAST_Delay_Lpf_Lne_QJ2003", PN_MAX_DELAY, PN_ACTIVE}, Case{u"2V_Chorus_QJ2003_Pro", 9, 11}}) {
+        ChannelRig rig(MakeModule(c.id), 44100.0f, kBlock);
+        rig.Set(c.setting_pin, u"0");  // the longest line
+        rig.Set(c.active_pin, u"1");
+        rig.Stream(0, 0);
+        rig.Start();
+        // Host blocks without the harness's own buffer lists, so that the
+        // first blocks are counted whole.
+        std::vector<float> in(kBlock, 0.25f), out(kBlock, 0.0f);
+        float* ins[] = {in.data(), in.data(), in.data(), in.data()};
+        float* outs[] = {out.data(), out.data(), out.data(), out.data()};
+        long allocations = 0;
+        {
+            vn::testkit::CountingScope counting;
+            for (int b = 0; b < 4; ++b) {
+                rig.h.VstIn()->SetHostBuffers(ins, rig.HostInputs());
+                rig.h.VstOut()->SetHostBuffers(outs, rig.HostOutputs());
+                rig.h.Master().Process(kBlock);
+            }
+            allocations = counting.Allocations();
+        }
+        EXPECT_EQ(allocations, 0) << CString(c.id).ToUtf8();
+    }
 }
 
 }  // namespace
