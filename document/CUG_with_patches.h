@@ -60,14 +60,14 @@ public:
     CString GetProgramNameList();
 
 protected:
-    // The buffer behind the last GetChunk of a subclass that builds one.
-    std::vector<uint8_t> m_chunkBuffer;
-
-private:
     // A file name for the operation: the given one, or the file dialog's
     // choice (empty when cancelled); completed with the kind's extension.
     static CString ChooseFxFile(const CString& fileName, FxFileKind kind, bool read);
 
+    // The buffer behind the last GetChunk of a subclass that builds one.
+    std::vector<uint8_t> m_chunkBuffer;
+
+private:
     struct ButtonRect {
         int32_t left = 0, top = 0, right = 0, bottom = 0;
     } m_editButton;
