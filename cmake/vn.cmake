@@ -111,6 +111,10 @@ function(vn_add_benchmarks)
   if(TARGET vn_test_projects)
     add_dependencies(vn_bench vn_test_projects)
   endif()
+  # The hosting benchmark runs the probe plug-in.
+  if(TARGET vn_hosted_probe)
+    add_dependencies(vn_bench vn_hosted_probe)
+  endif()
 endfunction()
 
 # One libFuzzer executable per tests/fuzz/*_fuzz.cpp (with the shared support

@@ -18,6 +18,7 @@
 #include "engine/PinTypes.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
+#include "platform/mfc/FailedReadDiscard.h"
 #include "platform/win/BrowseForFile.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
@@ -124,7 +125,9 @@ Ctl_VST_Plugin::~Ctl_VST_Plugin()
 {
     StopIdleCalls();
     plugin_.Unload();
-    RemoveFromIdleList();
+    // A module of a read that failed was never attached (and its container
+    // may be gone already).
+    if (!IsDiscardingFailedRead()) RemoveFromIdleList();
     DeleteParameters();
     clients_.clear();
 }
@@ -171,7 +174,8 @@ void Ctl_VST_Plugin::LoadPlugin(const CString& path)
     for (int32_t i = 0; i < count; ++i) parameters_.push_back(std::make_unique<parameter_vst>(this, i));
     automation_ = std::make_unique<AutomationSlot[]>(static_cast<size_t>(count));
     automation_count_.store(count, std::memory_order_release);
-    AddToIdleList();
+    // The module joins the idle list when it is attached (a module being
+    // read may still be dropped with a failed read).
 }
 
 void Ctl_VST_Plugin::DeleteParameters()
