@@ -725,7 +725,7 @@ void Ctl_VST_Plugin::Automate(int32_t index, float value)
 void Ctl_VST_Plugin::UpdateDisplay()
 {
     // While the names are re-read the plug-in answers its own selections.
-    if (reading_names_ && OnGuiThread()) return;
+    if (OnGuiThread() && reading_names_) return;
     display_pending_.store(true, std::memory_order_release);
 }
 
