@@ -107,6 +107,7 @@ function(vn_add_benchmarks)
   endif()
   add_executable(vn_bench ${srcs})
   target_link_libraries(vn_bench PRIVATE vn_testkit vn_core benchmark::benchmark)
+  target_compile_definitions(vn_bench PRIVATE VN_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Some benchmarks play the test projects.
   if(TARGET vn_test_projects)
     add_dependencies(vn_bench vn_test_projects)
