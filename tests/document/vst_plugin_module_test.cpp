@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/FourCharCode.h"
@@ -157,7 +158,9 @@ TEST(VstPluginModule, TheChannelPinFiltersWhatReachesThePlugin)
         rig.Run(128, nullptr, {{10, c.message}});
         const auto events = log.Events();
         EXPECT_EQ(events.size(), c.passes ? 1u : 0u) << int(c.message[0]);
-        if (!events.empty()) EXPECT_EQ(events[0].bytes[0], c.message[0]);
+        if (!events.empty()) {
+            EXPECT_EQ(events[0].bytes[0], c.message[0]);
+        }
     }
 }
 
@@ -279,6 +282,36 @@ TEST(VstPluginModule, AModuleWithoutItsPluginIsDisabledAndTheRestPlays)
     AudioChannels ins{std::vector<float>(64, 0.25f)}, outs{std::vector<float>(64, 0.0f)};
     engine.ProcessBlock(ins, outs, 64);
     EXPECT_EQ(outs[0][10], 0.25f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VstPluginModule, HostAnswersWithAndWithoutAProcessingObject)
+{
+    vn::testkit::ProjectBuilder b;
+    Ctl_VST_Plugin* alone = vst_test::MakeModule(hosted_probe::kMain);
+    b.Root()->InsertChild(alone);
+    alone->Attach(false);
+    LoadedVstPlugin& plugin = alone->Plugin();
+    auto call = [&plugin](int32_t opcode) { return plugin.OnPluginCall(plugin.Effect(), opcode, 0, 0, nullptr, 0.0f); };
+    // No processing object: the default time, 44100 Hz and 120 beats a
+    // minute, all else 0.
+    VstTimeInfo want{};
+    want.sampleRate = 44100.0;
+    want.tempo = 120.0;
+    const auto* time = reinterpret_cast<const VstTimeInfo*>(call(audioMasterGetTime));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(std::memcmp(time, &want, sizeof want), 0);
+    EXPECT_EQ(call(audioMasterGetSampleRate), 44100);
+
+    // The block size is 96 whatever the engine's (32 here); the sample rate
+    // is the engine's.
+    Rig fast(hosted_probe::kMain, 32);
+    LoadedVstPlugin& running = fast.vst->Plugin();
+    EXPECT_EQ(running.OnPluginCall(running.Effect(), audioMasterGetBlockSize, 0, 0, nullptr, 0.0f), 96);
+    EXPECT_EQ(running.OnPluginCall(running.Effect(), audioMasterGetSampleRate, 0, 0, nullptr, 0.0f), 44100);
 }
 
 }  // namespace
