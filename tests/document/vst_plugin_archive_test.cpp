@@ -71,7 +71,9 @@ std::vector<uint8_t> Write(const Stored& s)
     {
         CArchive ar(&memory, CArchive::store);
         if (s.version > 49) {
-            Ctl_VST_Plugin base(LookupModuleInfo(CString(u"VST Plugin")));
+            // The module part of a module without pins: the record's own
+            // fields follow it.
+            Ctl_VST_Plugin base;
             base.CUG_with_patches::Serialize(ar);
         }
         ar << CString::FromUtf8(s.file);
