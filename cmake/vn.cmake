@@ -111,6 +111,7 @@ function(vn_add_benchmarks)
   endif()
   add_executable(vn_bench ${srcs})
   target_link_libraries(vn_bench PRIVATE vn_testkit vn_core benchmark::benchmark)
+  target_compile_definitions(vn_bench PRIVATE VN_BINARY_DIR="${CMAKE_BINARY_DIR}")
   # Some benchmarks play the test projects; every module library is timed.
   if(TARGET vn_test_projects)
     add_dependencies(vn_bench vn_test_projects)
@@ -118,6 +119,10 @@ function(vn_add_benchmarks)
   get_property(libraries GLOBAL PROPERTY VN_MODULE_LIBRARIES)
   if(libraries)
     add_dependencies(vn_bench ${libraries})
+  endif()
+  # The hosting benchmark runs the probe plug-in.
+  if(TARGET vn_hosted_probe)
+    add_dependencies(vn_bench vn_hosted_probe)
   endif()
 endfunction()
 

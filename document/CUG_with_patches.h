@@ -65,15 +65,16 @@ protected:
     // The buffer behind the last GetChunk of a subclass that builds one.
     std::vector<uint8_t> m_chunkBuffer;
 
+    // A path for the operation: the given name, or the file dialog's choice
+    // (empty when cancelled); completed with the kind's extension and, in a
+    // document, placed in the data folder when it names no folder.
+    CString ChooseFxFile(const CString& fileName, FxFileKind kind, bool read);
+
 private:
     // The application of the module's document; null outside one.
     DocumentApp* App();
     // The application's file dialog for the kind; IDCANCEL without one.
     int BrowseForFxFile(bool open, FxFileKind kind, CString& fileName);
-    // A path for the operation: the given name, or the file dialog's choice
-    // (empty when cancelled); completed with the kind's extension and, in a
-    // document, placed in the data folder when it names no folder.
-    CString ChooseFxFile(const CString& fileName, FxFileKind kind, bool read);
 
     struct ButtonRect {
         int32_t left = 0, top = 0, right = 0, bottom = 0;
