@@ -280,7 +280,13 @@ int32_t ui_plugin3::UserInterfaceHost::ResolveFilename(const char16_t* name, int
     text[0] = u'\0';
     if (!name) return vnmp::MP_FAIL;
     try {
-        const CString full = ResolveModuleFileName(CString(std::u16string(plugin_text::ReadWide(name))), CString());
+        // The application's rule; without one behind the document, the rule
+        // module libraries are found by.
+        const CString plain(std::u16string(plugin_text::ReadWide(name)));
+        CUG* module = owner_.module_;
+        CVarnolaDocBase* document = module ? module->GetDocument() : nullptr;
+        DocumentApp* app = document ? document->GetApp() : nullptr;
+        const CString full = app ? app->ResolveFilename(plain, CString()) : ResolveModuleFileName(plain, CString());
         return CopyText(full.view(), max_chars, text);
     } catch (...) {
         text[0] = u'\0';

@@ -211,13 +211,15 @@ TEST(MpGuiHost, CaptureBelongsToTheObjectThatTookIt)
     EXPECT_EQ(mine->GetFontInfo(nullptr, &info, &font), -1);
 }
 
-// The application's file lookup behind a document.
+// The application's file lookup and names behind a document.
 TEST(MpGuiHost, ProtectedFilesComeThroughTheApplication)
 {
     struct FileApp final : DocumentApp {
         void AddEmbeddedFiles(CObList&) override {}
         void AddIdleClient(IdleClient*) override {}
         void RemoveIdleClient(IdleClient*) override {}
+        int BrowseForFile(bool, const CString&, CString&) override { return 2; }
+        CString ResolveFilename(const CString& name, const CString&) override { return CString(u"/app/") + name; }
         std::unique_ptr<CFile> OpenReadFile(const CString& name, const CString&) override
         {
             if (name != u"notes.txt") return nullptr;
@@ -250,6 +252,10 @@ TEST(MpGuiHost, ProtectedFilesComeThroughTheApplication)
     EXPECT_EQ(host->OpenProtectedFile(u"none.txt", &file), -1);
     EXPECT_EQ(file, nullptr);
     EXPECT_EQ(host->OpenProtectedFile(nullptr, &file), -1);
+    // File names follow the application's rule.
+    char16_t path[32];
+    EXPECT_EQ(host->ResolveFilename(u"a.txt", 32, path), 0);
+    EXPECT_EQ(std::u16string(path), u"/app/a.txt");
 }
 
 }  // namespace
