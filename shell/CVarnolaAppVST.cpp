@@ -58,7 +58,7 @@ bool CVarnolaAppVST::InitInstance()
 {
     // Instances are constructed one at a time (the construction flag), so the
     // process-wide registry is not raced here.
-    ModuleRegistry::Instance().InitFileTypes(GetPluginFolder());
+    ModuleRegistry::Instance().InitFileTypes(GetPluginDataFolder());
     gui_thread_ = vn::win::GetCurrentThreadId();
     ProjectOpener opener;
     {
