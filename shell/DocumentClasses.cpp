@@ -31,6 +31,7 @@
 #include "parameters/CPatchManager.h"
 #include "registry/InterfaceObject.h"
 #include "registry/Module_Info.h"
+#include "registry/Module_Info3.h"
 #include "registry/imbedded_file.h"
 
 #include <mutex>
@@ -75,6 +76,7 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(CPlugin),
         RUNTIME_CLASS(CPlugin2),
         RUNTIME_CLASS(Module_Info),
+        RUNTIME_CLASS(Module_Info3),
         RUNTIME_CLASS(CMidiAutomator),
     };
     static std::once_flag once;

@@ -29,6 +29,8 @@ public:
     static std::unique_ptr<DocumentProject> Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app);
 
     ~DocumentProject() override;
+    // The document this project plays (GUI thread).
+    CVarnolaDocVST* GetDocumentObject() const { return document_.get(); }
     void SetServices(PluginProjectServices* services) override;
     CString GetUniqueIdText() const override;
     CString GetVendor() const override;

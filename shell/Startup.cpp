@@ -6,11 +6,25 @@
 #include "document/CUG.h"
 #include "document/CreateUg2DocObject.h"
 #include "document/PlugDescriptionDecorator.h"
+#include "gui/ui_plugin3.h"
+#include "gui/ui_plugin3_hwnd.h"
 #include "platform/mfc/CObject.h"
 #include "registry/DocumentFactories.h"
+#include "registry/ModuleFileNames.h"
 #include "registry/ModuleRegistry.h"
+#include "registry/MpGuiPart.h"
 #include "shell/BuiltInModules.h"
 #include "shell/DocumentClasses.h"
+#include "shell/PluginFiles.h"
+
+namespace {
+// Library file names of module types resolve as the application resolves
+// every relative file name.
+CString ResolveInDataFolder(const CString& name, const CString& default_extension)
+{
+    return ResolveFilename(name, default_extension, GetPluginDataFolder());
+}
+}  // namespace
 
 void StartUpGlobals()
 {
@@ -21,8 +35,10 @@ void StartUpGlobals()
         (void)CClassRegistry::Global();
         PrepareDescriptionClaims();
         RegisterDocumentClasses();
-        SetDefaultDocumentFactories(
-            {&CUG::CreateInstance, &CreateUg2DocObject, &CPlugin::CreateInstance, &CPlugin2::CreateInstance});
+        SetDefaultDocumentFactories({&CUG::CreateInstance, &CreateUg2DocObject, &CPlugin::CreateInstance,
+                                     &CPlugin2::CreateInstance, &CreateUg2DocObject});
+        SetModuleFileResolver(&ResolveInDataFolder);
+        SetMpGuiFactories({&ui_plugin3::Create, &ui_plugin3_hwnd::Create, nullptr});
         RegisterBuiltInModules(ModuleRegistry::Instance());
     });
 }

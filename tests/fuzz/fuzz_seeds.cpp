@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -194,6 +196,30 @@ int main(int argc, char** argv)
                           u"(-5.0,-5.0)(-4.0,-4.0)(-3.0,-3.0)(-2.0,-2.0)(-1.0,-1.0)(0.0,0.0)(1.0,1.0)(2.0,2.0)(3.0,"
                           u"3.0)(4.0,4.0)(5.0,5.0)"));
         ok &= Write(root / "formula", "curve", utf16(2, u"5 * sin(x/PI)"));
+    }
+
+    // XML texts and module descriptions: the fixture library's description
+    // and small documents of every node kind.
+    {
+        std::ifstream in(std::filesystem::path(VN_SOURCE_DIR) / "tests/plugins/mp/mp_fixture.xml", std::ios::binary);
+        const std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ok &= Write(root / "xml", "description", Tagged(2, Bytes(description.begin(), description.end())));
+        ok &= Write(root / "xml", "fixture", Tagged(0, Bytes(description.begin(), description.end())));
+        // Tag 0x10: UTF-8 with force parse; 2: a description.
+        const std::pair<uint8_t, const char*> texts[] = {
+            {0, "<?pi a=\"1\"?><!--c--><a x=1 y='2'>t<b/>&amp;&#65;<![CDATA[<z>]]></a>"},
+            {0x10, "<a><b></c></b></a>"},
+            {0, "<a\\b>x\\<</a>"},
+            {2,
+             "<PluginList><Module id=\"x\"><Parameters><Parameter id=\"0\" datatype=\"enum\"/></Parameters>"
+             "<GUI><Group><Pin id=\"0\" parameterId=\"0\" hostConnect=\"Bender\"/></Group></GUI></Module>"
+             "</PluginList>"},
+        };
+        int n = 0;
+        for (const auto& [tag, text] : texts) {
+            const std::string t(text);
+            ok &= Write(root / "xml", "text" + std::to_string(n++), Tagged(tag, Bytes(t.begin(), t.end())));
+        }
     }
 
     ok &= Write(root / "midi_file", "format0.mid", kMidiFormat0);
