@@ -6,11 +6,15 @@
 #include "document/CUG.h"
 #include "document/CreateUg2DocObject.h"
 #include "document/PlugDescriptionDecorator.h"
+#include "document/ProjectSkins.h"
+#include "gui/GammaTables.h"
+#include "gui/SkinList.h"
 #include "platform/mfc/CObject.h"
 #include "registry/DocumentFactories.h"
 #include "registry/ModuleRegistry.h"
 #include "shell/BuiltInModules.h"
 #include "shell/DocumentClasses.h"
+#include "shell/PluginFiles.h"
 
 void StartUpGlobals()
 {
@@ -21,6 +25,12 @@ void StartUpGlobals()
         (void)CClassRegistry::Global();
         PrepareDescriptionClaims();
         RegisterDocumentClasses();
+        // Blends need their tables before any panel paints; projects read
+        // their skins into the one skin list.
+        InitGammaTables();
+        SetProjectSkins(&GetSkinList());
+        // Skin folders on disk (images a project does not carry, "global.txt").
+        GetSkinList().SetRootFolder(GetPluginDataFolder() + CString(u"skins/"));
         SetDefaultDocumentFactories(
             {&CUG::CreateInstance, &CreateUg2DocObject, &CPlugin::CreateInstance, &CPlugin2::CreateInstance});
         RegisterBuiltInModules(ModuleRegistry::Instance());

@@ -82,8 +82,12 @@ int32_t vn_vst_editor::Open(void* ptr)
     const TimerPause pause;
     systemWindow = ptr;
     view_.SetHostWindow(ptr);
-    view_.SetPanelView(Factory() ? Factory()(project_) : project_.CreatePanelView());
-    if (!view_.Open()) {
+    if (Factory())
+        Factory()(project_, view_);
+    else
+        project_.CreatePanelView(view_);
+    view_.Open();
+    if (!view_.IsWindowOpen()) {
         open_error_ = "the editor's window could not be made";
         close();
         return 0;

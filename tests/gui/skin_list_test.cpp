@@ -1,4 +1,4 @@
-#include "document/SkinList.h"
+#include "gui/SkinList.h"
 
 #include "document/ProjectFileVersion.h"
 #include "platform/mfc/CException.h"
@@ -12,7 +12,11 @@ using vn::testkit::LoadArchive;
 namespace {
 
 struct Registry {
-    Registry() { classes.Register(RUNTIME_CLASS(SkinFontInfo)); }
+    Registry()
+    {
+        classes.Register(RUNTIME_CLASS(SkinFontInfo));
+        classes.Register(RUNTIME_CLASS(CSkinBitmap));
+    }
     CClassRegistry classes;
 };
 
@@ -74,9 +78,9 @@ TEST(SkinList, OldProjectsHoldOneSkinAndShortStyles)
     EXPECT_EQ(style.styleBits, 0x1);
 }
 
-TEST(SkinList, AnImageOrAForeignObjectIsRefused)
+TEST(SkinList, AForeignObjectWhereAnImageBelongsIsRefused)
 {
-    for (const char* cls : {"CAnimBitmap", "SkinFontInfo"}) {
+    for (const char* cls : {"SkinFontInfo", "CSkinBitmap"}) {
         ArchiveBytes b;
         b.Int(1).Text(u"default").NewClass(cls, 1).Text(u"x").Text(u"y").Int(1).Int(2).Int(3).Int(4);
         SkinList list;
