@@ -119,7 +119,8 @@ SharedRef<CAnimBitmap> SkinInfo::GetBitmap(const CString& name, int kind)
     CString tried;
     if (!LoadFromDisk(*image, name, name_, tried) &&
         (name_ == DefaultName() || !LoadFromDisk(*image, name, DefaultName(), tried))) {
-        const std::u16string text = vn::text::FormatUtf16(u"Error Loading Image.  Check this file exists: %s", tried);
+        const std::u16string shown = vn::win::FromOsPath(vn::win::ToOsPath(tried.view()));
+        const std::u16string text = vn::text::FormatUtf16(u"Error Loading Image.  Check this file exists: %s", shown);
         vn::win::ShowMessageBox(text, {}, vn::win::MB_OK);
     }
     images_.push_back(image);

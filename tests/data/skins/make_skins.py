@@ -88,7 +88,7 @@ def main():
     convert("_knob_mask.pam", "-type", "TrueColor", "BMP3:default/knob_mask.bmp")
     convert("_panel_knob.pam", "-type", "TrueColor", "BMP3:panel/knob.bmp")
     convert("_led.pam", "-type", "TrueColor", "BMP3:default/led.bmp")
-    convert("_strip.pam", "PNG32:default/strip.png")
+    convert("_strip.pam", "-strip", "PNG32:default/strip.png")
     for f in ("_knob.pam", "_panel_knob.pam", "_knob_mask.pam", "_led.pam", "_strip.pam"):
         os.remove(f)
     with open("default/knob.txt", "w") as f:
@@ -101,7 +101,7 @@ def main():
         f.write("this is not a picture\n")
     with open("default/global.txt", "w") as f:
         f.write("; text styles of the default skin\n"
-                "FONT_CATEGORY Heading 1\n"
+                "FONT_CATEGORY \"Heading 1\"\n"
                 "font-family Foo, 'DejaVu Sans', Arial\n"
                 "font-size 16\n"
                 "font-color #0000FF\n"
