@@ -8,11 +8,13 @@
 #include "document/PlugDescriptionDecorator.h"
 #include "document/ProjectSkins.h"
 #include "gui/GammaTables.h"
+#include "gui/PanelObjectRegistry.h"
 #include "gui/SkinList.h"
 #include "platform/mfc/CObject.h"
 #include "registry/DocumentFactories.h"
 #include "registry/ModuleRegistry.h"
 #include "shell/BuiltInModules.h"
+#include "shell/BuiltInPanelObjects.h"
 #include "shell/DocumentClasses.h"
 #include "shell/PluginFiles.h"
 
@@ -34,5 +36,6 @@ void StartUpGlobals()
         SetDefaultDocumentFactories(
             {&CUG::CreateInstance, &CreateUg2DocObject, &CPlugin::CreateInstance, &CPlugin2::CreateInstance});
         RegisterBuiltInModules(ModuleRegistry::Instance());
+        RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
     });
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "PinWords.h"
+#include "SkinDescription.h"
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
@@ -24,6 +25,7 @@
 #include "document/EnumList.h"
 #include "document/FourCharCodeText.h"
 #include "document/it_doc_ob.h"
+#include "gui/SkinList.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/ParameterField.h"
 #include "parameters/PatchParameter_base.h"
@@ -75,6 +77,7 @@ const char* const kDescriptionHelp = R"(A description is one JSON object:
                                    description; stored under their file name.
                                    Module libraries (.vnm, .vnp) are loaded
                                    here too, so the patch may use their types
+  "skins": [ SKIN, ... ]           images and text styles (see below)
 
 A module (a container is a module of type "Container"):
   {
@@ -329,7 +332,8 @@ public:
 
     std::vector<uint8_t> Run()
     {
-        const Fields top(description_, "the description", {"settings", "patch", "parameters", "programs", "files"});
+        const Fields top(description_, "the description",
+                         {"settings", "patch", "parameters", "programs", "files", "skins"});
         ReadSettings(top.Need("settings"));
         MakeDocument();
 
@@ -339,6 +343,7 @@ public:
         BuildPatch(patch);
         ReadParameters(top.List("parameters"));
         ReadPrograms(top.Get("programs"));
+        skins_ = ReadSkinDescriptions(top.Get("skins"), folder_);
         return Store();
     }
 
@@ -984,7 +989,7 @@ private:
         CMemFile memory;
         {
             CArchive ar(&memory, CArchive::store);
-            WriteProjectArchive(ar, settings_, files, root_.get(), types);
+            WriteProjectArchive(ar, settings_, files, root_.get(), types, skins_.get());
             ar.Close();
         }
         files.RemoveAll();
@@ -1009,6 +1014,7 @@ private:
     Node patch_;
     std::vector<MadeBoundary> madeBoundaries_;
     std::vector<std::unique_ptr<imbedded_file>> files_;
+    std::unique_ptr<SkinList> skins_;
 };
 
 }  // namespace
