@@ -644,11 +644,15 @@ bool CVisualOb::FocusChildInTabOrder()
 
 void CVisualOb::PaintChildren(CDC& dc)
 {
+    // The clip box rules out most children of a large panel at the cost of
+    // a rectangle test; the clip region decides for the rest.
+    CRect box;
+    dc.GetClipBox(&box);
     auto it = NewChildIterator();
     for (it->Last(); !it->IsDone(); it->Prev()) {
         CVisualOb* child = it->Current();
         const CRect r = child->GetRect();
-        if (!child->IsOpen() || !dc.RectVisible(&r)) continue;
+        if (!child->IsOpen() || (r & box).IsRectEmpty() || !dc.RectVisible(&r)) continue;
         const CPoint before = dc.OffsetViewportOrg(r.left, r.top);
         child->Paint(dc);
         dc.SetViewportOrg(before);

@@ -13,8 +13,23 @@ inline constexpr int kLinearOne = 16384;
 // Idempotent; the start-up calls it before any panel paints.
 void InitGammaTables() noexcept;
 
-const std::array<int, 256>& LinearTable() noexcept;
-const std::array<int, 256>& MidpointTable() noexcept;
+// Written once by InitGammaTables; inline so that the blend loops reach
+// them without a call per channel.
+struct GammaTableData {
+    std::array<int, 256> linear{};
+    std::array<int, 256> midpoint{};
+    bool filled = false;
+};
+inline GammaTableData gamma_tables;
+
+inline const std::array<int, 256>& LinearTable() noexcept
+{
+    return gamma_tables.linear;
+}
+inline const std::array<int, 256>& MidpointTable() noexcept
+{
+    return gamma_tables.midpoint;
+}
 
 // The largest level k with midpoint[k] < value (0 when none): eight steps
 // of a binary search; ties go to the lower level.
