@@ -201,6 +201,47 @@ TEST_F(VnprojectTest, SameDescriptionGivesTheSameArchive)
     EXPECT_EQ(tooltest::ReadBytes(a), tooltest::ReadBytes(b));
 }
 
+TEST_F(VnprojectTest, BuildingListsTheBoundaryPinsEachContainerGot)
+{
+    // "Duo Synth.Midi In" is a misspelt "MIDI In": it makes a second MIDI
+    // input, which the list shows.
+    WriteText(dir / "duo.json", R"({
+  "settings": {"name": "Duo", "id": "TsDu"},
+  "patch": {
+    "title": "Duo Synth",
+    "modules": [
+      {"type": "Slider", "title": "Gain"},
+      {"type": "Container", "title": "Voice",
+       "modules": [{"type": "Level Adj", "ref": "Amp"}, {"type": "Container", "title": "Empty"}],
+       "wires": [["Voice.In", "Amp.Input 1"], ["Amp.Output", "Voice.Out"]]}
+    ],
+    "wires": [
+      ["Duo Synth.MIDI In", "Gain.MIDI In"], ["Duo Synth.Midi In", "Gain.MIDI In"],
+      ["Duo Synth.In 1", "Voice.In"], ["Voice.Out", "Duo Synth.Out 1"]
+    ]
+  }
+})");
+    const ProcessResult r = Tool(Vnproject(), {dir / "duo.json", dir / "duo.vnproj"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.out, R"(patch "Duo Synth": the plug-in's inputs and outputs
+  pin "MIDI In": in MIDI
+  pin "Midi In": in MIDI
+  pin "In 1": in audio
+  pin "Out 1": out audio
+container "Voice"
+  pin "In": in audio
+  pin "Out": out audio
+container "Voice/Empty"
+  no boundary pins
+)");
+    EXPECT_EQ(r.err, "");
+    // The build's own use: nothing but the same archive.
+    const ProcessResult quiet = Tool(Vnproject(), {"--quiet", dir / "duo.json", dir / "quiet.vnproj"});
+    ASSERT_EQ(quiet.exitCode, 0) << quiet.err;
+    EXPECT_EQ(quiet.out + quiet.err, "");
+    EXPECT_EQ(tooltest::ReadBytes(dir / "quiet.vnproj"), tooltest::ReadBytes(dir / "duo.vnproj"));
+}
+
 // A small valid description; each error case replaces some of its lines.
 const std::vector<std::string> kBase = {
     R"({)",
@@ -304,6 +345,24 @@ TEST_F(VnprojectTest, FaultyDescriptionsNameTheirPlaceAndWriteNothing)
          13,
          R"("missing.wav")",
          R"(cannot read the file "missing.wav": there is no such file)"},
+        // Fields of the wrong type in a module or container being made:
+        // refused, and nothing of it is left behind (the leak check of the
+        // sanitizer tree fails the tool's exit status).
+        {{{6, R"(      {"type": "Level Adj", "ref": {}})"}}, 6, "{}", R"("ref" is a text, not an object)"},
+        {{{6, R"(      {"type": "Level Adj", "ref": "Stage", "title": []})"}},
+         6,
+         "[]",
+         R"("title" is a text, not a list)"},
+        {{{6, R"(      {"type": "Level Adj", "ref": "Stage", "disabled": 1})"}},
+         6,
+         "1",
+         R"("disabled" is true or false, not a number)"},
+        {{{6, R"(      {"type": "Container", "ref": "Stage", "title": 7, "modules": []})"}},
+         6,
+         "7",
+         R"("title" is a text, not a number)"},
+        {{{3, R"(  "patch": {"title": [],)"}}, 3, "[]", R"("title" is a text, not a list)"},
+        {{{3, R"(  "patch": {"ref": null,)"}}, 3, "null", R"("ref" is a text, not null)"},
         // A boundary pin named differently inside and outside a container.
         {{{6, R"(      {"type": "Container", "title": "Stage", "modules": [{"type": "Level Adj", "ref": "X"}],)"},
           {7, R"(       "wires": [["Stage.Input 1", "X.Input 1"], ["X.Output", "Stage.Output"]]}], "wires": [)"},
@@ -331,6 +390,7 @@ TEST_F(VnprojectTest, FaultyDescriptionsNameTheirPlaceAndWriteNothing)
         }
         EXPECT_EQ(r.err.rfind("vnproject: " + place, 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("LeakSanitizer"), std::string::npos) << r.err;
         EXPECT_FALSE(std::filesystem::exists(out));
     }
     // A refused description leaves an older output as it was.
@@ -394,6 +454,9 @@ TEST_F(VnprojectTest, ModulesListsEveryRegisteredTypeWithItsPins)
         for (const auto* pins : {&type->GuiPins(), &type->DspPins()})
             for (const auto& [key, pin] : *pins)
                 EXPECT_NE(blocks[id].find("  pin \"" + pin->Name().ToUtf8() + "\": "), std::string::npos);
+        // Name and group only where the type has them: most have neither.
+        EXPECT_EQ(blocks[id].find("  name: ") != std::string::npos, !type->GetName().IsEmpty());
+        EXPECT_EQ(blocks[id].find("  group: ") != std::string::npos, !type->GetGroupName().IsEmpty());
     }
     // A pin line gives direction, type, default and choices.
     EXPECT_NE(blocks["Slider"].find("  pin \"Appearance\": in choice, default \"1\", choices \"None=-1,Plain Slider,"),
@@ -410,6 +473,10 @@ TEST_F(VnprojectTest, HelpAndCommandLineErrors)
     for (const char* word : {"DESCRIPTION.json OUT", "--modules", "\"settings\"", "\"patch\"", "\"parameters\"",
                              "\"programs\"", "\"files\"", "\"wires\"", "\"pins\"", "own units"})
         EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    // What --modules prints, as the listing tests find it.
+    for (const char* words : {"its ID, its name and group where\n      the type has them", "--modules FILE...",
+                              "each FILE is a library\n      (.vnm, .vnp) or a description whose \"files\" carry"})
+        EXPECT_NE(help.out.find(words), std::string::npos) << words;
     const struct {
         std::vector<std::string> args;
         const char* message;
@@ -419,7 +486,7 @@ TEST_F(VnprojectTest, HelpAndCommandLineErrors)
         {{LevelDescription(), dir / "a", dir / "b"}, "too many arguments"},
         {{"--frobnicate"}, "unknown option '--frobnicate'"},
         {{LevelDescription(), dir / "x.vnproj", "-q"}, "unknown option '-q'"},
-        {{"--modules", LevelDescription()}, "--modules takes no files"},
+        {{"--modules", "--quiet"}, "--quiet belongs to building a description"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.message);
@@ -546,4 +613,94 @@ TEST_F(VnprojectTest, ASecondInstanceInTheProcessWritesNothingAndStillPlaysTheLi
     EXPECT_NEAR(left_over_right(second), 2.0, 1e-6);
     second.Unload();
     first.Unload();
+}
+
+TEST_F(VnprojectTest, ModulesListsTheTypesOfTheLibrariesItIsGivenByTheirUniqueIds)
+{
+    const std::string multi = BuildPath("tests/plugins/vn_sdk_multi.vnm");
+    const std::string legacy = BuildPath("tests/plugins/vn_sdk_legacy_probe.vnp");
+    const std::string probe = BuildPath("tests/plugins/vn_sdk_probe.vnm");
+    // A description carrying a copy of the library by a relative name, and
+    // a file that is no library.
+    std::filesystem::create_directories(dir.path() / "libs");
+    const std::string copy = dir / "libs/m.vnm";
+    std::filesystem::copy_file(multi, copy);
+    WriteText(dir / "notes.txt", "not a library");
+    std::string carrying = DoublerDescription("libs/m.vnm");
+    carrying.insert(carrying.rfind(']'), ", \"notes.txt\"");
+    WriteText(dir / "carrying.json", carrying);
+
+    const struct {
+        std::vector<std::string> sources;
+        std::vector<std::pair<std::string, std::string>> types;  // ID and library file, in order
+    } cases[] = {
+        {{multi}, {{"SDK Doubler", multi}, {"SDK Halver", multi}}},
+        {{legacy}, {{"SDK Legacy Probe", legacy}}},
+        {{dir / "carrying.json"}, {{"SDK Doubler", copy}, {"SDK Halver", copy}}},
+        {{probe, multi, multi}, {{"SDK Probe", probe}, {"SDK Doubler", multi}, {"SDK Halver", multi}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sources.front());
+        std::vector<std::string> args{"--modules"};
+        args.insert(args.end(), c.sources.begin(), c.sources.end());
+        const ProcessResult r = Tool(Vnproject(), args);
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        std::vector<std::pair<std::string, std::string>> listed;
+        std::istringstream in(r.out);
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("module \"", 0) == 0) listed.push_back({line.substr(8, line.size() - 9), ""});
+            if (line.rfind("  library: ", 0) == 0 && !listed.empty()) listed.back().second = line.substr(11);
+        }
+        EXPECT_EQ(listed, c.types) << r.out;
+    }
+    // The name a library gives a type, beside the ID a project uses.
+    const ProcessResult r = Tool(Vnproject(), {"--modules", multi});
+    EXPECT_NE(r.out.find("module \"SDK Halver\"\n  name: SDK Half\n  about: Half its input\n"), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  pin \"In\": in audio\n  pin \"Out\": out audio\n"), std::string::npos) << r.out;
+}
+
+TEST_F(VnprojectTest, ModulesRefusesWhatGivesNoLibraryType)
+{
+    WriteText(dir / "lost.json", DoublerDescription("lost.vnm"));
+    const struct {
+        std::string source;
+        std::string message;
+    } cases[] = {
+        {dir / "missing.vnm", "cannot read " + dir / "missing.vnm" + ": there is no such file"},
+        {LevelDescription(), LevelDescription() + " carries no module library"},
+        {BuildPath("tests/plugins/vn_sdk_bad_magic.vnm"), "gives no module type"},
+        {dir / "lost.json", dir / "lost.json" + ":"},
+        {dir / "lost.json", R"(cannot read the file "lost.vnm": there is no such file)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const ProcessResult r = Tool(Vnproject(), {"--modules", c.source});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find("vnproject: "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+TEST_F(VnprojectTest, AnUnknownTypeThatIsALibraryTypesNameIsToldItsId)
+{
+    const std::string library = BuildPath("tests/plugins/vn_sdk_multi.vnm");
+    const struct {
+        std::string type;
+        std::string message;
+    } cases[] = {
+        {"SDK Half",
+         R"(unknown module type "SDK Half": that is the name of the module library type "SDK Halver"; a project )"
+         R"(names a library's types by their unique ID)"},
+        {"SDK Tripler", "vnproject --modules DESCRIPTION those of the module libraries it carries"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        std::string text = DoublerDescription(library);
+        text.replace(text.find("SDK Doubler"), std::string("SDK Doubler").size(), c.type);
+        WriteText(dir / "named.json", text);
+        const ProcessResult r = Tool(Vnproject(), {dir / "named.json", dir / "named.vnproj"});
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
 }

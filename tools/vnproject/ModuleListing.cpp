@@ -3,9 +3,11 @@
 #include <vector>
 
 #include "PinWords.h"
+#include "platform/win/StoredPath.h"
 #include "registry/InterfaceObject.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
+#include "registry/Module_Info_Plugin.h"
 
 namespace vnproject {
 
@@ -46,13 +48,17 @@ void ListPin(const InterfaceObject& pin, bool gui, std::string& out)
 
 }  // namespace
 
-std::string ListModuleTypes(const ModuleRegistry& registry)
+std::string ListModuleTypes(const std::vector<const Module_Info*>& types)
 {
     std::string out;
-    for (const Module_Info* type : registry.Entries()) {
+    for (const Module_Info* type : types) {
         out += "module " + Quoted(type->GetId()) + "\n";
+        // Most built-in types have neither a name nor a group.
         if (const CString name = type->GetName(); !name.IsEmpty()) out += "  name: " + name.ToUtf8() + "\n";
         if (const CString group = type->GetGroupName(); !group.IsEmpty()) out += "  group: " + group.ToUtf8() + "\n";
+        if (const CString about = type->GetAboutText(); !about.IsEmpty()) out += "  about: " + about.ToUtf8() + "\n";
+        if (const auto* plugin = dynamic_cast<const Module_Info_Plugin*>(type))
+            out += "  library: " + plugin->GetFileName().ToUtf8() + "\n";
         for (const auto& [key, pin] : type->GuiPins()) ListPin(*pin, true, out);
         for (const auto& [key, pin] : type->DspPins()) ListPin(*pin, false, out);
         for (const auto& [id, parameter] : type->Parameters()) {
@@ -64,6 +70,16 @@ std::string ListModuleTypes(const ModuleRegistry& registry)
         out += "\n";
     }
     return out;
+}
+
+std::vector<const Module_Info*> LibraryTypes(const ModuleRegistry& registry, const std::filesystem::path& file)
+{
+    const CString path(vn::win::FromOsPath(std::filesystem::absolute(file)));
+    std::vector<const Module_Info*> types;
+    for (const Module_Info* type : registry.Entries())
+        if (const auto* plugin = dynamic_cast<const Module_Info_Plugin*>(type); plugin && plugin->GetFileName() == path)
+            types.push_back(type);
+    return types;
 }
 
 }  // namespace vnproject

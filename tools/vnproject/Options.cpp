@@ -5,13 +5,21 @@
 namespace vnproject {
 
 const char* const kVnprojectUsage = R"(usage:
-  vnproject DESCRIPTION.json OUT
+  vnproject [--quiet] DESCRIPTION.json OUT
       Reads the project that DESCRIPTION.json describes and writes its
       project archive to OUT, whole or not at all; vnpack embeds it into
       the plug-in. Errors name the line and column of the description.
+      Then lists the boundary pins each container got (name, direction,
+      kind): a misspelt pin name shows up as a pin of its own. --quiet
+      leaves that list out.
   vnproject --modules
-      Lists every module type the registry holds: ID, name, group, and
-      each pin with its direction, data type, default and choices.
+      Lists every built-in module type: its ID, its name and group where
+      the type has them (most built-in types have neither), and each pin
+      with its direction, data type, default and choices.
+  vnproject --modules FILE...
+      The same for the types of module libraries: each FILE is a library
+      (.vnm, .vnp) or a description whose "files" carry libraries. A
+      description names a library's types by the ID listed here.
   vnproject --help
       Prints this text and the description format.
 
@@ -26,6 +34,8 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
     for (const std::string& a : args) {
         if (a == "--modules") {
             modules = true;
+        } else if (a == "--quiet") {
+            o.quiet = true;
         } else if (a.size() > 1 && a[0] == '-') {
             error = "unknown option '" + a + "'";
             return false;
@@ -34,11 +44,12 @@ bool ParseOptions(int argc, char** argv, Options& o, std::string& error)
         }
     }
     if (modules) {
-        if (!files.empty()) {
-            error = "--modules takes no files ('" + files.front() + "')";
+        if (o.quiet) {
+            error = "--quiet belongs to building a description, not to --modules";
             return false;
         }
         o.command = Options::Command::ListModules;
+        o.sources = files;
         return true;
     }
     if (files.empty()) {

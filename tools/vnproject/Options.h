@@ -2,6 +2,7 @@
 // Command line of vnproject.
 
 #include <string>
+#include <vector>
 
 namespace vnproject {
 
@@ -10,6 +11,10 @@ struct Options {
     Command command = Command::Build;
     std::string description;  // Build: the JSON description
     std::string out;          // Build: the project archive to write
+    bool quiet = false;       // Build: no report of the boundary pins made
+    // ListModules: module libraries and descriptions whose libraries are
+    // listed; none: the built-in types.
+    std::vector<std::string> sources;
 };
 
 extern const char* const kVnprojectUsage;

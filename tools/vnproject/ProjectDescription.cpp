@@ -39,6 +39,7 @@
 #include "registry/ModuleRegistry.h"
 #include "registry/ModuleTypeFlags.h"
 #include "registry/Module_Info.h"
+#include "registry/Module_Info_Plugin.h"
 #include "registry/imbedded_file.h"
 
 namespace vnproject {
@@ -81,7 +82,9 @@ const char* const kDescriptionHelp = R"(A description is one JSON object:
 
 A module (a container is a module of type "Container"):
   {
-    "type": ID,                    module type ID (vnproject --modules)
+    "type": ID,                    module type ID (vnproject --modules; a
+                                   library's types by their unique ID:
+                                   vnproject --modules DESCRIPTION)
     "title": TEXT,                 (default: the type's name)
     "ref": NAME,                   the name wires and paths use (default: the
                                    title); unique within its container
@@ -238,6 +241,49 @@ std::optional<int> EnumChoice(const CString& list, const JsonValue& v)
     return it.FindValue(value) ? std::optional<int>(value) : std::nullopt;
 }
 
+// One entry of "files", checked: the file can be read and its stored name
+// is a plain file name.
+struct FileEntry {
+    std::string path;            // as the description gives it
+    std::filesystem::path file;  // taken from the description's folder
+    std::string storedName;
+    TextPosition at;
+    uint64_t size = 0;
+};
+
+FileEntry ReadFileEntry(const JsonValue& json, const std::filesystem::path& folder)
+{
+    FileEntry entry;
+    std::optional<std::string> name;
+    entry.at = json.at;
+    if (json.kind == Kind::String) {
+        entry.path = json.text;
+    } else {
+        const Fields f(json, "a file", {"path", "name"});
+        f.Need("path");
+        entry.path = *f.Text("path");
+        entry.at = f.Get("path")->at;
+        name = f.Text("name");
+    }
+    if (entry.path.empty()) Fail(entry.at, "a file's path is empty");
+    entry.file = folder / std::filesystem::path(entry.path);
+    std::string error;
+    const std::optional<uint64_t> size =
+        vn::win::FileExists(entry.file) ? vn::win::FileSize(entry.file, &error) : std::nullopt;
+    if (!size)
+        Fail(entry.at,
+             "cannot read the file " + Quoted(entry.path) + (error.empty() ? ": there is no such file" : ": " + error));
+    entry.size = *size;
+    entry.storedName = name.value_or(entry.file.filename().string());
+    const CString storedText = CString::FromUtf8(entry.storedName);
+    if (!vn::win::EmbeddedFileName(storedText.view()) || entry.storedName.find_first_of("/\\") != std::string::npos)
+        Fail(entry.at, "the stored name " + Quoted(entry.storedName) + " is not a plain file name");
+    return entry;
+}
+
+inline const std::vector<std::string_view> kDescriptionKeys = {"settings", "patch", "parameters",
+                                                               "programs", "files", "skins"};
+
 // One module of the description and what it became.
 struct Node {
     const JsonValue* json = nullptr;
@@ -330,10 +376,9 @@ public:
         : description_(description), folder_(std::move(folder))
     {}
 
-    std::vector<uint8_t> Run()
+    std::vector<uint8_t> Run(std::string* boundary_pins)
     {
-        const Fields top(description_, "the description",
-                         {"settings", "patch", "parameters", "programs", "files", "skins"});
+        const Fields top(description_, "the description", kDescriptionKeys);
         ReadSettings(top.Need("settings"));
         MakeDocument();
 
@@ -344,7 +389,9 @@ public:
         ReadParameters(top.List("parameters"));
         ReadPrograms(top.Get("programs"));
         skins_ = ReadSkinDescriptions(top.Get("skins"), folder_);
-        return Store();
+        std::vector<uint8_t> archive = Store();
+        if (boundary_pins) *boundary_pins = BoundaryPins();
+        return archive;
     }
 
 private:
@@ -416,14 +463,16 @@ private:
             Fail(f.Get("type")->at, "the patch is a \"Container\"");
         patch_.json = &json;
         patch_.at = json.at;
-        auto* container = dynamic_cast<CContainer*>(ModuleRegistry::Instance().CreateDocObject(CString(u"Container")));
+        // Owned here until the root takes it: a field of the wrong type throws.
+        std::unique_ptr<CUG> made(ModuleRegistry::Instance().CreateDocObject(CString(u"Container")));
+        auto* container = dynamic_cast<CContainer*>(made.get());
         if (!container) Fail(json.at, "the module type \"Container\" cannot be made");
         const std::string title = f.Text("title").value_or(settings_.projectName.ToUtf8());
         container->SetTitle(CString::FromUtf8(title));
         patch_.ref = f.Text("ref").value_or(title);
         patch_.module = container;
         patch_.container = container;
-        root_->InsertChild(container);
+        root_->InsertChild(made.release());
         container->Attach(false);
         patch_.io = container->EnsureIOModule();
         if (!patch_.io) Fail(json.at, "the module type \"IO Mod\" is not registered");
@@ -449,6 +498,24 @@ private:
     inline static const std::vector<std::string_view> kModuleKeys = {"type",     "title",   "ref",  "pins",
                                                                      "disabled", "modules", "wires"};
 
+    // A module library's type is named by its unique ID, which may differ
+    // from the name a library gives it.
+    static std::string UnknownType(const std::string& type)
+    {
+        const CString wanted = CString::FromUtf8(type);
+        for (const Module_Info* entry : ModuleRegistry::Instance().Entries())
+            if (entry->GetName() == wanted) {
+                const bool library = dynamic_cast<const Module_Info_Plugin*>(entry) != nullptr;
+                return "unknown module type " + Quoted(type) + ": that is the name of the " +
+                       (library ? "module library type " : "module type ") + Quoted(entry->GetId()) +
+                       (library ? "; a project names a library's types by their unique ID"
+                                : "; a project names module types by their ID");
+            }
+        return "unknown module type " + Quoted(type) +
+               " (vnproject --modules lists the built-in types; vnproject --modules DESCRIPTION those of the "
+               "module libraries it carries)";
+    }
+
     void AddModule(Node& parent, const JsonValue& json)
     {
         const Fields f(json, "a module", kModuleKeys);
@@ -456,10 +523,13 @@ private:
         const std::string type = *f.Text("type");
         ModuleRegistry& registry = ModuleRegistry::Instance();
         Module_Info* info = registry.LookupModuleInfo(CString::FromUtf8(type));
-        if (!info) Fail(typeJson.at, "unknown module type " + Quoted(type) + " (vnproject --modules lists them)");
+        if (!info) Fail(typeJson.at, UnknownType(type));
         if (info->GetFlags() & MI_IO_MODULE)
             Fail(typeJson.at, "a container makes its IO module itself; name its boundary pins as \"CONTAINER.PIN\"");
-        CUG* module = registry.CreateDocObject(CString::FromUtf8(type));
+        // Owned here until its container takes it: a field of the wrong type
+        // throws.
+        std::unique_ptr<CUG> made(registry.CreateDocObject(CString::FromUtf8(type)));
+        CUG* module = made.get();
         if (!module) Fail(typeJson.at, "the module type " + Quoted(type) + " cannot be placed in a patch");
 
         auto node = std::make_unique<Node>();
@@ -476,7 +546,7 @@ private:
             module->SetTitle(CString::FromUtf8(type));
         node->ref = f.Text("ref").value_or(module->GetTitle().ToUtf8());
         module->SetDisabled(f.Bool("disabled", false));
-        parent.container->InsertChild(module);
+        parent.container->InsertChild(made.release());
         module->Attach(false);
 
         const JsonValue* refAt = f.Get("ref") ? f.Get("ref") : (f.Get("title") ? f.Get("title") : &json);
@@ -620,6 +690,32 @@ private:
                                (b.outside->GetWireCount() == 0 ? "the inside" : "the outside") +
                                " only: is its name spelt the same on both sides?");
         }
+    }
+
+    // Each container's boundary pins as seen from outside, the patch first:
+    // a misspelt name in a wire makes a pin of its own, and shows here.
+    std::string BoundaryPins() const
+    {
+        std::string out;
+        const auto list = [&out](const Node& node, const std::string& path) {
+            out += (node.parent ? "container " : "patch ") + Quoted(path) +
+                   (node.parent ? "\n" : ": the plug-in's inputs and outputs\n");
+            bool any = false;
+            for (IPlug* pin : node.module->Plugs()) {
+                if (!pin->IsIoPlug() || pin->IsSpare()) continue;
+                out += "  pin " + Quoted(pin->GetName()) + ": " + DirectionName(pin->GetDirection()) + " " +
+                       DatatypeName(pin->GetDatatype()) + "\n";
+                any = true;
+            }
+            if (!any) out += "  no boundary pins\n";
+        };
+        const auto walk = [&list](const auto& self, const Node& node, const std::string& path) -> void {
+            list(node, path);
+            for (const auto& child : node.children)
+                if (child->container) self(self, *child, (node.parent ? path + "/" : "") + child->ref);
+        };
+        walk(walk, patch_, patch_.ref);
+        return out;
     }
 
     // ---- pin values ----
@@ -929,46 +1025,22 @@ private:
         uint64_t total = 0;
         std::map<std::u16string, int> stored;
         for (const JsonValue& json : *list) {
-            std::string path;
-            std::optional<std::string> name;
-            TextPosition at = json.at;
-            if (json.kind == Kind::String) {
-                path = json.text;
-            } else {
-                const Fields f(json, "a file", {"path", "name"});
-                f.Need("path");
-                path = *f.Text("path");
-                at = f.Get("path")->at;
-                name = f.Text("name");
-            }
-            if (path.empty()) Fail(at, "a file's path is empty");
-            const std::filesystem::path file = folder_ / std::filesystem::path(path);
+            const FileEntry entry = ReadFileEntry(json, folder_);
+            total += entry.size;
+            if (total > kMaxEmbeddedBytes) Fail(entry.at, "the embedded files are larger than 1 GB");
             std::string error;
-            const std::optional<uint64_t> size =
-                vn::win::FileExists(file) ? vn::win::FileSize(file, &error) : std::nullopt;
-            if (!size)
-                Fail(at, "cannot read the file " + Quoted(path) +
-                             (error.empty() ? ": there is no such file" : ": " + error));
-            total += *size;
-            if (total > kMaxEmbeddedBytes) Fail(at, "the embedded files are larger than 1 GB");
-            std::optional<std::vector<uint8_t>> bytes = vn::win::ReadWholeFile(file, &error);
-            if (!bytes) Fail(at, "cannot read the file " + Quoted(path) + ": " + error);
-            const std::string storedName = name.value_or(file.filename().string());
-            const CString storedText = CString::FromUtf8(storedName);
-            if (!vn::win::EmbeddedFileName(storedText.view()) || storedName.find_first_of("/\\") != std::string::npos)
-                Fail(at, "the stored name " + Quoted(storedName) + " is not a plain file name");
+            std::optional<std::vector<uint8_t>> bytes = vn::win::ReadWholeFile(entry.file, &error);
+            if (!bytes) Fail(entry.at, "cannot read the file " + Quoted(entry.path) + ": " + error);
+            const CString storedText = CString::FromUtf8(entry.storedName);
             std::u16string key = storedText.str();
             std::transform(key.begin(), key.end(), key.begin(), [](char16_t c) {
                 return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
             });
-            if (const auto [it, added] = stored.emplace(key, at.line); !added)
-                Fail(at,
-                     "two files are stored as " + Quoted(storedName) + " (line " + std::to_string(it->second) + ")");
+            if (const auto [it, added] = stored.emplace(key, entry.at.line); !added)
+                Fail(entry.at, "two files are stored as " + Quoted(entry.storedName) + " (line " +
+                                   std::to_string(it->second) + ")");
             files_.push_back(std::make_unique<imbedded_file>(storedText, std::move(*bytes)));
-            // A module library's types become known as the plug-in will know
-            // them (it registers the library under the stored name).
-            ModuleRegistry::Instance().RegisterModuleFile(
-                CString(), storedText, CString(vn::win::FromOsPath(std::filesystem::absolute(file))));
+            RegisterCarriedFile({entry.file, entry.storedName});
         }
     }
 
@@ -1019,9 +1091,36 @@ private:
 
 }  // namespace
 
-std::vector<uint8_t> BuildProjectArchive(const JsonValue& description, const std::filesystem::path& folder)
+std::vector<uint8_t> BuildProjectArchive(const JsonValue& description, const std::filesystem::path& folder,
+                                         std::string* boundary_pins)
 {
-    return Builder(description, folder).Run();
+    return Builder(description, folder).Run(boundary_pins);
+}
+
+std::vector<CarriedFile> CarriedModuleLibraries(const JsonValue& description, const std::filesystem::path& folder)
+{
+    const Fields top(description, "the description", kDescriptionKeys);
+    std::vector<CarriedFile> libraries;
+    if (const std::vector<JsonValue>* list = top.List("files"))
+        for (const JsonValue& json : *list)
+            if (FileEntry entry = ReadFileEntry(json, folder); IsModuleLibraryName(entry.storedName))
+                libraries.push_back({std::move(entry.file), std::move(entry.storedName)});
+    return libraries;
+}
+
+bool IsModuleLibraryName(const std::string& name)
+{
+    std::string extension = std::filesystem::path(name).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return extension == ".vnm" || extension == ".vnp";
+}
+
+void RegisterCarriedFile(const CarriedFile& carried)
+{
+    ModuleRegistry::Instance().RegisterModuleFile(
+        CString(), CString::FromUtf8(carried.stored_name),
+        CString(vn::win::FromOsPath(std::filesystem::absolute(carried.file))));
 }
 
 }  // namespace vnproject

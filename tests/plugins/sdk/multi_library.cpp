@@ -1,4 +1,5 @@
-// A current-entry library with two module types: a doubler and a halver.
+// A current-entry library with two module types: a doubler and a halver,
+// whose name is not its unique ID.
 #include "vn_sdk/ModuleLibrary.h"
 #include "vn_sdk/VNModule_base.h"
 
@@ -41,7 +42,7 @@ const ModuleType kTypes[] = {
      .unique_id = "SDK Doubler",
      .about = "Twice its input",
      .make_processing = &MakeProcessingPart<Scaler<2, 1>>},
-    {.name = "SDK Halver",
+    {.name = "SDK Half",
      .unique_id = "SDK Halver",
      .about = "Half its input",
      .make_processing = &MakeProcessingPart<Scaler<1, 2>>},
