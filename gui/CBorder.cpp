@@ -13,6 +13,8 @@ constexpr int kPlainInset = 1;
 
 CBorder::~CBorder()
 {
+    // Owned children die with it even when it is deleted directly.
+    DeleteOwnedChildren();
     OrphanChildren();
 }
 

@@ -30,6 +30,8 @@ CGroup::CGroup()
 
 CGroup::~CGroup()
 {
+    // Owned children die with it even when it is deleted directly.
+    DeleteOwnedChildren();
     OrphanChildren();
 }
 

@@ -6,6 +6,8 @@ CVarnolaViewBase::CVarnolaViewBase() = default;
 
 CVarnolaViewBase::~CVarnolaViewBase()
 {
+    // Owned children die with it even when it is deleted directly.
+    DeleteOwnedChildren();
     OrphanChildren();
 }
 

@@ -5,6 +5,8 @@
 
 GroupLoose::~GroupLoose()
 {
+    // Owned children die with it even when it is deleted directly.
+    DeleteOwnedChildren();
     OrphanChildren();
 }
 

@@ -5,6 +5,7 @@
 #include "document/PathText.h"
 #include "document/ProjectFileVersion.h"
 #include "gui/SkinStyleFile.h"
+#include "platform/gdi/Objects.h"
 #include "platform/gdi/Text.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
@@ -249,6 +250,10 @@ void SkinList::Clear()
 
 SkinList& GetSkinList()
 {
+    // The drawing layer's tables are made first so that they outlive the
+    // fonts and bitmaps the list deletes at exit.
+    static const bool drawing_ready = (vn::gdi::LiveObjectCount(), vn::gdi::LiveContextCount(), true);
+    (void)drawing_ready;
     static SkinList list;
     return list;
 }

@@ -227,6 +227,11 @@ int32_t DocumentProject::SetChunk(const void* data, int32_t size, bool isPreset)
     return top_->SetChunk(data, size, isPreset);
 }
 
+CUG* DocumentProject::GetPanelModule() const
+{
+    return top_;
+}
+
 void DocumentProject::CreatePanelView(CVisualOb& host)
 {
     top_->CreatePanelView(&host);

@@ -10,6 +10,7 @@
 
 #include "platform/text/CString.h"
 
+class CUG;
 class CVisualOb;
 class VnAudioMaster;
 class dsp_patch_host;
@@ -99,6 +100,8 @@ public:
     virtual int32_t SetChunk(const void* data, int32_t size, bool isPreset) = 0;
     // Every parameter that is not private, in the manager's order.
     virtual std::vector<ExportedParameter*> CreateVstParameters() = 0;
+    // The module whose panel the editor shows (the top container), or null.
+    virtual CUG* GetPanelModule() const { return nullptr; }
     // Builds the top container's panel view inside the editor's root view
     // (as its owned child), afresh for each opening of the editor.
     virtual void CreatePanelView(CVisualOb& host) = 0;

@@ -42,6 +42,8 @@ vn_vst_editor::vn_vst_editor(AudioEffect* effect, PluginProject& project) : AEff
     const int16_t width = ClampSide(size.width);
     const int16_t height = ClampSide(size.height);
     rect_ = ERect{0, 0, height, width};
+    // The view belongs to the top container (it lets go when the container goes).
+    view_.SetUG(project.GetPanelModule());
     view_.SetRect(CRect(0, 0, width, height));
 }
 
