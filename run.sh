@@ -146,6 +146,12 @@ case "$cmd" in
     "$fuzz/vn_fuzz_seeds" "$fuzz/seeds"
     export ASAN_OPTIONS=detect_leaks=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+    # libFuzzer flags of single targets. project_reader: reading a project
+    # registers its module types for the whole process, so most inputs end
+    # with more allocations than frees, and a leak scan after each of them
+    # takes two thirds of its time; the scan at exit and the corpus pass
+    # below still look for its leaks.
+    declare -A target_flags=([project_reader]="-detect_leaks=0")
     status=0
     pids=()
     names=()
@@ -153,20 +159,39 @@ case "$cmd" in
       name=$(basename "$target" _fuzz)
       mkdir -p "$fuzz/corpus/$name" "$fuzz/artifacts/$name"
       # Each target grows its own corpus from the seeds; the targets run side by side.
-      "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 \
+      # shellcheck disable=SC2086
+      "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2560 ${target_flags[$name]:-} \
         -artifact_prefix="$fuzz/artifacts/$name/" "$fuzz/corpus/$name" "$fuzz/seeds/$name" \
         >"$fuzz/$name.log" 2>&1 &
       pids+=($!)
       names+=("$name")
     done
     for i in "${!pids[@]}"; do
+      name=${names[$i]}
       if wait "${pids[$i]}"; then
-        echo "fuzz ${names[$i]}: passed"
+        runs=$(grep -oE '^Done [0-9]+ runs' "$fuzz/$name.log" | grep -oE '[0-9]+' || echo "?")
+        echo "fuzz $name: passed, $runs runs"
       else
         status=1
-        echo "fuzz ${names[$i]}: FAILED, see $fuzz/${names[$i]}.log; reproducer in $fuzz/artifacts/${names[$i]}/" >&2
+        echo "fuzz $name: FAILED, see $fuzz/$name.log; reproducer in $fuzz/artifacts/$name/" >&2
       fi
     done
+    # Every input the targets kept, once more with a leak scan after each:
+    # a leak leaves its reproducer also where the fuzzing scanned only at exit.
+    pids=()
+    for name in "${names[@]}"; do
+      "$fuzz/${name}_fuzz" -runs=0 -detect_leaks=1 -timeout=10 -rss_limit_mb=2560 \
+        -artifact_prefix="$fuzz/artifacts/$name/" "$fuzz/corpus/$name" "$fuzz/seeds/$name" \
+        >"$fuzz/$name.leaks.log" 2>&1 &
+      pids+=($!)
+    done
+    for i in "${!pids[@]}"; do
+      if ! wait "${pids[$i]}"; then
+        status=1
+        echo "fuzz ${names[$i]}: leak check FAILED, see $fuzz/${names[$i]}.leaks.log; reproducer in $fuzz/artifacts/${names[$i]}/" >&2
+      fi
+    done
+    if (( status == 0 )); then echo "fuzz: no leaks in the kept inputs"; fi
     exit $status
     ;;
   *)

@@ -1,12 +1,14 @@
 // The cost of each registered module's processing per sample, built alone in
 // the engine with streaming inputs (testkit's ModuleRig), one benchmark per
-// type. BM_Module/(engine only) times the same engine with no module: the
+// type, the types of the module libraries the build makes included.
+// BM_Module/(engine only) times the same engine with no module: the
 // signal sources, recorders and the run list, to subtract.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
 #include "benchmarks/ModuleBenchmarks.h"
+#include "testkit/ModuleLibraries.h"
 #include "testkit/ModuleRig.h"
 
 using vn::testkit::ModuleRig;
@@ -34,6 +36,7 @@ void ProcessModule(benchmark::State& state, const CString& id)
 void RegisterModuleBenchmarks()
 {
     benchmark::RegisterBenchmark("BM_Module/(engine only)", [](benchmark::State& s) { ProcessModule(s, CString()); });
+    vn::testkit::RegisterBuiltModuleLibraries();
     for (const CString& id : ModuleRig::ProcessingTypes()) {
         // Types the conformance test cannot run alone are not timed alone either.
         if (id == u"Container" || id == u"VST Input" || id == u"VST Output" || id == u"VoiceMonitor") continue;

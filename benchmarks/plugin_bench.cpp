@@ -27,7 +27,7 @@ struct Instance {
     {
         // The level test project, which is the default project today.
         static const std::vector<uint8_t> bytes = vn::testkit::ReadTestProject("level");
-        CVarnolaAppVST::SetProjectOpener([](std::u16string& error) -> std::unique_ptr<PluginProject> {
+        CVarnolaAppVST::SetProjectOpener([](CVarnolaAppBase*, std::u16string& error) -> std::unique_ptr<PluginProject> {
             return OpenProjectBytes(bytes, nullptr, error);
         });
         e = VnVstMain(&QuietHost);

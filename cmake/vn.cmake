@@ -58,6 +58,10 @@ function(vn_add_module_library name)
   target_link_libraries(${name} PRIVATE vn_sdk)
   # The SDK's own symbols stay inside the library.
   target_link_options(${name} PRIVATE -Wl,--exclude-libs,ALL)
+  # The libraries of the shared folder, for the targets that load them all.
+  if(M_OUTPUT_DIRECTORY STREQUAL VN_MODULE_LIBRARY_DIR)
+    set_property(GLOBAL APPEND PROPERTY VN_MODULE_LIBRARIES ${name})
+  endif()
 endfunction()
 
 # vn_test_needs(<test executable> <targets>...): the test executable is
@@ -107,9 +111,18 @@ function(vn_add_benchmarks)
   endif()
   add_executable(vn_bench ${srcs})
   target_link_libraries(vn_bench PRIVATE vn_testkit vn_core benchmark::benchmark)
-  # Some benchmarks play the test projects.
+  target_compile_definitions(vn_bench PRIVATE VN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # Some benchmarks play the test projects; every module library is timed.
   if(TARGET vn_test_projects)
     add_dependencies(vn_bench vn_test_projects)
+  endif()
+  get_property(libraries GLOBAL PROPERTY VN_MODULE_LIBRARIES)
+  if(libraries)
+    add_dependencies(vn_bench ${libraries})
+  endif()
+  # The hosting benchmark runs the probe plug-in.
+  if(TARGET vn_hosted_probe)
+    add_dependencies(vn_bench vn_hosted_probe)
   endif()
 endfunction()
 

@@ -1,10 +1,11 @@
 #include "document/CUG_with_patches.h"
 
+#include "document/CVarnolaDocBase.h"
+#include "document/DocumentApp.h"
 #include "document/FourCharCodeText.h"
 #include "document/NotificationCodes.h"
 #include "document/PathText.h"
 #include "platform/mfc/CArchive.h"
-#include "platform/win/BrowseForFile.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
 
@@ -99,12 +100,27 @@ void CUG_with_patches::LoadFxFile(bool program, const CString& fileName)
     OnProgramsChanged();
 }
 
+DocumentApp* CUG_with_patches::App()
+{
+    CVarnolaDocBase* document = GetDocument();
+    return document ? document->GetApp() : nullptr;
+}
+
+int CUG_with_patches::BrowseForFxFile(bool open, FxFileKind kind, CString& fileName)
+{
+    DocumentApp* app = App();
+    return app ? app->BrowseForFile(open, CString(FxFileExtension(kind)), fileName) : vn::win::IDCANCEL;
+}
+
 CString CUG_with_patches::ChooseFxFile(const CString& fileName, FxFileKind kind, bool read)
 {
     const CString extension(FxFileExtension(kind));
     CString name = fileName;
-    if (name.IsEmpty() && BrowseForFile(read, extension, name) != vn::win::IDOK) return {};
-    if (!name.IsEmpty() && !HasExtension(name)) name += CString(u".") + extension;
+    if (name.IsEmpty() && BrowseForFxFile(read, kind, name) != vn::win::IDOK) return {};
+    if (name.IsEmpty()) return {};
+    // The dialog names a file in the data folder relative to it.
+    if (DocumentApp* app = App()) return app->ResolveFilename(name, extension);
+    if (!HasExtension(name)) name += CString(u".") + extension;
     return name;
 }
 
@@ -196,8 +212,7 @@ void CUG_with_patches::DoPatchCommand(int command)
         const bool program = command == SaveProgram;
         CString name = GetTitle();
         if (program) name += CString(u" - ") + GetProgramNameIndexed(GetProgram());
-        if (BrowseForFile(false, CString(FxFileExtension(KindOf(program))), name) == vn::win::IDOK)
-            SaveFxFile(program, name);
+        if (BrowseForFxFile(false, KindOf(program), name) == vn::win::IDOK) SaveFxFile(program, name);
         break;
     }
     case LoadBank:

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+class DocumentApp;
+
 class CUG_with_patches : public CUG {
     DECLARE_SERIAL(CUG_with_patches)
 
@@ -63,10 +65,16 @@ protected:
     // The buffer behind the last GetChunk of a subclass that builds one.
     std::vector<uint8_t> m_chunkBuffer;
 
+    // A path for the operation: the given name, or the file dialog's choice
+    // (empty when cancelled); completed with the kind's extension and, in a
+    // document, placed in the data folder when it names no folder.
+    CString ChooseFxFile(const CString& fileName, FxFileKind kind, bool read);
+
 private:
-    // A file name for the operation: the given one, or the file dialog's
-    // choice (empty when cancelled); completed with the kind's extension.
-    static CString ChooseFxFile(const CString& fileName, FxFileKind kind, bool read);
+    // The application of the module's document; null outside one.
+    DocumentApp* App();
+    // The application's file dialog for the kind; IDCANCEL without one.
+    int BrowseForFxFile(bool open, FxFileKind kind, CString& fileName);
 
     struct ButtonRect {
         int32_t left = 0, top = 0, right = 0, bottom = 0;

@@ -1,8 +1,10 @@
 #pragma once
 // What the document asks of the application that owns it: it takes the
-// project's embedded files and keeps the idle clients. The application
+// project's embedded files, keeps the idle clients, shows the file dialog
+// and places file names in the plug-in's data folder. The application
 // object implements it. GUI thread only.
 class CObList;
+class CString;
 class IdleClient;
 
 class DocumentApp {
@@ -18,6 +20,16 @@ public:
     // true. Not owned.
     virtual void AddIdleClient(IdleClient* client) = 0;
     virtual void RemoveIdleClient(IdleClient* client) = 0;
+
+    // The file dialog for files of an extension (an Open dialog when open,
+    // else a Save dialog). fileName holds the proposal and receives the
+    // choice, relative to the data folder when it lies there. Answers IDOK
+    // when a file was chosen, else IDCANCEL.
+    virtual int BrowseForFile(bool open, const CString& extension, CString& fileName) = 0;
+    // A name as BrowseForFile or a project gives it, as a path: completed
+    // with the default extension when it has none, in the data folder when
+    // it names no folder of its own.
+    virtual CString ResolveFilename(const CString& name, const CString& defaultExtension) = 0;
 
 protected:
     ~DocumentApp() = default;

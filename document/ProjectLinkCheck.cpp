@@ -40,21 +40,24 @@ bool DescriptionIsKept(IPlug* pin, const ModuleRegistry& registry)
     return owner && registry.Holds(owner) && !registry.IsSurplus(owner);
 }
 
-// The fixed processing pins of a type, in the order the engine builds them.
-std::vector<const InterfaceObject*> FixedProcessingPins(const Module_Info& type)
+// The processing pins of a type, in the order the engine builds them: each
+// fixed pin, and null where the type lists pins that repeat (a module holds
+// any number of those there, spares included).
+std::vector<const InterfaceObject*> ProcessingPinSlots(const Module_Info& type)
 {
-    std::vector<const InterfaceObject*> pins;
+    std::vector<const InterfaceObject*> slots;
     for (int n = 0; InterfaceObject* d = type.GetPinByPosition(n); ++n) {
         const uint32_t flags = d->Flags();
         if (!OnProcessingSide(flags & IO_UI_COMMUNICATION, flags & IO_DSP_AND_UI)) continue;
-        if (flags & (IO_AUTO_DUPLICATE | IO_VARIABLE_PIN)) continue;
-        pins.push_back(d);
+        const bool repeats = (flags & (IO_AUTO_DUPLICATE | IO_VARIABLE_PIN)) != 0;
+        if (repeats && !slots.empty() && slots.back() == nullptr) continue;
+        slots.push_back(repeats ? nullptr : d);
     }
-    return pins;
+    return slots;
 }
 
-// The module's processing pins: its type's fixed pins in order, then only
-// variable ones.
+// The module's processing pins: its type's fixed pins in order, with
+// repeating ones only where the type lists them.
 bool ProcessingPinsMatchType(CUG* module)
 {
     // Before the relink a module may still hold an archived copy of its
@@ -63,21 +66,26 @@ bool ProcessingPinsMatchType(CUG* module)
     if (type)
         if (Module_Info* registered = LookupModuleInfo(type->GetId())) type = registered;
     if (!type || (type->GetFlags() & MI_IO_MODULE) || dynamic_cast<CContainer*>(module)) return true;
-    const std::vector<const InterfaceObject*> fixed = FixedProcessingPins(*type);
+    const std::vector<const InterfaceObject*> slots = ProcessingPinSlots(*type);
     size_t next = 0;
+    auto skipRepeating = [&] {
+        while (next < slots.size() && slots[next] == nullptr) ++next;
+    };
     for (IPlug* pin : module->Plugs()) {
         if (!OnProcessingSide(pin->IsUiCommunication(), pin->IsDspAndUi())) continue;
         if (IsVariable(pin)) {
-            if (!pin->IsSpare() && next != fixed.size()) return false;
+            if (!pin->IsSpare() && (next == slots.size() || slots[next] != nullptr)) return false;
             continue;
         }
-        if (next == fixed.size()) return false;
-        const InterfaceObject* expected = fixed[next++];
+        skipRepeating();
+        if (next == slots.size()) return false;
+        const InterfaceObject* expected = slots[next++];
         if (pin->GetPlugId() != expected->PinId() || pin->GetDirection() != expected->Direction() ||
             pin->GetDatatype() != expected->Datatype())
             return false;
     }
-    return next == fixed.size();
+    skipRepeating();
+    return next == slots.size();
 }
 
 }  // namespace

@@ -4,7 +4,8 @@
 // sound. Structure, checked once the tree is read: each patch parameter
 // names a module of the tree, and each module's processing pins are the ones
 // its registered type lists, in its order, with their directions and data
-// types (the engine reaches pins and their buffers by that position).
+// types, and pins that repeat only where the type lists them (the engine
+// reaches pins and their buffers by that position).
 // Descriptions, checked before the surplus records go when the pins were not
 // relinked: each pin's description is the pin's own or a kept record's. A
 // damaged file can break each of these and still parse; the project is then

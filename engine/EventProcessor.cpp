@@ -126,6 +126,12 @@ VarnolaEvent* EventProcessor::RemoveHead() noexcept
     return e;
 }
 
+VarnolaEvent* EventProcessor::Take(VarnolaEvent* event) noexcept
+{
+    if (event) Unlink(event);
+    return event;
+}
+
 void EventProcessor::LinkAfter(VarnolaEvent* event, VarnolaEvent* after) noexcept
 {
     VarnolaEvent* following = after ? after->list.next : head_;

@@ -61,6 +61,9 @@ public:
     VarnolaEvent* TailEvent() const noexcept { return tail_; }
     // Unlinks the head event and gives it to the caller (null when empty).
     VarnolaEvent* RemoveHead() noexcept;
+    // Unlinks a queued event of this list and gives it to the caller (for a
+    // module that takes some events out before they are due).
+    VarnolaEvent* Take(VarnolaEvent* event) noexcept;
     bool HasEvents() const noexcept { return head_ != nullptr; }
     int EventCount() const noexcept { return count_; }
 

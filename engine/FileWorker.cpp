@@ -2,9 +2,15 @@
 
 #include <algorithm>
 
-FileWorker::FileWorker()
+namespace {
+
+constexpr int kMaxDrainRounds = 64;
+
+}  // namespace
+
+FileWorker::FileWorker(Servicing servicing)
 {
-    thread_.Start([this] { Run(); });
+    if (servicing == Servicing::OwnThread) thread_.Start([this] { Run(); });
 }
 
 FileWorker::~FileWorker()
@@ -36,7 +42,13 @@ void FileWorker::Wake() noexcept
 
 void FileWorker::Drain()
 {
-    if (!thread_.Joinable()) return;
+    if (!thread_.Joinable()) {
+        // As an idle worker thread would: two rounds, and on while a client
+        // has more waiting (within a bound, for a client that always has).
+        for (int round = 0; round < kMaxDrainRounds; ++round)
+            if (!ServiceRound() && round > 0) break;
+        return;
+    }
     const uint64_t seen = rounds_.load(std::memory_order_acquire);
     // A round that had started before this call may have passed a client
     // already: two more complete rounds are needed.
@@ -56,15 +68,21 @@ void FileWorker::Run()
         // brings the worker back.
         wake_pending_.store(false, std::memory_order_release);
         while (wake_.try_acquire()) {}
-        more = false;
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            for (FileWorkerClient* c : clients_) more = c->ServiceFiles() || more;
-        }
-        {
-            std::lock_guard<std::mutex> lock(rounds_mutex_);
-            rounds_.fetch_add(1, std::memory_order_acq_rel);
-        }
-        round_done_.notify_all();
+        more = ServiceRound();
     }
+}
+
+bool FileWorker::ServiceRound()
+{
+    bool more = false;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (FileWorkerClient* c : clients_) more = c->ServiceFiles() || more;
+    }
+    {
+        std::lock_guard<std::mutex> lock(rounds_mutex_);
+        rounds_.fetch_add(1, std::memory_order_acq_rel);
+    }
+    round_done_.notify_all();
+    return more;
 }

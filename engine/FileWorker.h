@@ -28,7 +28,12 @@ public:
     // How long the worker sleeps when nobody wakes it.
     static constexpr std::chrono::milliseconds kPollInterval{5};
 
-    FileWorker();
+    // Who calls the clients: the worker's own thread, or the thread that
+    // calls Drain (fuzzing and tests that run everything on one thread,
+    // where handing over to a thread would only add scheduling waits).
+    enum class Servicing { OwnThread, InDrain };
+
+    explicit FileWorker(Servicing servicing = Servicing::OwnThread);
     // Stops and joins the thread; the clients must have been removed.
     ~FileWorker();
     FileWorker(const FileWorker&) = delete;
@@ -42,10 +47,13 @@ public:
     void Wake() noexcept;
     // Any thread but the audio thread: returns after every client has been
     // called once more from its start (tests, and before a file is closed).
+    // InDrain: calls them here, twice and on while one has more waiting.
     void Drain();
 
 private:
     void Run();
+    // Calls every client once; true when one has more waiting.
+    bool ServiceRound();
 
     std::mutex mutex_;  // guards clients_; held while they are called
     std::vector<FileWorkerClient*> clients_;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "engine/AudioMasterBase.h"
 #include "engine/EventPool.h"
@@ -96,6 +97,9 @@ public:
     // The thread for the modules' file work, started on first use (GUI
     // thread, engine stopped). Shared: each module keeps it while it uses it.
     std::shared_ptr<FileWorker> GetFileWorker();
+    // Gives the modules this worker instead (GUI thread, before any module
+    // has asked for one).
+    void SetFileWorker(std::shared_ptr<FileWorker> worker) { file_worker_ = std::move(worker); }
 
     void Halt() noexcept;
     bool IsHalted() const noexcept { return halted_.load(std::memory_order_relaxed) != 0; }

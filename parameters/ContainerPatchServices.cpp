@@ -36,6 +36,11 @@ void ContainerPatchServices::OnProgramsChanged()
     m_container->OnProgramsChanged();
 }
 
+void ContainerPatchServices::DoPatchCommand(int32_t command)
+{
+    m_container->DoPatchCommand(command);
+}
+
 bool ContainerPatchServices::IgnoresProgramChange(CUG* module)
 {
     if (module == nullptr) return false;

@@ -18,6 +18,8 @@ public:
     int32_t GetContainerHandle() override;
     int32_t GetNumPrograms() override;
     void OnProgramsChanged() override;
+    // The program and bank file commands of the container.
+    void DoPatchCommand(int32_t command) override;
     bool IgnoresProgramChange(CUG* module) override;
     std::u16string GetModulePath(CUG* module) override;
     bool IsWithin(CUG* module, int32_t handle) override;

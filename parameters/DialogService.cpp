@@ -6,7 +6,7 @@ namespace {
 
 class HeadlessDialogs final : public DialogService {
 public:
-    int AssignController(IGuiHost*, PatchParameter_base*) override { return vn::win::IDCANCEL; }
+    int AssignController(IGuiHost*, IGuiHostParameter*) override { return vn::win::IDCANCEL; }
 };
 
 HeadlessDialogs g_headless;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class IGuiHost;
-class PatchParameter_base;
+class IGuiHostParameter;
 
 class DialogService {
 public:
@@ -14,7 +14,7 @@ public:
     // The modal "Assign Controller" dialog over the desktop window: edits the
     // parameter's controller assignment through the host's field operations.
     // Answers IDOK or IDCANCEL.
-    virtual int AssignController(IGuiHost* host, PatchParameter_base* parameter) = 0;
+    virtual int AssignController(IGuiHost* host, IGuiHostParameter* parameter) = 0;
 };
 
 // The installed service (the headless default when none was installed).

@@ -67,12 +67,17 @@ public:
 
     // Registers one file met among a project's embedded files (or given by a
     // tool): a module library ("vnm", "vnp") adds its module types, a
-    // project file ("vn1") or plug-in library ("dll") is noted in the file
-    // list as group + "\" + name; other files are ignored. A module whose ID
+    // project file ("vn1") or plug-in library ("dll", "so") is noted in the
+    // file list as group + "\" + name, with the path it was given; other
+    // files are ignored. A module whose ID
     // another library file already registered shows "Module FOUND TWICE!,
     // only one loaded\n%s\n%s" (this path, the other one) and is dropped
     // whole; any other refusal is told once.
     void RegisterModuleFile(const CString& group, const CString& name, const CString& path);
+
+    // The path a file-list entry was registered with; empty for an entry
+    // that RegisterModuleFile did not make.
+    CString GetFilePath(const CString& entry) const;
 
     size_t Count() const { return modules_.size(); }
     // Every entry in key order (for the project writer and tests).
@@ -85,6 +90,7 @@ private:
     void EnterLibraryModule(std::unique_ptr<Module_Info> record, const CString& path);
 
     std::vector<CString> fileList_;
+    std::map<std::u16string, CString> filePaths_;
     bool initialised_ = false;
     std::vector<FileTypeRecord> fileTypes_;
     std::map<std::string, std::unique_ptr<Module_Info>> modules_;

@@ -52,8 +52,11 @@ CString WithoutExtension(const CString& name)
 void ModuleRegistry::RegisterModuleFile(const CString& group, const CString& name, const CString& path)
 {
     const CString extension = LowerExtension(name);
-    if (extension == u"vn1" || extension == u"dll") {
-        fileList_.push_back(group + CString(u"\\") + name);
+    // Hosted VST 2 plug-ins are ".so" files here, where others have ".dll".
+    if (extension == u"vn1" || extension == u"dll" || extension == u"so") {
+        const CString entry = group + CString(u"\\") + name;
+        fileList_.push_back(entry);
+        filePaths_[entry.str()] = path;
         return;
     }
     if (extension != u"vnp" && extension != u"vnm") return;
@@ -128,4 +131,10 @@ void ModuleRegistry::EnterLibraryModule(std::unique_ptr<Module_Info> record, con
         u"loaded.",
         id, path);
     ReportModuleLibraryProblem(text);
+}
+
+CString ModuleRegistry::GetFilePath(const CString& entry) const
+{
+    const auto it = filePaths_.find(entry.str());
+    return it == filePaths_.end() ? CString() : it->second;
 }

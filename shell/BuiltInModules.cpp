@@ -12,6 +12,8 @@
 #include "document/CFeedbackDelay.h"
 #include "document/CStepSeq2.h"
 #include "document/CUG.h"
+#include "document/Ctl_VST_Plugin.h"
+#include "document/ug_vst_plugin.h"
 #include "engine/ug_container.h"
 #include "modules/delays/ug_delay.h"
 #include "modules/delays/ug_feedback_delay.h"
@@ -192,6 +194,7 @@ struct BuiltInRow {
 const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_feedback_delay_midi::kType, .document = &CFeedbackDelayMidi::CreateInstance},
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
+    {.module = &ug_vst_plugin::kType, .document = &Ctl_VST_Plugin::CreateInstance},
     {.module = &ug_step_sequencer::kStepSequencerType, .document = &CStepSeq2::CreateDocObject},
     {.module = &ug_8_stage::kType},
     {.module = &kFloatAdderType},

@@ -2,6 +2,8 @@
 
 #include "document/IdleClient.h"
 #include "registry/imbedded_file.h"
+#include "shell/BrowseForFile.h"
+#include "shell/PluginFiles.h"
 
 #include <algorithm>
 
@@ -27,4 +29,14 @@ void CVarnolaAppBase::AddIdleClient(IdleClient* client)
 void CVarnolaAppBase::RemoveIdleClient(IdleClient* client)
 {
     std::erase(m_idleClients, client);
+}
+
+int CVarnolaAppBase::BrowseForFile(bool open, const CString& extension, CString& fileName)
+{
+    return ::BrowseForFile(open, extension, fileName, GetPluginDataFolder(), DialogOwner());
+}
+
+CString CVarnolaAppBase::ResolveFilename(const CString& name, const CString& defaultExtension)
+{
+    return ::ResolveFilename(name, defaultExtension, GetPluginDataFolder());
 }

@@ -23,6 +23,7 @@
 #include "shell/EmbeddedProject.h"
 #include "shell/PluginProject.h"
 #include "shell/VnVst.h"
+#include "shell/vn_vst_editor.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ bool CVarnolaAppVST::InitInstance()
         opener = Opener();
     }
     std::u16string error;
-    project_ = opener ? opener(error) : OpenEmbeddedProject(this, error);
+    project_ = opener ? opener(this, error) : OpenEmbeddedProject(this, error);
     // Later instances of the process write and register no embedded files.
     ModuleRegistry::Instance().SetInitialised();
     if (!project_) {
@@ -289,6 +290,12 @@ std::unique_ptr<CFile> CVarnolaAppVST::OpenFile(const CString& name, const CStri
                                                 unsigned openFlags) const
 {
     return embedded_.OpenFile(name, defaultExtension, openFlags);
+}
+
+vn::wnd::HWND CVarnolaAppVST::DialogOwner() const
+{
+    vn_vst_editor* editor = plugin_ ? plugin_->GetEditorObject() : nullptr;
+    return editor && editor->IsOpen() ? editor->GetView().m_hWnd : nullptr;
 }
 
 CString CVarnolaAppVST::ResolveFilename(const CString& name, const CString& default_extension)

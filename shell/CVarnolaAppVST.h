@@ -28,9 +28,10 @@ class VnException;
 class VnVst;
 class ug_container;
 
-// Opens the project an instance plays; null (with a reason) when there is
-// none. The default reads the project embedded in the plug-in's library.
-using ProjectOpener = std::function<std::unique_ptr<PluginProject>(std::u16string& error)>;
+// Opens the project an instance plays, for the application that will own
+// its document; null (with a reason) when there is none. The default reads
+// the project embedded in the plug-in's library.
+using ProjectOpener = std::function<std::unique_ptr<PluginProject>(CVarnolaAppBase* app, std::u16string& error)>;
 
 class CVarnolaAppVST final : public CVarnolaAppBase, public EngineHost, public interThreadQueUser {
 public:
@@ -111,6 +112,11 @@ public:
     bool IsReplacing() const override;
     const VstTimeInfo* GetHostTimeInfo(int32_t filter) override;
     intptr_t CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt) override;
+
+protected:
+    // The instance's editor while it is open, so that its presenter shows
+    // the dialog; otherwise none.
+    vn::wnd::HWND DialogOwner() const override;
 
 private:
     void HandleAppMessage(int32_t id, my_input_stream& stream);

@@ -18,6 +18,7 @@
 #include "document/CUG.h"
 #include "document/CUG2.h"
 #include "document/CUG_with_patches.h"
+#include "document/Ctl_VST_Plugin.h"
 #include "document/PlugDescriptionDecorator.h"
 #include "document/PlugDescriptionSelfContained.h"
 #include "document/Plug_decorator_autoduplicate.h"
@@ -48,6 +49,7 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(control_ob),
         RUNTIME_CLASS(control_ob_base),
         RUNTIME_CLASS(CSwitch),
+        RUNTIME_CLASS(Ctl_VST_Plugin),
         RUNTIME_CLASS(CUG),
         RUNTIME_CLASS(CUG_with_patches),
         RUNTIME_CLASS(CDocOb),

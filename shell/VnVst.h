@@ -8,10 +8,10 @@
 
 #include "parameters/dsp_patch_services.h"
 #include "platform/vst2/AudioEffectX.h"
+#include "platform/vst2/VstEventsBuffer.h"
 #include "shell/CVarnolaAppVST.h"
 #include "shell/HostMidiIntake.h"
 #include "shell/PluginProject.h"
-#include "shell/VstEventsBuffer.h"
 #include "shell/param_info_patch.h"
 
 class param_info_new;

@@ -1,5 +1,7 @@
 #include "testkit/AllocationCounter.h"
 
+#include "platform/Sanitizers.h"
+
 #include <dlfcn.h>
 #include <pthread.h>
 
@@ -30,7 +32,7 @@ void* Allocate(std::size_t n)
 
 }  // namespace
 
-#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#if !VN_ADDRESS_SANITIZER && !VN_THREAD_SANITIZER
 extern "C" int pthread_mutex_lock(pthread_mutex_t* m)
 {
     if (g_counting) g_locks.fetch_add(1, std::memory_order_relaxed);
@@ -88,7 +90,7 @@ long CountingScope::Locks() const noexcept
 
 bool CanCountAllocations() noexcept
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if VN_ADDRESS_SANITIZER || VN_THREAD_SANITIZER
     return false;
 #else
     (void)g_resolved_early;

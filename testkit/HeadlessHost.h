@@ -27,7 +27,8 @@ public:
     HostParameterQueue* GetHostParameterQueue() override { return &host_parameters_; }
     const VstTimeInfo* GetHostTimeInfo(int32_t filter) override
     {
-        time_filters.push_back(filter);
+        last_time_filter = filter;
+        ++time_queries;
         return has_time_info ? &time_info : nullptr;
     }
     // Names without an extension get the default one; names without a folder
@@ -75,9 +76,10 @@ public:
     ug_vst_in* InputModule() const { return input_module_; }
     ug_vst_out* OutputModule() const { return output_module_; }
 
-    std::vector<int32_t> host_calls;    // opcodes passed to CallHost, in order
-    std::vector<int32_t> time_filters;  // request flags of time queries, in order
-    VstTimeInfo time_info{};            // what the host answers to time queries
+    std::vector<int32_t> host_calls;  // opcodes passed to CallHost, in order
+    int32_t last_time_filter = 0;     // request flags of the last time query
+    long time_queries = 0;            // asked on the audio thread: counted, not recorded
+    VstTimeInfo time_info{};          // what the host answers to time queries
     bool has_time_info = true;
     intptr_t process_level = kVstProcessLevelUnknown;               // audioMasterGetCurrentProcessLevel
     std::u16string data_folder;                                     // where relative file names resolve

@@ -38,6 +38,7 @@ ModuleRig::ModuleRig(const CString& type_id, float sample_rate) : h_(sample_rate
     Module_Info* info = LookupModuleInfo(type_id);
     module_ = info ? info->CreateDspObject() : nullptr;
     if (!module_) return;
+    from_library_ = info->GetPluginKind() != 0;
     h_.Adopt(module_);
     PinList pins;
     module_->ListPins(pins);
@@ -108,6 +109,10 @@ void ModuleRig::SetPeriodicSignal(std::vector<float> table)
 void ModuleRig::Start(size_t frames)
 {
     for (ug_signal_recorder* r : recorders_) r->Reserve(frames);
+    // A module library's module learns its input values only from the
+    // engine's reports when processing starts; a document gives every input
+    // a value, and so does the rig (values set by SetValueInputs stay).
+    if (module_ && from_library_) h_.SetDefaults(module_);
     h_.Start();
 }
 

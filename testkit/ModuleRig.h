@@ -80,6 +80,7 @@ private:
     std::vector<ug_signal_recorder*> recorders_;
     std::vector<UPlug*> value_inputs_;
     int midi_inputs_ = 0;
+    bool from_library_ = false;  // a module library's type
     Signal signal_;
     std::vector<float> table_;
     std::vector<float> host_out_;

@@ -16,6 +16,7 @@ int32_t DescribeModuleType(std::span<const ModuleType> types, int32_t index, Mod
     record->about = type.about;
     record->processing_flags = type.processing_flags;
     record->module_flags = type.module_flags;
+    record->sdk_version = type.sdk_version;
     return 1;
 }
 

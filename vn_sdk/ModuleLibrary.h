@@ -25,7 +25,8 @@ struct ModuleType {
     const char* unique_id = nullptr;
     const char* about = nullptr;
     int32_t processing_flags = 0;
-    int32_t module_flags = 0;  // 0: the engine's flags for the type
+    int32_t module_flags = 0;           // 0: the engine's flags for the type
+    int32_t sdk_version = kSdkVersion;  // the SDK the module was written for
     VNModule_base* (*make_processing)(HostCallback callback, void* host_object) = nullptr;
     VNGUI_base* (*make_gui)(HostCallback callback, void* host_object) = nullptr;
 };

@@ -11,7 +11,9 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_TRUETYPE_TABLES_H
-#if defined(__SANITIZE_ADDRESS__)
+
+#include "platform/Sanitizers.h"
+#if VN_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -33,7 +35,7 @@ constexpr std::size_t kCacheSize = 64;  // realised fonts kept
 void LoadFontConfiguration()
 {
     static const bool loaded = [] {
-#if defined(__SANITIZE_ADDRESS__)
+#if VN_ADDRESS_SANITIZER
         // Fontconfig loses a few bytes while it parses its configuration
         // files; that is not ours to find.
         __lsan::ScopedDisabler notOurs;

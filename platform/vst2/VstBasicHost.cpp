@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "platform/vst2/Opcodes.h"
@@ -132,20 +133,26 @@ void VstBasicHost::RecordEvents(const void* ptr) noexcept
     const auto* events = static_cast<const VstEvents*>(ptr);
     if (events->numEvents <= 0) return;
     VstEvent* const* list = events->events;
-    for (int32_t i = 0; i < events->numEvents && i < 4096; ++i) {
+    // Every event of the call is kept, however many the plug-in sends; one
+    // that finds no memory is counted, not dropped without a word.
+    for (int32_t i = 0; i < events->numEvents; ++i) {
         const VstEvent* e = list[i];
         if (e == nullptr) continue;
-        MidiOut out{position_ + e->deltaFrames, {}};
-        if (e->type == kVstMidiType) {
-            const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
-            out.bytes.assign(m->midiData, m->midiData + 3);
-        } else if (e->type == kVstSysExType) {
-            const auto* s = reinterpret_cast<const VstMidiSysexEvent*>(e);
-            if (s->sysexDump == nullptr || s->dumpBytes <= 0 || s->dumpBytes > kMaxSysexBytes) continue;
-            out.bytes.assign(s->sysexDump, s->sysexDump + s->dumpBytes);
-        } else {
-            continue;
+        try {
+            MidiOut out{position_ + e->deltaFrames, {}};
+            if (e->type == kVstMidiType) {
+                const auto* m = reinterpret_cast<const VstMidiEvent*>(e);
+                out.bytes.assign(m->midiData, m->midiData + 3);
+            } else if (e->type == kVstSysExType) {
+                const auto* s = reinterpret_cast<const VstMidiSysexEvent*>(e);
+                if (s->sysexDump == nullptr || s->dumpBytes <= 0 || s->dumpBytes > kMaxSysexBytes) continue;
+                out.bytes.assign(s->sysexDump, s->sysexDump + s->dumpBytes);
+            } else {
+                continue;
+            }
+            midi_.push_back(std::move(out));
+        } catch (const std::bad_alloc&) {
+            ++lostMidi_;
         }
-        midi_.push_back(std::move(out));
     }
 }

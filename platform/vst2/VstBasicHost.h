@@ -38,6 +38,8 @@ public:
 
     const std::vector<Automation>& AutomationLog() const noexcept { return automation_; }
     const std::vector<MidiOut>& MidiLog() const noexcept { return midi_; }
+    // MIDI events that could not be recorded for want of memory.
+    int64_t LostMidi() const noexcept { return lostMidi_; }
     // The plug-in asked for effIdle calls (audioMasterNeedIdle); a host
     // clears this when effIdle answers 0.
     bool WantsIdle() const noexcept { return wantsIdle_; }
@@ -58,4 +60,5 @@ private:
     VstTimeInfo time_{};
     std::vector<Automation> automation_;
     std::vector<MidiOut> midi_;
+    int64_t lostMidi_ = 0;
 };

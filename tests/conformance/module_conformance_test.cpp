@@ -19,6 +19,7 @@
 #include "engine/midi_output.h"
 #include "engine/ug_base.h"
 #include "testkit/AllocationCounter.h"
+#include "testkit/ModuleLibraries.h"
 #include "testkit/ModuleRig.h"
 
 using vn::testkit::ModuleRig;
@@ -84,6 +85,22 @@ const Exemption kExemptions[] = {
      "sleeps once its output has been silent for its buffer's length; a constant input goes on being delayed"},
     {u"Delay2", SLEEPS,
      "sleeps once its output has been silent for its buffer's length; a constant input goes on being delayed"},
+    // The module libraries' types.
+    {u"Bramwick Rescaler v2.0", EXTREME_VALUES,
+     "its output range is its Out Low and Out High pins, written as the project sets them"},
+    {u"XW-JQ Curvox", BLOCK_SIZES,
+     "it reads its limit once per processing stretch, at its start: a streaming limit takes effect with the "
+     "engine's stretches"},
+    {u"YQ_Sleeper", SLEEPS, "a non-zero Wake keeps it copying: it sleeps while Wake is 0 V (its own tests)"},
+    {u"Chorus_Driver2a_QJ2004", SLEEPS, "a modulation oscillator: its outputs stream while it is active"},
+    {u"Chorus_Driver2a_QJ2004", BLOCK_SIZES,
+     "it reads its phase offsets once per processing stretch, at its start: streaming offsets take effect "
+     "with the engine's stretches"},
+    {u"2V_Chorus_QJ2003_Pro", SLEEPS, "while active its delay line goes on sounding; it sleeps when switched off"},
+    {u"2V_Chorus_QJ2003_Pro", BLOCK_SIZES,
+     "it reads its pre-delays and a static depth once per processing stretch, at its start: streaming ones "
+     "take effect with the engine's stretches"},
+    {u"HOST_BPM_PLAY_QJ2003a", SLEEPS, "it polls the host's tempo and transport on every processing call"},
 };
 
 unsigned ExemptChecks(const CString& id)
@@ -332,11 +349,18 @@ std::string TypeName(const testing::TestParamInfo<CString>& info)
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryModule, ModuleConformance, testing::ValuesIn(ModuleRig::ProcessingTypes()), TypeName);
+// The built-in types and those of the module libraries the build makes.
+std::vector<CString> EveryProcessingType()
+{
+    vn::testkit::RegisterBuiltModuleLibraries();
+    return ModuleRig::ProcessingTypes();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryModule, ModuleConformance, testing::ValuesIn(EveryProcessingType()), TypeName);
 
 TEST(ModuleConformanceTable, EveryExemptionNamesARegisteredModuleAndAReason)
 {
-    const std::vector<CString> types = ModuleRig::ProcessingTypes();
+    const std::vector<CString> types = EveryProcessingType();
     for (const Exemption& e : kExemptions) {
         EXPECT_NE(std::find(types.begin(), types.end(), CString(e.id)), types.end()) << CString(e.id).ToUtf8();
         EXPECT_GT(std::string(e.reason).size(), 20u);

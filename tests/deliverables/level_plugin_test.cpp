@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
+#include <sstream>
 
 #include "testkit/ToolProcess.h"
 #include "testkit/WavFile.h"
+#include "tests/modules/midi/SmfBytes.h"
 
 using namespace tooltest;
 
@@ -122,6 +125,48 @@ TEST_F(LevelPluginHost, MidiInComesOutAtItsFrames)
     // Every resume starts with All Notes Off.
     EXPECT_EQ(ReadText(dir / "midi.txt"),
               "0 b0 7b 00\n4410 90 3c 5a\n11025 92 40 64\n13230 80 3c 00\n15435 82 40 00\n");
+}
+
+TEST_F(LevelPluginHost, EveryNoteOfAFullBlockIsRecordedInOrder)
+{
+    // 8192 note-ons at one instant, each told apart by its key, velocity and
+    // channel: more than the host hands over and the plug-in takes in one
+    // block, so the later ones wait for the next blocks, behind the others.
+    constexpr int kNotes = 8192;
+    constexpr uint32_t kStartTicks = 48;  // 0.25 s at 96 ticks a beat, 120 BPM
+    smf_test::Bytes track;
+    std::vector<std::string> expected;
+    for (int i = 0; i < kNotes; ++i) {
+        const auto status = static_cast<uint8_t>(0x90 | (i / 1024));
+        const auto key = static_cast<uint8_t>(i % 128);
+        const auto velocity = static_cast<uint8_t>(1 + (i / 128) % 8);
+        smf_test::Append(track, smf_test::Vlq(i == 0 ? kStartTicks : 0));
+        smf_test::Append(track, {status, key, velocity});
+        char line[16];
+        std::snprintf(line, sizeof line, "%02x %02x %02x", status, key, velocity);
+        expected.emplace_back(line);
+    }
+    smf_test::Append(track, {0x00, 0xFF, 0x2F, 0x00});
+    WriteBytes(dir / "notes.mid", smf_test::File({smf_test::Header(0, 1, 96), smf_test::Chunk("MTrk", track)}));
+
+    Render(TestSignal(44100, 22050), {"--midi", dir / "notes.mid", "--midi-out", dir / "midi.txt"});
+    // Every resume starts with All Notes Off; then every note, in order, from
+    // 0.25 s on.
+    std::istringstream lines(ReadText(dir / "midi.txt"));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "0 b0 7b 00");
+    int64_t last_frame = 0;
+    for (int i = 0; i < kNotes; ++i) {
+        ASSERT_TRUE(std::getline(lines, line)) << "only " << i << " of " << kNotes << " notes";
+        const size_t space = line.find(' ');
+        ASSERT_NE(space, std::string::npos) << line;
+        ASSERT_EQ(line.substr(space + 1), expected[static_cast<size_t>(i)]) << "note " << i;
+        const int64_t frame = std::stoll(line.substr(0, space));
+        ASSERT_GE(frame, std::max<int64_t>(last_frame, 11025)) << "note " << i;
+        last_frame = frame;
+    }
+    EXPECT_FALSE(std::getline(lines, line)) << line;
 }
 
 TEST_F(LevelPluginHost, ChunkRoundTripAndDamagedChunk)

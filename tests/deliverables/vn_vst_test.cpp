@@ -14,6 +14,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "platform/Sanitizers.h"
 #include "platform/vst2/AEffect.h"
 #include "platform/vst2/Opcodes.h"
 #include "testkit/ToolProcess.h"
@@ -219,7 +220,7 @@ TEST(VnVstLibrary, LoadsMakesAnInstanceAndUnloadsCleanly)
 // each cycle must give back what it took.
 TEST(VnVstLibrary, LoadingAndUnloadingFromThreadsThatEndLeavesNoMemoryBehind)
 {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if VN_ADDRESS_SANITIZER || VN_THREAD_SANITIZER
     GTEST_SKIP() << "the sanitizers keep their own books on freed memory";
 #endif
     const std::string path = Plugin();

@@ -1,7 +1,8 @@
 // Containers: child order, selection, geometry, programs; modules without a
 // type record (old files); malformed trees from outside.
 #include <gtest/gtest.h>
-#if defined(__SANITIZE_ADDRESS__)
+#include "platform/Sanitizers.h"
+#if VN_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -285,7 +286,7 @@ namespace {
 // Objects made by a load that fails stay unowned; the leak checker is told
 // not to count them for these deliberately broken files.
 struct LeakIgnored {
-#if defined(__SANITIZE_ADDRESS__)
+#if VN_ADDRESS_SANITIZER
     LeakIgnored()
     {
         __lsan_disable();

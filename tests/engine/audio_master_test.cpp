@@ -195,7 +195,7 @@ TEST(AudioMaster, TimeInfoMovesToTheSubBlock)
 
     const VstTimeInfo* t = h.Master().GetTimeInfo(kVstPpqPosValid | kVstBarsValid);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(h.Host().time_filters.back(), kVstPpqPosValid | kVstBarsValid);
+    EXPECT_EQ(h.Host().last_time_filter, kVstPpqPosValid | kVstBarsValid);
     EXPECT_DOUBLE_EQ(t->samplePos, 1384.0);
     const double k = 120.0 * 24.0 / (44100.0 * 60.0);
     EXPECT_DOUBLE_EQ(t->ppqPos, (240.0 + 384.0 * k) / 24.0);

@@ -117,7 +117,7 @@ HostedPlugin::HostedPlugin(std::vector<uint8_t> project)
 {
     QuietMessages();
     CVarnolaAppVST::SetProjectOpener(
-        [bytes = std::move(project)](std::u16string& error) -> std::unique_ptr<PluginProject> {
+        [bytes = std::move(project)](CVarnolaAppBase*, std::u16string& error) -> std::unique_ptr<PluginProject> {
             return OpenProjectBytes(bytes, nullptr, error);
         });
     effect_ = VnVstMain(&HostCallback);

@@ -38,6 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     EngineHarness h(44100.0f, 256);
+    // The file work runs on this thread between blocks: a worker thread per
+    // input would spend the run waiting for the scheduler.
+    h.Master().SetFileWorker(std::make_shared<FileWorker>(FileWorker::Servicing::InDrain));
     h.Host().embedded_files[u"fuzz.wav"] = bytes;
     auto* in = h.AddVstIn(2);
     auto* player = h.Add(new ug_wave_player());
@@ -49,13 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     h.SetValue(player, ug_wave_in_base::PN_FILE_NAME, u"fuzz.wav");
     h.Start();
     AudioChannels input(2, std::vector<float>(256)), o(2, std::vector<float>(256));
+    const size_t lag = size % 4;
     for (int block = 0; block < 16; ++block) {
         for (int i = 0; i < 256; ++i) {
             input[0][static_cast<size_t>(i)] = (i / 64 + block) % 3 == 0 ? 1.0f : 0.0f;       // gate
             input[1][static_cast<size_t>(i)] = 0.3f + 0.05f * static_cast<float>(block % 8);  // pitch
         }
         h.ProcessBlock(input, o, 256);
-        h.Master().GetFileWorker()->Drain();
+        // Some inputs leave the read-ahead behind now and then, as a busy
+        // worker thread would.
+        if (lag == 0 || block % (lag + 1) != 0) h.Master().GetFileWorker()->Drain();
         for (const auto& channel : o)
             for (float x : channel)
                 if (!std::isfinite(x)) __builtin_trap();

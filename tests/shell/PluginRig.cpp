@@ -94,14 +94,14 @@ ScopedProject::ScopedProject(const LevelProject& project) : ScopedProject(projec
 ScopedProject::ScopedProject(std::vector<uint8_t> stored)
 {
     CVarnolaAppVST::SetProjectOpener(
-        [bytes = std::move(stored)](std::u16string& error) -> std::unique_ptr<PluginProject> {
+        [bytes = std::move(stored)](CVarnolaAppBase*, std::u16string& error) -> std::unique_ptr<PluginProject> {
             return OpenProjectBytes(bytes, nullptr, error);
         });
 }
 
 ScopedProject::ScopedProject(std::nullptr_t)
 {
-    CVarnolaAppVST::SetProjectOpener([](std::u16string& error) -> std::unique_ptr<PluginProject> {
+    CVarnolaAppVST::SetProjectOpener([](CVarnolaAppBase*, std::u16string& error) -> std::unique_ptr<PluginProject> {
         error = u"no project";
         return nullptr;
     });

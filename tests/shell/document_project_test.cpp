@@ -173,9 +173,10 @@ TEST(DocumentProjects, DamagedOrNewerDocumentGivesNoPluginAndOneMessage)
           std::pair{newer, std::u16string(u"(V")}}) {
         vn::testkit::MessageCapture boxes;
         // The shipped path: the document's own message and nothing more.
-        ScopedProject project([bytes = bytes](std::u16string& error) -> std::unique_ptr<PluginProject> {
-            return OpenProjectBytes(bytes, nullptr, error, "/plugins/Synth.so");
-        });
+        ScopedProject project(
+            [bytes = bytes](CVarnolaAppBase*, std::u16string& error) -> std::unique_ptr<PluginProject> {
+                return OpenProjectBytes(bytes, nullptr, error, "/plugins/Synth.so");
+            });
         EXPECT_EQ(MakePlugin(), nullptr);
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_NE(boxes.Last().text.find(says), std::u16string::npos) << CString(boxes.Last().text).ToUtf8();

@@ -22,7 +22,7 @@ TEST(PluginEntry, HostAnsweringZeroToTheVersionGetsNoPluginAndNothingIsBuilt)
     host.version = 0;
     int opened = 0;
     const std::vector<uint8_t> bytes = TestProject().Store();
-    ScopedProject project([&](std::u16string& error) -> std::unique_ptr<PluginProject> {
+    ScopedProject project([&](CVarnolaAppBase*, std::u16string& error) -> std::unique_ptr<PluginProject> {
         ++opened;
         return OpenProjectBytes(bytes, nullptr, error);
     });
@@ -44,7 +44,7 @@ TEST(PluginEntry, NoProjectGivesNoPluginSaysWhyAndLeavesTheConstructionFlagFree)
     }
     {
         ScopedProject throwing(
-            [](std::u16string&) -> std::unique_ptr<PluginProject> { throw std::runtime_error("x"); });
+            [](CVarnolaAppBase*, std::u16string&) -> std::unique_ptr<PluginProject> { throw std::runtime_error("x"); });
         EXPECT_EQ(MakePlugin(), nullptr);
         EXPECT_EQ(VnVstConstructionFlag(), 0);
     }
@@ -287,7 +287,7 @@ TEST(PluginEntryThreads, TwoInstancesBuiltAtOnceAreConstructedOneAfterTheOther)
     RecordingHost host;
     std::atomic<int> inside{0}, most{0};
     const std::vector<uint8_t> bytes = TestProject().Store();
-    ScopedProject project([&](std::u16string& error) -> std::unique_ptr<PluginProject> {
+    ScopedProject project([&](CVarnolaAppBase*, std::u16string& error) -> std::unique_ptr<PluginProject> {
         const int now = ++inside;
         int seen = most.load();
         while (now > seen && !most.compare_exchange_weak(seen, now)) {}

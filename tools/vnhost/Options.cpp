@@ -34,8 +34,12 @@ render options:
                         normalised value V, before processing or exactly at
                         time T seconds; may be given several times
   --tempo BPM           tempo of the host transport (default 120)
-  --load-chunk FILE     restores the plug-in's chunk before processing
-  --save-chunk FILE     saves the plug-in's chunk after processing
+  --load-chunk FILE     restores the plug-in's chunk before processing; a
+                        bank chunk restores every program but plays program
+                        0 unless --program selects one
+  --save-chunk FILE     saves the plug-in's chunk after processing (a bank
+                        chunk holds every program, not which one plays:
+                        give --program again when it is loaded)
   --midi-out FILE       writes the MIDI the plug-in sends, one event a line:
                         the sample frame, then the bytes in hex
   --preset-chunk        the chunk options use the program chunk, not the bank

@@ -475,7 +475,12 @@ int Render(const Options& o)
         if (chunk.empty()) Fail("the plug-in gave no chunk");
         WriteAll(chunkOut, o.saveChunk, chunk);
     }
-    if (!o.midiOut.empty()) WriteMidiLog(midiOut, o.midiOut, host.MidiLog());
+    if (!o.midiOut.empty()) {
+        if (host.LostMidi() > 0)
+            Fail("out of memory: " + std::to_string(host.LostMidi()) +
+                 " MIDI events the plug-in sent were not recorded");
+        WriteMidiLog(midiOut, o.midiOut, host.MidiLog());
+    }
     lib.Unload();
     if (!out.Close(outError)) Fail("cannot write all of " + o.out + ": " + outError);
     return 0;

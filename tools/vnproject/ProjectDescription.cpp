@@ -21,6 +21,7 @@
 #include "document/CPlugIO4.h"
 #include "document/CUG.h"
 #include "document/CVarnolaDocBase.h"
+#include "document/Ctl_VST_Plugin.h"
 #include "document/DocumentRecord.h"
 #include "document/EnumList.h"
 #include "document/FourCharCodeText.h"
@@ -77,7 +78,9 @@ const char* const kDescriptionHelp = R"(A description is one JSON object:
                                    files the project carries, relative to the
                                    description; stored under their file name.
                                    Module libraries (.vnm, .vnp) are loaded
-                                   here too, so the patch may use their types
+                                   here too, so the patch may use their types;
+                                   VST 2 plug-ins (.so) for "VST Plugin"
+                                   modules are loaded here too
   "skins": [ SKIN, ... ]           images and text styles (see below)
 
 A module (a container is a module of type "Container"):
@@ -91,11 +94,16 @@ A module (a container is a module of type "Container"):
     "pins": { PIN: VALUE, ... },   values of inputs; pins that duplicate
                                    (spares) take a list, one value per copy
     "disabled": BOOL,
+    "plugin": STORED NAME,         "VST Plugin" only: the VST 2 plug-in among
+                                   "files" that it runs; it has one "Signal
+                                   in" per plug-in input, one "Signal Out" per
+                                   output, and the plug-in's state as it loads
     "modules": [ ... ],            containers only
     "wires": [ [FROM, TO], ... ]   containers only
   }
 
-A wire end is "MODULE.PIN" with the module's name. Within a container, its
+A wire end is "MODULE.PIN" with the module's name; where several pins share
+a name, "PIN#N" is the N-th of them (1 first). Within a container, its
 own name stands for its boundary: "Patch.In 1" is the boundary pin "In 1"
 (made on first use and named so); from the container's parent the same pin
 is "Patch.In 1" too. The patch's boundary pins are the plug-in's audio and
@@ -334,7 +342,27 @@ constexpr int kAnyDirection = -1;
 // of that name (the next copy of a duplicating pin). `several` is set when
 // more than one pin that is not a spare has the name. With a direction,
 // only pins of that direction count.
-IPlug* PinNamed(CUG* module, std::string_view name, bool& several, int direction = kAnyDirection)
+IPlug* PinNamed(CUG* module, std::string_view name, bool& several, int direction = kAnyDirection);
+
+// "NAME#N": the N-th pin (1 first) that is not a spare among those named
+// NAME; null when the text has no such form or there is no such pin.
+IPlug* NumberedPin(CUG* module, std::string_view name, int direction)
+{
+    const size_t hash = name.rfind('#');
+    if (hash == std::string_view::npos || hash + 1 >= name.size()) return nullptr;
+    int n = 0;
+    const char* end = name.data() + name.size();
+    if (std::from_chars(name.data() + hash + 1, end, n).ptr != end || n < 1) return nullptr;
+    const CString base = CString::FromUtf8(name.substr(0, hash));
+    for (IPlug* pin : module->Plugs()) {
+        if (pin->GetName() != base || pin->IsSpare()) continue;
+        if (direction != kAnyDirection && pin->GetDirection() != direction) continue;
+        if (--n == 0) return pin;
+    }
+    return nullptr;
+}
+
+IPlug* PinNamed(CUG* module, std::string_view name, bool& several, int direction)
 {
     const CString wanted = CString::FromUtf8(name);
     IPlug* found = nullptr;
@@ -350,7 +378,8 @@ IPlug* PinNamed(CUG* module, std::string_view name, bool& several, int direction
         if (found) several = true;
         found = pin;
     }
-    return found ? found : spare;
+    if (found || spare) return found ? found : spare;
+    return NumberedPin(module, name, direction);
 }
 
 // The name a pin's module type gives it (copies of duplicating pins keep it
@@ -495,8 +524,8 @@ private:
         }
     }
 
-    inline static const std::vector<std::string_view> kModuleKeys = {"type",     "title",   "ref",  "pins",
-                                                                     "disabled", "modules", "wires"};
+    inline static const std::vector<std::string_view> kModuleKeys = {"type",     "title",  "ref",     "pins",
+                                                                     "disabled", "plugin", "modules", "wires"};
 
     // A module library's type is named by its unique ID, which may differ
     // from the name a library gives it.
@@ -546,6 +575,7 @@ private:
             module->SetTitle(CString::FromUtf8(type));
         node->ref = f.Text("ref").value_or(module->GetTitle().ToUtf8());
         module->SetDisabled(f.Bool("disabled", false));
+        if (const JsonValue* plugin = f.Get("plugin")) LoadVstPlugin(module, *plugin);
         parent.container->InsertChild(made.release());
         module->Attach(false);
 
@@ -569,6 +599,22 @@ private:
             if (const JsonValue* v = f.Get(key))
                 Fail(v->at, Quoted(key) + " belong to containers; " + Quoted(type) + " is not one");
         parent.children.push_back(std::move(node));
+    }
+
+    // A "VST Plugin" module runs a plug-in that the project carries: it is
+    // loaded from the file given under "files".
+    void LoadVstPlugin(CUG* module, const JsonValue& json)
+    {
+        auto* vst = dynamic_cast<Ctl_VST_Plugin*>(module);
+        if (!vst) Fail(json.at, "\"plugin\" belongs to a \"VST Plugin\" module");
+        if (json.kind != Kind::String) Fail(json.at, "\"plugin\" is the stored name of one of \"files\"");
+        const CString name = CString::FromUtf8(json.text);
+        std::u16string key = name.str();
+        std::transform(key.begin(), key.end(), key.begin(),
+                       [](char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c; });
+        if (!storedKeys_.count(key)) Fail(json.at, "the plug-in " + Quoted(json.text) + " is not among \"files\"");
+        vst->FindAndLoad(name, 0);
+        if (!vst->Plugin().IsLoaded()) Fail(json.at, "cannot load the VST 2 plug-in " + Quoted(json.text));
     }
 
     // ---- wires ----
@@ -611,7 +657,8 @@ private:
             if (shared && several) {
                 *several = true;
             } else if (shared) {
-                Fail(json.at, "several pins of " + Quoted(c.node->ref) + " are named " + Quoted(c.pin));
+                Fail(json.at, "several pins of " + Quoted(c.node->ref) + " are named " + Quoted(c.pin) +
+                                  "; name one as " + Quoted(c.pin + "#1") + ", " + Quoted(c.pin + "#2") + ", ...");
             }
             // A boundary spare is never named by the text: new boundary pins
             // are made below.
@@ -1036,6 +1083,7 @@ private:
             std::transform(key.begin(), key.end(), key.begin(), [](char16_t c) {
                 return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c - u'A' + u'a') : c;
             });
+            storedKeys_.insert(key);
             if (const auto [it, added] = stored.emplace(key, entry.at.line); !added)
                 Fail(entry.at, "two files are stored as " + Quoted(entry.storedName) + " (line " +
                                    std::to_string(it->second) + ")");
@@ -1087,6 +1135,7 @@ private:
     std::vector<MadeBoundary> madeBoundaries_;
     std::vector<std::unique_ptr<imbedded_file>> files_;
     std::unique_ptr<SkinList> skins_;
+    std::set<std::u16string> storedKeys_;  // the stored names of files_, lower-cased
 };
 
 }  // namespace

@@ -192,7 +192,7 @@ TEST(RealtimeThreads, ThePlugInsHostCallsNeitherAllocateNorLock)
     // calls: parameter changes (queued for the audio side), MIDI events and
     // processing with MIDI going back to the host.
     static const std::vector<uint8_t> bytes = vn::testkit::ReadTestProject("level");
-    CVarnolaAppVST::SetProjectOpener([](std::u16string& error) -> std::unique_ptr<PluginProject> {
+    CVarnolaAppVST::SetProjectOpener([](CVarnolaAppBase*, std::u16string& error) -> std::unique_ptr<PluginProject> {
         return OpenProjectBytes(bytes, nullptr, error);
     });
     AEffect* e = VnVstMain(&QuietHost);

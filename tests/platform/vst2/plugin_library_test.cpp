@@ -212,6 +212,36 @@ TEST(VstBasicHost, AnswersTimeForTheWantedFields)
     EXPECT_EQ(host.OnPluginCall(nullptr, audioMasterCanDo, 0, 0, nullptr, 0), 0);
 }
 
+TEST(VstBasicHost, RecordsEveryEventOfALargeCallInOrder)
+{
+    // Twice the events a plug-in of ours sends in one block at most, with a
+    // dump among them.
+    constexpr int kEvents = 16384;
+    VstEventList list(kEvents + 1);
+    for (int i = 0; i < kEvents; ++i) {
+        const uint8_t note[] = {static_cast<uint8_t>(0x90 | (i % 16)), static_cast<uint8_t>(i % 128),
+                                static_cast<uint8_t>(1 + i / 128 % 127)};
+        ASSERT_TRUE(list.AddMidi(i % 64, note, sizeof note));
+    }
+    const uint8_t dump[] = {0xF0, 0x7D, 0x01, 0xF7};
+    ASSERT_TRUE(list.AddSysex(5, dump, sizeof dump));
+    VstBasicHost host;
+    host.SetPosition(1000);
+    EXPECT_EQ(host.OnPluginCall(nullptr, audioMasterProcessEvents, 0, 0, list.Events(), 0), 1);
+    const auto& log = host.MidiLog();
+    ASSERT_EQ(log.size(), static_cast<size_t>(kEvents + 1));
+    for (int i = 0; i < kEvents; ++i) {
+        const auto& e = log[static_cast<size_t>(i)];
+        ASSERT_EQ(e.frame, 1000 + i % 64) << i;
+        ASSERT_EQ(e.bytes, (std::vector<uint8_t>{static_cast<uint8_t>(0x90 | (i % 16)), static_cast<uint8_t>(i % 128),
+                                                 static_cast<uint8_t>(1 + i / 128 % 127)}))
+            << i;
+    }
+    EXPECT_EQ(log.back().frame, 1005);
+    EXPECT_EQ(log.back().bytes, std::vector<uint8_t>(std::begin(dump), std::end(dump)));
+    EXPECT_EQ(host.LostMidi(), 0);
+}
+
 // A plug-in that asks for time information and sends MIDI back, through
 // our base classes, hosted by our own host side in-process.
 class Echo : public AudioEffectX {

@@ -1,10 +1,17 @@
-#include "shell/VstEventsBuffer.h"
+#include "platform/vst2/VstEventsBuffer.h"
 
 #include <algorithm>
 #include <cstring>
 
-VstEventsBuffer::VstEventsBuffer(size_t capacity) : capacity_(std::max<size_t>(capacity, 1)), slots_(capacity_)
+VstEventsBuffer::VstEventsBuffer(size_t capacity)
 {
+    Reserve(capacity);
+}
+
+void VstEventsBuffer::Reserve(size_t capacity)
+{
+    capacity_ = std::max<size_t>(capacity, 1);
+    slots_.assign(capacity_, Slot{});
     const size_t bytes = offsetof(VstEvents, events) + capacity_ * sizeof(VstEvent*);
     block_.reset(new std::max_align_t[(bytes + sizeof(std::max_align_t) - 1) / sizeof(std::max_align_t)]);
     Clear();
