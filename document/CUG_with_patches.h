@@ -69,10 +69,10 @@ protected:
     // (empty when cancelled); completed with the kind's extension and, in a
     // document, placed in the data folder when it names no folder.
     CString ChooseFxFile(const CString& fileName, FxFileKind kind, bool read);
-
-private:
     // The application of the module's document; null outside one.
     DocumentApp* App();
+
+private:
     // The application's file dialog for the kind; IDCANCEL without one.
     int BrowseForFxFile(bool open, FxFileKind kind, CString& fileName);
 

@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "document/DocumentApp.h"
 #include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
 #include "document/ParameterListFile.h"
@@ -19,7 +20,6 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
 #include "platform/mfc/FailedReadDiscard.h"
-#include "platform/win/BrowseForFile.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/StoredPath.h"
@@ -695,7 +695,8 @@ int Ctl_VST_Plugin::FileSelector(int open, CString& extension, CString& fileName
 {
     // A modal dialog runs on the GUI thread only.
     if (!OnGuiThread()) return vn::win::IDCANCEL;
-    const int answer = BrowseForFile(open != 0, extension, fileName);
+    DocumentApp* app = App();
+    const int answer = app ? app->BrowseForFile(open != 0, extension, fileName) : vn::win::IDCANCEL;
     if (answer == vn::win::IDOK) fileName = ResolveChoice(fileName, extension);
     return answer;
 }

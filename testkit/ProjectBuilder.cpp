@@ -91,7 +91,7 @@ void RegisterTestModuleTypes()
     (void)done;
 }
 
-Project::Project() : document(std::make_unique<CVarnolaDocBase>(nullptr)) {}
+Project::Project(DocumentApp* app) : document(std::make_unique<CVarnolaDocBase>(app)) {}
 
 Project::~Project()
 {
@@ -99,7 +99,7 @@ Project::~Project()
     root = nullptr;
 }
 
-ProjectBuilder::ProjectBuilder() : project_(std::make_unique<Project>())
+ProjectBuilder::ProjectBuilder(DocumentApp* app) : project_(std::make_unique<Project>(app))
 {
     RegisterTestModuleTypes();
     auto* root = new CContainer(LookupModuleInfo(CString(u"Container")));

@@ -15,6 +15,7 @@ class CContainer;
 class CLine2;
 class CUG;
 class CVarnolaDocBase;
+class DocumentApp;
 class IPlug;
 
 class ProjectSkins;
@@ -39,7 +40,8 @@ void RegisterTestModuleTypes();
 
 // A document with its root container, made new or loaded.
 struct Project {
-    Project();
+    // app: the application the document belongs to (not owned; may be null).
+    explicit Project(DocumentApp* app = nullptr);
     ~Project();
     Project(const Project&) = delete;
     Project& operator=(const Project&) = delete;
@@ -50,8 +52,9 @@ struct Project {
 
 class ProjectBuilder {
 public:
-    // A new document whose root container ("Main") holds nothing yet.
-    ProjectBuilder();
+    // A new document whose root container ("Main") holds nothing yet, of
+    // app when one is given (not owned).
+    explicit ProjectBuilder(DocumentApp* app = nullptr);
     ~ProjectBuilder();
 
     Project& project() { return *project_; }

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "document/DocumentApp.h"
 #include "document/VstParameterIterator.h"
 #include "parameters/AutomationId.h"
 #include "parameters/DialogService.h"
 #include "platform/vst2/Opcodes.h"
-#include "platform/win/BrowseForFile.h"
 #include "platform/win/MessageBox.h"
 #include "testkit/TempFolder.h"
 #include "tests/document/VstModuleRig.h"
@@ -22,6 +22,22 @@ namespace {
 
 using vst_test::FieldChange;
 using vst_test::RecordingClient;
+
+// An application whose file dialog only records what it was asked.
+class DialogRecordingApp final : public DocumentApp {
+public:
+    void AddEmbeddedFiles(CObList&) override {}
+    void AddIdleClient(IdleClient*) override {}
+    void RemoveIdleClient(IdleClient*) override {}
+    int BrowseForFile(bool open, const CString& extension, CString&) override
+    {
+        asked.push_back(std::string(open ? "open " : "save ") + extension.ToUtf8());
+        return vn::win::IDCANCEL;
+    }
+    CString ResolveFilename(const CString& name, const CString&) override { return name; }
+
+    std::vector<std::string> asked;
+};
 
 // A module hosting `file`, in a document of its own.
 struct Hosted {
@@ -58,7 +74,8 @@ struct Hosted {
         return t;
     }
 
-    vn::testkit::ProjectBuilder b;
+    DialogRecordingApp app;
+    vn::testkit::ProjectBuilder b{&app};
     Ctl_VST_Plugin* vst = nullptr;
     RecordingClient client;
 };
@@ -215,16 +232,9 @@ TEST(VstHostedParameters, TheProgramParameters)
     EXPECT_EQ(h.vst->GetProgramNameIndexed(2).str(), u"Deep");
 
     // "PatchCommands" 3 loads a program file: the dialog asks for an fxp.
-    static std::vector<std::string> asked;
-    asked.clear();
-    FileDialog before = SetFileDialog([](bool open, const CString& extension, CString&) {
-        asked.push_back(std::string(open ? "open " : "save ") + extension.ToUtf8());
-        return vn::win::IDCANCEL;
-    });
     const int32_t loadProgram = 3;
     h.Parameter(10004)->SetFieldRaw(FT_VALUE, 0, &loadProgram, sizeof loadProgram);
-    SetFileDialog(before);
-    EXPECT_EQ(asked, (std::vector<std::string>{"open fxp"}));
+    EXPECT_EQ(h.app.asked, (std::vector<std::string>{"open fxp"}));
 }
 
 TEST(VstHostedParameters, ThePluginsAutomationReachesTheClientsInTheIdleTurn)

@@ -445,7 +445,10 @@ TEST_F(VnprojectTest, ModulesListsEveryRegisteredTypeWithItsPins)
             blocks[current] += line + "\n";
     }
     StartUpGlobals();
-    const std::vector<Module_Info*> types = ModuleRegistry::Instance().Entries();
+    // The tool registers what the plug-in does; this process may also hold
+    // the test module types ("Test Osc" ...) that other tests register.
+    std::vector<Module_Info*> types = ModuleRegistry::Instance().Entries();
+    std::erase_if(types, [](const Module_Info* type) { return type->GetId().ToUtf8().rfind("Test ", 0) == 0; });
     ASSERT_EQ(blocks.size(), types.size());
     for (const Module_Info* type : types) {
         const std::string id = type->GetId().ToUtf8();
