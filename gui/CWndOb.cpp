@@ -44,14 +44,11 @@ std::u16string& TipText()
 
 }  // namespace
 
-CWndOb::CWndOb()
-{
-    AcquireSharedTile();
-}
+CWndOb::CWndOb() = default;
 
 CWndOb::~CWndOb()
 {
-    ReleaseSharedTile();
+    if (holds_tile_) ReleaseSharedTile();
 }
 
 void CWndOb::EraseTile(CDC&, const CRect&) {}
@@ -288,6 +285,10 @@ bool CWndOb::OnToolTipNeedText(vn::wnd::NMTTDISPINFO* request)
 
 void CWndOb::PaintTiled(CDC& dc)
 {
+    if (!holds_tile_) {
+        AcquireSharedTile();
+        holds_tile_ = true;
+    }
     const SharedTile& tile = GetSharedTile();
     if (!tile.bitmap) return;
     CPalette* old_palette = nullptr;

@@ -9,7 +9,10 @@
 // operation that needs it does nothing.
 //
 // A window paints its windowless descendants tile by tile through the one
-// shared tile (PaintTile.h), so no window keeps a back buffer. Its local
+// shared tile (PaintTile.h), so no window keeps a back buffer. A window
+// object joins the tile when it first paints (not when it is made: plug-in
+// instances are made on whatever thread the host uses, and only painting
+// is sure to run on the GUI thread) and leaves it when it goes. Its local
 // coordinates are those of its content: client coordinates plus its scroll
 // offset. GUI thread only.
 
@@ -21,9 +24,9 @@
 
 class CWndOb : public CVisualOb {
 public:
-    // Joins the shared tile (the first object makes it); no owning module.
+    // No owning module.
     CWndOb();
-    // Leaves the shared tile (the last object deletes it).
+    // Leaves the shared tile when it joined it (the last one deletes it).
     ~CWndOb() override;
 
     // How far the content scrolled since the last call; (0, 0).
@@ -81,4 +84,7 @@ public:
 
     // The widest a tool tip is made (pixels).
     static constexpr int kMaxTipWidth = 128;
+
+private:
+    bool holds_tile_ = false;  // joined the shared tile (by painting)
 };

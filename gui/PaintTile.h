@@ -3,8 +3,9 @@
 // dirty area through: a 128 x 128 device-independent bitmap of 32-bit
 // words 0x00RRGGBB stored bottom-up (tile pixel (x, y) is word
 // (127 - y) * 128 + x), with a halftone palette for displays of few
-// colours. It lives while any window-backed panel object does: the first
-// one makes it, the last one deletes it. GUI thread only.
+// colours. It lives while any window-backed panel object that has painted
+// does: the first one to paint makes it, the last one of them to go
+// deletes it. GUI thread only.
 
 #include <cstdint>
 
@@ -16,7 +17,7 @@ struct SharedTile {
     vn::gdi::HBITMAP bitmap = nullptr;
     std::uint32_t* bits = nullptr;  // kTileSize * kTileSize words, bottom row first
     vn::gdi::HPALETTE palette = nullptr;
-    int instances = 0;  // live window-backed panel objects
+    int instances = 0;  // live window-backed panel objects that painted
 };
 
 // The tile; its fields are null while no window-backed object lives.

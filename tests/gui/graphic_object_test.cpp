@@ -39,9 +39,8 @@ TEST(GraphicObject, OlderFilesGiveARectangleAndNoWindow)
         EXPECT_EQ(object->CVisualOb::GetRect(), CRect(10, 20, 110, 70));
         EXPECT_EQ(object->GetHwnd(), nullptr);
         EXPECT_EQ(vn::wnd::LiveWindowCount(), windows);
-        EXPECT_EQ(GetSharedTile().instances, 1);
+        EXPECT_EQ(GetSharedTile().instances, 0) << "never shown, it takes no tile";
     }
-    EXPECT_EQ(GetSharedTile().instances, 0);
     // A cut record and a store are refused.
     ArchiveBytes cut;
     cut.NewClass("CGraphicObject", 1).Int(1).NullObject().Int(1);

@@ -112,8 +112,7 @@ TEST_F(PaintTest, OnlyTheDirtyPartOfEachTileReachesTheWindow)
     const std::vector<std::uint32_t> before = window.Pixels();
     // Paint over the tile's pixels in another colour: only the dirty area
     // may show it.
-    const SharedTile& tile = GetSharedTile();
-    ASSERT_NE(tile.bits, nullptr);
+    ASSERT_NE(GetSharedTile().bits, nullptr);
     vn::wnd::InvalidateRect(window.Root(), CRect(5, 3, 300, 40), false);
     struct Overpaint final : CPaintObject {
         void Draw(CDC& dc) override
@@ -211,23 +210,28 @@ TEST_F(PaintTest, TheLastWindowBackedObjectTakesTheTileWithIt)
     EXPECT_EQ(GetSharedTile().bitmap, nullptr);
     {
         PanelWindow first(50, 50);
+        EXPECT_EQ(GetSharedTile().bitmap, nullptr) << "made when a window first paints";
+        first.PaintAll();
         const vn::gdi::HBITMAP tile = GetSharedTile().bitmap;
         ASSERT_NE(tile, nullptr);
         EXPECT_EQ(GetSharedTile().instances, 1);
         {
             PanelWindow second(50, 50);
+            second.PaintAll();
             EXPECT_EQ(GetSharedTile().bitmap, tile) << "one tile for every window";
             EXPECT_EQ(GetSharedTile().instances, 2);
+            PanelWindow never_painted(50, 50);
         }
         EXPECT_EQ(GetSharedTile().bitmap, tile);
+        EXPECT_EQ(GetSharedTile().instances, 1);
     }
     EXPECT_EQ(GetSharedTile().bitmap, nullptr);
     EXPECT_EQ(GetSharedTile().instances, 0);
     EXPECT_EQ(vn::gdi::LiveObjectCount(), objects);
     // And the next one makes it again, drawing as before.
     PanelWindow again(50, 50);
-    ASSERT_NE(GetSharedTile().bitmap, nullptr);
     again.PaintAll();
+    ASSERT_NE(GetSharedTile().bitmap, nullptr);
     EXPECT_EQ(again.PixelAt(10, 10), Pixel(PanelWindow::kBackground));
 }
 
