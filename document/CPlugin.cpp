@@ -195,7 +195,8 @@ intptr_t CPlugin2::GuiHostCallback(void* block, int32_t opcode, intptr_t index, 
     }
     case sdk::GUIHOST_IS_PIN_CONNECTED: {
         IPlug* plug = index >= 0 && index < GetPlugCount() ? GetPlug(static_cast<int>(index)) : nullptr;
-        return plug && plug->GetWireCount() > 0 ? 1 : 0;
+        // A wire to a disabled module carries nothing.
+        return plug && plug->HasEnabledConnection() ? 1 : 0;
     }
     case sdk::GUIHOST_GET_PIN_TEXT:
     case sdk::GUIHOST_GET_PIN_TEXT_W:

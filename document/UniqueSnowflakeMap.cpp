@@ -37,7 +37,8 @@ void UniqueSnowflakeMap::Insert(UniqueSnowflake* object)
 {
     if (!object) return;
     // A negative handle could never be removed again (Remove leaves negative
-    // handles alone), so an object without a handle gets a fresh one.
+    // handles alone): its entry would outlive the object. So an object
+    // without a handle, the first of them too, gets a fresh one.
     if (object->GetHandle() < 0) object->SetHandle(NewHandle());
     for (;;) {
         auto [it, inserted] = map_.emplace(object->GetHandle(), object);

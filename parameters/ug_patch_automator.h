@@ -10,7 +10,7 @@
 #include "engine/hasMidiTuning.h"
 #include "engine/ug_midi_device.h"
 #include "engine/ug_module.h"
-#include "registry/ModuleTypeRecord.h"
+#include "registry/ModuleTypeFlags.h"
 
 struct VstTimeInfo;
 class dsp_patch_manager;
@@ -39,8 +39,9 @@ public:
                 &M::send_all_},
         };
     }
-    static constexpr ModuleTypeRecord kType{u"VN Patch Automator", NAME_NONE, GROUP_NONE,
-                                            MI_OWN_CONTAINER | MI_STRUCTURE_VIEW, &CreateInstance};
+    // Registered by a processing record (its pins are this table's), not
+    // from a temporary instance: see the built-in table.
+    static constexpr int32_t kTypeFlags = MI_OWN_CONTAINER | MI_STRUCTURE_VIEW;
 
     ug_patch_automator();
     void BindPlugVariable(int pin_id, UPlug* plug) override;

@@ -12,6 +12,7 @@
 #include "document/CFeedbackDelay.h"
 #include "document/CStepSeq2.h"
 #include "document/CUG.h"
+#include "document/CreateUg2DocObject.h"
 #include "document/Ctl_VST_Plugin.h"
 #include "document/ug_vst_plugin.h"
 #include "engine/ug_container.h"
@@ -177,13 +178,28 @@ const ModuleRegistration kVoltsToFloatRecord = {
     .pinCount = static_cast<int32_t>(kVoltsToFloatPins.size()),
 };
 
+// "VN Patch Automator": a processing record. Its entry is a panel-side
+// module's as well, whose document class (CUG2) the record keeps; until the
+// panel side registers, the table gives that document class.
+constexpr auto kPatchAutomatorPins = PinDescriptions(ug_patch_automator::Pins());
+const DspModuleRegistration kPatchAutomatorRecord = {
+    .id = "VN Patch Automator",
+    .nameResourceId = NAME_VN_PATCH_AUTOMATOR,
+    .groupResourceId = GROUP_MIDI,
+    .processingFactory = &ug_patch_automator::CreateInstance,
+    .flags = ug_patch_automator::kTypeFlags,
+    .pins = kPatchAutomatorPins.data(),
+    .pinCount = static_cast<int32_t>(kPatchAutomatorPins.size()),
+};
+
 // One row of the table: a module class's record with its document class
-// (none: the plain document module), a static record, or a panel-side
-// registration.
+// (none: the plain document module), a static record, a processing record
+// (with the document class its entry keeps), or a panel-side registration.
 struct BuiltInRow {
     const ModuleTypeRecord* module = nullptr;
     DocFactory document = nullptr;
     const ModuleRegistration* record = nullptr;
+    const DspModuleRegistration* dsp_record = nullptr;
     GuiModuleInfoCallback gui_info = nullptr;
     GuiPinCallback gui_pins = nullptr;
 };
@@ -264,7 +280,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_oscillator2::kType},
     {.module = &ug_oscillator_pd::kType},
     {.module = &ug_pan::kType},
-    {.module = &ug_patch_automator::kType},
+    {.document = &CreateUg2DocObject, .dsp_record = &kPatchAutomatorRecord},
     {.module = &ug_patch_param_setter::kType},
     {.module = &ug_patch_param_watcher::kType},
     {.module = &ug_peak_det::kType},
@@ -314,6 +330,11 @@ void RegisterBuiltInModules(ModuleRegistry& registry)
                 std::make_unique<Module_Info>(CString(m.id), m.name, m.group, row.document, m.processing, m.flags));
         } else if (row.record) {
             registry.RegisterModuleRecord(*row.record);
+        } else if (row.dsp_record) {
+            // A processing record fills the document class only where the
+            // entry has none.
+            if (row.document) registry.FindOrCreateModuleInfo(row.dsp_record->id)->SetDocumentFactory(row.document);
+            registry.RegisterDspModuleRecord(*row.dsp_record);
         } else if (row.gui_info) {
             registry.RegisterGuiModule(row.gui_info, row.gui_pins, nullptr);
         }

@@ -59,7 +59,7 @@ bool CVarnolaAppVST::InitInstance()
 {
     // Instances are constructed one at a time (the construction flag), so the
     // process-wide registry is not raced here.
-    ModuleRegistry::Instance().InitFileTypes(GetPluginFolder());
+    ModuleRegistry::Instance().InitFileTypes(GetPluginDataFolder());
     gui_thread_ = vn::win::GetCurrentThreadId();
     ProjectOpener opener;
     {
@@ -218,6 +218,7 @@ void CVarnolaAppVST::OnIdle()
     dsp_to_gui_.DispatchMessages(*this);
     for (auto& slot : pending_idle_)
         if (IdleClient* c = slot.exchange(nullptr)) CVarnolaAppBase::AddIdleClient(c);
+    ReportRefusedIdleClients();
     std::vector<IdleClient*>& clients = IdleClients();
     for (size_t i = 0; i < clients.size();) {
         IdleClient* c = clients[i];
@@ -244,7 +245,22 @@ bool CVarnolaAppVST::TryAddIdleClient(IdleClient* client)
         IdleClient* expected = nullptr;
         if (slot.compare_exchange_strong(expected, client)) return true;
     }
+    refused_idle_clients_.fetch_add(1, std::memory_order_relaxed);
     return false;
+}
+
+void CVarnolaAppVST::ReportRefusedIdleClients()
+{
+    if (reported_refused_idle_clients_) return;
+    const uint32_t refused = refused_idle_clients_.load(std::memory_order_relaxed);
+    if (refused == 0) return;
+    reported_refused_idle_clients_ = true;
+    CString text;
+    text.Format(
+        u"More parts of the patch asked for display updates from another thread at once than the plug-in "
+        u"can take (%d): %d of them get no updates, and what they show may stand still.",
+        kPendingIdleSlots, static_cast<int>(std::min<uint32_t>(refused, INT32_MAX)));
+    vn::win::ShowMessageBox(text.view(), u"vn_vst", vn::win::MB_OK | vn::win::MB_ICONEXCLAMATION);
 }
 
 void CVarnolaAppVST::RemoveIdleClient(IdleClient* client)

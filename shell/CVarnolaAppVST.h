@@ -79,8 +79,8 @@ public:
     // kept while it wants more; from any other thread it is handed over
     // through a lock-free slot table and added on the next idle turn.
     void AddIdleClient(IdleClient* client) override { (void)TryAddIdleClient(client); }
-    // As AddIdleClient; false when the hand-over table is full (the client
-    // is then not added).
+    // As AddIdleClient; false when the hand-over table is full: the client
+    // is then not added, and the next idle turn says so (once).
     bool TryAddIdleClient(IdleClient* client);
     void RemoveIdleClient(IdleClient* client) override;
     size_t IdleClientCount() const { return IdleClients().size(); }
@@ -120,6 +120,7 @@ protected:
 
 private:
     void HandleAppMessage(int32_t id, my_input_stream& stream);
+    void ReportRefusedIdleClients();
 
     VnVst* plugin_ = nullptr;  // not owned
     std::unique_ptr<PluginProject> project_;
@@ -131,6 +132,8 @@ private:
     interThreadQue dsp_to_gui_{kDspToGuiQueueBytes};
     LookupTableRegistry tables_;
     std::array<std::atomic<IdleClient*>, kPendingIdleSlots> pending_idle_{};
+    std::atomic<uint32_t> refused_idle_clients_{0};
+    bool reported_refused_idle_clients_ = false;
     EmbeddedFiles embedded_{GetPluginDataFolder()};
     vn::win::ThreadId gui_thread_ = 0;
     float sample_rate_ = 44100.0f;

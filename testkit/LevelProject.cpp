@@ -12,6 +12,7 @@
 #include "parameters/ParameterField.h"
 #include "parameters/PatchParameter_base.h"
 #include "registry/IPlug.h"
+#include "registry/ModuleRegistry.h"
 #include "testkit/ProjectBuilder.h"
 
 using vn::testkit::PinNamed;
@@ -32,6 +33,19 @@ IPlug* NeedPin(CUG* module, const char16_t* name)
     return pin;
 }
 
+// A module of the type made as the plain document class, whatever class
+// the type's own factory makes.
+CUG* AddPlainModule(CContainer* parent, const CString& typeId, const CString& title)
+{
+    Module_Info* type = LookupModuleInfo(typeId);
+    if (type == nullptr) return nullptr;
+    CUG* module = CUG::CreateInstance(type);
+    module->SetTitle(title);
+    parent->InsertChild(module);
+    module->Attach(false);
+    return module;
+}
+
 }  // namespace
 
 std::vector<uint8_t> LevelProject::Store() const
@@ -43,8 +57,10 @@ std::vector<uint8_t> LevelProject::Store() const
     // automator; the same pin then feeds the MIDI output.
     IPlug* fromHost = nullptr;
     if (patchAutomator) {
-        CUG* automator =
-            Need(b.AddModule(patch, CString(u"VN Patch Automator"), CString(u"Automator")), "VN Patch Automator");
+        CUG* automator = automatorAsPlainModule
+                             ? AddPlainModule(patch, CString(u"VN Patch Automator"), CString(u"Automator"))
+                             : b.AddModule(patch, CString(u"VN Patch Automator"), CString(u"Automator"));
+        Need(automator, "VN Patch Automator");
         if (midiThrough) {
             fromHost = io->FindLastSparePlug();
             b.Connect(patch, fromHost, NeedPin(automator, u"MIDI In"));

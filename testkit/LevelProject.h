@@ -28,6 +28,9 @@ struct LevelProject {
     int32_t channels = 2;
     bool midiThrough = true;  // needs patchAutomator (MIDI comes in on its pin)
     bool patchAutomator = true;
+    // The automator as a plain document module (class "CUG"), as projects
+    // stored it before its type made panel-side documents.
+    bool automatorAsPlainModule = false;
     int32_t editorWidth = 0;  // the editor window's size (pixels)
     int32_t editorHeight = 0;
     std::vector<LevelProgram> programs{

@@ -174,7 +174,8 @@ void ug_wave_out_base::ReportEnd(const WaveRecording::Result& r)
                     u" samples were lost: the file could not be written fast enough");
     if (r.outcome == WaveRecording::Outcome::KEPT && play_wavefile_) {
         const std::filesystem::path& kept = recording_->Names().final_path;
-        vn::win::StartProcess(u"aplay -q \"" + vn::win::FromOsPath(kept) + u"\"", kept.parent_path());
+        // The name goes as one word: quotes or spaces in it add no arguments.
+        vn::win::StartProcess({u"aplay", u"-q", vn::win::FromOsPath(kept)}, kept.parent_path());
     }
 }
 

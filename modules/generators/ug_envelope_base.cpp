@@ -76,8 +76,8 @@ void ug_envelope_base::Resume() noexcept
     level_ = 0.0f;
     step_ = 0.0f;
     gate_held_ = false;
-    // The voice's last note may have been taken while its gate was high:
-    // the new note's gate must start the envelope again.
+    // Released, as at construction: a gate that stayed high while the voice
+    // rested never rises again, yet the voice's new note must start.
     released_ = true;
     Wake();
     ScheduleCall(sample_clock, &ug_envelope_base::RecheckGate);

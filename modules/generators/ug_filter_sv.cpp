@@ -62,16 +62,15 @@ float ug_filter_sv::PitchToCutoff(float pitch) const noexcept
 template <ug_filter_sv::Outputs O, bool kCutoffStreams, bool kResonanceStreams>
 void ug_filter_sv::Run(int offset, int count) noexcept
 {
-    // One step is low += f band; high = x - q band - low; band += f high.
-    // Written with the old low and band, the new band is band + f (x - low)
-    // - (f q + f^2) band, which lets the two states update side by side
-    // instead of one after the other.
+    // One step is low += f band; high = x - q band - low; band += f high,
+    // in that order and in single precision. (Regrouped so that low and band
+    // update side by side, it rounds differently: near the highest resonance
+    // the outputs drift more than a millionth from these steps.)
     float low = low_;
     float band = band_;
     float f = cutoff_;
     float q = damping_;
     float limit = limit_;
-    float k = f * q + f * f;
     // Locals: the compiler need not reload them after every store.
     const float* signal = signal_;
     const float* pitch = pitch_;
@@ -89,23 +88,19 @@ void ug_filter_sv::Run(int offset, int count) noexcept
             const float c = PitchToCoefficient(pitch[i]);
             f = c < limit ? c : limit;
         }
-        if constexpr (kCutoffStreams || kResonanceStreams) k = f * q + f * f;
         const float x = BoundedSignal(signal[i]);
-        const float drive = f * (x - low);
-        const float damp = k * band;
-        const float new_low = low + f * band;
-        if constexpr (O != Outputs::kLowOnly) {
-            const float high = x - q * band - new_low;
-            high_out[i] = high;
-            if constexpr (O == Outputs::kAll) reject_out[i] = new_low + high;
-        }
-        band = band + (drive - damp);
-        low = new_low;
+        low = low + f * band;
+        const float high = x - q * band - low;
+        band = band + f * high;
+        if constexpr (O != Outputs::kLowOnly) high_out[i] = high;
+        if constexpr (O == Outputs::kAll) reject_out[i] = low + high;
         if constexpr (O != Outputs::kHighOnly) low_out[i] = low;
         if constexpr (O == Outputs::kAll) band_out[i] = band;
     }
-    // The denormal guard on the state kept between calls; within a call the
-    // engine's flush-to-zero mode keeps denormals out.
+    // The denormal guard once a call, on the state kept between calls: within
+    // a call the engine's flush-to-zero mode keeps denormals out, and the
+    // guard after every step would lengthen the chain each sample waits on
+    // (by two additions); the two differ only below 1e-25.
     low_ = low;
     band_ = GuardDenormal(band);
 }

@@ -201,7 +201,9 @@ void ug_oscillator2::RenderTone(int offset, int count, float* out) noexcept
 void ug_oscillator2::TableCrossfade(int offset, int count, float* out) noexcept
 {
     // count <= table_fade_ <= kTableFadeSamples. The weight of the old
-    // table depends only on the place in the fade, not on where calls end.
+    // table is (20 - n) / 21 at the fade's sample n, wherever calls end: a
+    // weight started afresh at k / 20 in each call would jump where the
+    // host's blocks cut a fade, and the output would depend on them.
     std::array<float, kTableFadeSamples> old;
     const uint32_t phase = phase_;
     const uint32_t applied = pm_offset_;
@@ -218,7 +220,9 @@ void ug_oscillator2::TableCrossfade(int offset, int count, float* out) noexcept
 void ug_oscillator2::SyncCrossfade(int offset, int count, float* out) noexcept
 {
     // count <= sync_fade_ <= kSyncFadeSamples: the unsynced continuation,
-    // then the synced phase over the same samples, mixed.
+    // then the synced phase over the same samples, mixed. Its weight, too,
+    // follows the place in the fade (0.8, 0.6, 0.4, 0.2), not where the
+    // host's blocks cut it.
     std::array<float, kSyncFadeSamples> unsynced;
     const uint32_t phase = phase_;
     const uint32_t applied = pm_offset_;

@@ -17,11 +17,14 @@ public:
     static constexpr auto Pins()
     {
         using M = ug_cv_midi;
+        // Channel 1 unless set; "All" sends on channel 1 as well.
+        auto channel = ChannelIn<M>(PN_CHANNEL, &M::channel_);
+        channel.description.default_text = u"0";
         return std::array{
             AudioIn<M>(PN_GATE, u"Gate", &M::gate_, u"0", IO_AUDIO_NONLINEAR, u"Triggers the Note on message"),
             AudioIn<M>(PN_PITCH, u"Pitch", &M::pitch_, u"5", IO_AUDIO_NONLINEAR, u"Sets the note pitch"),
             AudioIn<M>(PN_VELOCITY, u"Velocity", &M::velocity_, u"5", IO_AUDIO_NONLINEAR, u"Sets the note velocity"),
-            ModulePin<M>{PN_CHANNEL, ChannelIn<M>(PN_CHANNEL, &M::channel_).description, &M::channel_},
+            channel,
             MidiOut<M>(PN_MIDI_OUT, &M::midi_out_),
             ModulePin<M>{PN_FREQ_SCALE,
                          {.name = u"Freq Scale",

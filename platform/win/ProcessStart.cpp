@@ -153,9 +153,19 @@ struct SpawnSetup {
 
 ProcessStartResult StartProcess(std::u16string_view commandLine, const std::filesystem::path& workingFolder)
 {
+    try {
+        return StartProcess(SplitCommandLine(commandLine), workingFolder);
+    } catch (const std::exception& e) {
+        ProcessStartResult result;
+        result.error = e.what();
+        return result;
+    }
+}
+
+ProcessStartResult StartProcess(const std::vector<std::u16string>& words, const std::filesystem::path& workingFolder)
+{
     ProcessStartResult result;
     try {
-        std::vector<std::u16string> words = SplitCommandLine(commandLine);
         if (words.empty() || words.front().empty()) {
             result.error = "empty command";
             return result;

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vn::win {
 
@@ -24,6 +25,9 @@ struct ProcessStartResult {
 // Starts the command in `workingFolder`, which must exist. Any thread except
 // the audio thread (it allocates and makes a system call that may block).
 ProcessStartResult StartProcess(std::u16string_view commandLine, const std::filesystem::path& workingFolder);
+// The same with the words given one by one (program first): a word is passed
+// as it stands, whatever quotes or spaces it holds.
+ProcessStartResult StartProcess(const std::vector<std::u16string>& words, const std::filesystem::path& workingFolder);
 
 // The exit status of a child that StartProcess started: its exit code, or
 // 128 + the signal that ended it; -1 when it was reaped by someone else.

@@ -157,6 +157,28 @@ TEST(PatchManager, AddParameterResolvesHandleCollisions)
     EXPECT_EQ(found, nullptr);
 }
 
+// Parameters read from a project that gave them no handle (-1) get fresh
+// ones: a handle of -1 is one the map can never take out again, so the
+// entry of a parameter its manager deleted would be left pointing at it.
+TEST(PatchManager, ParametersLoadedWithoutAHandleLeaveNoEntryBehindWhenRemoved)
+{
+    Fixture f;
+    for (int32_t id : {0, 1}) {
+        auto* loaded = new PatchParameter_float();
+        loaded->SetModule(kInner);
+        loaded->SetParameterId(id);
+        ASSERT_EQ(loaded->GetHandle(), -1);
+        f.manager.AddParameter(loaded);
+    }
+    f.manager.RegisterHandles(f.host.map);
+    EXPECT_EQ(f.host.map.Find(-1), nullptr);
+    EXPECT_EQ(f.host.map.Size(), 2u);
+    f.manager.RemoveModuleParameters(kInner, -1);
+    EXPECT_EQ(f.manager.GetParameterCount(), 0);
+    EXPECT_EQ(f.host.map.Size(), 0u);
+    EXPECT_EQ(f.host.map.Find(-1), nullptr);
+}
+
 TEST(PatchManager, HostParameterLookups)
 {
     Fixture f;

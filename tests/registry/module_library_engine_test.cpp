@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "document/CContainer.h"
+#include "document/CPlugIO4.h"
 #include "document/CPlugin.h"
+#include "document/CUG.h"
 #include "engine/PinTypes.h"
 #include "engine/UPlug.h"
 #include "engine/ug_base.h"
@@ -419,4 +422,50 @@ TEST(ModuleLibraryEngine, PanelHostCallsAnswerWhatTheDocumentKnowsAndZeroForBadA
     EXPECT_EQ(call(own, sdk::GUIHOST_SEND_DSP_DATA, -1, 0, nullptr), 0);
     EXPECT_EQ(call(own, sdk::GUIHOST_SEND_DSP_DATA, 10, 0, nullptr), 0);
     EXPECT_EQ(call(own, 9999), 0);
+}
+
+// A panel asks whether a pin is wired to something that plays: a wire to a
+// disabled module (or to a container that is disabled) does not count.
+TEST(ModuleLibraryEngine, APinIsConnectedOnlyThroughAWireToAModuleThatIsNotDisabled)
+{
+    ASSERT_NE(RegisteredType("vn_sdk_probe.vnm", u"SDK Probe"), nullptr);
+    struct Case {
+        const char* what;
+        bool to_module, module_disabled;
+        bool to_container, container_disabled;
+        intptr_t connected;
+    };
+    const Case cases[] = {
+        {"no wire", false, false, false, false, 0},
+        {"a module", true, false, false, false, 1},
+        {"a disabled module", true, true, false, false, 0},
+        {"a container", false, false, true, false, 1},
+        {"a disabled container", false, false, true, true, 0},
+        {"a disabled module and a container", true, true, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        vn::testkit::ProjectBuilder b;
+        auto* probe = dynamic_cast<CPlugin2*>(b.AddModule(b.Root(), CString(u"SDK Probe")));
+        ASSERT_NE(probe, nullptr);
+        ASSERT_NE(probe->GuiBlock(), nullptr);
+        IPlug* out = vn::testkit::PinNamed(probe, CString(u"Out"));
+        ASSERT_NE(out, nullptr);
+        if (c.to_module) {
+            CUG* level = b.AddModule(b.Root(), CString(u"Level Adj"));
+            b.Connect(b.Root(), out, vn::testkit::PinNamed(level, CString(u"Input 1")));
+            level->SetDisabled(c.module_disabled);
+        }
+        if (c.to_container) {
+            CContainer* inner = b.AddContainer(b.Root(), CString(u"Inner"));
+            b.Connect(b.Root(), out, inner->FindLastSparePlug());
+            inner->SetDisabled(c.container_disabled);
+        }
+        int index = -1;
+        for (int i = 0; i < probe->GetPlugCount(); ++i)
+            if (probe->GetPlug(i) == out) index = i;
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(probe->GuiHostCallback(probe->GuiBlock(), vn::sdk::GUIHOST_IS_PIN_CONNECTED, index, 0, nullptr, 0.0f),
+                  c.connected)
+            << c.what;
+    }
 }

@@ -7,6 +7,7 @@
 #include "document/CContainer.h"
 #include "document/CUG.h"
 #include "document/DocumentCodes.h"
+#include "engine/ug_base.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
 #include "registry/IPlug.h"
@@ -68,6 +69,70 @@ TEST(ModuleRegistry, BuiltInContainerMergesItsGuiAndRecordRegistrations)
     EXPECT_EQ(io->FindPin(0)->Name(), u"Spare");
     EXPECT_TRUE(io->FindPin(0)->Flags() & IO_CONTAINER_IO);
     EXPECT_EQ(io->FindPin(0)->ValueLocation(), nullptr);
+}
+
+// Entries of the built-in table as they stand once every row has
+// registered: ids, flags, the document class its factory makes and the
+// processing class.
+TEST(BuiltInTable, EntriesMatchTheirRows)
+{
+    struct Row {
+        const char16_t* id;
+        int name_id;
+        int group_id;
+        int flags;
+        const char* document_class;
+        const char* processing_class;
+    };
+    const Row rows[] = {
+        {u"VN Patch Automator", 415, 292, 0x140, "CUG2", "ug_patch_automator"},
+        {u"Trigger to MIDI", 484, 292, 0x1100, "CUG", "ug_cv_midi"},
+    };
+    for (const Row& r : rows) {
+        const std::string id = CString(r.id).ToUtf8();
+        Module_Info* type = LookupModuleInfo(CString(r.id));
+        ASSERT_NE(type, nullptr) << id;
+        EXPECT_EQ(type->GetNameResourceId(), r.name_id) << id;
+        EXPECT_EQ(type->GetGroupResourceId(), r.group_id) << id;
+        EXPECT_EQ(type->GetFlags(), r.flags) << id;
+        std::unique_ptr<CUG> document(type->CreateDocObject());
+        ASSERT_NE(document, nullptr) << id;
+        EXPECT_STREQ(document->GetRuntimeClass()->m_lpszClassName, r.document_class) << id;
+        std::unique_ptr<ug_base> processing(type->CreateDspObject());
+        ASSERT_NE(processing, nullptr) << id;
+        EXPECT_STREQ(processing->GetClassName(), r.processing_class) << id;
+    }
+
+    // The automator's pins are its processing record's.
+    struct Pin {
+        const char16_t* name;
+        int direction;
+        int datatype;
+        const char16_t* default_text;
+        const char16_t* enum_list;
+        uint32_t flags;
+    };
+    const Pin pins[] = {
+        {u"Channel", DR_IN, DT_ENUM, u"", u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16", 0x103},
+        {u"MIDI In", DR_IN, DT_MIDI, u"0", u"", 0x0},
+        {u"MIDI Out", DR_OUT, DT_MIDI, u"", u"", 0x0},
+        {u"Hidden Output", DR_OUT, DT_MIDI, u"0", u"", 0x100},
+        {u"Send All On Patch Change", DR_IN, DT_BOOL, u"0", u"", 0x40000},
+    };
+    Module_Info* automator = LookupModuleInfo(CString(u"VN Patch Automator"));
+    ASSERT_EQ(automator->DspPins().size(), std::size(pins));
+    EXPECT_TRUE(automator->GuiPins().empty());
+    EXPECT_TRUE(automator->Parameters().empty());
+    for (size_t i = 0; i < std::size(pins); ++i) {
+        const InterfaceObject* pin = automator->FindPin(static_cast<int>(i));
+        ASSERT_NE(pin, nullptr) << i;
+        EXPECT_EQ(pin->Name(), CString(pins[i].name)) << i;
+        EXPECT_EQ(pin->Direction(), pins[i].direction) << i;
+        EXPECT_EQ(pin->Datatype(), pins[i].datatype) << i;
+        EXPECT_EQ(pin->Default(), CString(pins[i].default_text)) << i;
+        EXPECT_EQ(pin->Metadata(), CString(pins[i].enum_list)) << i;
+        EXPECT_EQ(pin->Flags(), pins[i].flags) << i;
+    }
 }
 
 namespace {

@@ -415,6 +415,50 @@ TEST(DocumentProjects, MidiControllerAndProgramChangeDriveAPatchParameterThatThe
     EXPECT_FLOAT_EQ(out[0][63], 5.0f);
 }
 
+// Projects stored before the automator's type made panel-side documents
+// hold it as a plain module: they load it as the class they stored and
+// play their programs, chosen by the host and by MIDI, as new ones do.
+TEST(DocumentProjects, AnAutomatorStoredAsAPlainModuleStillPlaysItsPrograms)
+{
+    for (const bool plain : {true, false}) {
+        SCOPED_TRACE(plain ? "stored as CUG" : "stored as CUG2");
+        LevelProject record = TestProject();  // Half, Unity, Quarter, Mute
+        record.automatorAsPlainModule = plain;
+        const std::vector<uint8_t> bytes = record.Store();
+
+        auto document = std::make_unique<CVarnolaDocVST>(nullptr);
+        std::vector<uint8_t> read = bytes;
+        ASSERT_TRUE(document->ReadProject(read, "automator"));
+        CUG* automator = nullptr;
+        for (POSITION pos = document->GetTopContainer()->GetFirstModulePosition(); pos;) {
+            CUG* m = document->GetTopContainer()->GetNextModule(pos);
+            if (m->GetType() && m->GetType()->GetId() == CString(u"VN Patch Automator")) automator = m;
+        }
+        ASSERT_NE(automator, nullptr);
+        EXPECT_STREQ(automator->GetRuntimeClass()->m_lpszClassName, plain ? "CUG" : "CUG2");
+        EXPECT_EQ(automator->GetType(), LookupModuleInfo(CString(u"VN Patch Automator")));
+
+        RecordingHost host;
+        ScopedProject project(bytes);
+        auto p = MakePlugin();
+        ASSERT_TRUE(p);
+        p->Start(44100.0f, 64);
+        std::vector<std::vector<float>> in(2, std::vector<float>(64, 1.0f)), out(2, std::vector<float>(64));
+        const auto settled = [&] {
+            for (int i = 0; i < kSettleFrames / 64 + 1; ++i) p->Process(in, out, 64);
+            return out[0][63];
+        };
+        EXPECT_FLOAT_EQ(settled(), 0.5f);
+        p->Dispatch(effSetProgram, 0, 2);
+        EXPECT_FLOAT_EQ(settled(), 0.25f);
+        ProcessWithMidi(*p, in, out, {{0xC0, 1, 0}});
+        EXPECT_FLOAT_EQ(settled(), 1.0f);
+        EXPECT_EQ(p->Dispatch(effGetProgram), 1);
+        ProcessWithMidi(*p, in, out, {{0xC0, 3, 0}});
+        EXPECT_FLOAT_EQ(settled(), 0.0f);
+    }
+}
+
 TEST(DocumentProjects, OnlyAPatchThatFollowsTheHostClockAsksForTheTime)
 {
     for (const bool follows : {false, true}) {

@@ -2,11 +2,15 @@
 // calls, and the application object's idle clients.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "document/IdleClient.h"
 #include "shell/LiveInstanceList.h"
 #include "shell/VnVst.h"
+#include "testkit/MessageCapture.h"
 #include "tests/shell/PluginRig.h"
 
 using namespace shell_test;
@@ -123,4 +127,38 @@ TEST(AppIdleThreads, ClientAddedFromAnotherThreadJoinsOnTheNextTurn)
     app.RemoveIdleClient(&c);
     app.OnIdle();
     EXPECT_EQ(c.calls, 2);
+}
+
+TEST(AppIdleThreads, AFullHandOverTableIsToldOnTheNextTurn)
+{
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    CVarnolaAppVST& app = p->Object().GetApp();
+    vn::testkit::MessageCapture boxes;
+    constexpr int kSlots = CVarnolaAppVST::kPendingIdleSlots;
+    std::vector<CountingClient> clients(kSlots + 2, CountingClient(nullptr, 0, 100));
+    std::vector<bool> taken;
+    std::thread t([&] {
+        for (CountingClient& c : clients) taken.push_back(app.TryAddIdleClient(&c));
+    });
+    t.join();
+    EXPECT_EQ(std::count(taken.begin(), taken.end(), true), kSlots);
+    EXPECT_EQ(boxes.Count(), 0u);  // never from the other thread
+    app.OnIdle();
+    EXPECT_EQ(app.IdleClientCount(), static_cast<size_t>(kSlots));
+    ASSERT_EQ(boxes.Count(), 1u);
+    const std::u16string text = boxes.Last().text;
+    EXPECT_NE(text.find(u"(64): 2 of them get no updates"), std::u16string::npos) << CString(text).ToUtf8();
+    // Said once; the table has room again.
+    app.OnIdle();
+    EXPECT_EQ(boxes.Count(), 1u);
+    CountingClient late(nullptr, 0, 100);
+    std::thread again([&] { EXPECT_TRUE(app.TryAddIdleClient(&late)); });
+    again.join();
+    app.OnIdle();
+    EXPECT_EQ(late.calls, 2);
+    for (CountingClient& c : clients) app.RemoveIdleClient(&c);
+    app.RemoveIdleClient(&late);
 }

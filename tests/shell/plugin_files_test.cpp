@@ -163,3 +163,20 @@ TEST(PluginFiles, TheFirstInstanceMarksTheRegistrySoLaterOnesWriteNoEmbeddedFile
     auto second = MakePlugin();
     EXPECT_TRUE(second);
 }
+
+TEST(PluginFiles, EveryFileTypeStartsItsDialogsInTheDataFolder)
+{
+    using namespace shell_test;
+    RecordingHost host;
+    ScopedProject project(TestProject());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    const CString data = GetPluginDataFolder();
+    ASSERT_NE(data, GetPluginFolder());
+    ModuleRegistry& registry = ModuleRegistry::Instance();
+    ASSERT_EQ(registry.FileTypes().size(), 11u);
+    for (const FileTypeRecord& type : registry.FileTypes())
+        EXPECT_EQ(type.folder, data) << type.extension.ToUtf8() << " " << type.description.ToUtf8();
+    // A type met later starts where the first one does.
+    EXPECT_EQ(registry.FindOrAddFileType(CString(u"txt"))->folder, data);
+}

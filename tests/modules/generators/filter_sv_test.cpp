@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
@@ -318,6 +319,92 @@ TEST(SvFilter, OutputDoesNotDependOnTheHostsBlockSizes)
     };
     const auto reference = render({64});
     EXPECT_EQ(render({3, 200, 17}), reference);
+}
+
+// The steps as the filter's description orders them, in single precision:
+// low += f band; high = x - q band - low; band += f high, the denormal
+// guard on band after each step.
+struct WrittenSteps {
+    float low = 0.0f, band = 0.0f;
+    std::array<float, 4> Step(float x, float f, float q)
+    {
+        low = low + f * band;
+        const float high = x - q * band - low;
+        const float lifted = band + f * high + 1e-18f;
+        band = lifted - 1e-18f;
+        return {low, high, band, low + high};
+    }
+};
+
+TEST(SvFilter, EveryRoutineStaysWithinAMillionthOfTheStepsAsWritten)
+{
+    struct Setting {
+        double pitch, resonance;  // volts
+    };
+    const Setting settings[] = {{3, 0}, {5, 5}, {7, 9}, {9.5, 0}, {5, 9.9}, {2, 9.99}};
+    // Wired outputs (which picks the routine) and whether the controls stream.
+    struct Wiring {
+        std::vector<int> outputs;
+        bool pitch_streams, resonance_streams;
+    };
+    const Wiring wirings[] = {
+        {{SV::PN_LOW_PASS, SV::PN_HI_PASS, SV::PN_BAND_PASS, SV::PN_BAND_REJECT}, false, false},
+        {{SV::PN_LOW_PASS}, false, false},
+        {{SV::PN_HI_PASS}, false, false},
+        {{SV::PN_LOW_PASS}, true, false},
+        {{SV::PN_LOW_PASS, SV::PN_HI_PASS, SV::PN_BAND_PASS, SV::PN_BAND_REJECT}, true, true},
+    };
+    const int n = 40000;
+    std::vector<float> signal(n), pitch(n), resonance(n);
+    for (int i = 0; i < n; ++i) {
+        const auto s = static_cast<size_t>(i);
+        // Two tones, one tone, then silence: the state decays to nothing.
+        const double tones = std::sin(i * 0.05) + std::sin(i * 0.31) * (i < n / 3 ? 1.0 : 0.0);
+        signal[s] = i < 2 * n / 3 ? 0.3f * static_cast<float>(tones) : 0.0f;
+    }
+    for (const Setting& setting : settings) {
+        for (const Wiring& w : wirings) {
+            for (int i = 0; i < n; ++i) {
+                const auto s = static_cast<size_t>(i);
+                pitch[s] = static_cast<float>(setting.pitch / 10.0 + 0.05 * std::sin(i * 0.001));
+                resonance[s] = static_cast<float>(setting.resonance / 10.0);
+            }
+            ChannelRig rig(new SV(), kRate);
+            rig.Stream(SV::PN_SIGNAL, 0);
+            if (w.pitch_streams)
+                rig.Stream(SV::PN_PITCH, 1);
+            else
+                rig.Set(SV::PN_PITCH, Volts(setting.pitch));
+            if (w.resonance_streams)
+                rig.Stream(SV::PN_RESONANCE, 2);
+            else
+                rig.Set(SV::PN_RESONANCE, Volts(setting.resonance));
+            for (int pin : w.outputs) rig.Record(pin);
+            rig.Start();
+            const auto out = rig.Run(n, {signal, pitch, resonance}, {64, 29});
+            SV* sv = rig.As<SV>();
+            WrittenSteps steps;
+            double largest = 0.0;
+            for (int i = 0; i < n; ++i) {
+                const auto s = static_cast<size_t>(i);
+                float f = sv->Cutoff(), q = sv->Damping();
+                if (w.resonance_streams) q = SV::ResonanceToDamping(resonance[s]);
+                if (w.pitch_streams) {
+                    const float limit = w.resonance_streams ? sv->ResonanceLimit(resonance[s]) : sv->Limit();
+                    const float c = sv->PitchToCoefficient(pitch[s]);
+                    f = c < limit ? c : limit;
+                }
+                const auto expected = steps.Step(signal[s], f, q);
+                for (size_t k = 0; k < w.outputs.size(); ++k) {
+                    const auto pin = static_cast<size_t>(w.outputs[k] - SV::PN_LOW_PASS);
+                    largest = std::max(largest, std::fabs(static_cast<double>(out[k][s]) - expected[pin]));
+                }
+            }
+            EXPECT_LT(largest, 1e-6) << "pitch " << setting.pitch << " V, resonance " << setting.resonance
+                                     << " V, outputs " << w.outputs.size() << (w.pitch_streams ? ", pitch streams" : "")
+                                     << (w.resonance_streams ? ", resonance streams" : "");
+        }
+    }
 }
 
 }  // namespace

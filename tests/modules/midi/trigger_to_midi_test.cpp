@@ -10,6 +10,7 @@
 #include "modules/midi/ug_cv_midi.h"
 #include "testkit/MidiRig.h"
 #include "testkit/TestModules.h"
+#include "tests/modules/utility/ModuleTables.h"
 
 using vn::testkit::MidiRig;
 using vn::testkit::TimedMessage;
@@ -17,6 +18,26 @@ using vn::testkit::TimedMessage;
 namespace {
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
+
+TEST(TriggerToMidi, IsRegisteredWithItsPins)
+{
+    utility_test::ExpectRegistration(
+        {u"Trigger to MIDI", MI_STRUCTURE_VIEW, NAME_TRIGGER_TO_MIDI, GROUP_MIDI, "ug_cv_midi"});
+    PinList pins;
+    ug_cv_midi().ListPins(pins);
+    // "Channel" is channel 1 until set, not "All".
+    const utility_test::PinShape expected[] = {
+        {u"Gate", DR_IN, DT_FSAMPLE, u"0", IO_AUDIO_NONLINEAR},
+        {u"Pitch", DR_IN, DT_FSAMPLE, u"5", IO_AUDIO_NONLINEAR},
+        {u"Velocity", DR_IN, DT_FSAMPLE, u"5", IO_AUDIO_NONLINEAR},
+        {u"Channel", DR_IN, DT_ENUM, u"0", IO_IGNORE_PATCH_CHANGE | IO_AUDIO_NONLINEAR},
+        {u"MIDI Out", DR_OUT, DT_MIDI, u"", 0},
+        {u"Freq Scale", DR_IN, DT_ENUM, u"0", IO_MINIMISED},
+    };
+    utility_test::ExpectPins(pins, 0, expected);
+    EXPECT_EQ(std::u16string_view(pins[ug_cv_midi::PN_CHANNEL].enum_list),
+              u"All=-1,1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16");
+}
 
 TEST(TriggerToMidiNotes, PitchInVoltsPerOctave)
 {

@@ -41,6 +41,19 @@ TEST(ProcessStart, ArgumentsFollowTheWindowsQuotingWithoutAShell)
     EXPECT_FALSE(FileExists(folder / "b"));
 }
 
+TEST(ProcessStart, WordsGivenOneByOneArePassedAsTheyStand)
+{
+    TempFolder folder;
+    // A name with quotes and spaces stays one argument: it cannot add others.
+    ProcessStartResult r = StartProcess({u"touch", u"x\" \"-y", u"two words"}, folder.Path());
+    ASSERT_TRUE(r.started) << r.error;
+    EXPECT_EQ(WaitForProcessExit(r.pid, 10s), 0);
+    EXPECT_TRUE(FileExists(folder / "x\" \"-y"));
+    EXPECT_TRUE(FileExists(folder / "two words"));
+    EXPECT_FALSE(FileExists(folder / "x"));
+    EXPECT_FALSE(StartProcess(std::vector<std::u16string>{}, folder.Path()).started);
+}
+
 TEST(ProcessStart, BackslashesInTheProgramNameBecomeSlashes)
 {
     TempFolder folder;
