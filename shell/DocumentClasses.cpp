@@ -25,8 +25,9 @@
 #include "document/Plug_decorator_default.h"
 #include "document/Plug_decorator_namable.h"
 #include "document/Plug_decorator_sdk2.h"
-#include "document/SkinList.h"
 #include "document/control_ob.h"
+#include "gui/CGraphicObject.h"
+#include "gui/SkinList.h"
 #include "parameters/CMidiAutomator.h"
 #include "parameters/CPatchManager.h"
 #include "registry/InterfaceObject.h"
@@ -69,6 +70,9 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(CPlugSdk2Dynamic),
         RUNTIME_CLASS(PlugDescriptionSelfContained),
         RUNTIME_CLASS(SkinInfo),
+        RUNTIME_CLASS(CAnimBitmap),
+        RUNTIME_CLASS(CSkinBitmap),
+        RUNTIME_CLASS(CGraphicObject),
         RUNTIME_CLASS(SkinFontInfo),
         RUNTIME_CLASS(CStepSeq),
         RUNTIME_CLASS(CStepSeq2),

@@ -6,6 +6,10 @@
 #include "document/CUG.h"
 #include "document/CreateUg2DocObject.h"
 #include "document/PlugDescriptionDecorator.h"
+#include "document/ProjectSkins.h"
+#include "gui/GammaTables.h"
+#include "gui/PanelObjectRegistry.h"
+#include "gui/SkinList.h"
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
 #include "platform/mfc/CObject.h"
@@ -14,6 +18,7 @@
 #include "registry/ModuleRegistry.h"
 #include "registry/MpGuiPart.h"
 #include "shell/BuiltInModules.h"
+#include "shell/BuiltInPanelObjects.h"
 #include "shell/DocumentClasses.h"
 #include "shell/PluginFiles.h"
 
@@ -35,10 +40,17 @@ void StartUpGlobals()
         (void)CClassRegistry::Global();
         PrepareDescriptionClaims();
         RegisterDocumentClasses();
+        // Blends need their tables before any panel paints; projects read
+        // their skins into the one skin list.
+        InitGammaTables();
+        SetProjectSkins(&GetSkinList());
+        // Skin folders on disk (images a project does not carry, "global.txt").
+        GetSkinList().SetRootFolder(GetPluginDataFolder() + CString(u"skins/"));
         SetDefaultDocumentFactories({&CUG::CreateInstance, &CreateUg2DocObject, &CPlugin::CreateInstance,
                                      &CPlugin2::CreateInstance, &CreateUg2DocObject});
         SetModuleFileResolver(&ResolveInDataFolder);
         SetMpGuiFactories({&ui_plugin3::Create, &ui_plugin3_hwnd::Create, nullptr});
         RegisterBuiltInModules(ModuleRegistry::Instance());
+        RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
     });
 }
