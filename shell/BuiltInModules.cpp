@@ -202,6 +202,7 @@ struct BuiltInRow {
     const DspModuleRegistration* dsp_record = nullptr;
     GuiModuleInfoCallback gui_info = nullptr;
     GuiPinCallback gui_pins = nullptr;
+    GuiObjectFactory gui_object = nullptr;
 };
 
 // "List Entry", "Slider", "KeyBoard" and "MIDI Monitor" get their panel
@@ -336,7 +337,7 @@ void RegisterBuiltInModules(ModuleRegistry& registry)
             if (row.document) registry.FindOrCreateModuleInfo(row.dsp_record->id)->SetDocumentFactory(row.document);
             registry.RegisterDspModuleRecord(*row.dsp_record);
         } else if (row.gui_info) {
-            registry.RegisterGuiModule(row.gui_info, row.gui_pins, nullptr);
+            registry.RegisterGuiModule(row.gui_info, row.gui_pins, row.gui_object);
         }
     }
 }

@@ -7,8 +7,10 @@
 #include "document/CreateUg2DocObject.h"
 #include "document/PlugDescriptionDecorator.h"
 #include "document/ProjectSkins.h"
+#include "gui/ContainerPanelBuilder.h"
 #include "gui/GammaTables.h"
 #include "gui/PanelObjectRegistry.h"
+#include "gui/ProgramImages.h"
 #include "gui/SkinList.h"
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
@@ -52,5 +54,8 @@ void StartUpGlobals()
         SetMpGuiFactories({&ui_plugin3::Create, &ui_plugin3_hwnd::Create, nullptr});
         RegisterBuiltInModules(ModuleRegistry::Instance());
         RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
+        // Containers build their panels through the panel layer.
+        InstallContainerPanelBuilder();
+        RegisterPanelResources();
     });
 }
