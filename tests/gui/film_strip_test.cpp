@@ -50,24 +50,25 @@ CAnimBitmap* Strip(const char16_t* name, AnimSettings s, int frames, int extra_r
     return image;
 }
 
-AnimSettings Knob(int frames, int response)
+AnimSettings Knob(int frames, int response, int side = kSide)
 {
     AnimSettings s;
-    s.frame_width = kSide;
-    s.frame_height = kSide;
+    s.frame_width = side;
+    s.frame_height = side;
     s.last_frame = frames - 1;
     s.mouse_response = response;
     s.type = kAnimKnob;
     return s;
 }
 
-// A skin with "knob11" (vertical drag), "horizontal", "rotary", "click",
-// "step4", "vslider", "hslider" and "bars".
+// A skin with "knob11" (vertical drag), "horizontal", "rotary" (40 x 40
+// frames), "click", "step4", "single", "vslider", "hslider" and "bars".
 std::unique_ptr<SkinList> TestSkins()
 {
     auto skin = std::make_unique<SkinInfo>(CString(u"default"), 0, nullptr);
     skin->AddImage(Strip(u"knob11", Knob(11, kMouseVertical), 11));
     skin->AddImage(Strip(u"horizontal", Knob(11, kMouseHorizontal), 11));
+    skin->AddImage(Strip(u"rotary", Knob(11, kMouseRotary, 40), 11));
     skin->AddImage(Strip(u"click", Knob(2, kMouseClick), 2));
     skin->AddImage(Strip(u"step4", Knob(4, kMouseStep), 4));
     skin->AddImage(Strip(u"single", Knob(1, kMouseStep), 1));
@@ -267,6 +268,25 @@ TEST_F(FilmStrip, DragSensitivityWithAndWithoutCtrl)
         SetPosition(0.5f);
         Drag(window.Root(), kAt + CSize(5, 5), c.by, c.ctrl);
         EXPECT_NEAR(position.GetValue(), 0.5f + c.change, 1e-5) << CString(c.image).ToUtf8() << " ctrl " << c.ctrl;
+        window.DeleteChild(face);
+    }
+    // Rotary: round the centre the angle counts (scaled by the distance from
+    // the centre), straight up through the centre the vertical motion.
+    struct Turn {
+        CPoint from, to;
+        bool ctrl;
+        float change;
+    };
+    const Turn turns[] = {
+        {{35, 20}, {35, 25}, false, 0.03217f},
+        {{35, 20}, {35, 25}, true, 0.003217f},
+        {{20, 30}, {20, 20}, false, 0.1f},
+    };
+    for (const Turn& t : turns) {
+        CMyBmpCtrl3* face = AddImage2(u"rotary");
+        SetPosition(0.5f);
+        Drag(window.Root(), kAt + CSize(t.from.x, t.from.y), CSize(t.to.x - t.from.x, t.to.y - t.from.y), t.ctrl);
+        EXPECT_NEAR(position.GetValue(), 0.5f + t.change, 1e-4) << t.from.x << "," << t.from.y;
         window.DeleteChild(face);
     }
     // Dragging clamps at the ends.
