@@ -20,6 +20,7 @@
 #include "platform/wnd/Messaging.h"
 #include "platform/wnd/ModalServices.h"
 #include "testkit/PanelRig.h"
+#include "testkit/SkinSample.h"
 
 using vn::testkit::PanelWindow;
 
@@ -382,6 +383,32 @@ TEST_F(FilmStrip, Image2RunsItsOwnUpdateHandlerAndTellsTheOthersOnce)
     EXPECT_EQ(face->GetPosition(), 5 * kSide) << "the face followed its own write";
     window.PaintPending();
     EXPECT_EQ(window.PixelAt(kAt.x + 4, kAt.y + 4), vn::gdi::ColorToPixel(FrameColour(5)));
+}
+
+TEST(FilmStripHits, KnobPixelsThatAreFullyTransparentAreNoHit)
+{
+    std::unique_ptr<SkinList> skins = vn::testkit::MakeSampleSkins();
+    PanelWindow window(100, 100);
+    window.SetSkin(skins->FindSkin(CString(u"default")));
+    struct Case {
+        const char16_t* image;
+        CPoint at;
+        bool hit;
+    };
+    const Case cases[] = {
+        {u"knob", {6, 6}, true},   {u"knob", {0, 0}, false},  // a transparent corner
+        {u"knob", {0, 6}, true},                              // the half-transparent edge
+        {u"knob", {12, 6}, false}, {u"meter", {0, 8}, true}, {u"meter", {15, 8}, false},
+    };
+    for (const Case& c : cases) {
+        auto* face = new CMyBmpCtrl3;
+        window.AddOwnedChild(face);
+        face->GetPin(CMyBmpCtrl3::PN_FILENAME)->SetValueText(CString(c.image));
+        face->SetRect(CRect(CPoint(0, 0), face->Measure(100, 100)));
+        face->Open();
+        EXPECT_EQ(face->HitTestLocal(c.at), c.hit) << CString(c.image).ToUtf8() << " " << c.at.x << "," << c.at.y;
+        window.DeleteChild(face);
+    }
 }
 
 // The controls' face talks through its mapper and holds value x 100.
