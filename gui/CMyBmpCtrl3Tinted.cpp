@@ -115,17 +115,21 @@ CObject* CMyBmpCtrl3Tinted::CreateInstance(Module_Info*)
     return new CMyBmpCtrl3Tinted;
 }
 
-void CMyBmpCtrl3Tinted::OnTintPin()
+void CMyBmpCtrl3Tinted::UpdateTint()
 {
     tint_ = TintFromHsv(Pick(hue_out_, hue_in_), Pick(saturation_out_, saturation_in_),
                         Pick(brightness_out_, brightness_in_));
+}
+
+void CMyBmpCtrl3Tinted::OnTintPin()
+{
+    UpdateTint();
     CalcPosition(true);
 }
 
 void CMyBmpCtrl3Tinted::Open()
 {
-    tint_ = TintFromHsv(Pick(hue_out_, hue_in_), Pick(saturation_out_, saturation_in_),
-                        Pick(brightness_out_, brightness_in_));
+    UpdateTint();
     CMyBmpCtrl3::Open();
 }
 

@@ -31,6 +31,8 @@ public:
     vn::gdi::COLORREF GetTint() const { return tint_; }
 
 private:
+    void UpdateTint();
+    // Any of the six pins changed: a new tint, and a repaint.
     void OnTintPin();
 
     GuiPinOut<float> hue_out_;
