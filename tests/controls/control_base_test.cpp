@@ -173,8 +173,8 @@ TEST(ControlBase, PinsThatShapeTheFaceAndRenamesRebuildThePanelOnce)
         const char16_t* setting;
         int rebuilds;
     } cases[] = {
-        {u"Appearance", u"3", 1},   {u"Show Readout", u"0", 1}, {u"Show Title On Panel", u"0", 1},
-        {u"Hint", u"Turn me", 1},   {nullptr, u"Volume", 1},    {u"Lo Value", u"2", 0},
+        {u"Appearance", u"3", 1}, {u"Show Readout", u"0", 1}, {u"Show Title On Panel", u"0", 1},
+        {u"Hint", u"Turn me", 1}, {nullptr, u"Volume", 1},    {u"Lo Value", u"2", 0},
         {u"MIDI NRPN", u"3", 0},
     };
     for (const auto& c : cases) {
