@@ -30,9 +30,9 @@ public:
     void SetTitle(const CString& title) override;
     bool ShowTitleOnPanel() override { return true; }
     void PassPlugValueToDsp(IPlug* pin) override;
-    // Where the control's widgets are made and bound. Nothing is built yet:
-    // the widget classes land with the panel widgets, and each control adds
-    // its own then.
+    // The panel seam: the panel view's module builder (CreateVisuals) asks
+    // here for the control's widgets. None are made yet; each control adds
+    // and binds its face once the widget classes exist.
     void CreatePanelObject(void*, void*) override {}
 
     // Value operations; patch is a program index, -1 the current program.
