@@ -15,13 +15,6 @@ constexpr std::array<std::string_view, 16> kDisabledIcon = {
     "..xxxx....xxxx..", "...xxxxxxxxxx...", ".....xxxxxx.....", "................",
 };
 
-// 14 x 16: a picture frame with a hill and a sun, on light grey.
-constexpr std::array<std::string_view, 16> kPlaceholder = {
-    "..............", ".############.", ".#----------#.", ".#-------oo-#.", ".#------oooo#.", ".#-------oo-#.",
-    ".#----------#.", ".#---gg-----#.", ".#--gggg----#.", ".#-gggggg-g-#.", ".#gggggggggg#.", ".#gggggggggg#.",
-    ".############.", "..............", "..............", "..............",
-};
-
 // 0xAARRGGBB of a pattern character.
 std::uint32_t Colour(char c)
 {
@@ -29,15 +22,9 @@ std::uint32_t Colour(char c)
     case 'x':
         return 0xFFC81E1E;  // red
     case 'o':
-        return 0xFFF0F0F0;  // white bar / sun
-    case '#':
-        return 0xFF505050;  // frame
-    case '-':
-        return 0xFFA0C8F0;  // sky
-    case 'g':
-        return 0xFF3C9640;  // hill
+        return 0xFFF0F0F0;  // white bar
     default:
-        return 0xFFD4D4D4;  // grey ground
+        return 0x00000000;  // clear
     }
 }
 
@@ -110,29 +97,7 @@ std::vector<std::uint8_t> DisabledModuleIconFile()
     return b;
 }
 
-std::vector<std::uint8_t> ImagePlaceholderBitmapFile()
-{
-    constexpr int kStride = ((kImagePlaceholderWidth * 3 + 3) / 4) * 4;
-    constexpr std::uint32_t kImageBytes = kStride * kImagePlaceholderHeight;
-    std::vector<std::uint8_t> b{'B', 'M'};
-    Put32(b, 14 + 40 + kImageBytes);
-    Put32(b, 0);
-    Put32(b, 14 + 40);
-    PutInfoHeader(b, kImagePlaceholderWidth, kImagePlaceholderHeight, 24, kImageBytes);
-    for (int y = kImagePlaceholderHeight - 1; y >= 0; --y) {
-        for (int x = 0; x < kImagePlaceholderWidth; ++x) {
-            const std::uint32_t c = Colour(kPlaceholder[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]);
-            b.push_back(static_cast<std::uint8_t>(c & 0xFF));
-            b.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
-            b.push_back(static_cast<std::uint8_t>((c >> 16) & 0xFF));
-        }
-        for (int pad = kImagePlaceholderWidth * 3; pad < kStride; ++pad) b.push_back(0);
-    }
-    return b;
-}
-
 void RegisterPanelResources()
 {
     vn::wnd::RegisterIconResource(kDisabledModuleIcon, DisabledModuleIconFile());
-    vn::wnd::RegisterBitmapResource(kImagePlaceholderBitmap, ImagePlaceholderBitmapFile());
 }
