@@ -63,10 +63,11 @@ void CMyView::LoadBackground()
     background_ = std::move(image);
 }
 
-void CMyView::FillWindowColour(CDC& dc)
+void CMyView::FillWindowColour(CDC& dc, const CRect& bounds)
 {
     CRect clip;
     dc.GetClipBox(&clip);
+    clip &= bounds;
     if (clip.IsRectEmpty()) return;
     const SharedTile& tile = GetSharedTile();
     const bool into_tile = tile.bits && vn::gdi::GetCurrentObject(dc.GetSafeHdc(), vn::gdi::OBJ_BITMAP) == tile.bitmap;
@@ -93,7 +94,7 @@ void CMyView::Draw(CDC& dc)
 {
     if (!IsOpen()) return;
     if (!background_ || !background_->GetGdiBitmap()) {
-        FillWindowColour(dc);
+        FillWindowColour(dc, GetClientRect());
         return;
     }
     DrawBackground(dc);
@@ -106,6 +107,9 @@ void CMyView::DrawBackground(CDC& dc)
     const int height = std::max(1, settings.frame_height);
     CRect clip;
     dc.GetClipBox(&clip);
+    // The view paints only itself, whatever the painter's clip.
+    clip &= GetClientRect();
+    if (clip.IsRectEmpty()) return;
     CDC memory;
     memory.CreateCompatibleDC(&dc);
     CBitmap* old = memory.SelectObject(background_->GetGdiBitmap());
@@ -116,7 +120,10 @@ void CMyView::DrawBackground(CDC& dc)
             for (int x = start(clip.left, width); x < clip.right; x += width)
                 dc.BitBlt(x, y, width, height, &memory, 0, 0, vn::gdi::SRCCOPY);
     } else {
-        dc.BitBlt(0, 0, width, height, &memory, 0, 0, vn::gdi::SRCCOPY);
+        const CRect image = CRect(0, 0, width, height) & clip;
+        if (!image.IsRectEmpty())
+            dc.BitBlt(image.left, image.top, image.Width(), image.Height(), &memory, image.left, image.top,
+                      vn::gdi::SRCCOPY);
         if (height < clip.bottom) FillWithWindowBrush(dc, CRect(clip.left, height, clip.right, clip.bottom));
         if (width < clip.right) FillWithWindowBrush(dc, CRect(width, 0, clip.right, height));
     }

@@ -30,8 +30,9 @@ public:
 
     // The skin's "background" image replaces the one held (panel views only).
     void LoadBackground();
-    // The clip box in the window colour, written into the shared tile.
-    static void FillWindowColour(CDC& dc);
+    // The clip box within bounds in the window colour, written into the
+    // shared tile.
+    static void FillWindowColour(CDC& dc, const CRect& bounds);
 
     const SharedRef<CAnimBitmap>& GetBackground() const { return background_; }
 
