@@ -41,8 +41,7 @@ std::unique_ptr<VisualIterator> ScrollDecorator::NewChildIterator()
 void ScrollDecorator::Open()
 {
     if (!m_hWnd) {
-        CVisualOb* up = CVisualOb::GetParent();
-        CWndOb* ancestor = up ? up->FindWindowAncestor() : nullptr;
+        CWndOb* ancestor = FindWindowAncestor();
         CWnd* parent = ancestor ? ancestor->GetWnd() : nullptr;
         if (parent) {
             const std::u16string window_class = AfxRegisterWndClass(
