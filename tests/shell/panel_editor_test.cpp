@@ -33,6 +33,7 @@
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SkinSample.h"
 #include "tests/shell/PluginRig.h"
+#include "tests/shell/StripProject.h"
 
 using namespace shell_test;
 using vn::testkit::PinNamed;
@@ -41,55 +42,6 @@ namespace {
 
 constexpr int32_t kBlock = 64;
 const std::filesystem::path kSource = VN_SOURCE_DIR;
-constexpr int kWidth = 320, kHeight = 200;
-
-// "Patch" (patch memory; the container the plug-in plays): audio in ->
-// "Level Adj" whose second input is the slider "Volume" -> audio out, and
-// the strip "Strip" showing the skin's "knob".
-struct StripDocument {
-    StripDocument()
-    {
-        patch = b.AddContainer(b.Root(), CString(u"Patch"));
-        CUG* io = patch->EnsureIOModule();
-        CUG* automator = b.AddModule(patch, CString(u"VN Patch Automator"), CString(u"Automator"));
-        if (patch->GetOwnPatchManager() == nullptr) patch->SetPatchManager(new CPatchManager(patch));
-        CUG* slider = b.AddModule(patch, CString(u"Slider"), CString(u"Volume"));
-        CUG* level = b.AddModule(patch, CString(u"Level Adj"), CString(u"Level"));
-        CUG* strip = b.AddModule(patch, CString(u"Image2"), CString(u"Strip"));
-        EXPECT_TRUE(io && automator && slider && level && strip);
-        b.Connect(patch, io->FindLastSparePlug(), PinNamed(automator, CString(u"MIDI In")));
-        b.Connect(patch, io->FindLastSparePlug(), PinNamed(level, CString(u"Input 1")));
-        b.Connect(patch, PinNamed(slider, CString(u"Signal Out")), PinNamed(level, CString(u"Input 2")));
-        b.Connect(patch, PinNamed(level, CString(u"Output")), io->FindLastSparePlug());
-        slider->SetRect(CVisualOb::kPanelView, DocRect{100, 20, 200, 80});
-        strip->SetRect(CVisualOb::kPanelView, DocRect{20, 20, 32, 32});
-        PinNamed(strip, CString(u"Filename"))->SetDefault(CString(u"knob"));
-        CPatchManager* patches = patch->GetOwnPatchManager();
-        if (patches && patches->GetParameterCount() == 1) patches->Parameters()[0]->SetNormalized(0.5f);
-    }
-
-    std::vector<uint8_t> Store() const
-    {
-        DocumentSettings settings;
-        settings.uniqueId = CString(u"StPr");
-        settings.programCount = 4;
-        return b.StoreDocument(settings, nullptr, skins.get());
-    }
-
-    vn::testkit::ProjectBuilder b;
-    std::unique_ptr<SkinList> skins = vn::testkit::MakeSampleSkins();
-    CContainer* patch = nullptr;
-};
-
-template <class T>
-T* FindIn(CVisualOb* visual)
-{
-    if (auto* found = dynamic_cast<T*>(visual)) return found;
-    auto it = visual->NewChildIterator();
-    for (it->First(); !it->IsDone(); it->Next())
-        if (T* found = FindIn<T>(it->Current())) return found;
-    return nullptr;
-}
 
 float LastOutput(Plugin& p, int blocks)
 {
@@ -123,7 +75,7 @@ TEST(PanelEditor, AStripBoundToAPatchParameterDrivesTheSoundAndFollowsTheHost)
     p->Start(44100.0f, kBlock);
 
     CVarnolaViewVST view;
-    view.SetRect(CRect(0, 0, kWidth, kHeight));
+    view.SetRect(CRect(0, 0, kStripEditorWidth, kStripEditorHeight));
     p->Object().GetTopContainer()->CreatePanelView(view);
     view.Open();
     ASSERT_TRUE(view.IsWindowOpen());
@@ -161,7 +113,7 @@ TEST(PanelEditor, AStripBoundToAPatchParameterDrivesTheSoundAndFollowsTheHost)
     EXPECT_EQ(face.Width(), 12);
     EXPECT_EQ(pixel(face.CenterPoint()), vn::gdi::ColorToPixel(vn::testkit::SampleKnobColour(2)));
     EXPECT_EQ(pixel(CPoint(5, 5)), window_colour);
-    EXPECT_EQ(pixel(CPoint(kWidth - 5, kHeight - 5)), window_colour);
+    EXPECT_EQ(pixel(CPoint(kStripEditorWidth - 5, kStripEditorHeight - 5)), window_colour);
     const CRect caption = title->GetRectInWindow();
     int inked = 0;
     for (int y = caption.top; y < caption.bottom; ++y)
