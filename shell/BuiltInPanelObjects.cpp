@@ -2,6 +2,11 @@
 
 #include "gui/CBorder.h"
 #include "gui/CGroup.h"
+#include "gui/CMyBmpCtrl.h"
+#include "gui/CMyBmpCtrl3.h"
+#include "gui/CMyBmpCtrl3Joystick.h"
+#include "gui/CMyBmpCtrl3Tinted.h"
+#include "gui/CPanelBoxWnd.h"
 #include "gui/GroupLoose.h"
 #include "gui/MultiLine.h"
 #include "gui/NonVisualOb.h"
@@ -85,6 +90,63 @@ CVisualOb* MakeNonVisual(CVisualOb& parent, CUG*)
     return Adopt(parent, new NonVisualOb);
 }
 
+// Film-strip faces over an image of the sample skin.
+template <class Face>
+Face* MakeImageFace(CVisualOb& parent, CUG* module, const char16_t* image)
+{
+    auto* face = Adopt(parent, new Face);
+    face->SetUG(module);
+    face->GetPin(CMyBmpCtrl3::PN_FILENAME)->SetValueText(CString(image));
+    return face;
+}
+
+CVisualOb* MakeImage2(CVisualOb& parent, CUG* module)
+{
+    return MakeImageFace<CMyBmpCtrl3>(parent, module, u"knob");
+}
+
+CVisualOb* MakeJoystick(CVisualOb& parent, CUG* module)
+{
+    auto* face = MakeImageFace<CMyBmpCtrl3Joystick>(parent, module, u"knob");
+    face->GetPin(CMyBmpCtrl3Joystick::PN_POSITION_X)->SetValueText(CString(u"0.25"));
+    return face;
+}
+
+CVisualOb* MakeTinted(CVisualOb& parent, CUG* module)
+{
+    auto* face = MakeImageFace<CMyBmpCtrl3Tinted>(parent, module, u"dot");
+    face->GetPin(CMyBmpCtrl3Tinted::PN_SATURATION_IN)->SetValueText(CString(u"1"));
+    face->GetPin(CMyBmpCtrl3Tinted::PN_BRIGHTNESS_IN)->SetValueText(CString(u"1"));
+    return face;
+}
+
+CVisualOb* MakePanelBox(CVisualOb& parent, CUG* module)
+{
+    auto* box = Adopt(parent, new CPanelBoxWnd);
+    box->SetUG(module);
+    box->GetPin(CPanelBoxWnd::PN_TEXT)->SetValueText(CString(u"Group"));
+    return box;
+}
+
+// A mapper that keeps the face's value, as a control's parameter would.
+class HeldValueMapper final : public control_mapper_bmc {
+public:
+    void SetValue(float value) override
+    {
+        value_ = value;
+        if (control_) control_->SetValue(value);
+    }
+    float GetValue() override { return value_; }
+
+private:
+    float value_ = 0.5f;
+};
+
+CVisualOb* MakeBitmapFace(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMyBmpCtrl(CString(u"knob"), std::make_unique<HeldValueMapper>()));
+}
+
 }  // namespace
 
 void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
@@ -97,4 +159,9 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"GroupLoose", nullptr, &MakeLoose});
     registry.Register({"MultiLine", nullptr, &MakePolyLine});
     registry.Register({"NonVisualOb", nullptr, &MakeNonVisual});
+    registry.Register({"CMyBmpCtrl", nullptr, &MakeBitmapFace});
+    registry.Register({"CMyBmpCtrl3", u"Image2", &MakeImage2});
+    registry.Register({"CMyBmpCtrl3Joystick", u"ImageJoystick", &MakeJoystick});
+    registry.Register({"CMyBmpCtrl3Tinted", u"ImageTinted", &MakeTinted});
+    registry.Register({"CPanelBoxWnd", u"Panel Group2", &MakePanelBox});
 }
