@@ -92,17 +92,22 @@ bool dlg_assign_controller::OnInitDialog()
     for (const CString& name : ControllerNames()) controller_list_.AddString(name.view());
     int32_t handle = 0;
     if (parameter_) parameter_->GetHandle(handle);
-    // The pins take the parameter's values; their delegates show them.
+    // The pins take the parameter's values. What they carried is kept for
+    // Cancel before anything is written back: showing an id of a type the
+    // list lacks would store "<none>".
+    binding_ = true;
     automator_->BindParameterField(handle, FT_AUTOMATION, &id_pin_, false);
     automator_->BindParameterField(handle, FT_AUTOMATION_SYSEX, &sysex_pin_, false);
+    binding_ = false;
     id_at_open_ = id_pin_.GetValue();
     sysex_at_open_ = sysex_pin_.GetValue();
+    ReadFromPins();
     return true;
 }
 
 void dlg_assign_controller::ReadFromPins()
 {
-    if (!m_hWnd) return;
+    if (!m_hWnd || binding_) return;
     const int32_t id = id_pin_.GetValue();
     const int32_t type = static_cast<int8_t>(static_cast<uint32_t>(id) >> 24);
     for (int position = 0; position < static_cast<int>(std::size(kTypes)); ++position) {

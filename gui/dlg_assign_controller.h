@@ -61,4 +61,5 @@ private:
     CEdit sysex_edit_;
     CListBox controller_list_;
     bool showing_ = false;  // the dialog itself is filling the controls
+    bool binding_ = false;  // the pins are being bound at opening
 };
