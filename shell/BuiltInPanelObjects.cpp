@@ -7,6 +7,7 @@
 #include "gui/NonVisualOb.h"
 #include "gui/PanelObjectRegistry.h"
 #include "gui/vnm_gui_placeholder.h"
+#include "shell/BuiltInWidgets.h"
 
 namespace {
 
@@ -97,4 +98,5 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"GroupLoose", nullptr, &MakeLoose});
     registry.Register({"MultiLine", nullptr, &MakePolyLine});
     registry.Register({"NonVisualOb", nullptr, &MakeNonVisual});
+    RegisterBuiltInWidgets(registry);
 }
