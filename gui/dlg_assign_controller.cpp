@@ -92,9 +92,8 @@ bool dlg_assign_controller::OnInitDialog()
     for (const CString& name : ControllerNames()) controller_list_.AddString(name.view());
     int32_t handle = 0;
     if (parameter_) parameter_->GetHandle(handle);
-    // The pins take the parameter's values. What they carried is kept for
-    // Cancel before anything is written back: showing an id of a type the
-    // list lacks would store "<none>".
+    // The pins take the parameter's values; they are shown once both are
+    // bound and kept for Cancel.
     binding_ = true;
     automator_->BindParameterField(handle, FT_AUTOMATION, &id_pin_, false);
     automator_->BindParameterField(handle, FT_AUTOMATION_SYSEX, &sysex_pin_, false);
@@ -135,10 +134,13 @@ void dlg_assign_controller::ReadFromPins()
     }
     sysex_text_ = CString(shown);
     ShowMembers();
-    OnTypeChange();
+    // Showing what is stored writes nothing back: an id the list shows
+    // in another form (-1 as "<none>") stays as it is until the user
+    // chooses.
+    OnTypeChange(false);
 }
 
-void dlg_assign_controller::OnTypeChange()
+void dlg_assign_controller::OnTypeChange(bool apply)
 {
     UpdateData(true);
     if (const int selected = type_list_.GetCurSel(); selected >= 0 && selected < static_cast<int>(std::size(kTypes)))
@@ -170,7 +172,7 @@ void dlg_assign_controller::OnTypeChange()
     spin_.ShowWindow(show_number ? SW_SHOW : SW_HIDE);
     sysex_edit_.ShowWindow(show_sysex ? SW_SHOW : SW_HIDE);
     ShowMembers();
-    Apply();
+    if (apply) Apply();
 }
 
 void dlg_assign_controller::Apply()
@@ -199,7 +201,7 @@ bool dlg_assign_controller::OnCommand(vn::wnd::WPARAM w_param, vn::wnd::LPARAM l
     const int id = vn::wnd::LOWORD(w_param);
     const unsigned code = vn::wnd::HIWORD(w_param);
     if (id == kIdControllerTypes && code == vn::wnd::LBN_SELCHANGE) {
-        OnTypeChange();
+        OnTypeChange(true);
         return true;
     }
     if (id == kIdControllerNumber && code == vn::wnd::EN_CHANGE) {

@@ -39,8 +39,8 @@ public:
 private:
     // Shows the assignment the pins carry.
     void ReadFromPins();
-    // The chosen type's controls, then Apply.
-    void OnTypeChange();
+    // The chosen type's controls, then Apply when asked.
+    void OnTypeChange(bool apply);
     // Writes the assignment and the SysEx text to the pins.
     void Apply();
     // UpdateData(false) without taking the number edit's change for the user's.

@@ -210,14 +210,20 @@ TEST_F(Dialogs, AssignControllerStoresTheSysexTextNormalisedAndCancelRestores)
     EXPECT_EQ(p.parameter->GetAutomationSysex(), CString(u"F0437E"));
 }
 
-TEST_F(Dialogs, AssignControllerCancelKeepsAnIdOfATypeTheListLacks)
+TEST_F(Dialogs, AssignControllerLeftWithoutAChoiceChangesNothing)
 {
-    Patches p;
-    const int32_t odd = MakeAutomationId(AT_TIME_BPM, 3);
-    p.parameter->SetAutomationId(odd);
-    Headless().dialogScript = [](HWND d) { Key(d, VK_ESCAPE, u"\x1b"); };
-    GetPanelDialogs().AssignController(p.root->GetOwnPatchManager(), p.parameter);
-    EXPECT_EQ(p.parameter->GetAutomationId(), odd);
+    // Unassigned, and a type the list lacks; cancelled, or ended by the
+    // modal loop without Cancel.
+    for (const int32_t id : {int32_t{-1}, MakeAutomationId(AT_TIME_BPM, 3)}) {
+        for (const bool cancel : {true, false}) {
+            Patches p;
+            p.parameter->SetAutomationId(id);
+            if (cancel) Headless().dialogScript = [](HWND d) { Key(d, VK_ESCAPE, u"\x1b"); };
+            EXPECT_EQ(GetPanelDialogs().AssignController(p.root->GetOwnPatchManager(), p.parameter), IDCANCEL);
+            EXPECT_EQ(p.parameter->GetAutomationId(), id) << id << " " << cancel;
+            Headless().Reset();
+        }
+    }
 }
 
 namespace {
