@@ -220,3 +220,45 @@ TEST_F(TextLabels, DisplayOpensOneInPlaceEditorThatStoresAndGoes)
         }
     }
 }
+
+TEST_F(TextLabels, DisplayFillsItsInsetOnlyWithABackgroundAndWrapsOnlyWhenMultiline)
+{
+    const CRect r(20, 20, 90, 120);
+    const std::uint32_t panel = vn::gdi::ColorToPixel(PanelWindow::kBackground);
+    struct Case {
+        short style;  // 0 "normal" has no background; 1 "heading 1" has one
+        bool multiline;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, false}, Case{0, true}}) {
+        variable<CString, MetaData_none> text(CString(u"many words that wrap over lines"));
+        variable<short, MetaData_none> style(c.style);
+        variable<bool, MetaData_none> lines(c.multiline);
+        auto* display = new CMyTextLabel2;
+        display->Text().ConnectTo(&text);
+        display->Style().ConnectTo(&style);
+        display->Multiline().ConnectTo(&lines);
+        window.AddOwnedChild(display);
+        display->SetRect(r);
+        display->Open();
+        window.PaintAll();
+        // The 3-pixel frame stays the panel's; the inset corner is the style's background or the panel's.
+        EXPECT_EQ(window.PixelAt(r.left + 1, r.bottom - 2), panel);
+        const std::uint32_t inset = window.PixelAt(r.left + 3, r.bottom - 4);
+        EXPECT_EQ(inset, c.style == 1 ? vn::gdi::ColorToPixel(vn::gdi::RGB(250, 240, 200)) : panel) << c.style;
+        // Rows with ink: one line's height, or more when wrapping.
+        int first = r.bottom, last = r.top - 1;
+        for (int y = r.top + 3; y < r.bottom - 3; ++y)
+            for (int x = r.left + 3; x < r.right - 3; ++x)
+                if (window.PixelAt(x, y) != inset) {
+                    first = std::min(first, y);
+                    last = std::max(last, y);
+                }
+        const int line = WidgetCategoryStyle(*display, c.style).GetCharSize().cy;
+        ASSERT_LE(first, last);
+        if (c.multiline)
+            EXPECT_GT(last - first + 1, line);
+        else
+            EXPECT_LE(last - first + 1, line);
+        window.DeleteChild(display);
+    }
+}
