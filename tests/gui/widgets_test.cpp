@@ -14,6 +14,7 @@
 #include "gui/CMyComboBox3.h"
 #include "gui/CMyEdit.h"
 #include "gui/CMyEdit2.h"
+#include "gui/CMyEdit3.h"
 #include "gui/CMySliderCtrl.h"
 #include "gui/GuiState.h"
 #include "gui/SkinFontInfo.h"
@@ -27,6 +28,7 @@
 #include "platform/wnd/Messages.h"
 #include "platform/wnd/ModalServices.h"
 #include "platform/wnd/Styles.h"
+#include "platform/wnd/SystemMetrics.h"
 #include "testkit/PanelRig.h"
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SkinSample.h"
@@ -278,6 +280,33 @@ TEST_F(Widgets, MultilineFeatureEditTakesEnterAsANewLineAndCommitsOnFocusLoss)
         window.DeleteChild(edit);
         window.DeleteChild(other);
         vn::testkit::ResetGuiState();
+    }
+}
+
+TEST_F(Widgets, StyledEditAlignsAsItsStyleSaysAndAsksForTheProbeSize)
+{
+    SkinInfo* skin = skins->FindSkin(CString(u"default"));
+    for (const auto& [name, bits] : {std::pair{u"centred", kStyleCentred}, std::pair{u"right", kStyleRight}}) {
+        auto style = std::make_unique<SkinFontInfo>(CString(name), CString(u"DejaVu Sans"), 11, vn::gdi::RGB(0, 0, 0));
+        style->styleBits = bits;
+        skin->AddStyle(std::move(style));
+    }
+    struct Case {
+        const char16_t* style;  // looked up in lower case
+        DWORD alignment;
+    };
+    for (const Case& c : {Case{u"Centred", ES_CENTER}, Case{u"RIGHT", ES_RIGHT}, Case{u"normal", 0}}) {
+        variable<CString, MetaData_none> style(CString(c.style));
+        auto* edit = new CMyEdit3;
+        edit->Style().ConnectTo(&style);
+        Place(edit, CRect(10, 10, 110, 30));
+        EXPECT_EQ(vn::wnd::detail::StyleOf(edit->m_hWnd) & (ES_CENTER | ES_RIGHT), c.alignment) << c.alignment;
+        const CSize probe = StyleTextExtent(WidgetStyle(*edit, CString(c.style).MakeLower()), u"8888.8");
+        const CSize edge(0, 2 * GetSystemMetrics(SM_CYEDGE));
+        EXPECT_EQ(edit->Measure(1000, 1000), probe + edge);
+        EXPECT_EQ(edit->Measure(10, 5), CSize(10, 5));
+        EXPECT_EQ(edit->Measure(1, 1), CSize(4, 4));
+        window.DeleteChild(edit);
     }
 }
 
