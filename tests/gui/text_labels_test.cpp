@@ -17,6 +17,7 @@
 #include "gui/VisualIterators.h"
 #include "gui/WidgetSupport.h"
 #include "parameters/control_std.h"
+#include "parameters/generic_parameter.h"
 #include "parameters/has_features.h"
 #include "parameters/variable.h"
 #include "platform/wnd/ModalServices.h"
@@ -132,6 +133,29 @@ TEST_F(TextLabels, LabelAlignsItsTextLeftCentredOrRight)
         }
         window.DeleteChild(label);
     }
+}
+
+TEST_F(TextLabels, LabelShowsItsParametersDisplayText)
+{
+    struct Choice final : generic_parameter {
+        CString GetValueText() override { return value; }
+        void SetValueText(const CString& text) override { value = text; }
+        CString GetLabel() override { return {}; }
+        void SetLabel(const CString&) override {}
+        int GetDatatype() override { return DT_ENUM; }
+        CString GetEnumList() override { return CString(u"Sine,Saw,Square"); }
+        void GetHint(CString&) override {}
+        CString value{u"1"};
+    } choice;
+    auto* label = new CMyTextLabel(CString(), CRect(0, 0, 80, 14), false);
+    window.AddOwnedChild(label);
+    label->SetParameter(&choice);
+    EXPECT_EQ(label->GetText(), choice.GetDisplayText());
+    EXPECT_EQ(label->GetText(), CString(u"Saw"));
+    choice.value = CString(u"2");
+    choice.NotifyValueChanged();
+    EXPECT_EQ(label->GetText(), CString(u"Square"));
+    window.DeleteChild(label);
 }
 
 TEST_F(TextLabels, TitleLabelFollowsItsModulesRename)

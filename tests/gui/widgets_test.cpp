@@ -310,6 +310,35 @@ TEST_F(Widgets, StyledEditAlignsAsItsStyleSaysAndAsksForTheProbeSize)
     }
 }
 
+TEST_F(Widgets, FeatureEditIsToldOnlyOfOthersChanges)
+{
+    struct CountingEdit final : CMyEdit2 {
+        void OnFeatureUpdate(generic_control* control) override
+        {
+            if (control == &Text()) ++updates;
+            CMyEdit2::OnFeatureUpdate(control);
+        }
+        int updates = 0;
+    };
+    Watched<CString> text;
+    auto* edit = new CountingEdit;
+    edit->Text().ConnectTo(&text.value);
+    Place(edit, CRect(10, 10, 110, 30));
+    auto* other = Place(new CMyEdit(DT_TEXT), CRect(10, 50, 110, 70));
+    const int opened = edit->updates;
+    Click(edit->m_hWnd);
+    Type(edit->m_hWnd, u"mine");
+    Click(other->m_hWnd);
+    EXPECT_EQ(text.recorder.seen, (std::vector<CString>{CString(u"mine")}));
+    EXPECT_EQ(edit->updates, opened) << "its own commit";
+    text.value.SetValue(CString(u"theirs"), nullptr);
+    EXPECT_EQ(edit->updates, opened + 1);
+    EXPECT_EQ(edit->GetWindowText(), CString(u"theirs"));
+    EXPECT_FALSE(edit->IsDirty());
+    window.DeleteChild(edit);
+    window.DeleteChild(other);
+}
+
 TEST_F(Widgets, InPlaceEditorDeletesItselfOnFocusLoss)
 {
     Watched<CString> text;
