@@ -8,6 +8,7 @@
 #include "document/PlugDescriptionDecorator.h"
 #include "document/ProjectSkins.h"
 #include "gui/GammaTables.h"
+#include "gui/OwnerDrawnServices.h"
 #include "gui/PanelObjectRegistry.h"
 #include "gui/SkinList.h"
 #include "gui/ui_plugin3.h"
@@ -59,5 +60,6 @@ void StartUpGlobals()
         SetMpGuiFactories({&ui_plugin3::Create, &ui_plugin3_hwnd::Create, &MakeGuiPlaceholder});
         RegisterBuiltInModules(ModuleRegistry::Instance());
         RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
+        SetOwnerDrawnPanels(&GetOwnerDrawnServices());
     });
 }
