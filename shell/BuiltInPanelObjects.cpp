@@ -1,10 +1,12 @@
 #include "shell/BuiltInPanelObjects.h"
 
+#include "document/hasOwnerDrawn.h"
 #include "gui/CBorder.h"
 #include "gui/CGroup.h"
 #include "gui/GroupLoose.h"
 #include "gui/MultiLine.h"
 #include "gui/NonVisualOb.h"
+#include "gui/OwnerDrawnServices.h"
 #include "gui/PanelObjectRegistry.h"
 #include "gui/vnm_gui_placeholder.h"
 
@@ -85,6 +87,28 @@ CVisualOb* MakeNonVisual(CVisualOb& parent, CUG*)
     return Adopt(parent, new NonVisualOb);
 }
 
+// The owner-drawn objects paint what their module paints: this face stands
+// in for one (a filled square and a diagonal, its size the default).
+class SampleFace final : public hasOwnerDrawn {
+public:
+    explicit SampleFace(bool window) : hasOwnerDrawn(nullptr, window) {}
+    void OnPaint(CVisualOb* object, CDC& dc) override
+    {
+        const CRect r(CPoint(), object->GetRect().Size());
+        dc.FillSolidRect(&r, vn::gdi::RGB(40, 120, 60));
+        dc.MoveTo(0, 0);
+        dc.LineTo(r.right, r.bottom);
+    }
+    CSize GetDefaultSize() override { return CSize(60, 40); }
+};
+
+template <bool Window>
+CVisualOb* MakeOwnerDrawn(CVisualOb& parent, CUG*)
+{
+    static SampleFace face(Window);
+    return GetOwnerDrawnServices().Create(face, parent, Window);
+}
+
 }  // namespace
 
 void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
@@ -97,4 +121,6 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"GroupLoose", nullptr, &MakeLoose});
     registry.Register({"MultiLine", nullptr, &MakePolyLine});
     registry.Register({"NonVisualOb", nullptr, &MakeNonVisual});
+    registry.Register({"CMyOwnerDrawn", nullptr, &MakeOwnerDrawn<true>});
+    registry.Register({"CMyOwnerDrawn2", nullptr, &MakeOwnerDrawn<false>});
 }
