@@ -14,7 +14,7 @@ constexpr int kMpMenuOrder = 100;
 
 ui_plugin3::ui_plugin3(Module_Info3* type) : MpGuiHost(type)
 {
-    SetFlag(VOF_SIZABLE_X | VOF_FILL_X | VOF_SIZABLE_Y | VOF_FILL_Y | VOF_MENU_TO_PARENT, true);
+    SetFlag(VOF_SIZABLE_X | VOF_FILL_X | VOF_SIZABLE_Y | VOF_FILL_Y, true);
 }
 
 ui_plugin3::~ui_plugin3() = default;

@@ -21,7 +21,7 @@ void Guarded(Call call) noexcept
 
 ui_plugin3_hwnd::ui_plugin3_hwnd(Module_Info3* type) : MpGuiHost(type)
 {
-    SetFlag(VOF_SIZABLE_X | VOF_FILL_X | VOF_SIZABLE_Y | VOF_FILL_Y | VOF_MENU_TO_PARENT, true);
+    SetFlag(VOF_SIZABLE_X | VOF_FILL_X | VOF_SIZABLE_Y | VOF_FILL_Y, true);
 }
 
 ui_plugin3_hwnd::~ui_plugin3_hwnd()

@@ -8,6 +8,8 @@
 #include "gui/NonVisualOb.h"
 #include "gui/OwnerDrawnServices.h"
 #include "gui/PanelObjectRegistry.h"
+#include "gui/ui_plugin3.h"
+#include "gui/ui_plugin3_hwnd.h"
 #include "gui/vnm_gui_placeholder.h"
 
 namespace {
@@ -109,6 +111,14 @@ CVisualOb* MakeOwnerDrawn(CVisualOb& parent, CUG*)
     return GetOwnerDrawnServices().Create(face, parent, Window);
 }
 
+// A second-generation GUI's object before an instance is attached: it
+// measures (0, 0) and must still open, close and take input.
+template <class Gui>
+CVisualOb* MakeMpGui(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new Gui(nullptr));
+}
+
 }  // namespace
 
 void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
@@ -123,4 +133,6 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"NonVisualOb", nullptr, &MakeNonVisual});
     registry.Register({"CMyOwnerDrawn", nullptr, &MakeOwnerDrawn<true>});
     registry.Register({"CMyOwnerDrawn2", nullptr, &MakeOwnerDrawn<false>});
+    registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
+    registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
 }
