@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "document/CPlugin.h"
+#include "document/hasOwnerDrawn.h"
 #include "gui/CMyOwnerDrawn.h"
 #include "gui/GuiState.h"
 #include "platform/wnd/Input.h"
@@ -311,4 +312,46 @@ TEST_F(SelfDrawnFace, ModuleThatGoesTakesItsFaceWithIt)
     EXPECT_EQ(OwnerDrawnLink::Live().size(), before - 1);
     panel.PaintAll();
     EXPECT_EQ(panel.PixelAt(kAt.x + 50, kAt.y + 50), kPanel);
+}
+
+namespace {
+
+// A built-in face that counts the keys it gets.
+class KeyCountingFace final : public hasOwnerDrawn {
+public:
+    KeyCountingFace() : hasOwnerDrawn(nullptr, false) {}
+    void OnKeyDown(CVisualOb*, int key, int, int) override { downs.push_back(key); }
+    void OnKeyUp(CVisualOb*, int key, int, int) override { ups.push_back(key); }
+    std::vector<int> downs, ups;
+};
+
+}  // namespace
+
+TEST(SelfDrawnKeys, AKeyOnAFocusedFaceReachesTheOwnerOnceThenTheKeyListener)
+{
+    StartUpGlobals();
+    vn::testkit::ResetGuiState();
+    PanelWindow panel(120, 80);
+    KeyCountingFace owner;
+    owner.CreatePanelObject(static_cast<CVisualOb*>(&panel), nullptr);
+    ASSERT_FALSE(OwnerDrawnLink::Live().empty());
+    CVisualOb& face = OwnerDrawnLink::Live().back()->Self();
+    vn::testkit::Box listener(vn::gdi::RGB(0, 0, 0));
+    panel.AddChild(&listener);
+    FocusVisual = &face;
+    KeyListenerVisual = &listener;
+    vn::wnd::KeyEvent key;
+    key.virtualKey = 'Q';
+    vn::wnd::InjectKey(panel.Root(), key);
+    key.down = false;
+    vn::wnd::InjectKey(panel.Root(), key);
+    vn::wnd::RunUntilIdle();
+    EXPECT_EQ(owner.downs, std::vector<int>{'Q'});
+    EXPECT_EQ(owner.ups, std::vector<int>{'Q'});
+    std::vector<vn::testkit::InputRecord::What> heard;
+    for (const auto& record : listener.input) heard.push_back(record.what);
+    EXPECT_EQ(heard, (std::vector<vn::testkit::InputRecord::What>{vn::testkit::InputRecord::KeyDown,
+                                                                  vn::testkit::InputRecord::KeyUp}));
+    panel.RemoveChild(&listener);
+    vn::testkit::ResetGuiState();
 }
