@@ -54,10 +54,9 @@ CSize OwnerDrawnLink::MeasureFor(int available_width, int available_height)
     return CSize(std::clamp(available_width, 1, width), std::clamp(available_height, 1, height));
 }
 
-void OwnerDrawnLink::ForgetOwnerWhenGone(Notifier* sender, int code)
+void OwnerDrawnLink::ForgetOwnerWhenGone(Notifier* sender, int code, CUG* module)
 {
-    if (code != NOTIFY_GONE || !owner_ || !owner_->GetOwnerModule()) return;
-    if (sender == static_cast<Notifier*>(owner_->GetOwnerModule())) owner_ = nullptr;
+    if (code == NOTIFY_GONE && module && sender == static_cast<Notifier*>(module)) owner_ = nullptr;
 }
 
 // ---------------------------------------------------------------- child window
@@ -110,7 +109,7 @@ void CMyOwnerDrawn::OnNotify(Notifier* sender, int code, void* data)
         if (m_hWnd) vn::wnd::InvalidateRect(m_hWnd, nullptr, false);
         return;
     }
-    ForgetOwnerWhenGone(sender, code);
+    ForgetOwnerWhenGone(sender, code, GetUG());
     CWndOb::OnNotify(sender, code, data);
 }
 
@@ -191,7 +190,7 @@ void CMyOwnerDrawn2::OnNotify(Notifier* sender, int code, void* data)
         Invalidate(false);
         return;
     }
-    ForgetOwnerWhenGone(sender, code);
+    ForgetOwnerWhenGone(sender, code, GetUG());
     CPaintObject::OnNotify(sender, code, data);
 }
 

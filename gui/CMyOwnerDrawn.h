@@ -32,9 +32,10 @@ public:
 protected:
     // The owner's default size, clamped to 1 ... that size and to the room.
     CSize MeasureFor(int available_width, int available_height);
-    // NOTIFY_GONE from the owner's module: the owner is let go first, as the
-    // module may be part way through its destruction.
-    void ForgetOwnerWhenGone(Notifier* sender, int code);
+    // NOTIFY_GONE from the object's module: the owner is let go first
+    // without touching it, as the module is part way through its
+    // destruction.
+    void ForgetOwnerWhenGone(Notifier* sender, int code, CUG* module);
 
 private:
     hasOwnerDrawn* owner_;  // not owned

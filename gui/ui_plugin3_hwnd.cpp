@@ -85,8 +85,11 @@ void ui_plugin3_hwnd::OpenGui()
     intptr_t handle = 0;
     Guarded([&] { window_->Open(ParentWindow(), &handle); });
     window_handle_ = handle;
-    // Only a live window that no other object holds is taken.
-    if (handle && !m_hWnd) SubclassWindow(reinterpret_cast<vn::wnd::HWND>(handle));
+    // Only a live child of the window given, that no other object holds, is taken.
+    const auto window = reinterpret_cast<vn::wnd::HWND>(handle);
+    if (handle && !m_hWnd && vn::wnd::IsWindow(window) &&
+        vn::wnd::GetParent(window) == reinterpret_cast<vn::wnd::HWND>(ParentWindow()))
+        SubclassWindow(window);
 }
 
 void ui_plugin3_hwnd::Close()

@@ -13,10 +13,12 @@
 #include "gui/GuiState.h"
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
+#include "platform/wnd/CWnd.h"
 #include "platform/wnd/Input.h"
 #include "platform/wnd/Menus.h"
 #include "platform/wnd/Messaging.h"
 #include "platform/wnd/ModalServices.h"
+#include "platform/wnd/Windows.h"
 #include "testkit/PanelRig.h"
 #include "testkit/ProjectBuilder.h"
 #include "tests/registry/MpFixture.h"
@@ -188,4 +190,110 @@ TEST_F(MpGuiPanel, MeasureIsTheInstancesAnswerAndPointsMapToTheScreen)
     EXPECT_EQ(point.y, screen.y);
     panel.RemoveChild(gui);
     gui->Close();
+}
+
+namespace {
+
+// A windowed GUI instance made in the test: its open makes the window it is
+// told to (or answers a handle of its choice), its close destroys it.
+class WindowedInstance final : public vnmp::IMpGraphicsWindow {
+public:
+    enum class Answer { OwnChild, MadeUp, TheParent };
+    explicit WindowedInstance(Answer answer) : answer_(answer) {}
+    int32_t QueryInterface(const vnmp::MpGuid* iid, void** object) override
+    {
+        *object = vnmp::GuidsEqual(*iid, vnmp::IID_MP_GRAPHICS_WINDOW) ? this : nullptr;
+        return *object ? vnmp::MP_OK : vnmp::MP_NOSUPPORT;
+    }
+    int32_t AddRef() override { return 0; }
+    int32_t Release() override { return 0; }
+    int32_t Measure(int32_t, int32_t, vnmp::MpSize* size) override
+    {
+        *size = {50, 30};
+        return vnmp::MP_OK;
+    }
+    int32_t PlaceWindow(int32_t top, int32_t bottom, int32_t left, int32_t right) override
+    {
+        placed.push_back(CRect(left, top, right, bottom));
+        if (window_) vn::wnd::SetWindowPos(window_, nullptr, left, top, right - left, bottom - top, 0);
+        return vnmp::MP_OK;
+    }
+    int32_t Open(intptr_t parent, intptr_t* window) override
+    {
+        parent_given = parent;
+        const auto parent_window = reinterpret_cast<vn::wnd::HWND>(parent);
+        switch (answer_) {
+        case Answer::OwnChild:
+            window_ = vn::wnd::CreateWindowEx(0, AfxRegisterWndClass(0), u"", vn::wnd::WS_CHILD | vn::wnd::WS_VISIBLE,
+                                              0, 0, 10, 10, parent_window, 0, nullptr, nullptr);
+            *window = reinterpret_cast<intptr_t>(window_);
+            break;
+        case Answer::MadeUp:
+            *window = 0x5eed;
+            break;
+        case Answer::TheParent:
+            *window = parent;
+            break;
+        }
+        return vnmp::MP_OK;
+    }
+    int32_t Close() override
+    {
+        if (window_) vn::wnd::DestroyWindow(window_);
+        window_ = nullptr;
+        ++closed;
+        return vnmp::MP_OK;
+    }
+
+    std::vector<CRect> placed;
+    intptr_t parent_given = 0;
+    int closed = 0;
+
+private:
+    Answer answer_;
+    vn::wnd::HWND window_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MpGuiPanel, WindowedGuiIsPlacedInTheParentsClientAreaAndOnlyItsOwnChildIsTaken)
+{
+    using Answer = WindowedInstance::Answer;
+    struct Case {
+        const char* what;
+        Answer answer;
+        bool taken;
+    };
+    for (const Case& c :
+         {Case{"its own child window", Answer::OwnChild, true}, Case{"a made-up handle", Answer::MadeUp, false},
+          Case{"the panel's own window", Answer::TheParent, false}}) {
+        SCOPED_TRACE(c.what);
+        WindowedInstance instance(c.answer);
+        {
+            ui_plugin3_hwnd gui(nullptr);
+            gui.AttachPlugin(&instance);
+            vn::testkit::Box frame(vn::gdi::RGB(60, 60, 60));
+            Place(frame, CRect(10, 10, 150, 120));
+            frame.AddChild(&gui);
+            EXPECT_EQ(gui.Measure(500, 500), CSize(50, 30));
+            gui.SetRect(CRect(5, 6, 55, 36));
+            EXPECT_TRUE(instance.placed.empty()) << "placed only while open";
+            gui.Open();
+            EXPECT_EQ(instance.parent_given, reinterpret_cast<intptr_t>(panel.Root()));
+            ASSERT_FALSE(instance.placed.empty());
+            EXPECT_EQ(instance.placed.back(), CRect(15, 16, 65, 46));  // in the panel window's client area
+            EXPECT_EQ(gui.m_hWnd != nullptr, c.taken);
+            if (c.taken) EXPECT_EQ(gui.GetHwnd(), reinterpret_cast<vn::wnd::HWND>(gui.GetWindow()));
+            EXPECT_TRUE(vn::wnd::IsWindow(panel.Root()));
+            gui.SetRect(CRect(7, 6, 57, 36));
+            EXPECT_EQ(instance.placed.back(), CRect(17, 16, 67, 46));
+            gui.Close();
+            gui.Close();  // only while open
+            EXPECT_EQ(instance.closed, 1);
+            EXPECT_EQ(gui.m_hWnd, nullptr);
+            frame.RemoveChild(&gui);
+            panel.RemoveChild(&frame);
+        }
+        EXPECT_TRUE(vn::wnd::IsWindow(panel.Root())) << "the panel's window is never taken or destroyed";
+    }
 }
