@@ -11,6 +11,7 @@
 #include "document/CUG.h"
 #include "gui/ContextMenuBuilder.h"
 #include "gui/GuiState.h"
+#include "gui/SkinList.h"
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
 #include "platform/wnd/CWnd.h"
@@ -21,6 +22,7 @@
 #include "platform/wnd/Windows.h"
 #include "testkit/PanelRig.h"
 #include "testkit/ProjectBuilder.h"
+#include "testkit/SkinSample.h"
 #include "tests/registry/MpFixture.h"
 
 namespace {
@@ -165,7 +167,7 @@ TEST_F(MpGuiPanel, CaptureAnswersOneOnlyForTheObjectThatHoldsIt)
     }
 }
 
-TEST_F(MpGuiPanel, MeasureIsTheInstancesAnswerAndPointsMapToTheScreen)
+TEST_F(MpGuiPanel, MeasureIsTheInstancesAnswerPointsMapToTheScreenAndFontsComeFromTheSkin)
 {
     struct Case {
         const char* api;
@@ -188,6 +190,16 @@ TEST_F(MpGuiPanel, MeasureIsTheInstancesAnswerAndPointsMapToTheScreen)
     const CPoint screen = panel.LocalToScreen(34, 30);
     EXPECT_EQ(point.x, screen.x);
     EXPECT_EQ(point.y, screen.y);
+
+    const std::unique_ptr<SkinList> skins = vn::testkit::MakeSampleSkins();
+    panel.SetSkin(skins->FindSkin(CString(u"default")));
+    vnmp::MpFontInfo info{};
+    intptr_t font = 0;
+    EXPECT_EQ(CompositedHost(*gui)->GetFontInfo(u"Heading 1", &info, &font), 0);
+    EXPECT_EQ(info.size, 14);
+    EXPECT_EQ(info.background, static_cast<int32_t>(vn::gdi::RGB(250, 240, 200)));
+    EXPECT_NE(font, 0);
+    panel.SetSkin(nullptr);
     panel.RemoveChild(gui);
     gui->Close();
 }

@@ -14,6 +14,7 @@
 #include "document/hasOwnerDrawn.h"
 #include "gui/CMyOwnerDrawn.h"
 #include "gui/GuiState.h"
+#include "gui/SkinList.h"
 #include "platform/wnd/Input.h"
 #include "platform/wnd/Messaging.h"
 #include "platform/wnd/ModalServices.h"
@@ -23,6 +24,7 @@
 #include "testkit/GoldenImage.h"
 #include "testkit/PanelRig.h"
 #include "testkit/ProjectBuilder.h"
+#include "testkit/SkinSample.h"
 #include "tests/registry/ModuleLibraryFixtures.h"
 
 namespace sdk = vn::sdk;
@@ -252,6 +254,26 @@ TEST_F(SelfDrawnFace, HostCallsOnPanelObjectsAnswerOnlyForTheModulesOwn)
     EXPECT_EQ(Host(sdk::GUIHOST_GET_FONT_INFO, id(face), id("normal"), &font), 0);
     EXPECT_EQ(font.size, -7);
     EXPECT_EQ(Host(sdk::GUIHOST_GET_FONT_INFO, id(&stranger), id("normal"), &font), 0);
+
+    // With the skin: the style of the lower-cased name, and its font.
+    const std::unique_ptr<SkinList> skins = vn::testkit::MakeSampleSkins();
+    panel.SetSkin(skins->FindSkin(CString(u"default")));
+    struct Case {
+        const char* name;
+        int32_t size, colour, background, style;
+    };
+    for (const Case& c :
+         {Case{"Heading 1", 14, int32_t(vn::gdi::RGB(20, 20, 120)), int32_t(vn::gdi::RGB(250, 240, 200)), kStyleBold},
+          Case{"NORMAL", 11, int32_t(vn::gdi::RGB(200, 30, 30)), -1, kStyleTransparent}}) {
+        font = {-7, -7, -7, -7, -7};
+        EXPECT_NE(Host(sdk::GUIHOST_GET_FONT_INFO, id(face), id(c.name), &font), 0) << c.name;
+        EXPECT_EQ(font.size, c.size) << c.name;
+        EXPECT_EQ(font.colour, c.colour) << c.name;
+        EXPECT_EQ(font.background_colour, c.background) << c.name;
+        EXPECT_EQ(font.style & c.style, c.style) << c.name;
+        EXPECT_GT(font.character_height, 0) << c.name;
+    }
+    panel.SetSkin(nullptr);
 }
 
 TEST_F(SelfDrawnFace, FaceIsMadeOnlyWhereTheLibraryAskedForIt)
