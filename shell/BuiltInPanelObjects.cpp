@@ -1,5 +1,6 @@
 #include "shell/BuiltInPanelObjects.h"
 
+#include "document/hasOwnerDrawn.h"
 #include "engine/PinTypes.h"
 #include "gui/CBorder.h"
 #include "gui/CGroup.h"
@@ -20,7 +21,10 @@
 #include "gui/GroupLoose.h"
 #include "gui/MultiLine.h"
 #include "gui/NonVisualOb.h"
+#include "gui/OwnerDrawnServices.h"
 #include "gui/PanelObjectRegistry.h"
+#include "gui/ui_plugin3.h"
+#include "gui/ui_plugin3_hwnd.h"
 #include "gui/vnm_gui_placeholder.h"
 
 namespace {
@@ -206,6 +210,36 @@ CVisualOb* MakeDisplay(CVisualOb& parent, CUG*)
     return Adopt(parent, new Display);
 }
 
+// The owner-drawn objects paint what their module paints: this face stands
+// in for one (a filled square and a diagonal, its size the default).
+class SampleFace final : public hasOwnerDrawn {
+public:
+    explicit SampleFace(bool window) : hasOwnerDrawn(nullptr, window) {}
+    void OnPaint(CVisualOb* object, CDC& dc) override
+    {
+        const CRect r(CPoint(), object->GetRect().Size());
+        dc.FillSolidRect(&r, vn::gdi::RGB(40, 120, 60));
+        dc.MoveTo(0, 0);
+        dc.LineTo(r.right, r.bottom);
+    }
+    CSize GetDefaultSize() override { return CSize(60, 40); }
+};
+
+template <bool Window>
+CVisualOb* MakeOwnerDrawn(CVisualOb& parent, CUG*)
+{
+    static SampleFace face(Window);
+    return GetOwnerDrawnServices().Create(face, parent, Window);
+}
+
+// A second-generation GUI's object before an instance is attached: it
+// measures (0, 0) and must still open, close and take input.
+template <class Gui>
+CVisualOb* MakeMpGui(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new Gui(nullptr));
+}
+
 }  // namespace
 
 void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
@@ -233,4 +267,8 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"CMyTextLabel", nullptr, &MakeLabel});
     registry.Register({"CMyTextLabel2", nullptr, &MakeDisplay<CMyTextLabel2>});
     registry.Register({"CMyTextLabel3", nullptr, &MakeDisplay<CMyTextLabel3>});
+    registry.Register({"CMyOwnerDrawn", nullptr, &MakeOwnerDrawn<true>});
+    registry.Register({"CMyOwnerDrawn2", nullptr, &MakeOwnerDrawn<false>});
+    registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
+    registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
 }

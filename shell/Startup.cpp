@@ -8,6 +8,7 @@
 #include "document/PlugDescriptionDecorator.h"
 #include "document/ProjectSkins.h"
 #include "gui/GammaTables.h"
+#include "gui/OwnerDrawnServices.h"
 #include "gui/PanelDialogs.h"
 #include "gui/PanelObjectRegistry.h"
 #include "gui/SkinList.h"
@@ -61,5 +62,6 @@ void StartUpGlobals()
         RegisterBuiltInModules(ModuleRegistry::Instance());
         RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
         SetDialogService(&GetPanelDialogs());
+        SetOwnerDrawnPanels(&GetOwnerDrawnServices());
     });
 }
