@@ -3,19 +3,9 @@
 #include "document/NotificationCodes.h"
 #include "gui/SkinFontInfo.h"
 #include "gui/SkinFontSelector.h"
-#include "gui/SkinList.h"
+#include "gui/WidgetSupport.h"
 #include "parameters/generic_parameter.h"
 #include "platform/gdi/CDC.h"
-
-namespace {
-
-const SkinFontInfo& StyleOf(CVisualOb& visual, const CString& style)
-{
-    SkinInfo* skin = visual.GetSkin();
-    return skin ? skin->GetFontInfo(style) : DefaultSkinFontInfo();
-}
-
-}  // namespace
 
 CMyTextLabel::CMyTextLabel(const CString& text, const CRect& rect, bool transparent) : text_(text)
 {
@@ -72,19 +62,13 @@ void CMyTextLabel::OnNotify(Notifier* sender, int code, void* data)
 
 void CMyTextLabel::Open()
 {
-    if (text_colour_ == kStyleColour) text_colour_ = static_cast<vn::gdi::COLORREF>(StyleOf(*this, style_).colour);
+    if (text_colour_ == kStyleColour) text_colour_ = static_cast<vn::gdi::COLORREF>(WidgetStyle(*this, style_).colour);
     CPaintObject::Open();
 }
 
 CSize CMyTextLabel::Measure(int, int)
 {
-    CSize size;
-    CDC dc;
-    dc.CreateCompatibleDC(nullptr);
-    CFont* font = StyleOf(*this, style_).GetFont();
-    CFont* old = font ? dc.SelectObject(font) : nullptr;
-    size = dc.GetTextExtent(text_.IsEmpty() ? CString(u" ") : text_);
-    if (old) dc.SelectObject(old);
+    const CSize size = StyleTextExtent(WidgetStyle(*this, style_), text_.IsEmpty() ? u" " : text_.view());
     StoreMeasuredSize(size);
     return size;
 }

@@ -9,6 +9,8 @@
 #include "document/ProjectSkins.h"
 #include "gui/ContainerPanelBuilder.h"
 #include "gui/GammaTables.h"
+#include "gui/OwnerDrawnServices.h"
+#include "gui/PanelDialogs.h"
 #include "gui/PanelObjectRegistry.h"
 #include "gui/ProgramImages.h"
 #include "gui/SkinList.h"
@@ -61,6 +63,8 @@ void StartUpGlobals()
         SetMpGuiFactories({&ui_plugin3::Create, &ui_plugin3_hwnd::Create, &MakeGuiPlaceholder});
         RegisterBuiltInModules(ModuleRegistry::Instance());
         RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
+        SetDialogService(&GetPanelDialogs());
+        SetOwnerDrawnPanels(&GetOwnerDrawnServices());
         // Containers build their panels through the panel layer.
         InstallContainerPanelBuilder();
         RegisterPanelResources();
