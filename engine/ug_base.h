@@ -135,6 +135,15 @@ public:
     void SetProcessFunction(void (T::*f)(int, int) noexcept) noexcept
     {
         process_function = static_cast<ProcessFunc>(f);
+        group_process = nullptr;
+    }
+    // A process routine and the routine that runs it for several modules of
+    // this kind side by side (GroupProcessFunc).
+    template <class T>
+    void SetProcessFunction(void (T::*f)(int, int) noexcept, GroupProcessFunc group) noexcept
+    {
+        process_function = static_cast<ProcessFunc>(f);
+        group_process = group;
     }
     ProcessFunc GetProcessFunction() const noexcept { return process_function; }
 
