@@ -46,6 +46,7 @@ CUG::CUG(Module_Info* type) : CDocOb(type)
 {
     if (!type) return;
     name_.StoreValue(type->GetName());
+    title_pin_.SetValue(type->GetName(), nullptr);
     for (const auto& [key, description] : type->GuiPins()) InsertPlugOrdered(CreatePlug(description.get()));
     for (const auto& [key, description] : type->DspPins()) InsertPlugOrdered(CreatePlug(description.get()));
 }
@@ -123,6 +124,7 @@ void CUG::Serialize(CArchive& ar)
     CString name;
     ar >> name;
     name_.StoreValue(name);
+    title_pin_.SetValue(name, nullptr);
     int16_t disabled = 0;
     ar >> disabled;
     disabled_ = disabled != 0;
@@ -307,6 +309,7 @@ CString CUG::GetPath()
 void CUG::SetTitle(const CString& title)
 {
     name_.SetValueNoHook(title);
+    title_pin_.SetValue(title, nullptr);
     SetDocumentModified();
 }
 
@@ -326,6 +329,7 @@ void CUG::OnFeatureEdited(generic_feature* feature)
     if (feature != &name_) return;
     SetDocumentModified();
     CString name = name_.GetValue();
+    title_pin_.SetValue(name, nullptr);
     Notify(NOTIFY_TEXT, &name);
     if (parent_) parent_->NotifySafe(NOTIFY_CHILD_CHANGED, this);
 }

@@ -6,6 +6,7 @@
 
 #include "document/CDocOb.h"
 #include "engine/Refreshable.h"
+#include "parameters/GuiPinTypes.h"
 #include "parameters/MetaData.h"
 #include "parameters/variable.h"
 
@@ -40,6 +41,8 @@ public:
     void SetRect(int viewKind, const DocRect& rect) override;
     void OffsetRect(int viewKind, int dx, int dy) override;
     CString GetTitle() override { return name_.GetValue(); }
+    // Carries the module's name to panel objects.
+    GuiPinOut<CString>& GetTitlePin() { return title_pin_; }
     std::vector<int> GetPinEnumValues(int pin_id, size_t limit) override;
     CString GetPinText(const CString& name) override;
     void SetTitle(const CString& title) override;
@@ -109,6 +112,8 @@ protected:
     std::vector<IPlug*> pins_;  // owned
     // The module's name; edits through it reach OnFeatureEdited.
     variable_addin<CString, MetaData_none> name_{this};
+    // The name for panel objects.
+    GuiPinOut<CString> title_pin_;
     bool disabled_ = false;
     DocRect rect_;  // structure view
 };

@@ -3,8 +3,12 @@
 // project's embedded files, keeps the idle clients, shows the file dialog
 // and places file names in the plug-in's data folder. The application
 // object implements it. GUI thread only.
+#include <memory>
+
+#include "platform/mfc/CFile.h"
+#include "platform/text/CString.h"
+
 class CObList;
-class CString;
 class IdleClient;
 
 class DocumentApp {
@@ -30,6 +34,13 @@ public:
     // with the default extension when it has none, in the data folder when
     // it names no folder of its own.
     virtual CString ResolveFilename(const CString& name, const CString& defaultExtension) = 0;
+
+    // A file to read: on disk under the application's rule for file names,
+    // else one the project carries; null when neither (the base has none).
+    virtual std::unique_ptr<CFile> OpenReadFile(const CString& /*name*/, const CString& /*default_extension*/)
+    {
+        return nullptr;
+    }
 
 protected:
     ~DocumentApp() = default;

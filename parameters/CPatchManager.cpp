@@ -1,5 +1,8 @@
 #include "parameters/CPatchManager.h"
 
+#include "parameters/GuiPatchAutomator.h"
+#include "parameters/control_mapper_sdk2_patchmem.h"
+
 #include "document/CContainer.h"
 #include "document/ProjectFileVersion.h"
 #include "document/UniqueSnowflakeMap.h"
@@ -8,12 +11,15 @@
 #include "engine/interThreadQue.h"
 #include "parameters/ContainerPatchServices.h"
 #include "parameters/DspMessage.h"
+#include "parameters/GuiPatchAutomator.h"
 #include "parameters/HostParameters.h"
 #include "parameters/PatchParameter.h"
 #include "parameters/PersistanceRegistry.h"
 #include "parameters/PmParameterIterator.h"
+#include "parameters/control_mapper_sdk2_patchmem.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/FailedReadDiscard.h"
+#include "registry/IPlug.h"
 #include "registry/ParameterDescriptionRecord.h"
 
 #include <algorithm>
@@ -71,6 +77,8 @@ CPatchManager::CPatchManager(CContainer* container) : m_container(container) {}
 
 CPatchManager::~CPatchManager()
 {
+    // Its pins go first: the mappers and widgets bound to them let go.
+    m_automator.reset();
     if (IsDiscardingFailedRead()) {
         m_parameters.clear();  // its container and handle map may be gone
         return;
@@ -343,10 +351,19 @@ std::vector<PatchParameter_base*> CPatchManager::ExportedParameters() const
     return list;
 }
 
-void CPatchManager::CreateControlMapper(IPlug*)
+GuiPatchAutomator* CPatchManager::GetGuiPatchAutomator()
 {
-    // The mapper and the container's patch automator belong to the panel's
-    // value binding; until they exist a pin keeps its own value.
+    if (!m_automator) m_automator = std::make_unique<GuiPatchAutomator>(this);
+    return m_automator.get();
+}
+
+void CPatchManager::CreateControlMapper(IPlug* pin)
+{
+    if (!pin) return;
+    PatchParameter_base* parameter = FindParameter(pin->GetOwner(), pin->GetParameterId());
+    if (!parameter) return;
+    MakePatchMemoryMapper(*GetGuiPatchAutomator(), parameter->GetHandle(), pin->GetParameterField(), pin->GetDatatype(),
+                          pin->GetGuiVariable());
 }
 
 int32_t CPatchManager::RegisterClient(IPluginGui* client)

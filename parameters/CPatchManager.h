@@ -18,6 +18,7 @@
 class CArchive;
 class CContainer;
 class CUG;
+class GuiPatchAutomator;
 class IPlug;
 class PatchParameter_base;
 class UniqueSnowflakeMap;
@@ -90,9 +91,12 @@ public:
     void MoveParametersWithin(int32_t containerHandle, CPatchManager& to);
     void RegisterHandles(UniqueSnowflakeMap& map);
     void ClearDspPlugs();
-    // Binds a second-generation module's GUI pin to its parameter through the
-    // container's patch automator (which comes with the panel's automator).
+    // Ties a stored GUI pin's variable to its parameter: a patch-memory
+    // mapper of the pin's datatype, bound through the patch automator.
     void CreateControlMapper(IPlug* pin);
+    // The container's patch automator, made on first use (owned).
+    GuiPatchAutomator* GetGuiPatchAutomator();
+    GuiPatchAutomator* FindGuiPatchAutomator() const { return m_automator.get(); }
     // The parameters the host sees: every non-private one, in the manager's
     // order. The plug-in object makes one exported host parameter for each
     // (its param_info_new) and sets their host indices.
@@ -137,6 +141,7 @@ private:
 
     PatchManagerServices* m_services = nullptr;
     std::unique_ptr<PatchManagerServices> m_headless;
+    std::unique_ptr<GuiPatchAutomator> m_automator;
 };
 
 // Reads a CPatchManager object (or null) from the archive.

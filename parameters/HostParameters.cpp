@@ -6,37 +6,12 @@
 #include "engine/my_output_stream.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter.h"
-#include "platform/win/MessageBox.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-constexpr const char16_t* kHostControlNames[kHostControlCount] = {
-    u"PatchCommands",
-    u"MidiChannelIn",
-    u"ProgramNamesList",
-    u"Program",
-    u"ProgramName",
-    u"Voice/Trigger",
-    u"Voice/Gate",
-    u"Voice/Pitch",
-    u"Voice/VelocityKeyOn",
-    u"Voice/VelocityKeyOff",
-    u"Voice/Aftertouch",
-    u"Voice/VirtualVoiceId",
-    u"Voice/Active",
-    u"XXXXXXXXXX",
-    u"VoiceAllocationMode",
-    u"Bender",
-    u"HoldPedal",
-    u"Channel Pressure",
-    u"Time/BPM",
-    u"Time/SongPosition",
-    u"Time/TransportPlaying",
-};
 
 enum class Fed { Float, Int, Bool };
 
@@ -96,18 +71,6 @@ std::unique_ptr<PatchParameter_base> MakeFed(const FedControl& c)
 }
 
 }  // namespace
-
-int32_t LookupHostControl(const CString& name)
-{
-    if (name.IsEmpty()) return -1;
-    for (int32_t i = 0; i < kHostControlCount; ++i) {
-        if (name == kHostControlNames[i]) return i;
-    }
-    CString text;
-    text.Format(u"ERROR. module XML: parameter id '%s' unknown HOST CONTROL.", name.GetString());
-    vn::win::ShowMessageBox(text.view(), {}, vn::win::MB_OK | vn::win::MB_ICONERROR);
-    return -1;
-}
 
 std::unique_ptr<PatchParameter_base> MakeHostParameter(int32_t index)
 {

@@ -6,16 +6,11 @@
 
 #include "parameters/MetaData.h"
 #include "parameters/PatchParameter_base.h"
+#include "registry/DescriptionNames.h"
 
 #include <cstdint>
 #include <memory>
 #include <type_traits>
-
-// Index of name in the 21-entry host-control table; -1 for an empty name,
-// and -1 after an error message for a name the table does not hold.
-int32_t LookupHostControl(const CString& name);
-inline constexpr int32_t kHostControlCount = 21;
-inline constexpr int32_t kHostControlNothing = 13;  // "XXXXXXXXXX"
 
 // The parameter the table names at index (null for 13 and outside the table),
 // with its fixed settings; the manager files it.

@@ -47,6 +47,12 @@ public:
         m_maximum = maximum;
         OnMetaDataChanged();
     }
+    // The same without the change hook: nobody is told.
+    void StoreRange(T minimum, T maximum)
+    {
+        m_minimum = minimum;
+        m_maximum = maximum;
+    }
     // Field 5 or 6 from its 4 raw bytes: that end of the range. Another
     // field, or fewer bytes, changes nothing and answers false.
     bool SetFieldRaw(int32_t field, const void* data, int32_t size)

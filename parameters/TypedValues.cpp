@@ -166,6 +166,12 @@ void FromRawValue(const void* bytes, int32_t length, float& value)
     ReadRawValue(bytes, length, value);
 }
 
+void FromRawValue(const void* bytes, int32_t length, double& value)
+{
+    value = 0.0;
+    if (bytes && length >= static_cast<int32_t>(sizeof value)) std::memcpy(&value, bytes, sizeof value);
+}
+
 void FromRawValue(const void* bytes, int32_t length, std::u16string& value)
 {
     value.clear();

@@ -98,6 +98,7 @@ bool ReadRawValue(const void* bytes, int32_t length, float& value);
 void FromRawValue(const void* bytes, int32_t length, bool& value);
 void FromRawValue(const void* bytes, int32_t length, int32_t& value);
 void FromRawValue(const void* bytes, int32_t length, float& value);
+void FromRawValue(const void* bytes, int32_t length, double& value);
 void FromRawValue(const void* bytes, int32_t length, CString& value);
 void FromRawValue(const void* bytes, int32_t length, std::u16string& value);
 void FromRawValue(const void* bytes, int32_t length, MpBlob& value);

@@ -11,6 +11,9 @@ void NotifyFeatureUpdate2(has_features* owner, generic_control* control);
 template <typename T, typename M>
 class control_std : public generic_control {
 public:
+    using value_type = T;
+    using metadata_type = M;
+
     control_std() : m_feature(&variable_dummy<T, M>::Default()) {}
     ~control_std() override { Disconnect(); }
 

@@ -13,6 +13,8 @@ struct DefaultDocumentFactories {
     // (the library has only the legacy entry), and with one.
     DocFactory plugin = nullptr;
     DocFactory plugin_with_gui = nullptr;
+    // Modules of second-generation module libraries.
+    DocFactory second_generation = nullptr;
 };
 
 void SetDefaultDocumentFactories(const DefaultDocumentFactories& factories) noexcept;

@@ -4,6 +4,7 @@
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CObList.h"
 #include "registry/IPlug.h"
+#include "registry/PinRecord.h"
 
 IMPLEMENT_SERIAL(InterfaceObject, CObject, 1)
 
@@ -42,6 +43,19 @@ InterfaceObject::InterfaceObject(int pinIndex, const PinDescription& record)
       datatype_(record.datatype),
       pinId_(pinIndex),
       parameterField_(record.parameter_field)
+{
+    ApplyAudioInputRule();
+}
+
+InterfaceObject::InterfaceObject(int pinIndex, const PinRecord& record)
+    : direction_(record.direction),
+      name_(record.name),
+      default_(record.defaultText),
+      metadata_(record.metadata),
+      flags_(static_cast<uint32_t>(record.flags)),
+      datatype_(record.datatype),
+      pinId_(pinIndex),
+      hostControlName_(record.hostControlName)
 {
     ApplyAudioInputRule();
 }

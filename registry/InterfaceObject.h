@@ -13,6 +13,7 @@
 class CArchive;
 class CObList;
 struct PinDescription;
+struct PinRecord;
 
 class InterfaceObject : public IPlugDescriptionDecorator, public CObject {
     DECLARE_SERIAL(InterfaceObject)
@@ -26,6 +27,9 @@ public:
     // A static registration record and its pin index: no locations, no
     // notes, the record's parameter field.
     InterfaceObject(int pinIndex, const PinDescription& record);
+    // A pin of a module description and its pin id: no locations, no notes,
+    // parameter id -1, parameter field 0.
+    InterfaceObject(int pinIndex, const PinRecord& record);
     InterfaceObject(const InterfaceObject&) = delete;
     InterfaceObject& operator=(const InterfaceObject&) = delete;
     ~InterfaceObject() override = default;

@@ -25,12 +25,14 @@
 #include "document/Plug_decorator_default.h"
 #include "document/Plug_decorator_namable.h"
 #include "document/Plug_decorator_sdk2.h"
-#include "document/SkinList.h"
 #include "document/control_ob.h"
+#include "gui/CGraphicObject.h"
+#include "gui/SkinList.h"
 #include "parameters/CMidiAutomator.h"
 #include "parameters/CPatchManager.h"
 #include "registry/InterfaceObject.h"
 #include "registry/Module_Info.h"
+#include "registry/Module_Info3.h"
 #include "registry/imbedded_file.h"
 
 #include <mutex>
@@ -68,6 +70,9 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(CPlugSdk2Dynamic),
         RUNTIME_CLASS(PlugDescriptionSelfContained),
         RUNTIME_CLASS(SkinInfo),
+        RUNTIME_CLASS(CAnimBitmap),
+        RUNTIME_CLASS(CSkinBitmap),
+        RUNTIME_CLASS(CGraphicObject),
         RUNTIME_CLASS(SkinFontInfo),
         RUNTIME_CLASS(CStepSeq),
         RUNTIME_CLASS(CStepSeq2),
@@ -75,6 +80,7 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(CPlugin),
         RUNTIME_CLASS(CPlugin2),
         RUNTIME_CLASS(Module_Info),
+        RUNTIME_CLASS(Module_Info3),
         RUNTIME_CLASS(CMidiAutomator),
     };
     static std::once_flag once;

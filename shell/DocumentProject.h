@@ -29,6 +29,8 @@ public:
     static std::unique_ptr<DocumentProject> Read(std::vector<uint8_t> bytes, CVarnolaAppBase* app);
 
     ~DocumentProject() override;
+    // The document this project plays (GUI thread).
+    CVarnolaDocVST* GetDocumentObject() const { return document_.get(); }
     void SetServices(PluginProjectServices* services) override;
     CString GetUniqueIdText() const override;
     CString GetVendor() const override;
@@ -51,7 +53,8 @@ public:
     int32_t GetChunk(void** data, bool isPreset) override;
     int32_t SetChunk(const void* data, int32_t size, bool isPreset) override;
     std::vector<ExportedParameter*> CreateVstParameters() override;
-    std::unique_ptr<PanelTree> CreatePanelView() override;
+    CUG* GetPanelModule() const override;
+    void CreatePanelView(CVisualOb& host) override;
     ug_container* CreateDspGraph(VnAudioMaster& master) override;
     void DeleteDspGraph() override;
     void ChangeProgramOnAudioThread(int program) noexcept override;

@@ -1,5 +1,6 @@
 // GUI pins declared in processing pin lists bind to GUI value objects of
-// their module, and wires between such pins connect those objects.
+// their module, and wires between such pins connect those objects; the
+// title pin carries the module's name to panels.
 #include <gtest/gtest.h>
 
 #include "document/CContainer.h"
@@ -7,6 +8,7 @@
 #include "document/CUG.h"
 #include "document/GuiBindingTypes.h"
 #include "registry/IPlug.h"
+#include "registry/Module_Info.h"
 #include "testkit/ProjectBuilder.h"
 
 using namespace vn::testkit;
@@ -52,4 +54,27 @@ TEST(GuiBinding, ModuleNameIsItsShortNameProperty)
     ASSERT_NE(name, nullptr);
     name->SetValue(u"Edited", nullptr);
     EXPECT_EQ(osc->GetTitle(), u"Edited");
+}
+
+TEST(GuiBinding, TheTitlePinCarriesTheModulesNameFromEverySource)
+{
+    ProjectBuilder b;
+    CUG* osc = b.AddModule(b.Root(), u"Test Osc");
+    ASSERT_NE(osc, nullptr);
+    EXPECT_EQ(osc->GetTitlePin().GetValue(), osc->GetType()->GetName());
+    GuiPinIn<CString> panel;
+    panel.ConnectTo(&osc->GetTitlePin());
+    osc->SetTitle(u"Renamed");
+    EXPECT_EQ(panel.GetValue(), u"Renamed");
+    FeatureInfo info;
+    ASSERT_TRUE(osc->GetFeature(0, info));
+    static_cast<variable_base<CString, MetaData_none>*>(info.feature)->SetValue(u"Edited", nullptr);
+    EXPECT_EQ(panel.GetValue(), u"Edited");
+
+    std::unique_ptr<Project> loaded = LoadProject(b.Store());
+    CUG* again = nullptr;
+    for (POSITION pos = loaded->root->GetFirstModulePosition(); pos;)
+        if (CUG* m = loaded->root->GetNextModule(pos); m && m->GetTitle() == u"Edited") again = m;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetTitlePin().GetValue(), u"Edited");
 }

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <cstring>
 
-#include "document/NamedValueLookup.h"
+#include "registry/NamedValueLookup.h"
 #include "testkit/MessageCapture.h"
 
 namespace {

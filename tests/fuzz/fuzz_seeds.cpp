@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -146,6 +148,7 @@ int main(int argc, char** argv)
     const std::vector<std::pair<std::string, Bytes>> projects = {
         {"level", vn::fuzz::LevelProjectBytes()},
         {"synth", vn::fuzz::SynthProjectBytes()},
+        {"skinned", vn::fuzz::SkinnedProjectBytes()},
         {"mono", mono.Store()},
     };
     bool ok = true;
@@ -196,6 +199,30 @@ int main(int argc, char** argv)
         ok &= Write(root / "formula", "curve", utf16(2, u"5 * sin(x/PI)"));
     }
 
+    // XML texts and module descriptions: the fixture library's description
+    // and small documents of every node kind.
+    {
+        std::ifstream in(std::filesystem::path(VN_SOURCE_DIR) / "tests/plugins/mp/mp_fixture.xml", std::ios::binary);
+        const std::string description((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ok &= Write(root / "xml", "description", Tagged(2, Bytes(description.begin(), description.end())));
+        ok &= Write(root / "xml", "fixture", Tagged(0, Bytes(description.begin(), description.end())));
+        // Tag 0x10: UTF-8 with force parse; 2: a description.
+        const std::pair<uint8_t, const char*> texts[] = {
+            {0, "<?pi a=\"1\"?><!--c--><a x=1 y='2'>t<b/>&amp;&#65;<![CDATA[<z>]]></a>"},
+            {0x10, "<a><b></c></b></a>"},
+            {0, "<a\\b>x\\<</a>"},
+            {2,
+             "<PluginList><Module id=\"x\"><Parameters><Parameter id=\"0\" datatype=\"enum\"/></Parameters>"
+             "<GUI><Group><Pin id=\"0\" parameterId=\"0\" hostConnect=\"Bender\"/></Group></GUI></Module>"
+             "</PluginList>"},
+        };
+        int n = 0;
+        for (const auto& [tag, text] : texts) {
+            const std::string t(text);
+            ok &= Write(root / "xml", "text" + std::to_string(n++), Tagged(tag, Bytes(t.begin(), t.end())));
+        }
+    }
+
     ok &= Write(root / "midi_file", "format0.mid", kMidiFormat0);
     ok &= Write(root / "midi_file", "format1.mid", kMidiFormat1);
     // The player's: an options byte (loop mode on) before the file.
@@ -215,7 +242,8 @@ int main(int argc, char** argv)
     // The descriptions under version control.
     const std::filesystem::path sources = VN_SOURCE_DIR;
     for (const auto& description :
-         {sources / "deliverables/projects/default.json", sources / "tests/data/projects/level.json"}) {
+         {sources / "deliverables/projects/default.json", sources / "tests/data/projects/level.json",
+          sources / "tests/data/projects/skinned.json"}) {
         const auto bytes = vn::win::ReadWholeFile(description);
         if (!bytes) {
             std::fprintf(stderr, "vn_fuzz_seeds: cannot read %s\n", description.c_str());

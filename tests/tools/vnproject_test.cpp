@@ -707,3 +707,125 @@ TEST_F(VnprojectTest, AnUnknownTypeThatIsALibraryTypesNameIsToldItsId)
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
 }
+
+namespace {
+
+// A mono project around "MP Gain" of the second-generation fixture library,
+// which the project carries with its description and a factor file.
+std::string MpGainDescription(const std::string& library, const std::string& factor_file)
+{
+    const std::string xml = std::string(VN_SOURCE_DIR) + "/tests/plugins/mp/mp_fixture.xml";
+    return R"({
+  "settings": {"name": "MP Play", "id": "MpPl", "vendor": "Fixture Vendor"},
+  "patch": {
+    "modules": [
+      {"type": "VN Patch Automator", "title": "Automator"},
+      {"type": "MP Gain", "title": "Gain"}
+    ],
+    "wires": [
+      ["MP Play.In 1", "Gain.In"], ["Gain.Out", "MP Play.Out 1"],
+      ["MP Play.MIDI In", "Gain.MIDI In"], ["Gain.MIDI Out", "MP Play.MIDI Out"],
+      ["MP Play.In 1", "MP Play.Out 2"]
+    ]
+  },
+  "parameters": [{"module": "Gain", "name": "Gain"}],
+  "programs": [{"name": "Low", "values": {"Gain": 0.5}}, {"name": "High", "values": {"Gain": 2}}],
+  "files": [{"path": ")" +
+           library + R"(", "name": "mp_fixture.vnm", "description": ")" + xml + R"("}, ")" + factor_file +
+           R"("]
+})";
+}
+
+// out[c] / in: the plug-in's two outputs against its input, sample by
+// sample (the second output is the input itself).
+std::vector<double> Ratios(const Wav& audio)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i + 1 < audio.samples.size(); i += 2)
+        if (std::fabs(audio.samples[i + 1]) > 0.05f) ratios.push_back(audio.samples[i] / audio.samples[i + 1]);
+    return ratios;
+}
+
+}  // namespace
+
+TEST_F(VnprojectTest, ASecondGenerationModulePlaysProgramsChunksMidiAndItsEmbeddedFile)
+{
+    const std::string factor = dir / "mp_factor.txt";
+    WriteText(factor, "3");
+    WriteText(dir / "mp.json", MpGainDescription(BuildPath("tests/plugins/vn_mp_fixture.vnm"), factor));
+    const std::string plugin = Describe(dir / "mp.json", "MpPlay");
+    const std::string info = Info(plugin);
+    EXPECT_NE(info.find("Gain"), std::string::npos) << info;
+    WriteInput();
+
+    // Out = In x the program's gain x the factor the module read from the
+    // file the project carries.
+    const auto gain_of = [](const Rendered& r) {
+        const std::vector<double> ratios = Ratios(r.audio);
+        EXPECT_GT(ratios.size(), 1000u);
+        double lowest = 1e9, highest = -1e9;
+        for (double q : ratios) lowest = std::min(lowest, q), highest = std::max(highest, q);
+        EXPECT_NEAR(lowest, highest, 1e-3);
+        return ratios.empty() ? 0.0 : ratios.back();
+    };
+    const Rendered low = Render(plugin, {"--note", "60,0.1,0.2"});
+    EXPECT_NEAR(gain_of(low), 0.5 * 3, 1e-4);
+    const Rendered high = Render(plugin, {"--program", "1"});
+    EXPECT_NEAR(gain_of(high), 2.0 * 3, 1e-4);
+    // A host change of the parameter is kept in the chunk.
+    const std::string chunk = dir / "mp.chunk";
+    const Rendered tweaked = Render(plugin, {"--program", "1", "--param", "0=0.25", "--save-chunk", chunk});
+    const double kept = gain_of(tweaked);
+    EXPECT_GT(std::fabs(kept - 6.0), 0.1);
+    const Rendered restored = Render(plugin, {"--program", "1", "--load-chunk", chunk});
+    EXPECT_NEAR(gain_of(restored), kept, 1e-4);
+
+    // MIDI comes back an octave higher (the notes off the engine sends at
+    // resume too), after the program change the module sends from its open.
+    EXPECT_EQ(low.midi, "0 b0 7b 00\n3 c0 05 ff\n4410 90 48 64\n13230 80 48 00\n");
+}
+
+TEST_F(VnprojectTest, ABrokenSecondGenerationLibraryIsRefusedAndTheRestPlays)
+{
+    const std::string factor = dir / "mp_factor.txt";
+    WriteText(factor, "3");
+    WriteInput();
+    const std::pair<const char*, const char*> cases[] = {
+        {"vn_mp_no_export.vnm", "does not export MP_GetFactory"},
+        {"vn_mp_no_dsp.vnm", "makes an instance without a processing interface"},
+    };
+    for (const auto& [library, why] : cases) {
+        SCOPED_TRACE(library);
+        WriteText(dir / "broken.json", MpGainDescription(BuildPath(std::string("tests/plugins/") + library), factor));
+        const std::string plugin = Describe(dir / "broken.json", std::string("Broken") + library);
+        const std::string out = dir / "broken.wav";
+        const ProcessResult r = Tool(tooltest::Vnhost(), {"render", plugin, "--in", input, "--out", out});
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+        Wav audio;
+        ASSERT_TRUE(ReadWav(out, audio));
+        float second = 0, first = 0;
+        for (size_t i = 0; i + 1 < audio.samples.size(); i += 2) {
+            first = std::max(first, std::fabs(audio.samples[i]));
+            second = std::max(second, std::fabs(audio.samples[i + 1]));
+        }
+        EXPECT_EQ(first, 0.0f);
+        EXPECT_GT(second, 0.5f);
+    }
+}
+
+TEST_F(VnprojectTest, AModuleDescriptionThatCannotBeReadStopsTheProject)
+{
+    WriteText(dir / "bad.xml", "<PluginList><Module id=\"x\"></PluginList>");
+    WriteText(dir / "known.xml", "<Module id=\"Slider\"/>");
+    const std::string library = BuildPath("tests/plugins/vn_mp_fixture.vnm");
+    for (const char* xml : {"bad.xml", "known.xml", "missing.xml"}) {
+        SCOPED_TRACE(xml);
+        WriteText(dir / "d.json", std::string(R"({"settings": {"name": "D", "id": "DDDD"}, "patch": {"modules": []},
+  "files": [{"path": ")") + library + R"(", "description": ")" +
+                                      xml + R"("}]})");
+        const ProcessResult r = Tool(Vnproject(), {dir / "d.json", dir / "d.vnproj"});
+        EXPECT_NE(r.exitCode, 0);
+        EXPECT_NE(r.err.find(xml), std::string::npos) << r.err;
+    }
+}

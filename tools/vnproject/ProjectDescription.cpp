@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "PinWords.h"
+#include "SkinDescription.h"
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
@@ -25,6 +26,7 @@
 #include "document/EnumList.h"
 #include "document/FourCharCodeText.h"
 #include "document/it_doc_ob.h"
+#include "gui/SkinList.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/ParameterField.h"
 #include "parameters/PatchParameter_base.h"
@@ -35,9 +37,11 @@
 #include "platform/win/StoredPath.h"
 #include "registry/IPlug.h"
 #include "registry/InterfaceObject.h"
+#include "registry/ModuleDescriptionFile.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/ModuleTypeFlags.h"
 #include "registry/Module_Info.h"
+#include "registry/Module_Info3.h"
 #include "registry/Module_Info_Plugin.h"
 #include "registry/imbedded_file.h"
 
@@ -72,13 +76,18 @@ const char* const kDescriptionHelp = R"(A description is one JSON object:
     "values": { PATH: VALUE, ... } values in the parameter's own units (volts
   }, ... ],                        for a slider, a choice's name or number);
                                    PATH may end in ".PARAMETER"
-  "files": [ FILE | {"path": FILE, "name": STORED NAME}, ... ]
+  "files": [ FILE | {"path": FILE, "name": STORED NAME,
+                     "description": XML}, ... ]
                                    files the project carries, relative to the
                                    description; stored under their file name.
                                    Module libraries (.vnm, .vnp) are loaded
                                    here too, so the patch may use their types;
-                                   VST 2 plug-ins (.so) for "VST Plugin"
-                                   modules are loaded here too
+                                   a second-generation library names its XML
+                                   module description, whose types the
+                                   project then carries; VST 2 plug-ins
+                                   (.so) for "VST Plugin" modules are loaded
+                                   here too
+  "skins": [ SKIN, ... ]           images and text styles (see below)
 
 A module (a container is a module of type "Container"):
   {
@@ -254,6 +263,9 @@ struct FileEntry {
     std::string storedName;
     TextPosition at;
     uint64_t size = 0;
+    // A second-generation library's XML module description.
+    std::optional<std::string> description;
+    TextPosition descriptionAt;
 };
 
 FileEntry ReadFileEntry(const JsonValue& json, const std::filesystem::path& folder)
@@ -264,11 +276,13 @@ FileEntry ReadFileEntry(const JsonValue& json, const std::filesystem::path& fold
     if (json.kind == Kind::String) {
         entry.path = json.text;
     } else {
-        const Fields f(json, "a file", {"path", "name"});
+        const Fields f(json, "a file", {"path", "name", "description"});
         f.Need("path");
         entry.path = *f.Text("path");
         entry.at = f.Get("path")->at;
         name = f.Text("name");
+        entry.description = f.Text("description");
+        if (entry.description) entry.descriptionAt = f.Get("description")->at;
     }
     if (entry.path.empty()) Fail(entry.at, "a file's path is empty");
     entry.file = folder / std::filesystem::path(entry.path);
@@ -286,7 +300,8 @@ FileEntry ReadFileEntry(const JsonValue& json, const std::filesystem::path& fold
     return entry;
 }
 
-inline const std::vector<std::string_view> kDescriptionKeys = {"settings", "patch", "parameters", "programs", "files"};
+inline const std::vector<std::string_view> kDescriptionKeys = {"settings", "patch", "parameters",
+                                                               "programs", "files", "skins"};
 
 // One module of the description and what it became.
 struct Node {
@@ -413,6 +428,7 @@ public:
         BuildPatch(patch);
         ReadParameters(top.List("parameters"));
         ReadPrograms(top.Get("programs"));
+        skins_ = ReadSkinDescriptions(top.Get("skins"), folder_);
         std::vector<uint8_t> archive = Store();
         if (boundary_pins) *boundary_pins = BoundaryPins();
         return archive;
@@ -1084,6 +1100,28 @@ private:
                                    std::to_string(it->second) + ")");
             files_.push_back(std::make_unique<imbedded_file>(storedText, std::move(*bytes)));
             RegisterCarriedFile({entry.file, entry.storedName});
+            if (entry.description) ReadModuleDescription(*entry.description, storedText, entry.descriptionAt);
+        }
+    }
+
+    // The types of a second-generation library, from its description: the
+    // records name the library by its stored name, which the plug-in
+    // resolves in its data folder.
+    void ReadModuleDescription(const std::string& path, const CString& library, TextPosition at)
+    {
+        std::string error;
+        const std::optional<std::vector<uint8_t>> bytes = vn::win::ReadWholeFile(folder_ / path, &error);
+        if (!bytes) Fail(at, "cannot read the module description " + Quoted(path) + ": " + error);
+        ModuleDescriptions read = ReadModuleDescriptions(
+            library, std::string_view(reinterpret_cast<const char*>(bytes->data()), bytes->size()));
+        if (read.types.empty())
+            Fail(at, "the module description " + Quoted(path) + " gives no module: " + CString(read.error).ToUtf8());
+        for (auto& type : read.types) {
+            const CString id = type->GetId();
+            if (LookupModuleInfo(id))
+                Fail(at, "the module description " + Quoted(path) + " names the module type " + Quoted(id) +
+                             ", which is known already");
+            ModuleRegistry::Instance().RegisterModule(std::move(type));
         }
     }
 
@@ -1104,7 +1142,7 @@ private:
         CMemFile memory;
         {
             CArchive ar(&memory, CArchive::store);
-            WriteProjectArchive(ar, settings_, files, root_.get(), types);
+            WriteProjectArchive(ar, settings_, files, root_.get(), types, skins_.get());
             ar.Close();
         }
         files.RemoveAll();
@@ -1129,6 +1167,7 @@ private:
     Node patch_;
     std::vector<MadeBoundary> madeBoundaries_;
     std::vector<std::unique_ptr<imbedded_file>> files_;
+    std::unique_ptr<SkinList> skins_;
     std::set<std::u16string> storedKeys_;  // the stored names of files_, lower-cased
 };
 

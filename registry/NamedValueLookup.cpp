@@ -1,4 +1,4 @@
-#include "document/NamedValueLookup.h"
+#include "registry/NamedValueLookup.h"
 
 #include "platform/win/MessageBox.h"
 
