@@ -33,7 +33,10 @@ public:
     // hand over. Runs on the job's thread; what it throws counts as null.
     using Work = std::function<std::unique_ptr<Result>(const std::string& path)>;
 
-    explicit FileJob(Work work) : work_(std::move(work)) { thread_ = std::thread([this] { Run(); }); }
+    explicit FileJob(Work work) : work_(std::move(work))
+    {
+        thread_ = std::thread([this] { Run(); });
+    }
     ~FileJob()
     {
         stop_.store(true, std::memory_order_release);
@@ -114,11 +117,11 @@ private:
 
     Work work_;
     std::array<Request, 3> slots_{};
-    uint32_t back_ = 0;                  // the audio thread's slot
-    std::atomic<uint32_t> middle_{1};    // the slot between the threads, kFresh when newly written
-    uint32_t front_ = 2;                 // the job thread's slot
-    uint32_t asks_ = 0;                  // audio thread
-    std::atomic<uint32_t> wanted_{0};    // the ask whose result is taken
+    uint32_t back_ = 0;                // the audio thread's slot
+    std::atomic<uint32_t> middle_{1};  // the slot between the threads, kFresh when newly written
+    uint32_t front_ = 2;               // the job thread's slot
+    uint32_t asks_ = 0;                // audio thread
+    std::atomic<uint32_t> wanted_{0};  // the ask whose result is taken
     std::atomic<Node*> finished_{nullptr};
     std::atomic<Node*> retired_{nullptr};
     std::atomic<bool> stop_{false};

@@ -22,10 +22,10 @@ namespace {
 constexpr int kNotes = 128;
 constexpr int kChannels = 16;
 constexpr int32_t kMaxUnison = 16;
-constexpr uint8_t kNone = 255;         // table entry: no note
-constexpr int32_t kNoNote = 255;       // current note: none
-constexpr int32_t kNoVelocity = -1;    // current velocity: none
-constexpr uint32_t kNoStart = ~0u;     // start-time table: no note-on
+constexpr uint8_t kNone = 255;       // table entry: no note
+constexpr int32_t kNoNote = 255;     // current note: none
+constexpr int32_t kNoVelocity = -1;  // current velocity: none
+constexpr uint32_t kNoStart = ~0u;   // start-time table: no note-on
 constexpr int32_t kNoteOff = 0x80;
 constexpr int32_t kNoteOn = 0x90;
 constexpr int32_t kAllNotesOff = 0x7BB0;  // controller 123, value 0, on channel 0
@@ -79,9 +79,9 @@ public:
 
     bool GetPinProperties(int32_t index, VNPinProperties* p) override
     {
-        void* const variables[] = {nullptr,       nullptr,     &memory_mode_, &velocity_mode_, &mono_mode_,
-                                   &channel_,     &note_hold_, &unison_,      &volume_mode_,   &volume_out_,
-                                   &mono_mode_out_, &arp_status_, &voicing_,  &reset_,         &spread_};
+        void* const variables[] = {nullptr,         nullptr,      &memory_mode_, &velocity_mode_, &mono_mode_,
+                                   &channel_,       &note_hold_,  &unison_,      &volume_mode_,   &volume_out_,
+                                   &mono_mode_out_, &arp_status_, &voicing_,     &reset_,         &spread_};
         return DescribePin(kPins, variables, index, p);
     }
 

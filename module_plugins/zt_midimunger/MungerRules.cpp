@@ -16,9 +16,17 @@ struct Keyword {
     int32_t status;
 };
 constexpr Keyword kKeywords[] = {
-    {"NoteOff", kNoteOff}, {"NoteOn", kNoteOn},           {"KeyAft", kKeyAftertouch}, {"Ctrl", kControl},
-    {"ProgChg", kProgramChange}, {"ChanAft", kChannelAftertouch}, {"PitchB", kPitchBend},  {"Discard", kDiscard},
-    {"RPN", kRpn},         {"NRPN", kNrpn},               {"*", kWildcard},
+    {"NoteOff", kNoteOff},
+    {"NoteOn", kNoteOn},
+    {"KeyAft", kKeyAftertouch},
+    {"Ctrl", kControl},
+    {"ProgChg", kProgramChange},
+    {"ChanAft", kChannelAftertouch},
+    {"PitchB", kPitchBend},
+    {"Discard", kDiscard},
+    {"RPN", kRpn},
+    {"NRPN", kNrpn},
+    {"*", kWildcard},
 };
 
 bool SameIgnoringCase(std::string_view a, std::string_view b)
@@ -120,9 +128,9 @@ int32_t MapData(int32_t x, int32_t a, int32_t b, int32_t c, int32_t d)
 
 bool Rule::Matches(const Message& m, bool generated) const
 {
-    const bool status =
-        m.status == status_in || ((m.status == kNrpnIncrement || m.status == kNrpnDecrement) && status_in == kNrpn) ||
-        ((m.status == kRpnIncrement || m.status == kRpnDecrement) && status_in == kRpn);
+    const bool status = m.status == status_in ||
+                        ((m.status == kNrpnIncrement || m.status == kNrpnDecrement) && status_in == kNrpn) ||
+                        ((m.status == kRpnIncrement || m.status == kRpnDecrement) && status_in == kRpn);
     if (!status || status_in == kWildcard) return false;
     if (channel_in != kWildcard && channel_in != m.channel) return false;
     const auto inside = [](int32_t v, int32_t lo, int32_t hi) {
