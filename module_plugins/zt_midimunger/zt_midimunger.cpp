@@ -21,6 +21,7 @@
 #include "vn_sdk/FileJob.h"
 #include "vn_sdk/ModuleLibrary.h"
 #include "vn_sdk/PinList.h"
+#include "vn_sdk/TextWatch.h"
 #include "vn_sdk/VNModule_base.h"
 
 using namespace vn::sdk;
@@ -123,6 +124,7 @@ public:
         SetSubProcess<&Module::SleepAtOnce>();
         // The engine is stopped: the file named now is read here, so that
         // the first messages already meet its rules.
+        file_name_.Changed(file_);
         ResolveFile();
         std::unique_ptr<RuleTable> read = ReadRuleFile(path_.data());
         delete file_rules_;
@@ -146,6 +148,12 @@ public:
                 table_ = &text_rules_;
             }
         } else if (n == PN_FILE) {
+            // The same name again resolves to the same file (and resolving
+            // allocates in the host).
+            if (!file_name_.Changed(file_)) {
+                Sleep();
+                return;
+            }
             ResolveFile();
             if (rule_source_ == kFile) LoadFile();
         } else if (n >= PN_FIRST_RULE && n < PN_FIRST_RULE + kRulePins) {
@@ -486,6 +494,7 @@ private:
     std::array<char, kPathBytes> path_{};
     std::array<char, kPathBytes> file_rules_path_{};
     std::array<char, kPathBytes> asked_path_{};
+    TextWatch<kPathBytes> file_name_;
     std::unique_ptr<FileJob<RuleTable>> job_;
     VNPin* out_ = nullptr;
 

@@ -17,6 +17,7 @@
 #include "vn_sdk/FileJob.h"
 #include "vn_sdk/ModuleLibrary.h"
 #include "vn_sdk/PinList.h"
+#include "vn_sdk/TextWatch.h"
 #include "vn_sdk/VNGUI_base.h"
 #include "vn_sdk/VNModule_base.h"
 
@@ -101,7 +102,8 @@ public:
 
     void OnPlugStateChange(VNPin* pin) override
     {
-        if (pin->index != kWaveFile || !job_) return;
+        // The same name again is the same file.
+        if (pin->index != kWaveFile || !job_ || !file_name_.Changed(file_)) return;
         path_.fill('\0');
         CallHost(HOST_RESOLVE_FILENAME, kWaveFile, kPathBytes, path_.data());
         path_.back() = '\0';
@@ -134,6 +136,7 @@ private:
     std::array<float, 8> numbers_{};
     const char* status_text_ = nullptr;
 
+    TextWatch<kPathBytes> file_name_;
     std::array<char, kPathBytes> path_{};
     std::unique_ptr<FileJob<Record>> job_;
     Record* record_ = nullptr;  // owned; the last one sent
