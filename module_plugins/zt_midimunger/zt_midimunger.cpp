@@ -131,6 +131,10 @@ public:
         file_rules_ = read.release();
         file_rules_path_ = path_;
         job_ = std::make_unique<FileJob<RuleTable>>(&ReadRuleFile);
+        // The engine reports only inputs away from their defaults: the
+        // default source, the rule pins, is in force from the start.
+        table_ = rule_source_ == kFile ? file_rules_ : &text_rules_;
+        for (int i = 0; i < kRulePins; ++i) ParseRuleText(i);
     }
 
     void OnPlugStateChange(VNPin* pin) override
