@@ -151,7 +151,7 @@ intptr_t CPlugin2::PinText(int32_t opcode, intptr_t index, intptr_t value, void*
     IPlug* plug = index >= 0 && index < GetPlugCount() ? GetPlug(static_cast<int>(index)) : nullptr;
     if (!plug) return 0;
     try {
-        const CString text = plug->GetValueText();
+        const CString text = gui_pin_access::GetText(plug);
         if (opcode == sdk::GUIHOST_GET_PIN_TEXT) {
             plugin_text::ToNarrow(text.view(), false, text_buffer_);
             return reinterpret_cast<intptr_t>(text_buffer_.c_str());

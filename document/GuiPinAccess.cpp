@@ -86,7 +86,40 @@ void Write(void* out, float v)
     std::memcpy(out, &v, sizeof v);
 }
 
+template <class V>
+V* Observed(IPlug* plug)
+{
+    generic_control* control = plug->GetGuiControl();
+    return control && control->IsConnected() ? dynamic_cast<V*>(control->GetFeature()) : nullptr;
+}
+
 }  // namespace
+
+CString GetText(IPlug* plug)
+{
+    if (!plug) return CString();
+    if (!IsGuiPin(plug) || plug->GetDirection() != DR_IN) return plug->GetValueText();
+    switch (plug->GetDatatype()) {
+    case DT_ENUM:
+        if (auto* v = Observed<GuiEnumVariable>(plug)) return v->GetMetaData().GetEnumList();
+        break;
+    case DT_STRING:
+        if (auto* v = Observed<GuiTextVariable>(plug)) return v->GetValue();
+        break;
+    case DT_BOOL:
+        if (auto* v = Observed<GuiBoolVariable>(plug)) return IntToString(v->GetValue() ? 1 : 0);
+        break;
+    case DT_FLOAT:
+        if (auto* v = Observed<GuiFloatVariable>(plug)) return FloatToString(v->GetValue());
+        break;
+    case DT_INT:
+        if (auto* v = Observed<GuiIntVariable>(plug)) return IntToString(v->GetValue());
+        break;
+    default:
+        break;
+    }
+    return CString();
+}
 
 void SetText(IPlug* plug, const CString& text)
 {

@@ -12,6 +12,10 @@ class IPlug;
 
 namespace gui_pin_access {
 
+// The pin's text: a GUI input's observed value (an enumeration input's
+// text is the list of the value it observes, the only way a panel part
+// learns the choices of a list wired to it), else the pin's value text.
+CString GetText(IPlug* plug);
 // A text for the pin, converted to the pin's datatype.
 void SetText(IPlug* plug, const CString& text);
 // The pin's value as 4 bytes: an int32 for enumeration, bool and int pins,

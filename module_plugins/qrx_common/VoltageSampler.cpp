@@ -22,8 +22,16 @@ void VoltageSampler::Open()
     count_ = countdown_ = 0;
     idle_ = true;
     sample_rate_ = SampleRate();
-    // One report a second until the rate pin is seen.
-    period_ = Period(1.0f);
+    // The engine reports only inputs away from their defaults: the rate the
+    // pin holds now (its default unless the project set one) is in force.
+    ClampRate();
+    period_ = Period(rate_);
+}
+
+void VoltageSampler::ClampRate()
+{
+    if (!(rate_ >= kLowestRate)) rate_ = kLowestRate;  // NaN too
+    if (rate_ > kHighestRate) rate_ = kFallbackRate;
 }
 
 // At least one sample: a report never schedules itself at its own clock.
@@ -179,8 +187,7 @@ void VoltageSampler::OnPlugStateChange(VNPin* pin)
         break;
     }
     case PN_RATE:
-        if (!(rate_ >= kLowestRate)) rate_ = kLowestRate;  // NaN too
-        if (rate_ > kHighestRate) rate_ = kFallbackRate;
+        ClampRate();
         period_ = Period(rate_);
         break;
     default:

@@ -45,6 +45,7 @@ private:
     void ChooseRunning();
     void ChooseStatic();
     int32_t Period(float rate) const;
+    void ClampRate();
 
     float value_ = 0.0f;
     float first_ = 0.0f;
