@@ -2,7 +2,7 @@
 
 #include "document/CContainer.h"
 #include "document/ProjectFileVersion.h"
-#include "document/SkinList.h"
+#include "document/ProjectSkins.h"
 #include "platform/mfc/CException.h"
 #include "registry/Module_Info.h"
 #include "registry/imbedded_file.h"
@@ -146,14 +146,18 @@ void ReadDocumentHeader(CArchive& ar, int32_t v, bool importing, DocumentSetting
         CString product = ReadText(ar);
         if (!importing) s.productText = product;
     }
-    if (ReadBool(ar)) GetSkinList().Serialize(ar);
+    if (ReadBool(ar)) {
+        ProjectSkins* skins = GetProjectSkins();
+        if (!skins) AfxThrowArchiveException(CArchiveException::badClass, ar.m_strFileName);
+        skins->Serialize(ar);
+    }
     if (v > kSpareByteAfter) {
         uint8_t ignored = 0;
         ar >> ignored;
     }
 }
 
-void WriteDocumentHeader(CArchive& ar, const DocumentSettings& s, const CObList& embeddedFiles)
+void WriteDocumentHeader(CArchive& ar, const DocumentSettings& s, const CObList& embeddedFiles, ProjectSkins* skins)
 {
     ar.WriteCount(static_cast<uint64_t>(embeddedFiles.GetCount()));
     for (POSITION pos = embeddedFiles.GetHeadPosition(); pos;) ar.WriteObject(embeddedFiles.GetNext(pos));
@@ -171,16 +175,17 @@ void WriteDocumentHeader(CArchive& ar, const DocumentSettings& s, const CObList&
     ar << s.vendorText;
     ar << s.textD;
     ar << s.productText;
-    ar << int32_t{0};  // no skin list
+    ar << int32_t{skins ? 1 : 0};  // whether a skin list follows
+    if (skins) skins->Serialize(ar);
     ar << uint8_t{0};
 }
 
 void WriteProjectArchive(CArchive& ar, const DocumentSettings& settings, const CObList& embeddedFiles,
-                         const CContainer* root, const std::vector<const Module_Info*>& types)
+                         const CContainer* root, const std::vector<const Module_Info*>& types, ProjectSkins* skins)
 {
     ProjectFileVersionScope scope(CURRENT_FILE_VERSION);  // the nested writers gate on it
     ar << int32_t{CURRENT_FILE_VERSION};
-    WriteDocumentHeader(ar, settings, embeddedFiles);
+    WriteDocumentHeader(ar, settings, embeddedFiles, skins);
     ar.WriteObject(root);
     static_assert(CURRENT_FILE_VERSION > kModuleInfosAfter);
     for (const Module_Info* type : types) ar.WriteObject(type);

@@ -15,6 +15,7 @@
 
 class CContainer;
 class Module_Info;
+class ProjectSkins;
 
 // What the record carries for the document. Defaults are those of a
 // document that has read no project.
@@ -52,11 +53,14 @@ void ReadDocumentHeader(CArchive& ar, int32_t version, bool importing, DocumentS
                         CObList& embeddedFiles);
 
 // Writes the same rows at CURRENT_FILE_VERSION (after the version itself).
-// embeddedFiles holds imbedded_file objects; the skin list is stored absent.
-void WriteDocumentHeader(CArchive& ar, const DocumentSettings& settings, const CObList& embeddedFiles);
+// embeddedFiles holds imbedded_file objects; skins (may be null: none) is
+// the skin list the project carries.
+void WriteDocumentHeader(CArchive& ar, const DocumentSettings& settings, const CObList& embeddedFiles,
+                         ProjectSkins* skins = nullptr);
 
 // A whole project at CURRENT_FILE_VERSION: version, header rows, the root
 // container's object graph, then the module type records (project-defined
 // types; built-in ones need none) and the null object that ends them.
 void WriteProjectArchive(CArchive& ar, const DocumentSettings& settings, const CObList& embeddedFiles,
-                         const CContainer* root, const std::vector<const Module_Info*>& types = {});
+                         const CContainer* root, const std::vector<const Module_Info*>& types = {},
+                         ProjectSkins* skins = nullptr);

@@ -2,7 +2,7 @@
 
 #include "document/CContainer.h"
 #include "document/CDocOb.h"
-#include "document/SkinList.h"
+#include "document/ProjectSkins.h"
 #include "parameters/CPatchManager.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/FailedReadDiscard.h"
@@ -75,7 +75,7 @@ bool ProjectReadGuard::IsOwnedOutside(const CObject* object) const
         const Module_Info* owner = Module_Info::OwnerOf(description);
         return owner && registry.Holds(owner);
     }
-    if (auto* style = dynamic_cast<const SkinFontInfo*>(object)) return GetSkinList().HoldsStyle(style);
+    if (ProjectSkins* skins = GetProjectSkins()) return skins->HoldsObject(object);
     return false;
 }
 

@@ -99,6 +99,8 @@ bool CVarnolaDocVST::ReadProject(std::vector<uint8_t>& archive, const std::files
         ar.Close();
         file.Detach();
         if (!read) DeleteContents();
+        // A null root object reads without error but is no project.
+        if (read && !m_root) fail(u"no patch");
     } catch (const std::bad_alloc&) {
         fail(u"out of memory");
     } catch (const std::exception& e) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "gui/GuiState.h"
 #include "platform/gdi/Drawing.h"
 #include "platform/wnd/CPaintDC.h"
 #include "platform/wnd/Cursors.h"
@@ -39,11 +40,17 @@ private:
     bool& flag_;
 };
 
+int AsInt(UINT value)
+{
+    return static_cast<int>(value);
+}
+
 }  // namespace
 
 CVarnolaViewVST::CVarnolaViewVST()
 {
     view_type_ = kPanelView;
+    SetFlag(VOF_NO_SCROLL_DECORATOR, true);
 }
 
 CVarnolaViewVST::~CVarnolaViewVST()
@@ -63,104 +70,98 @@ bool CVarnolaViewVST::IsMenuCommand(UINT id) noexcept
 
 void CVarnolaViewVST::SetRect(const CRect& rect)
 {
-    rect_ = rect;
-    if (panel_view_) panel_view_->SetRect(ClientRect());
-    if (m_hWnd)
-        SetWindowPos(nullptr, 0, 0, rect_.Width(), rect_.Height(),
-                     vn::wnd::SWP_NOMOVE | vn::wnd::SWP_NOZORDER | vn::wnd::SWP_NOACTIVATE);
+    if (panel_view_) panel_view_->SetRect(CRect(0, 0, rect.Width(), rect.Height()));
+    CWndOb::SetRect(rect);
 }
 
-bool CVarnolaViewVST::Open()
+void CVarnolaViewVST::Open()
 {
-    if (m_hWnd) return true;
+    if (m_hWnd) return;
     const std::u16string window_class =
         AfxRegisterWndClass(0, vn::wnd::LoadCursor(nullptr, vn::wnd::IDC_ARROW), nullptr, nullptr);
-    if (!CreateEx(0, window_class, u"", kStyle, 0, 0, rect_.Width(), rect_.Height(), nullptr, 0)) return false;
+    const CRect r = GetRect();
+    if (!CreateEx(0, window_class, u"", kStyle, 0, 0, r.Width(), r.Height(), nullptr, 0)) return;
     if (panel_view_) {
-        panel_view_->Open(*this, ClientRect());
-        tree_open_ = true;
+        panel_view_->Measure(r.Width(), r.Height());
+        panel_view_->SetRect(ClientRect());
     }
+    CVisualOb::Open();
     EnableToolTips(true);
-    return true;
 }
 
 void CVarnolaViewVST::Close()
 {
-    if (tree_open_ && panel_view_) panel_view_->Close();
-    tree_open_ = false;
-    if (m_hWnd) DestroyWindow();
+    CWndOb::Close();
 }
 
 void CVarnolaViewVST::OnDestroy()
 {
     // The window may go without Close (its root destroyed from elsewhere):
     // the panel objects close before it.
-    if (tree_open_ && panel_view_) panel_view_->Close();
-    tree_open_ = false;
+    CVisualOb::Close();
     CWnd::OnDestroy();
+}
+
+void CVarnolaViewVST::EraseTile(CDC& dc, const CRect& area)
+{
+    vn::gdi::FillRect(dc, &area, vn::gdi::GetSysColorBrush(kBackgroundColor));
 }
 
 void CVarnolaViewVST::OnPaint()
 {
     CPaintDC dc(this);
-    CRect dirty;
-    dc.GetClipBox(&dirty);
-    vn::gdi::FillRect(dc, &dirty, vn::gdi::GetSysColorBrush(kBackgroundColor));
-    if (panel_view_) panel_view_->Paint(dc);
+    PaintTiled(dc);
 }
 
 void CVarnolaViewVST::OnLButtonDown(UINT flags, CPoint point)
 {
-    if (panel_view_) panel_view_->LButtonDown(flags, point);
+    bool found = false;
+    CVisualOb* hit = HitTest(point.x, point.y, found);
+    if (!hit) return;
+    MapPointTo(hit, point);
+    hit->OnLButtonDown(flags, point.x, point.y);
 }
 
 void CVarnolaViewVST::OnLButtonUp(UINT flags, CPoint point)
 {
-    if (panel_view_) panel_view_->LButtonUp(flags, point);
+    RouteLButtonUp(flags, point);
     CWnd::OnLButtonUp(flags, point);
 }
 
 void CVarnolaViewVST::OnMouseMove(UINT flags, CPoint point)
 {
-    if (panel_view_) panel_view_->MouseMove(flags, point);
-}
-
-void CVarnolaViewVST::RouteKey(const PanelKey& key)
-{
-    if (!panel_view_) return;
-    if (panel_view_->HasFocusObject())
-        panel_view_->FocusKey(key);
-    else if (key.kind != PanelKey::Char)  // a character with no object to take it is dropped
-        panel_view_->ListenerKey(key);
+    RouteMouseMove(flags, point);
 }
 
 void CVarnolaViewVST::OnKeyDown(UINT key, UINT repeat, UINT flags)
 {
-    RouteKey(PanelKey{PanelKey::Down, key, repeat, flags});
+    if (FocusVisual && FocusVisual != this)
+        FocusVisual->OnKeyDown(AsInt(key), AsInt(repeat), AsInt(flags));
+    else
+        CVisualOb::OnKeyDown(AsInt(key), AsInt(repeat), AsInt(flags));
     CWnd::OnKeyDown(key, repeat, flags);
 }
 
 void CVarnolaViewVST::OnKeyUp(UINT key, UINT repeat, UINT flags)
 {
-    RouteKey(PanelKey{PanelKey::Up, key, repeat, flags});
+    if (FocusVisual && FocusVisual != this)
+        FocusVisual->OnKeyUp(AsInt(key), AsInt(repeat), AsInt(flags));
+    else
+        CVisualOb::OnKeyUp(AsInt(key), AsInt(repeat), AsInt(flags));
     CWnd::OnKeyUp(key, repeat, flags);
 }
 
 void CVarnolaViewVST::OnChar(UINT ch, UINT repeat, UINT flags)
 {
-    RouteKey(PanelKey{PanelKey::Char, ch, repeat, flags});
+    // A character with no object to take it is dropped.
+    if (FocusVisual && FocusVisual != this) FocusVisual->OnChar(AsInt(ch), AsInt(repeat), AsInt(flags));
     CWnd::OnChar(ch, repeat, flags);
-}
-
-void CVarnolaViewVST::OnSetFocus(CWnd* old)
-{
-    if (panel_view_) panel_view_->WindowFocus(true);
-    CWnd::OnSetFocus(old);
 }
 
 void CVarnolaViewVST::OnKillFocus(CWnd* next)
 {
-    if (panel_view_) panel_view_->WindowFocus(false);
+    // A drag does not outlive the keyboard.
+    CancelCapture();
     CWnd::OnKillFocus(next);
 }
 
@@ -168,35 +169,45 @@ void CVarnolaViewVST::OnContextMenu(CWnd*, CPoint screen)
 {
     // A menu runs its own loop; a second right click inside it is not a
     // second menu.
-    if (in_context_menu_ || !panel_view_) return;
+    if (in_context_menu_) return;
     const FlagScope handling(in_context_menu_);
     CPoint client = screen;
     ScreenToClient(&client);
-    menu_point_ = client;
-    panel_view_->ContextMenu(screen, client);
+    if (!CaptureVisual) DragOrigin = client;
+    RouteContextMenu(screen, client);
 }
 
 bool CVarnolaViewVST::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = vn::wnd::LOWORD(wParam);
     if (!IsMenuCommand(id)) return CWnd::OnCommand(wParam, lParam);
-    if (panel_view_) panel_view_->MenuCommand(id, menu_point_);
+    CPoint point = DragOrigin;
+    CVisualOb* target = MenuTargetVisual;
+    if (target) MapPointTo(target, point);
+    ContextMenuBuilder& builder = GetContextMenuBuilder();
+    if (id >= kFirstAutoCommand && id <= kLastAutoCommand) {
+        builder.DispatchAutoCommand(static_cast<int>(id - kFirstAutoCommand), point.x, point.y);
+    } else {
+        CVisualOb* receiver = builder.FindTarget(static_cast<int>(id));
+        if (!receiver) receiver = MenuTargetVisual;
+        if (receiver) receiver->OnContextMenuCommand(static_cast<int>(id), point.x, point.y);
+    }
+    MenuTargetVisual = nullptr;
     return true;
 }
 
 bool CVarnolaViewVST::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     auto* header = reinterpret_cast<vn::wnd::NMHDR*>(lParam);
-    if (header && header->code == vn::wnd::TTN_NEEDTEXTW && panel_view_) {
-        if (panel_view_->ToolTipText(reinterpret_cast<vn::wnd::NMTTDISPINFO*>(lParam))) {
-            if (result) *result = 0;
-            return true;
-        }
+    if (header && header->code == vn::wnd::TTN_NEEDTEXTW &&
+        OnToolTipNeedText(reinterpret_cast<vn::wnd::NMTTDISPINFO*>(lParam))) {
+        if (result) *result = 0;
+        return true;
     }
     return CWnd::OnNotify(wParam, lParam, result);
 }
 
 std::intptr_t CVarnolaViewVST::OnToolHitTest(CPoint point, vn::wnd::TOOLINFO* info) const
 {
-    return panel_view_ ? panel_view_->ToolHitTest(point, info) : -1;
+    return const_cast<CVarnolaViewVST*>(this)->ToolHitTest(point, info);
 }

@@ -8,7 +8,7 @@
 #include "engine/VnAudioMaster.h"
 #include "engine/ug_container.h"
 #include "graph/ContainerGraph.h"
-#include "gui/PanelTree.h"
+#include "gui/CVisualOb.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "parameters/dsp_patch_manager.h"
@@ -227,11 +227,14 @@ int32_t DocumentProject::SetChunk(const void* data, int32_t size, bool isPreset)
     return top_->SetChunk(data, size, isPreset);
 }
 
-std::unique_ptr<PanelTree> DocumentProject::CreatePanelView()
+CUG* DocumentProject::GetPanelModule() const
 {
-    // The panels come with the panel framework; until then the editor
-    // shows its background.
-    return std::make_unique<EmptyPanelTree>();
+    return top_;
+}
+
+void DocumentProject::CreatePanelView(CVisualOb& host)
+{
+    top_->CreatePanelView(&host);
 }
 
 std::vector<ExportedParameter*> DocumentProject::CreateVstParameters()

@@ -53,7 +53,8 @@ public:
     int32_t GetChunk(void** data, bool isPreset) override;
     int32_t SetChunk(const void* data, int32_t size, bool isPreset) override;
     std::vector<ExportedParameter*> CreateVstParameters() override;
-    std::unique_ptr<PanelTree> CreatePanelView() override;
+    CUG* GetPanelModule() const override;
+    void CreatePanelView(CVisualOb& host) override;
     ug_container* CreateDspGraph(VnAudioMaster& master) override;
     void DeleteDspGraph() override;
     void ChangeProgramOnAudioThread(int program) noexcept override;

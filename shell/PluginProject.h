@@ -10,7 +10,8 @@
 
 #include "platform/text/CString.h"
 
-class PanelTree;
+class CUG;
+class CVisualOb;
 class VnAudioMaster;
 class dsp_patch_host;
 class my_input_stream;
@@ -99,9 +100,11 @@ public:
     virtual int32_t SetChunk(const void* data, int32_t size, bool isPreset) = 0;
     // Every parameter that is not private, in the manager's order.
     virtual std::vector<ExportedParameter*> CreateVstParameters() = 0;
-    // The top container's panel view for the editor's root view, built
-    // afresh for each opening of the editor; owned by the caller.
-    virtual std::unique_ptr<PanelTree> CreatePanelView() = 0;
+    // The module whose panel the editor shows (the top container), or null.
+    virtual CUG* GetPanelModule() const { return nullptr; }
+    // Builds the top container's panel view inside the editor's root view
+    // (as its owned child), afresh for each opening of the editor.
+    virtual void CreatePanelView(CVisualOb& host) = 0;
 
     // Processing graph (GUI thread, engine stopped): builds the graph with
     // the plug-in's own input and output modules, registers the audio-side

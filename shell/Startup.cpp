@@ -6,14 +6,20 @@
 #include "document/CUG.h"
 #include "document/CreateUg2DocObject.h"
 #include "document/PlugDescriptionDecorator.h"
+#include "document/ProjectSkins.h"
+#include "gui/GammaTables.h"
+#include "gui/PanelObjectRegistry.h"
+#include "gui/SkinList.h"
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
+#include "gui/vnm_gui_placeholder.h"
 #include "platform/mfc/CObject.h"
 #include "registry/DocumentFactories.h"
 #include "registry/ModuleFileNames.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/MpGuiPart.h"
 #include "shell/BuiltInModules.h"
+#include "shell/BuiltInPanelObjects.h"
 #include "shell/DocumentClasses.h"
 #include "shell/PluginFiles.h"
 
@@ -23,6 +29,12 @@ namespace {
 CString ResolveInDataFolder(const CString& name, const CString& default_extension)
 {
     return ResolveFilename(name, default_extension, GetPluginDataFolder());
+}
+
+// A module type that has graphics but no panel class shows the placeholder.
+CObject* MakeGuiPlaceholder(Module_Info3*)
+{
+    return new vnm_gui_placeholder;
 }
 }  // namespace
 
@@ -35,10 +47,17 @@ void StartUpGlobals()
         (void)CClassRegistry::Global();
         PrepareDescriptionClaims();
         RegisterDocumentClasses();
+        // Blends need their tables before any panel paints; projects read
+        // their skins into the one skin list.
+        InitGammaTables();
+        SetProjectSkins(&GetSkinList());
+        // Skin folders on disk (images a project does not carry, "global.txt").
+        GetSkinList().SetRootFolder(GetPluginDataFolder() + CString(u"skins/"));
         SetDefaultDocumentFactories({&CUG::CreateInstance, &CreateUg2DocObject, &CPlugin::CreateInstance,
                                      &CPlugin2::CreateInstance, &CreateUg2DocObject});
         SetModuleFileResolver(&ResolveInDataFolder);
-        SetMpGuiFactories({&ui_plugin3::Create, &ui_plugin3_hwnd::Create, nullptr});
+        SetMpGuiFactories({&ui_plugin3::Create, &ui_plugin3_hwnd::Create, &MakeGuiPlaceholder});
         RegisterBuiltInModules(ModuleRegistry::Instance());
+        RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
     });
 }

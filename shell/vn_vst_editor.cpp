@@ -42,6 +42,8 @@ vn_vst_editor::vn_vst_editor(AudioEffect* effect, PluginProject& project) : AEff
     const int16_t width = ClampSide(size.width);
     const int16_t height = ClampSide(size.height);
     rect_ = ERect{0, 0, height, width};
+    // The view belongs to the top container (it lets go when the container goes).
+    view_.SetUG(project.GetPanelModule());
     view_.SetRect(CRect(0, 0, width, height));
 }
 
@@ -82,8 +84,12 @@ int32_t vn_vst_editor::Open(void* ptr)
     const TimerPause pause;
     systemWindow = ptr;
     view_.SetHostWindow(ptr);
-    view_.SetPanelView(Factory() ? Factory()(project_) : project_.CreatePanelView());
-    if (!view_.Open()) {
+    if (Factory())
+        Factory()(project_, view_);
+    else
+        project_.CreatePanelView(view_);
+    view_.Open();
+    if (!view_.IsWindowOpen()) {
         open_error_ = "the editor's window could not be made";
         close();
         return 0;

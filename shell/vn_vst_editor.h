@@ -28,8 +28,8 @@ public:
     // 16-bit fields of the host's rectangle.
     static constexpr int32_t kMaxSide = 8192;
 
-    // Makes the panel view for an opening editor.
-    using PanelViewFactory = std::function<std::unique_ptr<PanelTree>(PluginProject& project)>;
+    // Builds the panel view inside the root view of an opening editor.
+    using PanelViewFactory = std::function<void(PluginProject& project, CVisualOb& host)>;
 
     // effect: the plug-in (not owned); project: what it plays (not owned,
     // outlives the editor).

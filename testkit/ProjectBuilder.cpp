@@ -140,7 +140,8 @@ std::vector<uint8_t> ProjectBuilder::Store(int32_t version) const
     return StoreProject(project_->root, version);
 }
 
-std::vector<uint8_t> ProjectBuilder::StoreDocument(const DocumentSettings& settings, const CObList* embeddedFiles) const
+std::vector<uint8_t> ProjectBuilder::StoreDocument(const DocumentSettings& settings, const CObList* embeddedFiles,
+                                                   ProjectSkins* skins) const
 {
     StartUpGlobals();
     std::vector<Module_Info*> types;
@@ -150,7 +151,7 @@ std::vector<uint8_t> ProjectBuilder::StoreDocument(const DocumentSettings& setti
     {
         CArchive ar(&file, CArchive::store);
         WriteProjectArchive(ar, settings, embeddedFiles ? *embeddedFiles : none, project_->root,
-                            std::vector<const Module_Info*>(types.begin(), types.end()));
+                            std::vector<const Module_Info*>(types.begin(), types.end()), skins);
         ar.Close();
     }
     return file.GetBytes();

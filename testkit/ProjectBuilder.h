@@ -18,6 +18,8 @@ class CVarnolaDocBase;
 class DocumentApp;
 class IPlug;
 
+class ProjectSkins;
+
 namespace vn::testkit {
 
 // Module types for tests, registered once (record form):
@@ -70,7 +72,9 @@ public:
     // A whole project archive as the plug-in reads it: the document record
     // with these settings and embedded files (imbedded_file objects, not
     // owned), the root container's graph and its module type records.
-    std::vector<uint8_t> StoreDocument(const DocumentSettings& settings, const CObList* embeddedFiles = nullptr) const;
+    // skins (may be null) is the skin list the project carries.
+    std::vector<uint8_t> StoreDocument(const DocumentSettings& settings, const CObList* embeddedFiles = nullptr,
+                                       ProjectSkins* skins = nullptr) const;
 
 private:
     std::unique_ptr<Project> project_;

@@ -31,6 +31,9 @@ struct Bounds {
     bool Empty() const { return left > right; }
 };
 
+// The most pixels of coverage rendered beyond the clip.
+constexpr std::int64_t kMaxCoverageArea = std::int64_t{2048} * 2048;
+
 // Renders coverage with cairo in a box around `bounds` (logical units, with
 // `reach` pixels of room) and blends `color` through it into the target.
 Status Render(vn::gdi::HDC hdc, const Bounds& bounds, double reach, bool antiAlias, Color color,
@@ -43,8 +46,12 @@ Status Render(vn::gdi::HDC hdc, const Bounds& bounds, double reach, bool antiAli
                       static_cast<int>(std::floor(bounds.top - reach)) + t.offset.y,
                       static_cast<int>(std::ceil(bounds.right + reach)) + 1 + t.offset.x,
                       static_cast<int>(std::ceil(bounds.bottom + reach)) + 1 + t.offset.y};
-    const RECT box = vn::gdi::IntersectRects(wanted, t.clip->Bounds());
-    if (vn::gdi::IsRectEmpty(box)) return Ok;
+    if (vn::gdi::IsRectEmpty(vn::gdi::IntersectRects(wanted, t.clip->Bounds()))) return Ok;
+    // The coverage is rendered for the whole figure, wherever the clip
+    // lies, so that painting it in parts gives the pixels of one paint;
+    // only a figure too large for that is rendered inside the clip.
+    const std::int64_t area = std::int64_t{wanted.right - wanted.left} * (wanted.bottom - wanted.top);
+    const RECT box = area <= kMaxCoverageArea ? wanted : vn::gdi::IntersectRects(wanted, t.clip->Bounds());
     const int bw = box.right - box.left, bh = box.bottom - box.top;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, bw);
     std::vector<unsigned char> coverage(static_cast<std::size_t>(stride) * static_cast<std::size_t>(bh), 0);

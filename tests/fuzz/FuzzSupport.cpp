@@ -16,6 +16,7 @@
 #include "shell/VnVstEntry.h"
 #include "testkit/LevelProject.h"
 #include "testkit/ProjectBuilder.h"
+#include "testkit/SkinSample.h"
 
 namespace vn::fuzz {
 
@@ -88,6 +89,26 @@ const std::vector<uint8_t>& SynthProjectBytes()
         settings.pluginFlags = 1;
         settings.programCount = 4;
         return b.StoreDocument(settings);
+    }();
+    return bytes;
+}
+
+const std::vector<uint8_t>& SkinnedProjectBytes()
+{
+    static const std::vector<uint8_t> bytes = [] {
+        using vn::testkit::PinNamed;
+        vn::testkit::ProjectBuilder b;
+        CContainer* patch = b.AddContainer(b.Root(), CString(u"Patch"));
+        CUG* io = patch->EnsureIOModule();
+        CUG* level = b.AddModule(patch, CString(u"Level Adj"), CString(u"Gain"));
+        b.Connect(patch, io->FindLastSparePlug(), PinNamed(level, CString(u"Input 1")));
+        b.Connect(patch, PinNamed(level, CString(u"Output")), io->FindLastSparePlug());
+        DocumentSettings settings;
+        settings.projectName = CString(u"Fuzz Skins");
+        settings.uniqueId = CString(u"FzSk");
+        settings.programCount = 1;
+        const std::unique_ptr<SkinList> skins = vn::testkit::MakeSampleSkins();
+        return b.StoreDocument(settings, nullptr, skins.get());
     }();
     return bytes;
 }

@@ -19,6 +19,8 @@ const std::vector<uint8_t>& LevelProjectBytes();
 // A document with nested containers, wires, a voice generator and a
 // disabled module, as the plug-in reads it.
 const std::vector<uint8_t>& SynthProjectBytes();
+// A small project that carries the sample skins of testkit/SkinSample.h.
+const std::vector<uint8_t>& SkinnedProjectBytes();
 
 // The plug-in built on the project bytes; null when it refuses them.
 // Closed on destruction.

@@ -148,6 +148,7 @@ int main(int argc, char** argv)
     const std::vector<std::pair<std::string, Bytes>> projects = {
         {"level", vn::fuzz::LevelProjectBytes()},
         {"synth", vn::fuzz::SynthProjectBytes()},
+        {"skinned", vn::fuzz::SkinnedProjectBytes()},
         {"mono", mono.Store()},
     };
     bool ok = true;
@@ -250,7 +251,8 @@ int main(int argc, char** argv)
     // The descriptions under version control.
     const std::filesystem::path sources = VN_SOURCE_DIR;
     for (const auto& description :
-         {sources / "deliverables/projects/default.json", sources / "tests/data/projects/level.json"}) {
+         {sources / "deliverables/projects/default.json", sources / "tests/data/projects/level.json",
+          sources / "tests/data/projects/skinned.json"}) {
         const auto bytes = vn::win::ReadWholeFile(description);
         if (!bytes) {
             std::fprintf(stderr, "vn_fuzz_seeds: cannot read %s\n", description.c_str());

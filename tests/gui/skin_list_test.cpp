@@ -1,8 +1,10 @@
-#include "document/SkinList.h"
+#include "gui/SkinList.h"
 
 #include "document/ProjectFileVersion.h"
 #include "platform/mfc/CException.h"
 #include "testkit/ArchiveBytes.h"
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -12,7 +14,11 @@ using vn::testkit::LoadArchive;
 namespace {
 
 struct Registry {
-    Registry() { classes.Register(RUNTIME_CLASS(SkinFontInfo)); }
+    Registry()
+    {
+        classes.Register(RUNTIME_CLASS(SkinFontInfo));
+        classes.Register(RUNTIME_CLASS(CSkinBitmap));
+    }
     CClassRegistry classes;
 };
 
@@ -74,9 +80,9 @@ TEST(SkinList, OldProjectsHoldOneSkinAndShortStyles)
     EXPECT_EQ(style.styleBits, 0x1);
 }
 
-TEST(SkinList, AnImageOrAForeignObjectIsRefused)
+TEST(SkinList, AForeignObjectWhereAnImageBelongsIsRefused)
 {
-    for (const char* cls : {"CAnimBitmap", "SkinFontInfo"}) {
+    for (const char* cls : {"SkinFontInfo", "CSkinBitmap"}) {
         ArchiveBytes b;
         b.Int(1).Text(u"default").NewClass(cls, 1).Text(u"x").Text(u"y").Int(1).Int(2).Int(3).Int(4);
         SkinList list;
@@ -147,4 +153,123 @@ TEST(SkinList, CutSkinThatReferredToAnEarlierStyleLeavesItAlone)
     EXPECT_THROW(list.Serialize(load.ar()), CArchiveException);
     ASSERT_EQ(list.Count(), 1u);
     EXPECT_EQ(list.FindSkin(CString(u"one"))->GetFontInfo(CString(u"a")).size, 1);
+}
+
+TEST(SkinList, FindSkinFallsBackOnDefaultThenTheFirst)
+{
+    SkinList list;
+    EXPECT_EQ(list.FindSkin(CString(u"any")), nullptr);
+    EXPECT_EQ(list.GetSkin(0), nullptr);
+    auto add = [&](const char16_t* name) {
+        auto skin = std::make_unique<SkinInfo>(CString(name), 0, nullptr);
+        SkinInfo* raw = skin.get();
+        list.Add(std::move(skin));
+        return raw;
+    };
+    SkinInfo* a = add(u"A");
+    EXPECT_EQ(list.FindSkin(CString(u"B")), a) << "no default: the first";
+    SkinInfo* standard = add(u"Default");
+    SkinInfo* c = add(u"c");
+    EXPECT_EQ(list.FindSkin(CString(u"B")), standard);
+    EXPECT_EQ(list.FindSkin(CString(u"C")), c);
+    EXPECT_EQ(list.GetSkin(2), c);
+    EXPECT_EQ(list.GetSkin(3), standard) << "out of range: the default";
+    EXPECT_EQ(list.GetSkin(-1), standard);
+}
+
+TEST(SkinList, ImagesAreSharedBetweenSkinsAndGoWithTheirLastHolder)
+{
+    CClassRegistry classes;
+    classes.Register(RUNTIME_CLASS(SkinFontInfo));
+    classes.Register(RUNTIME_CLASS(CAnimBitmap));
+    // Two skins naming the same image, the second by reference.
+    SkinPixels pixels;
+    pixels.width = 1;
+    pixels.height = 1;
+    pixels.colour = {0x00ABCDEF};
+    const std::vector<std::uint8_t> png = EncodeSkinPng(pixels, false);
+    ArchiveBytes b;
+    b.Int(2).Text(u"one");
+    b.NewClass("CAnimBitmap", 1).Int(1).Int(1).Text(u"dot").Int(0).Int(static_cast<int32_t>(png.size())).Raw(png);
+    b.Int(5)
+        .Int(-1)
+        .Int(50)
+        .Int(0)
+        .Int(0)
+        .Int(0)
+        .Int(10)
+        .Int(10)
+        .Int(10)
+        .Int(10)
+        .Int(-1)
+        .Int(1)
+        .Int(0)
+        .Int(0)
+        .Int(0)
+        .Int(0);
+    b.NullObject().Count(0);
+    b.Text(u"two").ObjectRef(2).NullObject().Count(0);
+    SkinList list;
+    ProjectFileVersionScope version(CURRENT_FILE_VERSION);
+    LoadArchive load(b, &classes);
+    list.Serialize(load.ar());
+    EXPECT_EQ(load.Remaining(), 0u);
+    ASSERT_EQ(list.Count(), 2u);
+    SkinInfo* one = list.FindSkin(CString(u"one"));
+    SkinInfo* two = list.FindSkin(CString(u"two"));
+    ASSERT_EQ(one->Images().size(), 1u);
+    ASSERT_EQ(two->Images().size(), 1u);
+    CAnimBitmap* dot = one->Images()[0].get();
+    EXPECT_EQ(two->Images()[0].get(), dot);
+    EXPECT_EQ(dot->GetReferenceCount(), 2);
+    EXPECT_TRUE(list.HoldsObject(dot));
+    EXPECT_EQ(dot->GetPixel(0, 0), 0x00ABCDEFu);
+    // Asked for by name, the archive's image is the one.
+    const SharedRef<CAnimBitmap> asked = two->GetBitmap(CString(u"dot.png"), kSkinColourImage);
+    EXPECT_EQ(asked.get(), dot);
+    EXPECT_EQ(dot->GetReferenceCount(), 3);
+}
+
+TEST(SkinList, StoringWritesWhatLoadingReads)
+{
+    SkinList stored;
+    auto skin = std::make_unique<SkinInfo>(CString(u"mine"), 0, nullptr);
+    auto* image = new CAnimBitmap(CString(u"face"), kSkinColourImage);
+    SkinPixels pixels;
+    pixels.width = 2;
+    pixels.height = 4;
+    pixels.colour = {1, 2, 3, 4, 5, 6, 7, 0xFF000008};
+    image->SetPixels(pixels);
+    AnimSettings settings;
+    settings.frame_width = 2;
+    settings.frame_height = 2;
+    settings.last_frame = 1;
+    settings.padding_top = 3;
+    image->SetSettings(settings);
+    skin->AddImage(image);
+    auto style = std::make_unique<SkinFontInfo>(CString(u"normal"), CString(u"DejaVu Sans"), 11, 0x0000FF);
+    style->styleBits = kStyleBold;
+    skin->AddStyle(std::move(style));
+    stored.Add(std::move(skin));
+    const std::vector<std::uint8_t> bytes = vn::testkit::StoreBytes([&](CArchive& ar) { stored.Serialize(ar); });
+
+    CClassRegistry classes;
+    classes.Register(RUNTIME_CLASS(SkinFontInfo));
+    classes.Register(RUNTIME_CLASS(CAnimBitmap));
+    SkinList loaded;
+    ProjectFileVersionScope version(CURRENT_FILE_VERSION);
+    LoadArchive load(bytes, &classes);
+    loaded.Serialize(load.ar());
+    SkinInfo* back = loaded.FindSkin(CString(u"mine"));
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->Images().size(), 1u);
+    const CAnimBitmap& face = *back->Images()[0];
+    EXPECT_EQ(face.GetName(), CString(u"face"));
+    EXPECT_EQ(face.Pixels().colour, pixels.colour);
+    EXPECT_EQ(face.Settings().last_frame, 1);
+    EXPECT_EQ(face.Settings().padding_top, 3);
+    EXPECT_EQ(face.FrameCount(), 2);
+    const SkinFontInfo& normal = back->GetFontInfo(CString(u"normal"));
+    EXPECT_EQ(normal.family, CString(u"DejaVu Sans"));
+    EXPECT_EQ(normal.styleBits, kStyleBold);
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Helpers of the editor tests: a project with an editor size, the editor
 // of a plug-in made through the entry, the DISPLAY variable set for a
-// scope, and a recording tree put into every editor that opens.
+// scope, and a recording panel view put into every editor that opens.
 
 #include <cstdlib>
 #include <memory>
@@ -11,7 +11,7 @@
 
 #include "shell/vn_vst_editor.h"
 #include "tests/shell/PluginRig.h"
-#include "tests/shell/RecordingPanelTree.h"
+#include "tests/shell/RecordingPanelView.h"
 
 namespace shell_test {
 
@@ -53,15 +53,15 @@ private:
     std::optional<std::string> old_;
 };
 
-// Every editor that opens while this lives gets a recording tree; the
+// Every editor that opens while this lives gets a recording panel view; the
 // records of the openings are kept in order.
 class ScopedRecordingPanels {
 public:
     ScopedRecordingPanels()
     {
-        vn_vst_editor::SetPanelViewFactory([this](PluginProject&) {
+        vn_vst_editor::SetPanelViewFactory([this](PluginProject&, CVisualOb& host) {
             records.push_back(std::make_shared<PanelRecord>());
-            return std::make_unique<RecordingPanelTree>(records.back());
+            host.AddOwnedChild(new RecordingPanelView(records.back()));
         });
     }
     ~ScopedRecordingPanels() { vn_vst_editor::SetPanelViewFactory({}); }

@@ -202,8 +202,8 @@ TEST(EditorOnDisplay, ShowsTheRootViewInTheHostsWindowAndTakesItsInput)
     // What the input painted shows, and nothing else changed.
     EXPECT_EQ(ShowsItsPaint(*host, *p), "");
     const std::vector<uint32_t> shown = host->Read(editor, kWidth, kHeight);
-    EXPECT_EQ(shown[41 * kWidth + 31], vn::gdi::ColorToPixel(RecordingPanelTree::kClickColor));
-    EXPECT_EQ(shown[2 * kWidth + RecordingPanelTree::kMark + 2], vn::gdi::ColorToPixel(RecordingPanelTree::kKeyColor));
+    EXPECT_EQ(shown[41 * kWidth + 31], vn::gdi::ColorToPixel(RecordingPanelView::kClickColor));
+    EXPECT_EQ(shown[2 * kWidth + RecordingPanelView::kMark + 2], vn::gdi::ColorToPixel(RecordingPanelView::kKeyColor));
     EXPECT_EQ(shown[100 * kWidth + 200], kWindowColour);
 
     p->Dispatch(effEditClose);

@@ -7,13 +7,15 @@
 #include <memory>
 #include <vector>
 
+#include "gui/GuiState.h"
 #include "platform/wnd/Input.h"
 #include "platform/wnd/Messaging.h"
+#include "platform/wnd/ModalServices.h"
 #include "platform/wnd/Painting.h"
 #include "platform/wnd/Roots.h"
 #include "platform/wnd/Windows.h"
 #include "shell/CVarnolaViewVST.h"
-#include "tests/shell/RecordingPanelTree.h"
+#include "tests/shell/RecordingPanelView.h"
 
 using namespace shell_test;
 using vn::wnd::HWND;
@@ -34,16 +36,26 @@ std::vector<uint32_t> Pixels(HWND root)
     return out;
 }
 
-// An open view with a recording tree, painted once.
+// An open view with a recording panel view, painted once.
 struct OpenView {
     std::shared_ptr<PanelRecord> record = std::make_shared<PanelRecord>();
     CVarnolaViewVST view;
+    RecordingPanelView* panel = nullptr;
     explicit OpenView(bool withTree = true)
     {
         view.SetRect(CRect(0, 0, kWidth, kHeight));
-        if (withTree) view.SetPanelView(std::make_unique<RecordingPanelTree>(record));
-        EXPECT_TRUE(view.Open());
+        if (withTree) {
+            panel = new RecordingPanelView(record);
+            view.AddOwnedChild(panel);
+        }
+        view.Open();
+        EXPECT_TRUE(view.IsWindowOpen());
         vn::wnd::RunUntilIdle();
+    }
+    ~OpenView()
+    {
+        FocusVisual = nullptr;
+        MenuTargetVisual = nullptr;
     }
     HWND Root() const { return view.GetSafeHwnd(); }
     void Mouse(MouseEvent::Kind kind, int x, int y, vn::wnd::MouseButton button = vn::wnd::MouseButton::Left)
@@ -71,8 +83,8 @@ TEST(EditorView, PaintsTheWindowColourBehindTheTree)
     for (bool withTree : {false, true}) {
         SCOPED_TRACE(withTree ? "recording tree" : "no tree");
         OpenView v(withTree);
-        ASSERT_TRUE(v.view.IsOpen());
-        EXPECT_EQ(v.view.GetViewType(), CVarnolaViewBase::kPanelView);
+        ASSERT_TRUE(v.view.IsWindowOpen());
+        EXPECT_EQ(v.view.GetViewMask(), CVarnolaViewBase::kPanelView);
         const std::vector<uint32_t> pixels = Pixels(v.Root());
         ASSERT_EQ(pixels.size(), static_cast<size_t>(kWidth * kHeight));
         // A root's pixels start black: all of them were painted.
@@ -101,8 +113,8 @@ TEST(EditorView, RepaintingWhatTheTreeInvalidatesEqualsAFullPaint)
     vn::wnd::RunUntilIdle();
     const std::vector<uint32_t> expected = Pixels(full.Root());
     EXPECT_EQ(Pixels(partial.Root()), expected);
-    EXPECT_EQ(expected[41 * kWidth + 37], vn::gdi::ColorToPixel(RecordingPanelTree::kClickColor));
-    EXPECT_EQ(expected[0 * kWidth + RecordingPanelTree::kMark], vn::gdi::ColorToPixel(RecordingPanelTree::kKeyColor));
+    EXPECT_EQ(expected[41 * kWidth + 37], vn::gdi::ColorToPixel(RecordingPanelView::kClickColor));
+    EXPECT_EQ(expected[0 * kWidth + RecordingPanelView::kMark], vn::gdi::ColorToPixel(RecordingPanelView::kKeyColor));
 }
 
 TEST(EditorView, MouseAndMenusReachTheTreeAtClientPoints)
@@ -124,32 +136,48 @@ TEST(EditorView, MouseAndMenusReachTheTreeAtClientPoints)
     ASSERT_GE(moves.size(), 2u);
     EXPECT_EQ(moves.front().point, CPoint(12, 14));
 
-    // A right click is the menu, with the point in client and screen terms.
+    // A right click builds the menu of the object hit, with the point in
+    // its own and in screen terms; the menu shows at the screen point.
+    vn::wnd::HeadlessModalServices& modal = vn::wnd::Headless();
+    modal.Reset();
+    std::vector<vn::gdi::POINT> shown_at;
+    modal.menuScript = [&](vn::wnd::HMENU, vn::wnd::UINT, vn::gdi::POINT screen, HWND) {
+        shown_at.push_back(screen);
+        return 0u;
+    };
+    v.record->menu_item = true;
     vn::wnd::SetRootScreenPosition(v.Root(), vn::gdi::POINT{300, 200});
     v.Mouse(MouseEvent::Press, 50, 60, vn::wnd::MouseButton::Right);
     v.Mouse(MouseEvent::Release, 50, 60, vn::wnd::MouseButton::Right);
+    modal.Reset();
     const auto menus = v.record->Of(PanelCall::Menu);
     ASSERT_EQ(menus.size(), 1u);
     EXPECT_EQ(menus[0].point, CPoint(50, 60));
     EXPECT_EQ(menus[0].screen, CPoint(350, 260));
+    ASSERT_EQ(shown_at.size(), 1u);
+    EXPECT_EQ(CPoint(shown_at[0]), CPoint(350, 260));
 
-    // Commands of the panel ranges go to the tree with the menu's click.
+    // Commands of the panel ranges reach the object the menu was opened on
+    // with the menu's click; the builder's own ids reach the item's object
+    // with the item's id (the object's one item is the first).
     struct Case {
         unsigned id;
-        bool routed;
+        int received;  // -1: nothing
     };
-    for (const Case c :
-         {Case{34908, false}, Case{34909, true}, Case{34912, true}, Case{34913, false}, Case{34924, true},
-          Case{34926, false}, Case{34927, true}, Case{35055, true}, Case{35056, false}, Case{41300, false},
-          Case{41301, true}, Case{42300, true}, Case{42301, false}}) {
+    const int kAuto = RecordingPanelView::kAutoItemId;
+    for (const Case c : {Case{34908, -1}, Case{34909, 34909}, Case{34912, 34912}, Case{34913, -1}, Case{34924, 34924},
+                         Case{34926, -1}, Case{34927, 34927}, Case{35055, 35055}, Case{35056, -1}, Case{41300, -1},
+                         Case{41301, kAuto}, Case{41302, -1}, Case{42300, -1}, Case{42301, -1}}) {
         SCOPED_TRACE(c.id);
         v.record->calls.clear();
+        MenuTargetVisual = v.panel;
         vn::wnd::SendMessage(v.Root(), vn::wnd::WM_COMMAND, c.id, 0);
         const auto commands = v.record->Of(PanelCall::Command);
-        ASSERT_EQ(commands.size(), c.routed ? 1u : 0u);
-        if (c.routed) {
-            EXPECT_EQ(commands[0].id, c.id);
+        ASSERT_EQ(commands.size(), c.received >= 0 ? 1u : 0u);
+        if (c.received >= 0) {
+            EXPECT_EQ(commands[0].id, static_cast<unsigned>(c.received));
             EXPECT_EQ(commands[0].point, CPoint(50, 60));
+            EXPECT_EQ(MenuTargetVisual, nullptr) << "a command clears the menu's object";
         }
     }
 }
@@ -176,11 +204,12 @@ TEST(EditorView, KeysGoToTheFocusObjectElseToTheViewWhichDropsCharacters)
     for (bool focusObject : {false, true}) {
         SCOPED_TRACE(focusObject ? "an object has the focus" : "no object has the focus");
         OpenView v;
-        v.record->focus_object = focusObject;
+        if (focusObject) v.panel->SetFocus();
         v.record->calls.clear();
         v.Key(true, 'A', u"a");
         v.Key(false, 'A');
         const auto focused = v.record->Of(PanelCall::FocusKey);
+        // The view's own keys reach the object listening for keys.
         const auto own = v.record->Of(PanelCall::ListenerKey);
         const auto& got = focusObject ? focused : own;
         EXPECT_TRUE((focusObject ? own : focused).empty());
@@ -196,19 +225,20 @@ TEST(EditorView, KeysGoToTheFocusObjectElseToTheViewWhichDropsCharacters)
     }
 }
 
-TEST(EditorView, TheTreeHearsTheWindowGainAndLoseTheFocus)
+TEST(EditorView, LosingTheKeyboardEndsADrag)
 {
     OpenView v;
-    v.record->calls.clear();
     vn::wnd::SetFocus(v.Root());
-    // The display takes the keyboard away and gives it back.
+    v.panel->SetCapture();
+    ASSERT_EQ(CaptureVisual, v.panel);
+    v.record->calls.clear();
+    // The display takes the keyboard away: the holder of the mouse hears
+    // a release at its origin.
     vn::wnd::InjectFocus(v.Root(), false);
-    vn::wnd::InjectFocus(v.Root(), true);
-    const auto focus = v.record->Of(PanelCall::Focus);
-    ASSERT_EQ(focus.size(), 3u);
-    EXPECT_EQ(focus[0].id, 1u);
-    EXPECT_EQ(focus[1].id, 0u);
-    EXPECT_EQ(focus[2].id, 1u);
+    const auto ups = v.record->Of(PanelCall::LButtonUp);
+    ASSERT_EQ(ups.size(), 1u);
+    EXPECT_EQ(ups[0].point, CPoint(0, 0));
+    v.panel->ReleaseCapture();
 }
 
 TEST(EditorView, ClosingClosesTheTreeThenTheWindowAndDeletesTheTreeOnRequest)
@@ -219,6 +249,7 @@ TEST(EditorView, ClosingClosesTheTreeThenTheWindowAndDeletesTheTreeOnRequest)
         v.Mouse(MouseEvent::Move, 10, 10);  // tool tips make a window of their own
         const HWND root = v.Root();
         v.view.Close();
+        EXPECT_FALSE(v.view.IsWindowOpen());
         EXPECT_FALSE(v.view.IsOpen());
         EXPECT_FALSE(vn::wnd::IsWindow(root));
         ASSERT_FALSE(v.record->calls.empty());
@@ -235,7 +266,8 @@ TEST(EditorView, ClosingClosesTheTreeThenTheWindowAndDeletesTheTreeOnRequest)
         // The window destroyed from elsewhere: the tree still closes first.
         OpenView v;
         vn::wnd::DestroyWindow(v.Root());
-        EXPECT_FALSE(v.view.IsOpen());
+        EXPECT_FALSE(v.view.IsWindowOpen());
+        EXPECT_FALSE(v.panel->IsOpen());
         EXPECT_EQ(v.record->Of(PanelCall::Close).size(), 1u);
         v.view.Close();
         EXPECT_EQ(v.record->Of(PanelCall::Close).size(), 1u);

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "PinWords.h"
+#include "SkinDescription.h"
 #include "document/CContainer.h"
 #include "document/CLine2.h"
 #include "document/CPlug4.h"
@@ -25,6 +26,7 @@
 #include "document/EnumList.h"
 #include "document/FourCharCodeText.h"
 #include "document/it_doc_ob.h"
+#include "gui/SkinList.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/ParameterField.h"
 #include "parameters/PatchParameter_base.h"
@@ -85,6 +87,7 @@ const char* const kDescriptionHelp = R"(A description is one JSON object:
                                    project then carries; VST 2 plug-ins
                                    (.so) for "VST Plugin" modules are loaded
                                    here too
+  "skins": [ SKIN, ... ]           images and text styles (see below)
 
 A module (a container is a module of type "Container"):
   {
@@ -297,7 +300,8 @@ FileEntry ReadFileEntry(const JsonValue& json, const std::filesystem::path& fold
     return entry;
 }
 
-inline const std::vector<std::string_view> kDescriptionKeys = {"settings", "patch", "parameters", "programs", "files"};
+inline const std::vector<std::string_view> kDescriptionKeys = {"settings", "patch", "parameters",
+                                                               "programs", "files", "skins"};
 
 // One module of the description and what it became.
 struct Node {
@@ -424,6 +428,7 @@ public:
         BuildPatch(patch);
         ReadParameters(top.List("parameters"));
         ReadPrograms(top.Get("programs"));
+        skins_ = ReadSkinDescriptions(top.Get("skins"), folder_);
         std::vector<uint8_t> archive = Store();
         if (boundary_pins) *boundary_pins = BoundaryPins();
         return archive;
@@ -1137,7 +1142,7 @@ private:
         CMemFile memory;
         {
             CArchive ar(&memory, CArchive::store);
-            WriteProjectArchive(ar, settings_, files, root_.get(), types);
+            WriteProjectArchive(ar, settings_, files, root_.get(), types, skins_.get());
             ar.Close();
         }
         files.RemoveAll();
@@ -1162,6 +1167,7 @@ private:
     Node patch_;
     std::vector<MadeBoundary> madeBoundaries_;
     std::vector<std::unique_ptr<imbedded_file>> files_;
+    std::unique_ptr<SkinList> skins_;
     std::set<std::u16string> storedKeys_;  // the stored names of files_, lower-cased
 };
 

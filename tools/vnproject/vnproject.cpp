@@ -15,6 +15,7 @@
 #include "ModuleListing.h"
 #include "Options.h"
 #include "ProjectDescription.h"
+#include "SkinDescription.h"
 #include "platform/win/Files.h"
 #include "registry/ModuleRegistry.h"
 #include "shell/Startup.h"
@@ -150,7 +151,7 @@ int ListModules(const vnproject::Options& o)
 int main(int argc, char** argv)
 {
     if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::cout << vnproject::kVnprojectUsage << "\n" << vnproject::kDescriptionHelp;
+        std::cout << vnproject::kVnprojectUsage << "\n" << vnproject::kDescriptionHelp << vnproject::kSkinsHelp;
         return 0;
     }
     vnproject::Options options;
