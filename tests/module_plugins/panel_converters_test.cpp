@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/CPlugin.h"
+#include "document/CVarnolaDocBase.h"
 #include "document/DocumentCodes.h"
 #include "document/GuiBindingTypes.h"
 #include "module_plugins/qrx_common/NumberFormat.h"
@@ -133,6 +134,66 @@ TEST(TextPairConverter, TranslatesByThePairTableInTheModesDirection)
     }
 }
 
+// ---------------------------------------------------------------- the panel host
+
+// The panel host's pin calls, made as a panel part makes them.
+TEST(PanelHostPins, PinsAddedRemovedReadAndWrittenThroughTheHostCallback)
+{
+    namespace sdk = vn::sdk;
+    Panel p(u"QRX GuiText2GuiText");
+    ASSERT_NE(p.module, nullptr);
+    void* block = p.module->GuiBlock();
+    const auto call = [&](int32_t opcode, intptr_t index = 0, intptr_t value = 0, void* pointer = nullptr,
+                          float opt = 0.0f) {
+        return p.module->GuiHostCallback(block, opcode, index, value, pointer, opt);
+    };
+    const int count = p.module->GetPlugCount();
+    ASSERT_EQ(count, 6);
+
+    // Direction codes seen from the panel: 1 its output (the document's
+    // input), 0 its input, anything else an output shown only when wired.
+    call(sdk::GUIHOST_ADD_PIN, DT_FLOAT, 1, const_cast<char*>("A"));
+    call(sdk::GUIHOST_ADD_PIN, DT_FLOAT, 0, const_cast<char*>("B"));
+    call(sdk::GUIHOST_ADD_PIN, DT_INT, 3, const_cast<char*>("C"));
+    ASSERT_EQ(p.module->GetPlugCount(), count + 3);
+    EXPECT_EQ(p.Pin(count)->GetName(), u"A");
+    EXPECT_EQ(p.Pin(count)->GetDirection(), DR_IN);
+    EXPECT_EQ(p.Pin(count + 1)->GetDirection(), DR_OUT);
+    EXPECT_FALSE(p.Pin(count + 1)->IsMinimised());
+    EXPECT_EQ(p.Pin(count + 2)->GetDirection(), DR_OUT);
+    EXPECT_TRUE(p.Pin(count + 2)->IsMinimised());
+
+    // Values by the pin's type; a position outside the list answers 1 and
+    // writes nothing.
+    int32_t out = 77;
+    for (intptr_t bad : {intptr_t{-1}, intptr_t{p.module->GetPlugCount()}}) {
+        EXPECT_EQ(call(sdk::GUIHOST_GET_PIN_VALUE, bad, 0, &out), 1);
+        EXPECT_EQ(out, 77);
+    }
+    call(sdk::GUIHOST_SET_PIN_VALUE, PP_MODE, 0x00010002);  // an enumeration keeps the low 16 bits
+    EXPECT_EQ(p.Own<GuiEnumVariable>(PP_MODE)->GetValue(), 2);
+    EXPECT_EQ(call(sdk::GUIHOST_GET_PIN_VALUE, PP_MODE, 0, &out), 0);
+    EXPECT_EQ(out, 2);
+    call(sdk::GUIHOST_SET_PIN_VALUE, count + 1, 0, nullptr, 0.75f);
+    float number = 0.0f;
+    EXPECT_EQ(call(sdk::GUIHOST_GET_PIN_VALUE, count + 1, 0, &number), 0);
+    EXPECT_EQ(number, 0.75f);
+    call(sdk::GUIHOST_SET_PIN_TEXT, count + 2, 0, const_cast<char*>("-12"));
+    EXPECT_EQ(call(sdk::GUIHOST_GET_PIN_VALUE, count + 2, 0, &out), 0);
+    EXPECT_EQ(out, -12);
+    EXPECT_STREQ(reinterpret_cast<const char*>(call(sdk::GUIHOST_GET_PIN_TEXT, count + 2)), "-12");
+    // An input whose control is not wired keeps nothing.
+    call(sdk::GUIHOST_SET_PIN_TEXT, count, 0, const_cast<char*>("3"));
+    EXPECT_STREQ(reinterpret_cast<const char*>(call(sdk::GUIHOST_GET_PIN_TEXT, count)), "");
+
+    call(sdk::GUIHOST_REMOVE_PIN, count + 2);
+    call(sdk::GUIHOST_REMOVE_PIN, 999);
+    EXPECT_EQ(p.module->GetPlugCount(), count + 2);
+    CVarnolaDocBase* document = p.module->GetDocument();
+    EXPECT_EQ(call(sdk::GUIHOST_GET_DOC_FLAG), !document || document->IsLoaded() ? 1 : 0);
+    EXPECT_EQ(call(sdk::GUIHOST_CALL_VST_HOST, 0, 0, nullptr), 0);  // no host call without a record
+}
+
 // ---------------------------------------------------------------- text to volts
 
 enum TextToVoltsPin { TV_GUI_TO_DSP, TV_TEXT, TV_VOLTS, TV_FEEDBACK };
@@ -201,6 +262,24 @@ enum ListPin {
     VL_CHOOSE_BY,
     VL_CHECK
 };
+
+TEST(PanelHostPins, AnotherPinsTextBecomesItsDefault)
+{
+    namespace sdk = vn::sdk;
+    Panel p(u"QRX Volts2GuiList");
+    ASSERT_NE(p.module, nullptr);
+    void* block = p.module->GuiBlock();
+    // "Sampling Method" is a processing setting, not a panel pin.
+    p.module->GuiHostCallback(block, sdk::GUIHOST_SET_PIN_TEXT, VL_METHOD, 0, const_cast<char*>("3"), 0.0f);
+    EXPECT_EQ(p.Pin(VL_METHOD)->GetDefault(), u"3");
+    int32_t out = 0;
+    EXPECT_EQ(p.module->GuiHostCallback(block, sdk::GUIHOST_GET_PIN_VALUE, VL_METHOD, 0, &out, 0.0f), 0);
+    EXPECT_EQ(out, 3);
+    p.module->GuiHostCallback(block, sdk::GUIHOST_SET_PIN_VALUE, VL_RATE, 0, nullptr, 12.5f);
+    float rate = 0.0f;
+    p.module->GuiHostCallback(block, sdk::GUIHOST_GET_PIN_VALUE, VL_RATE, 0, &rate, 0.0f);
+    EXPECT_EQ(rate, 12.5f);
+}
 
 TEST(VoltsToList, ChoosesByValueOrIndexWithEachRoundingMode)
 {
