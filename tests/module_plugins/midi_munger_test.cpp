@@ -3,7 +3,9 @@
 // and sent again, and bad rule texts and files leaving rules inactive.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -178,6 +180,37 @@ TEST(MidiMunger, RuleFilesGiveOneRulePerLineAndBadLinesStayInactive)
         SCOPED_TRACE(c.file);
         EXPECT_EQ(Munge({{PN_SOURCE, u"1"}, {PN_FILE, DataFile(c.file)}}, c.played), c.expected);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A rule file named while the engine runs is read on the module's own
+// thread and takes effect once read; messages meanwhile meet the old rules.
+TEST(MidiMungerThreads, ARuleFileNamedWhileRunningTakesEffectOnceRead)
+{
+    MidiRig rig(44100.0f, kBlock);
+    ug_base* m = rig.Add(MakeModule(kId));
+    ASSERT_NE(m, nullptr);
+    rig.FeedMidi(m, PN_MIDI_IN);
+    rig.CollectMidi(m, PN_MIDI_OUT);
+    rig.SetValue(m, PN_SOURCE, u"1");
+    rig.SetValue(m, PN_FILE, DataFile("rules_mixed_endings.txt"));  // program 1 becomes 5
+    rig.Start();
+    EXPECT_EQ(rig.Run(kBlock, {{rig.Now() + 1, {0xC0, 0}}}, {kBlock}), (std::vector<TimedMessage>{{1, {0xC0, 4}}}));
+    const std::u16string next = DataFile("rules_program_nine.txt");
+    m->QueuePinEvent(rig.Now(), PN_FILE, DT_TEXT, next.data(), static_cast<int>(next.size() * sizeof(char16_t)));
+    uint8_t program = 4;
+    for (int i = 0; i < 2000 && program == 4; ++i) {
+        const uint32_t now = rig.Now();
+        const auto out = rig.Run(kBlock, {{now + 1, {0xC0, 0}}}, {kBlock});
+        ASSERT_EQ(out.size(), 1u);
+        program = out[0].bytes[1];
+        if (program == 4) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(program, 8);  // program 9, counted from 1
+    EXPECT_TRUE(m->IsIdle());
 }
 
 }  // namespace
