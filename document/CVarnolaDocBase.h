@@ -45,7 +45,8 @@ public:
     CContainer* GetTopContainer() const;
     CContainer* GetRootContainer() const { return m_root; }
 
-    // Copies the about text for the about box; an empty text shows nothing.
+    // Shows the about text in the modal about box owned by parentWindow (a
+    // CWnd*, or null); an empty text shows nothing.
     void ShowAboutBox(void* parentWindow);
 
     const DocumentSettings& Settings() const { return m_settings; }
@@ -68,6 +69,10 @@ public:
     // give one description the same handles every time it writes it.
     void ResetHandleMap(std::uint64_t seed) { m_handles = std::make_unique<UniqueSnowflakeMap>(seed); }
     DocumentApp* GetApp() const { return m_app; }
+    // Whether panel objects dragged in a view snap to its grid; projects do
+    // not store it, so it is off unless set.
+    bool GetSnapToGrid() const { return m_snapToGrid; }
+    void SetSnapToGrid(bool on) { m_snapToGrid = on; }
     // The application's idle list; nothing without an application.
     void AddIdleClient(IdleClient* client);
     void RemoveIdleClient(IdleClient* client);
@@ -82,4 +87,5 @@ private:
     int32_t m_fileVersion = CURRENT_FILE_VERSION;
     DocumentApp* m_app;  // not owned
     bool m_loaded = false;
+    bool m_snapToGrid = false;
 };

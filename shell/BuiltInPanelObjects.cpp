@@ -1,16 +1,38 @@
 #include "shell/BuiltInPanelObjects.h"
 
+#include "document/hasOwnerDrawn.h"
+#include "engine/PinTypes.h"
 #include "gui/CBorder.h"
 #include "gui/CGroup.h"
 #include "gui/CMyBmpCtrl.h"
 #include "gui/CMyBmpCtrl3.h"
 #include "gui/CMyBmpCtrl3Joystick.h"
 #include "gui/CMyBmpCtrl3Tinted.h"
+#include "gui/CMyBrowseButton2.h"
+#include "gui/CMyButton.h"
+#include "gui/CMyComboBox3.h"
+#include "gui/CMyEdit.h"
+#include "gui/CMyEdit2.h"
+#include "gui/CMyEdit3.h"
+#include "gui/CMySliderCtrl.h"
+#include "gui/CMyTextLabel.h"
+#include "gui/CMyTextLabel2.h"
+#include "gui/CMyView.h"
 #include "gui/CPanelBoxWnd.h"
+#include "gui/CPatchSelDecorator.h"
+#include "gui/CUGWndTitle.h"
+#include "gui/Ctl_Wnd.h"
 #include "gui/GroupLoose.h"
 #include "gui/MultiLine.h"
 #include "gui/NonVisualOb.h"
+#include "gui/OwnerDrawnServices.h"
 #include "gui/PanelObjectRegistry.h"
+#include "gui/PatchAutomationDecorator_ui.h"
+#include "gui/ScrollDecorator.h"
+#include "gui/control_frame_grab.h"
+#include "gui/control_group.h"
+#include "gui/ui_plugin3.h"
+#include "gui/ui_plugin3_hwnd.h"
 #include "gui/vnm_gui_placeholder.h"
 
 namespace {
@@ -90,6 +112,75 @@ CVisualOb* MakeNonVisual(CVisualOb& parent, CUG*)
     return Adopt(parent, new NonVisualOb);
 }
 
+// The panel view's own objects, each around a few placeholders as the
+// modules' faces would be.
+void AddFaces(CVisualOb& holder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* face = new vnm_gui_placeholder;
+        face->SetRect(CRect(CPoint(8 + 30 * i, 8 + 12 * i), CSize(24, 16)));
+        holder.AddOwnedChild(face);
+    }
+}
+
+CVisualOb* MakePanelView(CVisualOb& parent, CUG*)
+{
+    auto* view = Adopt(parent, new CMyView(nullptr));
+    AddFaces(*view, 3);
+    return view;
+}
+
+CVisualOb* MakeContainerGroup(CVisualOb& parent, CUG*)
+{
+    auto* group =
+        Adopt(parent, new control_group_auto_size(nullptr, CPoint(control_group_auto_size::kNoPosition, 0), true));
+    AddFaces(*group, 2);
+    return group;
+}
+
+CVisualOb* MakeGrabFrame(CVisualOb& parent, CUG* module)
+{
+    auto* frame = Adopt(parent, new control_frame_grab(module, CRect(0, 0, 40, 20)));
+    MakePlaceholder(*frame, nullptr);
+    return frame;
+}
+
+CVisualOb* MakeModuleTitle(CVisualOb& parent, CUG* module)
+{
+    auto* title = Adopt(parent, new CUGWndTitle(module));
+    title->SetText(CString(u"Title"));
+    title->SetIconState(true);
+    return title;
+}
+
+CVisualOb* MakeAutomationDecorator(CVisualOb& parent, CUG*)
+{
+    auto* decorator = Adopt(parent, new PatchAutomationDecorator_ui(nullptr));
+    MakePlaceholder(*decorator, nullptr);
+    return decorator;
+}
+
+CVisualOb* MakePatchSelector(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CPatchSelDecorator);
+}
+
+CVisualOb* MakeScrollDecorator(CVisualOb& parent, CUG*)
+{
+    auto* scroll = Adopt(parent, new ScrollDecorator);
+    auto* view = new CMyView(nullptr);
+    AddFaces(*view, 12);
+    scroll->AddOwnedChild(view);
+    return scroll;
+}
+
+CVisualOb* MakeModuleBox(CVisualOb& parent, CUG* module)
+{
+    auto* box = Adopt(parent, new Ctl_Wnd(module, CRect(0, 0, 60, 40)));
+    MakePlaceholder(*box, nullptr);
+    return box;
+}
+
 // Film-strip faces over an image of the sample skin.
 template <class Face>
 Face* MakeImageFace(CVisualOb& parent, CUG* module, const char16_t* image)
@@ -147,6 +238,85 @@ CVisualOb* MakeBitmapFace(CVisualOb& parent, CUG*)
     return Adopt(parent, new CMyBmpCtrl(CString(u"knob"), std::make_unique<HeldValueMapper>()));
 }
 
+CVisualOb* MakeButton(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMyButton(CString(u"Go")));
+}
+
+CVisualOb* MakeTrackBar(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMySliderCtrl);
+}
+
+CVisualOb* MakeEdit(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMyEdit(DT_TEXT));
+}
+
+// Text, style and line mode stay on their defaults until an owner
+// connects them.
+template <class Edit>
+CVisualOb* MakeFeatureEdit(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new Edit);
+}
+
+CVisualOb* MakeList(CVisualOb& parent, CUG*)
+{
+    auto* list = new CMyComboBox3;
+    // Pins given values without a connection keep them themselves.
+    list->ListOfValues().SetValueText(CString(u"Low=1,Mid=5,High=9"));
+    list->Value().SetValueText(CString(u"5"));
+    list->MenuItems().SetValueText(CString(u"Reset,Random"));
+    return Adopt(parent, list);
+}
+
+CVisualOb* MakeBrowseButton(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMyBrowseButton2);
+}
+
+CVisualOb* MakeLabel(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMyTextLabel(CString(u"Cutoff"), CRect(0, 0, 40, 12), false));
+}
+
+template <class Display>
+CVisualOb* MakeDisplay(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new Display);
+}
+
+// The owner-drawn objects paint what their module paints: this face stands
+// in for one (a filled square and a diagonal, its size the default).
+class SampleFace final : public hasOwnerDrawn {
+public:
+    explicit SampleFace(bool window) : hasOwnerDrawn(nullptr, window) {}
+    void OnPaint(CVisualOb* object, CDC& dc) override
+    {
+        const CRect r(CPoint(), object->GetRect().Size());
+        dc.FillSolidRect(&r, vn::gdi::RGB(40, 120, 60));
+        dc.MoveTo(0, 0);
+        dc.LineTo(r.right, r.bottom);
+    }
+    CSize GetDefaultSize() override { return CSize(60, 40); }
+};
+
+template <bool Window>
+CVisualOb* MakeOwnerDrawn(CVisualOb& parent, CUG*)
+{
+    static SampleFace face(Window);
+    return GetOwnerDrawnServices().Create(face, parent, Window);
+}
+
+// A second-generation GUI's object before an instance is attached: it
+// measures (0, 0) and must still open, close and take input.
+template <class Gui>
+CVisualOb* MakeMpGui(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new Gui(nullptr));
+}
+
 }  // namespace
 
 void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
@@ -164,4 +334,26 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"CMyBmpCtrl3Joystick", u"ImageJoystick", &MakeJoystick});
     registry.Register({"CMyBmpCtrl3Tinted", u"ImageTinted", &MakeTinted});
     registry.Register({"CPanelBoxWnd", u"Panel Group2", &MakePanelBox});
+    registry.Register({"CMyView", nullptr, &MakePanelView});
+    registry.Register({"control_group_auto_size", nullptr, &MakeContainerGroup});
+    registry.Register({"control_frame_grab", u"Slider", &MakeGrabFrame});
+    registry.Register({"CUGWndTitle", u"Slider", &MakeModuleTitle});
+    registry.Register({"PatchAutomationDecorator_ui", nullptr, &MakeAutomationDecorator});
+    registry.Register({"CPatchSelDecorator", nullptr, &MakePatchSelector});
+    registry.Register({"ScrollDecorator", nullptr, &MakeScrollDecorator});
+    registry.Register({"Ctl_Wnd", u"Slider", &MakeModuleBox});
+    registry.Register({"CMyButton", nullptr, &MakeButton});
+    registry.Register({"CMySliderCtrl", nullptr, &MakeTrackBar});
+    registry.Register({"CMyEdit", nullptr, &MakeEdit});
+    registry.Register({"CMyEdit2", nullptr, &MakeFeatureEdit<CMyEdit2>});
+    registry.Register({"CMyEdit3", nullptr, &MakeFeatureEdit<CMyEdit3>});
+    registry.Register({"CMyComboBox3", nullptr, &MakeList});
+    registry.Register({"CMyBrowseButton2", nullptr, &MakeBrowseButton});
+    registry.Register({"CMyTextLabel", nullptr, &MakeLabel});
+    registry.Register({"CMyTextLabel2", nullptr, &MakeDisplay<CMyTextLabel2>});
+    registry.Register({"CMyTextLabel3", nullptr, &MakeDisplay<CMyTextLabel3>});
+    registry.Register({"CMyOwnerDrawn", nullptr, &MakeOwnerDrawn<true>});
+    registry.Register({"CMyOwnerDrawn2", nullptr, &MakeOwnerDrawn<false>});
+    registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
+    registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
 }
