@@ -1,5 +1,11 @@
 #include "shell/BuiltInPanelObjects.h"
 
+#include "controls/ui_conv_automation_text.h"
+#include "controls/ui_conv_bool_int.h"
+#include "controls/ui_conv_float_text.h"
+#include "controls/ui_conv_int_text.h"
+#include "controls/ui_file_dialog.h"
+#include "controls/ui_que_monitor.h"
 #include "gui/CBorder.h"
 #include "gui/CGroup.h"
 #include "gui/GroupLoose.h"
@@ -85,6 +91,12 @@ CVisualOb* MakeNonVisual(CVisualOb& parent, CUG*)
     return Adopt(parent, new NonVisualOb);
 }
 
+template <class T>
+CVisualOb* Make(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new T);
+}
+
 }  // namespace
 
 void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
@@ -97,4 +109,10 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"GroupLoose", nullptr, &MakeLoose});
     registry.Register({"MultiLine", nullptr, &MakePolyLine});
     registry.Register({"NonVisualOb", nullptr, &MakeNonVisual});
+    registry.Register({"ui_conv_automation_text", nullptr, &Make<ui_conv_automation_text>});
+    registry.Register({"ui_conv_bool_int", nullptr, &Make<ui_conv_bool_int>});
+    registry.Register({"ui_conv_float_text", nullptr, &Make<ui_conv_float_text>});
+    registry.Register({"ui_conv_int_text", nullptr, &Make<ui_conv_int_text>});
+    registry.Register({"ui_file_dialog", u"VN FileDialog", &Make<ui_file_dialog>});
+    registry.Register({"ui_que_monitor", u"VN Que Monitor", &Make<ui_que_monitor>});
 }
