@@ -91,10 +91,14 @@ CVisualOb* MakeNonVisual(CVisualOb& parent, CUG*)
     return Adopt(parent, new NonVisualOb);
 }
 
+// A panel object of a module's panel part belongs to the module: it reaches
+// the document, and through it the application, by it.
 template <class T>
-CVisualOb* Make(CVisualOb& parent, CUG*)
+CVisualOb* Make(CVisualOb& parent, CUG* module)
 {
-    return Adopt(parent, new T);
+    T* object = Adopt(parent, new T);
+    if (module) object->SetUG(module);
+    return object;
 }
 
 }  // namespace
