@@ -21,8 +21,7 @@ public:
 struct MpGuiFactories {
     MpGuiPart* (*composited)(Module_Info3* type) = nullptr;
     MpGuiPart* (*windowed)(Module_Info3* type) = nullptr;
-    // The panel object drawn in place of a missing GUI; null until the
-    // panel framework offers one.
+    // The panel object drawn in place of a missing GUI.
     CObject* (*placeholder)(Module_Info3* type) = nullptr;
 };
 

@@ -12,6 +12,7 @@
 #include "gui/SkinList.h"
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
+#include "gui/vnm_gui_placeholder.h"
 #include "platform/mfc/CObject.h"
 #include "registry/DocumentFactories.h"
 #include "registry/ModuleFileNames.h"
@@ -28,6 +29,12 @@ namespace {
 CString ResolveInDataFolder(const CString& name, const CString& default_extension)
 {
     return ResolveFilename(name, default_extension, GetPluginDataFolder());
+}
+
+// A module type that has graphics but no panel class shows the placeholder.
+CObject* MakeGuiPlaceholder(Module_Info3*)
+{
+    return new vnm_gui_placeholder;
 }
 }  // namespace
 
@@ -49,7 +56,7 @@ void StartUpGlobals()
         SetDefaultDocumentFactories({&CUG::CreateInstance, &CreateUg2DocObject, &CPlugin::CreateInstance,
                                      &CPlugin2::CreateInstance, &CreateUg2DocObject});
         SetModuleFileResolver(&ResolveInDataFolder);
-        SetMpGuiFactories({&ui_plugin3::Create, &ui_plugin3_hwnd::Create, nullptr});
+        SetMpGuiFactories({&ui_plugin3::Create, &ui_plugin3_hwnd::Create, &MakeGuiPlaceholder});
         RegisterBuiltInModules(ModuleRegistry::Instance());
         RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
     });

@@ -9,6 +9,9 @@
 //   }};
 //   VN_SDK_MODULE_EXPORTS(kTypes)
 //
+// A panel part that does nothing of its own needs no class:
+// MakeGuiPart<VNGUI_base>.
+//
 // Nothing thrown inside a module's constructor leaves the library.
 #include <cstdint>
 #include <span>

@@ -248,11 +248,6 @@ private:
     int32_t block_size_ = 0;
 };
 
-class GuiModule : public VNGUI_base {
-public:
-    using VNGUI_base::VNGUI_base;
-};
-
 const ModuleType kTypes[] = {{
     .name = "QJ_2V_Chorus2",
     .unique_id = "2V_Chorus_QJ2003_Pro",
@@ -263,7 +258,7 @@ const ModuleType kTypes[] = {{
              "for a chorused multi-tap delay. Max Pre Delay(s) sets the line's length; Active OFF "
              "silences the module and lets it sleep.",
     .make_processing = &MakeProcessingPart<Module>,
-    .make_gui = &MakeGuiPart<GuiModule>,
+    .make_gui = &MakeGuiPart<VNGUI_base>,
 }};
 
 }  // namespace

@@ -430,11 +430,6 @@ private:
     const OctaveTable* octave_ = nullptr;
 };
 
-class GuiModule : public VNGUI_base {
-public:
-    using VNGUI_base::VNGUI_base;
-};
-
 const ModuleType kTypes[] = {{
     .name = "QJ_Chorus_Driver2",
     .unique_id = "Chorus_Driver2a_QJ2004",
@@ -445,7 +440,7 @@ const ModuleType kTypes[] = {{
              "PitchMod Accuracy High follows a modulated pitch every sample, Low once per block. "
              "Active OFF silences both outputs and lets the module sleep.",
     .make_processing = &MakeProcessingPart<Module>,
-    .make_gui = &MakeGuiPart<GuiModule>,
+    .make_gui = &MakeGuiPart<VNGUI_base>,
 }};
 
 }  // namespace

@@ -265,11 +265,6 @@ private:
     int32_t block_size_ = 0;
 };
 
-class GuiModule : public VNGUI_base {
-public:
-    using VNGUI_base::VNGUI_base;
-};
-
 const ModuleType kTypes[] = {{
     .name = "QJ_Delay_Damp",
     .unique_id = "FAST_Delay_Lpf_Lne_QJ2003",
@@ -279,7 +274,7 @@ const ModuleType kTypes[] = {{
              "Modulated Time reads it every sample with interpolation. Max Delay(s) sets the line's "
              "length; the module is Active OFF until switched on.",
     .make_processing = &MakeProcessingPart<Module>,
-    .make_gui = &MakeGuiPart<GuiModule>,
+    .make_gui = &MakeGuiPart<VNGUI_base>,
 }};
 
 }  // namespace

@@ -146,11 +146,6 @@ private:
     int32_t block_size_ = 0;
 };
 
-class GuiModule : public VNGUI_base {
-public:
-    using VNGUI_base::VNGUI_base;
-};
-
 const ModuleType kTypes[] = {{
     .name = "QJ_Dual_In_Volume",
     .unique_id = "ST_Lev_Adj_QJ2003",
@@ -159,7 +154,7 @@ const ModuleType kTypes[] = {{
              "Analogue uses its square, for a fader-like feel. Swap Outputs exchanges the outputs. An "
              "output streams only while it can change, so silent paths let the patch sleep.",
     .make_processing = &MakeProcessingPart<Module>,
-    .make_gui = &MakeGuiPart<GuiModule>,
+    .make_gui = &MakeGuiPart<VNGUI_base>,
 }};
 
 }  // namespace

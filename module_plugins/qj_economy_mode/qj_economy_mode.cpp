@@ -96,11 +96,6 @@ private:
     int32_t block_size_ = 0;
 };
 
-class GuiModule : public VNGUI_base {
-public:
-    using VNGUI_base::VNGUI_base;
-};
-
 const ModuleType kTypes[] = {{
     .name = "QJ_Economy_Mode",
     .unique_id = "Option_Signal_Conversion_Economy_Mode_QJ2005",
@@ -110,7 +105,7 @@ const ModuleType kTypes[] = {{
              "between changes; Block/Stream takes one sample per block as a stream; Step holds the value "
              "the input had at its last change of state.",
     .make_processing = &MakeProcessingPart<Module>,
-    .make_gui = &MakeGuiPart<GuiModule>,
+    .make_gui = &MakeGuiPart<VNGUI_base>,
 }};
 
 }  // namespace

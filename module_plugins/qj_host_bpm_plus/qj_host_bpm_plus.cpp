@@ -91,17 +91,12 @@ private:
     int32_t block_size_ = 0;
 };
 
-class GuiModule : public VNGUI_base {
-public:
-    using VNGUI_base::VNGUI_base;
-};
-
 const ModuleType kTypes[] = {{
     .name = "QJ_Host_BPM_Plus",
     .unique_id = "HOST_BPM_PLAY_QJ2003a",
     .about = "Host tempo and play status",
     .make_processing = &MakeProcessingPart<Module>,
-    .make_gui = &MakeGuiPart<GuiModule>,
+    .make_gui = &MakeGuiPart<VNGUI_base>,
 }};
 
 }  // namespace

@@ -153,11 +153,6 @@ private:
     int32_t block_size_ = 0;
 };
 
-class GuiModule : public VNGUI_base {
-public:
-    using VNGUI_base::VNGUI_base;
-};
-
 const ModuleType kTypes[] = {{
     .name = "QJ_Pitch_Volt_to_Time(s)",
     .unique_id = "Pitch_Volt_to_Time_QJ2004",
@@ -167,7 +162,7 @@ const ModuleType kTypes[] = {{
              "once per block, announcing each new value; Block/Stream once per block as a stream; Step "
              "only when the input's state changes.",
     .make_processing = &MakeProcessingPart<Module>,
-    .make_gui = &MakeGuiPart<GuiModule>,
+    .make_gui = &MakeGuiPart<VNGUI_base>,
 }};
 
 }  // namespace

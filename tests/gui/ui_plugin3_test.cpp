@@ -14,6 +14,7 @@
 #include "document/NotificationCodes.h"
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
+#include "gui/vnm_gui_placeholder.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter.h"
 #include "platform/mfc/CMemFile.h"
@@ -174,6 +175,33 @@ TEST(MpGuiHost, MenuEntriesComeBackAsTheGuisOwnIdsForBothKinds)
         EXPECT_EQ(size.width, std::string(api) == "HWND" ? 0 : 40);
         object.reset();
         EXPECT_TRUE(log.Has("gui released", gui));
+    }
+}
+
+TEST(MpGuiHost, ATypeWithGraphicsButNoPanelClassOrLibraryGetsThePlaceholder)
+{
+    StartUpGlobals();
+    struct Row {
+        const char* library;
+        const char* module;
+        bool placeholder;
+    };
+    const std::string fixture = mp_fixture::LibraryPath("vn_mp_fixture.vnm").string();
+    const Row rows[] = {
+        {"", "<Module id=\"MP Nothing\" graphicsApi=\"composited\"/>", true},
+        {"", "<Module id=\"MP Nothing\" graphicsApi=\"HWND\"/>", true},
+        {"", "<Module id=\"MP Nothing\" graphicsApi=\"none\"/>", false},
+        {"", "<Module id=\"MP Nothing\"/>", false},
+        // A library without a panel class in the description: no face at all.
+        {fixture.c_str(), "<Module id=\"MP Gain\" graphicsApi=\"composited\"/>", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.module);
+        auto types = ReadModuleDescriptions(CString::FromUtf8(row.library), row.module).types;
+        ASSERT_EQ(types.size(), 1u);
+        std::unique_ptr<CObject> object(types[0]->CreateGuiObject());
+        EXPECT_EQ(dynamic_cast<vnm_gui_placeholder*>(object.get()) != nullptr, row.placeholder);
+        if (!row.placeholder) EXPECT_EQ(object, nullptr);
     }
 }
 
