@@ -39,8 +39,9 @@ endfunction()
 
 # vn_add_module_library(<name> SOURCES <source>... [LEGACY] [OUTPUT_DIRECTORY <dir>]):
 # a module library built against the SDK: no prefix, suffix ".vnm" (".vnp"
-# for the legacy entry), only the entry points exported. The libraries land
-# in VN_MODULE_LIBRARY_DIR unless another folder is named.
+# for the legacy entry), only the entry points and the drawing table
+# exported. The libraries land in VN_MODULE_LIBRARY_DIR unless another folder
+# is named.
 set(VN_MODULE_LIBRARY_DIR ${CMAKE_BINARY_DIR}/module_libraries)
 function(vn_add_module_library name)
   cmake_parse_arguments(M "LEGACY" "OUTPUT_DIRECTORY" "SOURCES" ${ARGN})
@@ -51,7 +52,7 @@ function(vn_add_module_library name)
   if(M_LEGACY)
     set(suffix ".vnp")
   endif()
-  add_library(${name} MODULE ${M_SOURCES})
+  add_library(${name} MODULE ${M_SOURCES} ${CMAKE_SOURCE_DIR}/vn_sdk/GdiTableExport.cpp)
   set_target_properties(${name} PROPERTIES PREFIX "" SUFFIX ${suffix}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON
     LIBRARY_OUTPUT_DIRECTORY ${M_OUTPUT_DIRECTORY})

@@ -1,38 +1,20 @@
 #include "controls/EnumStep.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "document/EnumList.h"
 
-std::optional<int> StepEnumValue(const CString& list, int current, StepDirection direction, bool wrap)
+int StepEnumValue(const CString& list, int value, int mode)
 {
-    it_enum_list entries(list);
-    entries.First();
-    if (entries.IsDone()) return std::nullopt;
-    const int first = entries.Current()->value;
-    int last = first;
-    int next = first;
-    int prev = first;
-    bool found = false;
-    bool after_current = false;
-    for (; !entries.IsDone(); entries.Next()) {
-        const int value = entries.Current()->value;
-        last = value;
-        if (after_current) {
-            next = value;
-            after_current = false;
-        }
-        // A second entry equal to the value starts the search for its
-        // successor again.
-        if (value == current) {
-            next = current;
-            after_current = true;
-        }
-        if (!found) {
-            if (value == current)
-                found = true;
-            else
-                prev = value;
-        }
-    }
-    if (direction == StepDirection::kUp) return current == last && wrap ? first : next;
-    return current == first && wrap ? last : prev;
+    if (mode != kStepNext && mode != kStepPrevious) return value;
+    std::vector<int> values;
+    it_enum_list it(list);
+    for (it.First(); !it.IsDone(); it.Next()) values.push_back(it.Current()->value);
+    if (values.empty()) return value;
+    const auto found = std::find(values.begin(), values.end(), value);
+    if (found == values.end()) return mode == kStepNext ? values.front() : values.back();
+    const auto index = found - values.begin();
+    const auto count = static_cast<std::ptrdiff_t>(values.size());
+    return values[static_cast<size_t>((index + mode + count) % count)];
 }

@@ -1,13 +1,11 @@
 #pragma once
-// One step of an enumeration value through its list, as the incrementor
-// modules take it: up to the next entry, down to the previous one. Without
-// wrap the ends hold; a value not in the list steps up to the first entry
-// and down to the last one. Any thread, no shared state.
-#include <optional>
-
+// What the step buttons of a list face select: mode 1 the entry after the
+// current value's, mode -1 the one before, wrapping at either end. From a
+// value that is not in the list, mode 1 goes to the first entry and mode -1
+// to the last. An empty list, or any other mode, keeps the value.
 #include "platform/text/CString.h"
 
-enum class StepDirection { kUp, kDown };
+inline constexpr int kStepNext = 1;
+inline constexpr int kStepPrevious = -1;
 
-// The value after the step; nothing for an empty list.
-std::optional<int> StepEnumValue(const CString& list, int current, StepDirection direction, bool wrap);
+int StepEnumValue(const CString& list, int value, int mode);

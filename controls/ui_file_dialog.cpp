@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <new>
 
 #include "document/CVarnolaDocBase.h"
 #include "document/DocumentApp.h"
@@ -41,6 +42,11 @@ GuiModuleDescription* ui_file_dialog::GetModuleInfo(GuiModuleDescription* out)
     out->menuPath = u"Sub-Controls/File Dialog";
     out->flags = kFileDialogModuleFlags;
     return out;
+}
+
+CObject* ui_file_dialog::CreateInstance(Module_Info*)
+{
+    return new (std::nothrow) ui_file_dialog;
 }
 
 bool ui_file_dialog::GetPinInfo(int index, PinDescription* out)

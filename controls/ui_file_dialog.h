@@ -16,6 +16,8 @@ public:
     // The module type's registration (menu path "Sub-Controls/File Dialog").
     static GuiModuleDescription* GetModuleInfo(GuiModuleDescription* out);
     static bool GetPinInfo(int index, PinDescription* out);
+    // The panel object of the type; null when allocation fails.
+    static CObject* CreateInstance(Module_Info* type);
 
     GuiPinIn<CString>& FileName() { return file_name_; }
     GuiPinIn<CString>& FileExtension() { return file_extension_; }

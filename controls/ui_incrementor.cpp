@@ -2,7 +2,7 @@
 
 #include <new>
 
-#include "controls/EnumStep.h"
+#include "controls/ListStepper.h"
 #include "document/Plug_decorator_sdk2.h"
 #include "platform/mfc/CArchive.h"
 
@@ -16,7 +16,7 @@ namespace {
 void Step(UiEnumControl& value, bool wrap, StepDirection direction)
 {
     const std::optional<int> next =
-        StepEnumValue(value.GetVariable()->GetMetaData().GetEnumList(), value.GetValue(), direction, wrap);
+        StepListValue(value.GetVariable()->GetMetaData().GetEnumList(), value.GetValue(), direction, wrap);
     if (next) value.SetValue(EnumValue16(*next));
 }
 

@@ -1,6 +1,7 @@
 #include "controls/ui_que_monitor.h"
 
 #include <cstdint>
+#include <new>
 
 #include "document/CVarnolaDocBase.h"
 #include "document/DocumentApp.h"
@@ -35,6 +36,11 @@ GuiModuleDescription* ui_que_monitor::GetModuleInfo(GuiModuleDescription* out)
     out->menuPath = u"Special/Que Monitor";
     out->flags = MI_PANEL_GUI | MI_STRUCTURE_VIEW;
     return out;
+}
+
+CObject* ui_que_monitor::CreateInstance(Module_Info*)
+{
+    return new (std::nothrow) ui_que_monitor;
 }
 
 bool ui_que_monitor::GetPinInfo(int, PinDescription*)

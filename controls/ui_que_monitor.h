@@ -28,6 +28,8 @@ public:
     // The module type's registration (menu path "Special/Que Monitor"; no pins).
     static GuiModuleDescription* GetModuleInfo(GuiModuleDescription* out);
     static bool GetPinInfo(int index, PinDescription* out);
+    // The panel object of the type; null when allocation fails.
+    static CObject* CreateInstance(Module_Info* type);
 
     CString GetToolTipText() override;
     // Joins the application's idle list, then opens.

@@ -202,6 +202,6 @@ intptr_t CPlugin2::GuiHostCallback(void* block, int32_t opcode, intptr_t index, 
     case sdk::GUIHOST_GET_PIN_TEXT_W:
         return PinText(opcode, index, value, pointer);
     default:
-        return 0;
+        return FaceHostCall(opcode, index, value, pointer);
     }
 }

@@ -5,13 +5,14 @@
 // attached, hands it the data blocks its processing part sends ("sdk") and
 // sends the panel's own blocks the other way. GUI thread.
 //
-// The painting, mouse and window opcodes wait for the panel framework, and
-// so do the panel part's run-time pins and the pin writes (their host calls
-// answer 0).
+// Its face on panels is an owner-drawn object (hasOwnerDrawn) that the panel
+// part paints and takes the mouse on (CPlugin2Face.cpp). The panel part's
+// run-time pins and the pin writes wait (their host calls answer 0).
 #include <cstdint>
 #include <string>
 
 #include "document/CUG.h"
+#include "document/hasOwnerDrawn.h"
 #include "registry/PluginGuiHost.h"
 #include "vn_sdk/ModuleInterface.h"
 
@@ -36,7 +37,7 @@ private:
     CString module_id_;
 };
 
-class CPlugin2 : public CPlugin, public PluginGuiHost {
+class CPlugin2 : public CPlugin, public PluginGuiHost, public hasOwnerDrawn {
     DECLARE_SERIAL(CPlugin2)
 
 public:
@@ -44,8 +45,8 @@ public:
     static constexpr int32_t kResizable = 0x1;
     static constexpr int32_t kPanelOnly = 0x2;
 
-    CPlugin2() = default;
-    explicit CPlugin2(Module_Info* type) : CPlugin(type) {}
+    CPlugin2() : hasOwnerDrawn(this, false) {}
+    explicit CPlugin2(Module_Info* type) : CPlugin(type), hasOwnerDrawn(this, false) {}
     ~CPlugin2() override;
     static CUG* CreateInstance(Module_Info* type) { return new CPlugin2(type); }
 
@@ -62,6 +63,20 @@ public:
     // GUI_IDLE; true while the panel part wants more.
     bool OnIdle() override;
 
+    // The face: nothing without a default width, nor off panels when it
+    // shows on panels only; the frame made resizable when the panel part
+    // asked for it, then the owner-drawn object.
+    void CreatePanelObject(void* parent, void* unused) override;
+    // The panel part's paint (GUI_PAINT) inside the object's rectangle,
+    // its mouse and its window life, each with the object's context record.
+    void OnPaint(CVisualOb* object, CDC& dc) override;
+    void OnLButtonDown(CVisualOb* object, unsigned flags, int x, int y) override;
+    void OnLButtonUp(CVisualOb* object, unsigned flags, int x, int y) override;
+    void OnMouseMove(CVisualOb* object, unsigned flags, int x, int y) override;
+    void OnWindowCreated(CVisualOb* object) override;
+    void OnWindowDestroyed(CVisualOb* object) override;
+    CSize GetDefaultSize() override { return CSize(default_width_, default_height_); }
+
     intptr_t GuiHostCallback(void* block, int32_t opcode, intptr_t index, intptr_t value, void* pointer,
                              float opt) noexcept override;
     // A call of the panel part's dispatcher; 0 without one.
@@ -75,6 +90,11 @@ public:
     int32_t DefaultHeight() const { return default_height_; }
 
 private:
+    // The host calls on panel objects: capture, points, rectangles, fonts,
+    // windows; 0 for any other opcode.
+    intptr_t FaceHostCall(int32_t opcode, intptr_t index, intptr_t value, void* pointer) noexcept;
+    // The mouse opcodes with the flags word in the float's bits.
+    void SendMouse(int32_t opcode, CVisualOb* object, unsigned flags, int x, int y);
     // GUIHOST_SEND_DSP_DATA: one "sdk" message to the processing part.
     void SendDspData(intptr_t size, intptr_t id, const void* bytes) noexcept;
     // GUIHOST_GET_PIN_TEXT (narrow, into the text buffer) and its wide form.

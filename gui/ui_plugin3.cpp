@@ -1,379 +1,144 @@
 #include "gui/ui_plugin3.h"
 
-#include <cstdlib>
-
-#include "document/CUG.h"
-#include "document/CUG2.h"
-#include "document/CVarnolaDocBase.h"
-#include "document/DocumentApp.h"
-#include "document/NotificationCodes.h"
-#include "engine/VnAudioMaster.h"
-#include "engine/ug_base.h"
-#include "parameters/CPatchManager.h"
-#include "parameters/DspMessage.h"
-#include "parameters/GuiPatchAutomator.h"
-#include "parameters/GuiPinTypes.h"
-#include "parameters/PatchParameter_base.h"
-#include "platform/mfc/CFile.h"
-#include "registry/ModuleFileNames.h"
-#include "registry/Module_Info3.h"
-#include "registry/PluginText.h"
-#include "registry/ProtectedFile.h"
+#include "document/hasOwnerDrawn.h"
+#include "gui/ContextMenuBuilder.h"
+#include "gui/GuiState.h"
+#include "gui/OwnerDrawnServices.h"
 
 namespace {
 
-// Largest data block one message to the processing part carries.
-constexpr int32_t kMaxMessageBytes = 1 << 20;
-
-template <class Call>
-void Guarded(Call call) noexcept
-{
-    try {
-        call();
-    } catch (...) {}
-}
-
-int32_t CopyText(std::u16string_view text, int32_t max_chars, char16_t* out) noexcept
-{
-    if (!out || max_chars <= 0) return vnmp::MP_FAIL;
-    plugin_text::CopyWide(text, out, static_cast<size_t>(max_chars));
-    return vnmp::MP_OK;
-}
-
-template <class Interface>
-Interface* Query(vnmp::IMpUnknown* plugin, const vnmp::MpGuid& iid) noexcept
-{
-    void* found = nullptr;
-    Guarded([&] {
-        if (plugin->QueryInterface(&iid, &found) != vnmp::MP_OK) found = nullptr;
-    });
-    return static_cast<Interface*>(found);
-}
+// The instance's entries sort after the panel's own.
+constexpr int kMpMenuOrder = 100;
 
 }  // namespace
 
-ui_plugin3::ui_plugin3(Module_Info3* type) : type_(type) {}
-
-ui_plugin3::~ui_plugin3()
+ui_plugin3::ui_plugin3(Module_Info3* type) : MpGuiHost(type)
 {
-    ReleaseInterfaces();
+    SetFlag(VOF_SIZABLE_X | VOF_FILL_X | VOF_SIZABLE_Y | VOF_FILL_Y, true);
 }
+
+ui_plugin3::~ui_plugin3() = default;
 
 MpGuiPart* ui_plugin3::Create(Module_Info3* type)
 {
     return new ui_plugin3(type);
 }
 
-void ui_plugin3::ReleaseInterfaces() noexcept
-{
-    if (ui_) Guarded([&] { ui_->Release(); });
-    if (graphics_) Guarded([&] { graphics_->Release(); });
-    ui_ = nullptr;
-    graphics_ = nullptr;
-}
-
-void ui_plugin3::AttachPlugin(vnmp::IMpUnknown* plugin)
-{
-    if (!plugin) return;
-    ui_ = Query<vnmp::IMpUserInterface>(plugin, vnmp::IID_MP_GUI_PLUGIN);
-    graphics_ = Query<vnmp::IMpGraphicsComposited>(plugin, vnmp::IID_MP_GRAPHICS_COMPOSITED);
-}
-
-void ui_plugin3::SetModule(CUG* module)
-{
-    if (module_) module_->RemoveListener(this);
-    module_ = module;
-    if (module_) module_->AddListener(this);
-}
-
-void ui_plugin3::CreateGuiPins()
-{
-    if (!type_) return;
-    for (const auto& [id, description] : type_->GuiPins()) {
-        const ClassFactory* factory = GetClassFactory(description->Datatype());
-        if (!factory || GetPin(id)) continue;
-        const bool voices = (description->Flags() & IO_POLYPHONIC) != 0;
-        IGuiPin* pin = factory->Create(description->Direction() == DR_OUT ? DR_OUT : DR_IN, voices);
-        AddPin(id, pin, true);
-        if (auto* updating = dynamic_cast<GuiPin*>(pin))
-            updating->AddUpdateDelegate(new GuiPinUpdateDelegate_C(this, id));
-    }
-}
-
-void ui_plugin3::BindStoredGuiPins()
-{
-    if (!type_ || !module_) return;
-    CPatchManager* manager = module_->GetPatchManager();
-    if (!manager) return;
-    for (const auto& [id, description] : type_->GuiPins()) {
-        IGuiPin* pin = GetPin(id);
-        if (!pin || pin->GetDirection() != DR_IN || !(description->Flags() & (IO_PATCH_STORE | IO_DSP_AND_UI)))
-            continue;
-        PatchParameter_base* parameter = manager->FindParameter(module_, description->ParameterId());
-        if (!parameter) continue;
-        manager->GetGuiPatchAutomator()->BindParameterField(parameter->GetHandle(), description->ParameterField(), pin,
-                                                            pin->IsArray());
-    }
-}
-
-void ui_plugin3::OnGuiPinChange(int index, int voice)
-{
-    IGuiPin* pin = GetPin(index);
-    if (!pin || !ui_) return;
-    void* bytes = nullptr;
-    int32_t size = 0;
-    pin->GetValueRaw(bytes, size, voice);
-    Guarded([&] {
-        ui_->SetPin(index, voice, size, bytes);
-        ui_->NotifyPin(index, voice);
-    });
-    std::free(bytes);
-}
-
 void ui_plugin3::OnNotify(Notifier* sender, int code, void* data)
 {
-    if (!module_ || sender != static_cast<Notifier*>(module_)) return;
-    if (code == NOTIFY_GONE) {
-        module_ = nullptr;
-        return;
-    }
-    if (code != NOTIFY_SDK_DATA || !data || !ui_) return;
-    const auto* block = static_cast<const SdkDataBlock*>(data);
-    Guarded([&] { ui_->ReceiveMessageFromAudio(block->id, block->size, block->bytes); });
+    if (OnModuleNotify(sender, code, data)) return;
+    CPaintObject::OnNotify(sender, code, data);
+}
+
+void ui_plugin3::AddContextMenuItems(IContextMenuBuilder* builder, int x, int y)
+{
+    CPaintObject::AddContextMenuItems(builder, x, y);
+    if (!builder) return;
+    std::vector<MpMenuItem> items;
+    AddGuiMenuItems(items);
+    for (const MpMenuItem& item : items) builder->AddAutoItem(this, item.command, item.text, kMpMenuOrder, kMenuEntry);
+}
+
+void ui_plugin3::OnContextMenuCommand(int id, int x, int y)
+{
+    if (!OnGuiMenuCommand(id)) CPaintObject::OnContextMenuCommand(id, x, y);
 }
 
 void ui_plugin3::Open()
 {
-    if (ui_) Guarded([&] { ui_->Open(); });
-    if (graphics_) Guarded([&] { graphics_->Open(); });
+    CPaintObject::Open();
+    OpenGui();
 }
 
 void ui_plugin3::Close()
 {
-    if (graphics_) Guarded([&] { graphics_->Close(); });
+    CPaintObject::Close();
+    CloseGui();
 }
 
-vnmp::MpSize ui_plugin3::Measure(int32_t width, int32_t height)
+void ui_plugin3::SetRect(const CRect& rect)
 {
-    vnmp::MpSize size{0, 0};
-    if (graphics_) Guarded([&] { graphics_->Measure(width, height, &size); });
-    return size;
+    CPaintObject::SetRect(rect);
+    ArrangeGui(vnmp::MpRect{rect.top, rect.bottom, rect.left, rect.right});
 }
 
-void ui_plugin3::Arrange(const vnmp::MpRect& rect)
+CSize ui_plugin3::Measure(int available_width, int available_height)
 {
-    if (graphics_) Guarded([&] { graphics_->Arrange(rect.top, rect.bottom, rect.left, rect.right); });
+    const vnmp::MpSize size = MeasureGui(available_width, available_height);
+    StoreMeasuredSize(CSize(size.width, size.height));
+    return GetMeasuredSize();
 }
 
-void ui_plugin3::LButtonDown(int32_t flags, int32_t x, int32_t y)
+void ui_plugin3::Draw(CDC& dc)
 {
-    if (graphics_) Guarded([&] { graphics_->OnLButtonDown(flags, x, y); });
+    const CRect r = GetRect();
+    PaintClipped(dc, r.Width(), r.Height(), [&] { PaintGui(reinterpret_cast<intptr_t>(dc.GetSafeHdc())); });
 }
 
-void ui_plugin3::LButtonUp(int32_t flags, int32_t x, int32_t y)
+void ui_plugin3::LButtonDown(unsigned flags, int x, int y)
 {
-    if (graphics_) Guarded([&] { graphics_->OnLButtonUp(flags, x, y); });
+    Activate();
+    GuiLButtonDown(static_cast<int32_t>(flags), x, y);
 }
 
-void ui_plugin3::MouseMove(int32_t flags, int32_t x, int32_t y)
+void ui_plugin3::LButtonUp(unsigned flags, int x, int y)
 {
-    if (graphics_) Guarded([&] { graphics_->OnMouseMove(flags, x, y); });
+    GuiLButtonUp(static_cast<int32_t>(flags), x, y);
 }
 
-void ui_plugin3::AddContextMenuItems(std::vector<MpMenuItem>& items)
+void ui_plugin3::MouseMove(unsigned flags, int x, int y)
 {
-    if (!ui_) return;
-    menu_ = &items;
-    Guarded([&] { ui_->OnCreateContextMenu(); });
-    menu_ = nullptr;
+    GuiMouseMove(static_cast<int32_t>(flags), x, y);
 }
 
-bool ui_plugin3::OnContextMenuCommand(int32_t command)
+bool ui_plugin3::HoldsCapture()
 {
-    if (command < kMpMenuCommandFirst || command > kMpMenuCommandLast) return false;
-    if (ui_) Guarded([&] { ui_->OnContextMenu(command - kMpMenuCommandFirst); });
-    return true;
+    return CaptureVisual == this;
 }
 
-void* ui_plugin3::FindHostInterface(const vnmp::MpGuid& iid)
+void ui_plugin3::OnModuleSet(CUG*, CUG* module)
 {
-    if (vnmp::GuidsEqual(iid, vnmp::IID_IMpUnknown) || vnmp::GuidsEqual(iid, vnmp::IID_IMpUserInterfaceHost))
-        return static_cast<vnmp::IMpUserInterfaceHost*>(&ui_host_);
-    if (vnmp::GuidsEqual(iid, vnmp::IID_COMPOSITED_GRAPHICS_HOST))
-        return static_cast<vnmp::IVnGraphicsHostComposited*>(&composited_host_);
-    return nullptr;
+    SetUG(module);
 }
 
-int32_t ui_plugin3::OnGetFontInfo(const std::u16string&, vnmp::MpFontInfo& info, intptr_t& font)
+void ui_plugin3::OnSetCapture()
+{
+    SetCapture();
+}
+
+void ui_plugin3::OnReleaseCapture()
+{
+    if (HoldsCapture()) ReleaseCapture();
+}
+
+void ui_plugin3::OnInvalidate(const vnmp::MpRect* rect)
+{
+    if (!rect) {
+        Invalidate(false);
+        return;
+    }
+    InvalidateRect(CRect(rect->left, rect->top, rect->right, rect->bottom));
+}
+
+void ui_plugin3::OnMapPoint(vnmp::MpPoint& point)
+{
+    const CPoint screen = LocalToScreen(point.x, point.y);
+    point = vnmp::MpPoint{screen.x, screen.y};
+}
+
+int32_t ui_plugin3::OnGetFontInfo(const std::u16string& style, vnmp::MpFontInfo& info, intptr_t& font)
+{
+    return MpFontInfoOf(*this, style, info, font);
+}
+
+int32_t MpFontInfoOf(CVisualOb& visual, const std::u16string& style, vnmp::MpFontInfo& info, intptr_t& font)
 {
     info = vnmp::MpFontInfo{0, 0, -1, 0, 0};
     font = 0;
-    return vnmp::MP_FAIL;
-}
-
-// ---------------------------------------------------------------- user-interface host
-
-int32_t ui_plugin3::UserInterfaceHost::QueryInterface(const vnmp::MpGuid* iid, void** object)
-{
-    if (!object) return vnmp::MP_FAIL;
-    *object = iid ? owner_.FindHostInterface(*iid) : nullptr;
-    return *object ? vnmp::MP_OK : vnmp::MP_NOSUPPORT;
-}
-
-int32_t ui_plugin3::UserInterfaceHost::PinTransmit(int32_t pin_id, int32_t size, const void* bytes, int32_t voice)
-{
-    IGuiPin* pin = owner_.GetPin(pin_id);
-    // The library's size and voice are checked before the pin reads a byte.
-    if (!pin || voice < 0 || voice >= kGuiPinVoices || !RawSizeFits(pin->GetDatatype(), size) || (size > 0 && !bytes))
-        return vnmp::MP_FAIL;
-    pin->SetValueRaw(bytes, size, voice);
+    OwnerDrawnFontStyle found;
+    if (!GetOwnerDrawnServices().GetFontStyle(visual, CString(style), found)) return vnmp::MP_FAIL;
+    info =
+        vnmp::MpFontInfo{found.size, found.colour, found.background_colour, found.style_bits, found.character_height};
+    font = found.font;
     return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::UserInterfaceHost::SendMessageToAudio(int32_t id, int32_t size, const void* bytes)
-{
-    if (size < 0 || size > kMaxMessageBytes || (size > 0 && !bytes)) return vnmp::MP_FAIL;
-    CUG* module = owner_.module_;
-    ug_base* dsp = module ? module->GetDspModule() : nullptr;
-    VnAudioMaster* master = dsp ? dsp->AudioMaster() : nullptr;
-    if (!master || master->IsHalted()) return vnmp::MP_OK;
-    try {
-        DspMessage message;
-        message.Int32(id).Int32(size);
-        if (size > 0) message.Bytes(bytes, size);
-        message.Post(master->GuiToDspQueue(), module->GetHandle(), "sdk");
-    } catch (...) {
-        return vnmp::MP_FAIL;
-    }
-    return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::UserInterfaceHost::GetHandle(int32_t* handle)
-{
-    if (!handle) return vnmp::MP_FAIL;
-    *handle = owner_.module_ ? owner_.module_->GetHandle() : -1;
-    return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::UserInterfaceHost::GetHostId(int32_t max_chars, char16_t* text)
-{
-    return CopyText(vnmp::kHostName, max_chars, text);
-}
-
-int32_t ui_plugin3::UserInterfaceHost::GetHostVersion(int32_t* version)
-{
-    if (!version) return vnmp::MP_FAIL;
-    *version = vnmp::kHostVersion;
-    return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::UserInterfaceHost::QueryAfterHostVersion(int32_t* answer)
-{
-    if (!answer) return vnmp::MP_FAIL;
-    *answer = 0;
-    return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::UserInterfaceHost::ResolveFilename(const char16_t* name, int32_t max_chars, char16_t* text)
-{
-    if (!text || max_chars <= 0) return vnmp::MP_FAIL;
-    text[0] = u'\0';
-    if (!name) return vnmp::MP_FAIL;
-    try {
-        // The application's rule; without one behind the document, the rule
-        // module libraries are found by.
-        const CString plain(std::u16string(plugin_text::ReadWide(name)));
-        CUG* module = owner_.module_;
-        CVarnolaDocBase* document = module ? module->GetDocument() : nullptr;
-        DocumentApp* app = document ? document->GetApp() : nullptr;
-        const CString full = app ? app->ResolveFilename(plain, CString()) : ResolveModuleFileName(plain, CString());
-        return CopyText(full.view(), max_chars, text);
-    } catch (...) {
-        text[0] = u'\0';
-        return vnmp::MP_FAIL;
-    }
-}
-
-int32_t ui_plugin3::UserInterfaceHost::AddContextMenuItem(const char16_t* text, int32_t id)
-{
-    if (!owner_.menu_ || !text || id < 0 || id > kMpMenuCommandLast - kMpMenuCommandFirst) return vnmp::MP_FAIL;
-    try {
-        owner_.menu_->push_back(MpMenuItem{std::u16string(plugin_text::ReadWide(text)), id + kMpMenuCommandFirst});
-    } catch (...) {
-        return vnmp::MP_FAIL;
-    }
-    return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::UserInterfaceHost::GetGuiPinCount(int32_t* count)
-{
-    if (!count) return vnmp::MP_FAIL;
-    *count = owner_.GetPinCount();
-    return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::UserInterfaceHost::OpenProtectedFile(const char16_t* name, vnmp::IProtectedFile** file)
-{
-    if (!file) return vnmp::MP_FAIL;
-    *file = nullptr;
-    CUG* module = owner_.module_;
-    CVarnolaDocBase* document = module ? module->GetDocument() : nullptr;
-    DocumentApp* app = document ? document->GetApp() : nullptr;
-    if (!name || !app) return vnmp::MP_FAIL;
-    try {
-        std::unique_ptr<CFile> opened = app->OpenReadFile(CString(std::u16string(plugin_text::ReadWide(name))), {});
-        if (!opened) return vnmp::MP_FAIL;
-        *file = new ProtectedFile(std::move(opened));
-        return vnmp::MP_OK;
-    } catch (...) {
-        return vnmp::MP_FAIL;
-    }
-}
-
-// ---------------------------------------------------------------- composited graphics host
-
-int32_t ui_plugin3::CompositedHost::QueryInterface(const vnmp::MpGuid* iid, void** object)
-{
-    return owner_.ui_host_.QueryInterface(iid, object);
-}
-
-int32_t ui_plugin3::CompositedHost::SetCapture()
-{
-    owner_.captured_ = true;
-    return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::CompositedHost::GetCapture(int32_t* captured)
-{
-    if (!captured) return vnmp::MP_FAIL;
-    *captured = owner_.captured_ ? 1 : 0;
-    return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::CompositedHost::ReleaseCapture()
-{
-    owner_.captured_ = false;
-    return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::CompositedHost::InvalidateRect(const vnmp::MpRect* rect)
-{
-    owner_.OnInvalidate(rect);
-    return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::CompositedHost::MapPoint(vnmp::MpPoint* point)
-{
-    if (!point) return vnmp::MP_FAIL;
-    owner_.OnMapPoint(*point);
-    return vnmp::MP_OK;
-}
-
-int32_t ui_plugin3::CompositedHost::GetFontInfo(const char16_t* style, vnmp::MpFontInfo* info, intptr_t* font)
-{
-    if (!style || !info || !font) return vnmp::MP_FAIL;
-    std::u16string name(plugin_text::ReadWide(style));
-    for (char16_t& c : name)
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-    return owner_.OnGetFontInfo(name, *info, *font);
 }

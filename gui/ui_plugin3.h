@@ -1,147 +1,53 @@
 #pragma once
-// The host of a second-generation module's GUI instance: it carries the
-// module's GUI pins, passes their changes to the instance, brings it the
-// data its processing part sends (notification 60 of its own module) and
-// serves the host interfaces the instance calls back. This is the host core
-// without painting or windows: a panel object builds on it and gives
-// capture, invalidation, points and fonts their panel meaning.
-// GUI thread only; the instance calls back from inside the calls made here.
-#include <cstdint>
-#include <string>
-#include <vector>
-
-#include "document/Notifier.h"
-#include "parameters/GuiPin.h"
+// The painted panel object of a composited second-generation GUI: it lends
+// the instance the panel's device context inside its rectangle, passes the
+// mouse, placement, measuring and its context-menu entries, and gives the
+// instance the panel's capture, invalidation, points and skin fonts. The
+// host core is MpGuiHost. GUI thread only.
+#include "gui/CPaintObject.h"
+#include "gui/MpGuiHost.h"
 #include "platform/mfc/CObject.h"
-#include "registry/MpGuiPart.h"
-#include "vn_sdk/MpInterfaces.h"
 
-class CUG;
-class Module_Info3;
-
-// Commands of plug-in menu entries come back offset by this; 999 entries.
-inline constexpr int32_t kMpMenuCommandFirst = 41301;
-inline constexpr int32_t kMpMenuCommandLast = 42299;
-
-// One entry a GUI instance added to the context menu.
-struct MpMenuItem {
-    std::u16string text;
-    int32_t command = 0;  // the instance's id + kMpMenuCommandFirst
-    int32_t order = 100;
-    bool checked = false;
-};
-
-class ui_plugin3 : public CObject, public MpGuiPart, public HasGuiPins, public Notifiable {
+class ui_plugin3 : public CPaintObject, public CObject, public MpGuiHost {
 public:
     explicit ui_plugin3(Module_Info3* type);
-    // Releases the instance's interfaces, then its GUI pins go.
+    // The instance's interfaces, then its GUI pins, then the painted object.
     ~ui_plugin3() override;
-    // The factory the type record calls (a composited GUI).
+    // The factory the type record calls.
     static MpGuiPart* Create(Module_Info3* type);
-
-    // MpGuiPart
-    vnmp::IMpUnknown* GetUserInterfaceHost() override { return &ui_host_; }
-    // Asks the instance for its user-interface and graphics interfaces
-    // (either may be missing).
-    void AttachPlugin(vnmp::IMpUnknown* plugin) override;
     CObject* GetPanelObject() override { return this; }
 
-    // The document module this GUI belongs to (not owned): its handle, its
-    // notifications and its patch memory. Null: none.
-    void SetModule(CUG* module);
-    CUG* GetModule() const { return module_; }
-    Module_Info3* GetType() const { return type_; }
-
-    // One GUI pin per GUI pin description of the type (its id is the pin's
-    // index here): inputs watch, outputs hold; polyphonic ones carry a value
-    // per voice. Each change reaches the instance.
-    void CreateGuiPins();
-    // Binds every stored GUI pin to its patch parameter's field through the
-    // container's patch automator. Pins whose parameter is missing stay
-    // unbound.
-    void BindStoredGuiPins();
-
-    // HasGuiPins: the pin's raw value goes to the instance (set pin, then
-    // pin notify).
-    void OnGuiPinChange(int index, int voice) override;
-    // Notification 60 from this GUI's own module: the data reaches the
-    // instance; from any other source it is ignored.
+    // Notification 60 as MpGuiHost says; the others: the painted default.
     void OnNotify(Notifier* sender, int code, void* data) override;
+    bool RespondsToMouse() override { return true; }
+    // The panel's items, then the instance's.
+    void AddContextMenuItems(IContextMenuBuilder* builder, int x, int y) override;
+    // The instance's range to the instance, other ids as the panel does.
+    void OnContextMenuCommand(int id, int x, int y) override;
+    void Open() override;
+    void Close() override;
+    // Placed, then arranged by the instance.
+    void SetRect(const CRect& rect) override;
+    // The instance's answer, unchanged.
+    CSize Measure(int available_width, int available_height) override;
+    // The instance paints with the clip narrowed to the rectangle.
+    void Draw(CDC& dc) override;
+    // Activated (the focus through the parent), then the instance.
+    void LButtonDown(unsigned flags, int x, int y) override;
+    void LButtonUp(unsigned flags, int x, int y) override;
+    void MouseMove(unsigned flags, int x, int y) override;
 
-    // The panel object's operations that reach the instance.
-    virtual void Open();
-    virtual void Close();
-    // The instance's measure; (0, 0) without a graphics interface.
-    virtual vnmp::MpSize Measure(int32_t width, int32_t height);
-    virtual void Arrange(const vnmp::MpRect& rect);
-    virtual void LButtonDown(int32_t flags, int32_t x, int32_t y);
-    virtual void LButtonUp(int32_t flags, int32_t x, int32_t y);
-    virtual void MouseMove(int32_t flags, int32_t x, int32_t y);
-    // The instance's context-menu entries (the panel's default items come
-    // before them).
-    void AddContextMenuItems(std::vector<MpMenuItem>& items);
-    // A command of the plug-in's range goes to the instance; false for any
-    // other (the panel's own commands).
-    bool OnContextMenuCommand(int32_t command);
-
-    bool HasUserInterface() const { return ui_ != nullptr; }
-    bool HoldsCapture() const { return captured_; }
+    bool HoldsCapture() override;
 
 protected:
-    class UserInterfaceHost final : public vnmp::IMpUserInterfaceHost {
-    public:
-        explicit UserInterfaceHost(ui_plugin3& owner) : owner_(owner) {}
-        int32_t QueryInterface(const vnmp::MpGuid* iid, void** object) override;
-        int32_t AddRef() override { return 0; }
-        int32_t Release() override { return 0; }
-        int32_t PinTransmit(int32_t pin_id, int32_t size, const void* bytes, int32_t voice) override;
-        int32_t SendMessageToAudio(int32_t id, int32_t size, const void* bytes) override;
-        int32_t HookAfterSendMessage(int32_t, int32_t) override { return 0; }
-        int32_t GetHandle(int32_t* handle) override;
-        int32_t GetHostId(int32_t max_chars, char16_t* text) override;
-        int32_t GetHostVersion(int32_t* version) override;
-        int32_t QueryAfterHostVersion(int32_t* answer) override;
-        int32_t ResolveFilename(const char16_t* name, int32_t max_chars, char16_t* text) override;
-        int32_t AddContextMenuItem(const char16_t* text, int32_t id) override;
-        int32_t GetGuiPinCount(int32_t* count) override;
-        int32_t OpenProtectedFile(const char16_t* name, vnmp::IProtectedFile** file) override;
-
-    private:
-        ui_plugin3& owner_;
-    };
-
-    class CompositedHost final : public vnmp::IVnGraphicsHostComposited {
-    public:
-        explicit CompositedHost(ui_plugin3& owner) : owner_(owner) {}
-        int32_t QueryInterface(const vnmp::MpGuid* iid, void** object) override;
-        int32_t AddRef() override { return 0; }
-        int32_t Release() override { return 0; }
-        int32_t SetCapture() override;
-        int32_t GetCapture(int32_t* captured) override;
-        int32_t ReleaseCapture() override;
-        int32_t InvalidateRect(const vnmp::MpRect* rect) override;
-        int32_t MapPoint(vnmp::MpPoint* point) override;
-        int32_t GetFontInfo(const char16_t* style, vnmp::MpFontInfo* info, intptr_t* font) override;
-
-    private:
-        ui_plugin3& owner_;
-    };
-
-    // The UI host's answer to an interface id: the hosts this object serves.
-    virtual void* FindHostInterface(const vnmp::MpGuid& iid);
-    // Panel services; headless: nothing to invalidate, points unchanged, no
-    // skin fonts (-1).
-    virtual void OnInvalidate(const vnmp::MpRect* /*rect*/) {}
-    virtual void OnMapPoint(vnmp::MpPoint& /*point*/) {}
-    virtual int32_t OnGetFontInfo(const std::u16string& style, vnmp::MpFontInfo& info, intptr_t& font);
-    void ReleaseInterfaces() noexcept;
-
-    UserInterfaceHost ui_host_{*this};
-    CompositedHost composited_host_{*this};
-    vnmp::IMpUserInterface* ui_ = nullptr;
-    vnmp::IMpGraphicsComposited* graphics_ = nullptr;
-    Module_Info3* type_;  // not owned
-    CUG* module_ = nullptr;
-    std::vector<MpMenuItem>* menu_ = nullptr;  // set while the instance adds entries
-    bool captured_ = false;
+    void OnModuleSet(CUG* old_module, CUG* module) override;
+    void OnSetCapture() override;
+    void OnReleaseCapture() override;
+    void OnInvalidate(const vnmp::MpRect* rect) override;
+    void OnMapPoint(vnmp::MpPoint& point) override;
+    int32_t OnGetFontInfo(const std::u16string& style, vnmp::MpFontInfo& info, intptr_t& font) override;
 };
+
+// The skin style of that (lower-case) name as a second-generation GUI gets
+// it; -1 (and zeros) without a skin.
+int32_t MpFontInfoOf(CVisualOb& visual, const std::u16string& style, vnmp::MpFontInfo& info, intptr_t& font);

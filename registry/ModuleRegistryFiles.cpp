@@ -6,6 +6,7 @@
 #include "platform/win/DynamicLibrary.h"
 #include "platform/win/MessageBox.h"
 #include "platform/win/StoredPath.h"
+#include "registry/ModuleDrawingCalls.h"
 #include "registry/ModuleLibraryReport.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info_Plugin.h"
@@ -68,6 +69,7 @@ void ModuleRegistry::RegisterModuleFile(const CString& group, const CString& nam
         ReportModuleLibraryProblem(text);
         return;
     }
+    BindDrawingCalls(library);
     // Second-generation module types come as records of the project.
     if (library.Symbol(sdk::kSecondGenerationExport)) return;
 

@@ -6,6 +6,7 @@
 #include "platform/win/MessageBox.h"
 #include "platform/win/StoredPath.h"
 #include "registry/DocumentFactories.h"
+#include "registry/ModuleDrawingCalls.h"
 #include "registry/ModuleFileNames.h"
 #include "registry/ModuleLibraryReport.h"
 #include "registry/MpGuiPart.h"
@@ -67,7 +68,10 @@ CUG* Module_Info3::CreateDocObject()
 bool Module_Info3::LoadDll()
 {
     const CString full = ResolveModuleFileName(libraryFileName_, CString(u"vnm"));
-    if (library_.Open(vn::win::ToOsPath(full.view()))) return true;
+    if (library_.Open(vn::win::ToOsPath(full.view()))) {
+        BindDrawingCalls(library_);
+        return true;
+    }
     CString text;
     text.Format(u"Can't load VN Plugin:%s. File: %s.", CString::FromUtf8(library_.Error()).GetString(),
                 full.GetString());

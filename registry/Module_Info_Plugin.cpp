@@ -5,6 +5,7 @@
 
 #include "platform/win/StoredPath.h"
 #include "registry/DocumentFactories.h"
+#include "registry/ModuleDrawingCalls.h"
 #include "registry/ModuleLibraryReport.h"
 #include "registry/PluginGuiHost.h"
 #include "registry/PluginText.h"
@@ -79,6 +80,7 @@ bool Module_Info_Plugin::LoadDll()
         ReportModuleLibraryProblem(text);
         return false;
     }
+    BindDrawingCalls(library_);
     get_properties_ = library_.Find<sdk::GetModulePropertiesExport>(sdk::kGetModulePropertiesExport);
     make_module_ = library_.Find<sdk::MakeModuleExport>(sdk::kMakeModuleExport);
     legacy_main_ = library_.Find<sdk::LegacyMainExport>(sdk::kLegacyMainExport);

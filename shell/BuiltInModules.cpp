@@ -6,6 +6,10 @@
 #include <iterator>
 #include <memory>
 
+#include "controls/Ctl_Combo.h"
+#include "controls/Ctl_Slider.h"
+#include "controls/Ctl_Text.h"
+#include "controls/IndicatorControls.h"
 #include "controls/ui_animation_scaler_db.h"
 #include "controls/ui_bool_splitter.h"
 #include "controls/ui_bools_to_enum.h"
@@ -29,6 +33,10 @@
 #include "document/Ctl_VST_Plugin.h"
 #include "document/ug_vst_plugin.h"
 #include "engine/ug_container.h"
+#include "gui/CMyBmpCtrl3.h"
+#include "gui/CMyBmpCtrl3Joystick.h"
+#include "gui/CMyBmpCtrl3Tinted.h"
+#include "gui/CPanelBoxWnd.h"
 #include "modules/delays/ug_delay.h"
 #include "modules/delays/ug_feedback_delay.h"
 #include "modules/delays/ug_feedback_delay_midi.h"
@@ -215,22 +223,34 @@ struct BuiltInRow {
     const DspModuleRegistration* dsp_record = nullptr;
     GuiModuleInfoCallback gui_info = nullptr;
     GuiPinCallback gui_pins = nullptr;
+    GuiObjectFactory gui_object = nullptr;
 };
 
-// "List Entry", "Slider", "KeyBoard" and "MIDI Monitor" get their panel
-// controls as document classes once the panel layer exists; until then
-// plain module documents.
+// "KeyBoard" and "MIDI Monitor" get their panel controls as document
+// classes once those controls exist; until then plain module documents.
 const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_feedback_delay_midi::kType, .document = &CFeedbackDelayMidi::CreateInstance},
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
     {.module = &ug_vst_plugin::kType, .document = &Ctl_VST_Plugin::CreateInstance},
+    {.gui_info = &CMyBmpCtrl3::GetModuleInfo,
+     .gui_pins = &CMyBmpCtrl3::GetPinInfo,
+     .gui_object = &CMyBmpCtrl3::CreateInstance},
+    {.gui_info = &CMyBmpCtrl3Joystick::GetModuleInfo,
+     .gui_pins = &CMyBmpCtrl3Joystick::GetPinInfo,
+     .gui_object = &CMyBmpCtrl3Joystick::CreateInstance},
+    {.gui_info = &CMyBmpCtrl3Tinted::GetModuleInfo,
+     .gui_pins = &CMyBmpCtrl3Tinted::GetPinInfo,
+     .gui_object = &CMyBmpCtrl3Tinted::CreateInstance},
+    {.gui_info = &CPanelBoxWnd::GetModuleInfo,
+     .gui_pins = &CPanelBoxWnd::GetPinInfo,
+     .gui_object = &CPanelBoxWnd::CreateInstance},
     {.module = &ug_step_sequencer::kStepSequencerType, .document = &CStepSeq2::CreateDocObject},
     {.module = &ug_8_stage::kType},
     {.module = &kFloatAdderType},
     {.module = &kMidiAdderType},
     {.module = &ug_adsr::kType},
     {.module = &ug_clipper::kType},
-    {.module = &ug_combobox::kType},
+    {.module = &ug_combobox::kType, .document = &Ctl_Combo::CreateInstance},
     {.module = &ug_comparator::kType},
     {.record = &kContainerRecord},
     {.module = &kControlPlugsType, .document = &CControlPlugs::CreateInstance},
@@ -253,8 +273,8 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_freq_anal::kType},
     {.module = &ug_inverter::kType},
     {.module = &kIoModType},
-    {.module = &ug_peak_meter::kType},
-    {.module = &ug_led::kType},
+    {.module = &ug_peak_meter::kType, .document = &Ctl_PeakMeter::CreateInstance},
+    {.module = &ug_led::kType, .document = &Ctl_LED::CreateInstance},
     {.module = &ug_logic_Bin_Count::kType},
     {.module = &ug_logic_counter2::kType},
     {.module = &ug_logic_counter::kType},
@@ -302,7 +322,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_rectifier::kType},
     {.module = &ug_sample_hold::kType},
     {.module = &ug_sample_player2::kType},
-    {.module = &ug_slider::kType},
+    {.module = &ug_slider::kType, .document = &Ctl_Slider::CreateInstance},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},
     {.module = &ug_step_sequencer::kDrumSequencerType, .document = &CDrumSeq::CreateInstance},
@@ -310,13 +330,13 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_switch2::kType},
     {.module = &ug_system_command::kType},
     {.module = &ug_test_tone::kType},
-    {.module = &ug_text_entry::kType},
+    {.module = &ug_text_entry::kType, .document = &Ctl_Text::CreateInstance},
     {.module = &ug_vca::kType},
     {.module = &ug_voice_combiner::kType},
     {.module = &kVoiceMonitorType},
     {.module = &ug_voice_splitter::kType},
     {.module = &kVoiceMuteType},
-    {.module = &ug_volt_meter::kType},
+    {.module = &ug_volt_meter::kType, .document = &Ctl_VoltMeter::CreateInstance},
     {.module = &ug_voltage_to_enum::kType},
     {.record = &kVoltsToFloatRecord},
     {.module = &kVstInputType},
@@ -333,12 +353,16 @@ const BuiltInRow kBuiltInTable[] = {
     {.record = &kSdk2EnumToIntTextRecord},
     {.record = &kSdk2IntTextToEnumRecord},
     {.record = &kListToBoolsRecord},
-    {.gui_info = &ui_file_dialog::GetModuleInfo, .gui_pins = &ui_file_dialog::GetPinInfo},
+    {.gui_info = &ui_file_dialog::GetModuleInfo,
+     .gui_pins = &ui_file_dialog::GetPinInfo,
+     .gui_object = &ui_file_dialog::CreateInstance},
     {.record = &kUiFloatScalerRecord},
     {.record = &kIncrementRecord},
     {.record = &kIncrement2Record},
     {.record = &kPatchMemListInBRecord},
-    {.gui_info = &ui_que_monitor::GetModuleInfo, .gui_pins = &ui_que_monitor::GetPinInfo},
+    {.gui_info = &ui_que_monitor::GetModuleInfo,
+     .gui_pins = &ui_que_monitor::GetPinInfo,
+     .gui_object = &ui_que_monitor::CreateInstance},
     {.record = &kSystemCommand2Record},
     {.record = &kTextToFloatRecord},
     {.module = &UThrasher::kType},
@@ -363,7 +387,7 @@ void RegisterBuiltInModules(ModuleRegistry& registry)
             if (row.document) registry.FindOrCreateModuleInfo(row.dsp_record->id)->SetDocumentFactory(row.document);
             registry.RegisterDspModuleRecord(*row.dsp_record);
         } else if (row.gui_info) {
-            registry.RegisterGuiModule(row.gui_info, row.gui_pins, nullptr);
+            registry.RegisterGuiModule(row.gui_info, row.gui_pins, row.gui_object);
         }
     }
 }

@@ -5,9 +5,9 @@
 
 #include <vector>
 
-#include "controls/EnumStep.h"
 #include "controls/ExtraPins.h"
 #include "controls/GuiSideModule.h"
+#include "controls/ListStepper.h"
 #include "document/CPlugSdk2Dynamic.h"
 #include "tests/controls/GuiSideRig.h"
 
@@ -44,12 +44,12 @@ const char* Name(StepDirection d)
 TEST(EnumStep, WalksTheListWithAndWithoutWrap)
 {
     for (const StepCase& c : kStepCases)
-        EXPECT_EQ(StepEnumValue(CString(kABC), c.from, c.direction, c.wrap), c.to)
+        EXPECT_EQ(StepListValue(CString(kABC), c.from, c.direction, c.wrap), c.to)
             << c.from << " " << Name(c.direction) << (c.wrap ? " wrap" : "");
-    EXPECT_FALSE(StepEnumValue(CString(), 3, StepDirection::kUp, true).has_value());
+    EXPECT_FALSE(StepListValue(CString(), 3, StepDirection::kUp, true).has_value());
     // A repeated value: the step goes on from its last appearance.
-    EXPECT_EQ(StepEnumValue(CString(u"a=1,b=2,c=1,d=4"), 1, StepDirection::kUp, false), 4);
-    EXPECT_EQ(StepEnumValue(CString(u"range 2,4"), 4, StepDirection::kUp, true), 2);
+    EXPECT_EQ(StepListValue(CString(u"a=1,b=2,c=1,d=4"), 1, StepDirection::kUp, false), 4);
+    EXPECT_EQ(StepListValue(CString(u"range 2,4"), 4, StepDirection::kUp, true), 2);
 }
 
 TEST(Increment, StepsOnTheButtonsReleaseOnly)

@@ -26,7 +26,7 @@ namespace {
 
 using vn::testkit::ProjectBuilder;
 
-vnmp::IMpUserInterfaceHost* UiHost(ui_plugin3& panel)
+vnmp::IMpUserInterfaceHost* UiHost(MpGuiHost& panel)
 {
     void* host = nullptr;
     panel.GetUserInterfaceHost()->QueryInterface(&vnmp::IID_IMpUserInterfaceHost, &host);
@@ -153,25 +153,25 @@ TEST(MpGuiHost, MenuEntriesComeBackAsTheGuisOwnIdsForBothKinds)
         ASSERT_EQ(types.size(), 1u);
         log.Clear();
         std::unique_ptr<CObject> object(types[0]->CreateGuiObject());
-        auto* panel = dynamic_cast<ui_plugin3*>(object.get());
+        auto* panel = dynamic_cast<MpGuiHost*>(object.get());
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(dynamic_cast<ui_plugin3_hwnd*>(panel) != nullptr, std::string(api) == "HWND");
+        EXPECT_EQ(dynamic_cast<ui_plugin3_hwnd*>(object.get()) != nullptr, std::string(api) == "HWND");
         const int gui = log.LastMade();
         vnmp::IMpUserInterfaceHost* host = UiHost(*panel);
         EXPECT_EQ(host->AddContextMenuItem(u"Outside", 1), -1);  // no menu is being built
         std::vector<MpMenuItem> items;
-        panel->AddContextMenuItems(items);
+        panel->AddGuiMenuItems(items);
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0].text, u"Reset");
         EXPECT_EQ(items[0].command, 41301 + 5);
-        EXPECT_TRUE(panel->OnContextMenuCommand(items[0].command));
+        EXPECT_TRUE(panel->OnGuiMenuCommand(items[0].command));
         EXPECT_TRUE(log.Has("gui menu 5", gui));
-        EXPECT_FALSE(panel->OnContextMenuCommand(41300));
-        EXPECT_FALSE(panel->OnContextMenuCommand(42300));
-        panel->Open();
+        EXPECT_FALSE(panel->OnGuiMenuCommand(41300));
+        EXPECT_FALSE(panel->OnGuiMenuCommand(42300));
+        panel->OpenGui();
         EXPECT_TRUE(log.Has("gui open", gui));
         // The fixture offers composited graphics only.
-        const vnmp::MpSize size = panel->Measure(500, 500);
+        const vnmp::MpSize size = panel->MeasureGui(500, 500);
         EXPECT_EQ(size.width, std::string(api) == "HWND" ? 0 : 40);
         object.reset();
         EXPECT_TRUE(log.Has("gui released", gui));
