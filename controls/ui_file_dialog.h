@@ -5,9 +5,10 @@
 // "File Name". A cancelled dialog changes nothing. GUI thread only.
 #include "controls/GuiObjectNonVisibleBase.h"
 #include "parameters/GuiPinTypes.h"
+#include "platform/mfc/CObject.h"
 #include "registry/RegistrationRecords.h"
 
-class ui_file_dialog : public GuiObjectNonVisibleBase {
+class ui_file_dialog : public GuiObjectNonVisibleBase, public CObject {
 public:
     enum Pin { PN_FILE_NAME, PN_FILE_EXTENSION, PN_TRIGGER, PN_SAVE_MODE, PN_COUNT };
 

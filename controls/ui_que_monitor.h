@@ -11,12 +11,13 @@
 #include "document/IdleClient.h"
 #include "gui/CPaintObject.h"
 #include "parameters/GuiPin.h"
+#include "platform/mfc/CObject.h"
 #include "registry/RegistrationRecords.h"
 
 class DocumentApp;
 class interThreadQue;
 
-class ui_que_monitor : public CPaintObject, public HasGuiPins, public IdleClient {
+class ui_que_monitor : public CPaintObject, public HasGuiPins, public IdleClient, public CObject {
 public:
     static constexpr int kWidth = 20;
     static constexpr int kHeight = 80;
