@@ -80,6 +80,12 @@ void CUG::DeleteAllPlugs()
     while (!pins_.empty()) CUG::RemovePlug(pins_.back());
 }
 
+void CUG::RemovePinsBeforeMembers()
+{
+    // A failed read's reader deletes the pins it made (see ~CUG).
+    if (!IsDiscardingFailedRead()) DeleteAllPlugs();
+}
+
 void CUG::Serialize(CArchive& ar)
 {
     const int32_t version = GetProjectFileVersion();

@@ -111,6 +111,10 @@ protected:
     void InsertPlugOrdered(IPlug* pin);
     // Deletes every pin from the last one.
     void DeleteAllPlugs();
+    // For modules whose pins are bound to value objects of their own
+    // (BindPlugVariable): their destructor calls it, so that pins and wires
+    // go while those objects still exist.
+    void RemovePinsBeforeMembers();
 
     ug_base* dsp_ = nullptr;    // owned by the processing container
     std::vector<IPlug*> pins_;  // owned

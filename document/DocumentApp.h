@@ -11,6 +11,7 @@
 
 class CObList;
 class IdleClient;
+class interThreadQue;
 
 class DocumentApp {
 public:
@@ -50,6 +51,13 @@ public:
     {
         return 0;
     }
+    // The two message queues between the threads, for display only (the
+    // queue monitor reads them while the other thread writes): the queue to
+    // the audio thread while an audio master exists and is not halted, and
+    // the queue from the audio thread. Null when there is none (the base
+    // has none).
+    virtual const interThreadQue* QueueToAudio() const { return nullptr; }
+    virtual const interThreadQue* QueueFromAudio() const { return nullptr; }
 
 protected:
     ~DocumentApp() = default;

@@ -20,7 +20,7 @@ interThreadQue::~interThreadQue()
 void interThreadQue::Push(int count, const void* bytes)
 {
     if (count <= 0) return;
-    if (!fifo_mode_) {
+    if (!InFifoMode()) {
         overflow_.Push(count, bytes);
         return;
     }
@@ -31,7 +31,7 @@ void interThreadQue::Push(int count, const void* bytes)
     }
     // The part that fits waits unpublished in the ring; the pump publishes it
     // together with the rest once that has moved over.
-    fifo_mode_ = false;
+    SetFifoMode(false);
     const auto* src = static_cast<const uint8_t*>(bytes);
     ring_.Push(free, src);
     overflow_.Push(count - free, src + free);
@@ -44,7 +44,7 @@ void interThreadQue::Pop(int count, void* out)
 
 void interThreadQue::Commit()
 {
-    if (fifo_mode_) ring_.Commit();
+    if (InFifoMode()) ring_.Commit();
 }
 
 bool interThreadQue::IsEmpty() const
@@ -62,7 +62,7 @@ void interThreadQue::Reset()
     ring_.Reset();
     overflow_.Reset();
     side_.Reset();
-    fifo_mode_ = true;
+    SetFifoMode(true);
     pending_ = false;
     msg_handle_ = msg_id_ = msg_length_ = 0;
     ClearWaiting();
@@ -130,14 +130,14 @@ void interThreadQue::MarkUnqueued(QueClient* client) noexcept
 
 void interThreadQue::Pump()
 {
-    if (!fifo_mode_) {
+    if (!InFifoMode()) {
         overflow_.MoveToFifo(ring_);
         ring_.Commit();
-        if (overflow_.IsEmpty()) fifo_mode_ = true;
+        if (overflow_.IsEmpty()) SetFifoMode(true);
         return;
     }
     QueClient* const last = wait_tail_;
-    while (wait_head_ && fifo_mode_ && ring_.FreeSpace() > kClientMinFreeBytes) {
+    while (wait_head_ && InFifoMode() && ring_.FreeSpace() > kClientMinFreeBytes) {
         QueClient* c = wait_head_;
         wait_head_ = c->next_waiting;
         if (!wait_head_) wait_tail_ = nullptr;

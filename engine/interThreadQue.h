@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 
 #include "engine/InterThreadQueBase.h"
@@ -26,7 +27,9 @@ class interThreadQueUser;
 // IsEmpty and ReadableBytes and touches the overflow queue and the waiting
 // list; the reader thread alone calls DispatchMessages and touches the side
 // queue and the pending header. The ring's two published indices are the only
-// shared words. Reset and destruction: only while neither side runs.
+// words the two sides share; InFifoMode and RingFreeSpace may also be read
+// from any thread for display. Reset and destruction: only while neither side
+// runs.
 class interThreadQue : public InterThreadQueBase {
 public:
     static constexpr int kHeaderBytes = 12;
@@ -57,8 +60,12 @@ public:
     // payload has not fully arrived waits for the next call. Never throws.
     void DispatchMessages(interThreadQueUser& user) noexcept;
 
-    bool InFifoMode() const noexcept { return fifo_mode_; }
+    // False while messages wait in the overflow queue. Exact on the writer
+    // thread; any other thread may read it for display (the queue monitor).
+    bool InFifoMode() const noexcept { return fifo_mode_.load(std::memory_order_relaxed); }
+    int RingSize() const noexcept { return ring_.Size(); }
     int RingCapacity() const noexcept { return ring_.Capacity(); }
+    // Exact on the writer thread; a snapshot for display on any other.
     int RingFreeSpace() const noexcept { return ring_.FreeSpace(); }
 
 private:
@@ -70,7 +77,10 @@ private:
     static void MarkUnqueued(QueClient* client) noexcept;
     void Dispatch(InterThreadQueBase& source, interThreadQueUser& user) noexcept;
 
-    bool fifo_mode_ = true;  // writer
+    void SetFifoMode(bool on) noexcept { fifo_mode_.store(on, std::memory_order_relaxed); }
+
+    // Written by the writer only; atomic because the monitor reads it.
+    std::atomic<bool> fifo_mode_{true};
     lock_free_fifo ring_;
     MyLinkedBlockQue overflow_;       // writer
     QueClient* wait_head_ = nullptr;  // writer

@@ -15,7 +15,7 @@ int lock_free_fifo::Advance(int index, int count) const noexcept
 
 int lock_free_fifo::FreeSpace() const noexcept
 {
-    int space = read_index_.load(std::memory_order_acquire) - write_index_;
+    int space = read_index_.load(std::memory_order_acquire) - write_index_.load(std::memory_order_relaxed);
     if (space <= 0) space += size_;
     return space - 1;
 }
@@ -25,10 +25,11 @@ void lock_free_fifo::Push(int count, const void* bytes)
     if (count <= 0) return;
     count = std::min(count, size_);
     const auto* src = static_cast<const uint8_t*>(bytes);
-    const int first = std::min(count, size_ - write_index_);
-    std::memcpy(buffer_.get() + write_index_, src, static_cast<size_t>(first));
+    const int write = write_index_.load(std::memory_order_relaxed);
+    const int first = std::min(count, size_ - write);
+    std::memcpy(buffer_.get() + write, src, static_cast<size_t>(first));
     if (count > first) std::memcpy(buffer_.get(), src + first, static_cast<size_t>(count - first));
-    write_index_ = Advance(write_index_, count);
+    write_index_.store(Advance(write, count), std::memory_order_relaxed);
 }
 
 void lock_free_fifo::Pop(int count, void* out)
@@ -53,7 +54,7 @@ void lock_free_fifo::Skip(int count) noexcept
 
 void lock_free_fifo::Commit()
 {
-    published_write_.store(write_index_, std::memory_order_release);
+    published_write_.store(write_index_.load(std::memory_order_relaxed), std::memory_order_release);
 }
 
 bool lock_free_fifo::IsEmpty() const
@@ -69,7 +70,7 @@ int lock_free_fifo::ReadableBytes() const
 
 void lock_free_fifo::Reset()
 {
-    write_index_ = 0;
+    write_index_.store(0, std::memory_order_relaxed);
     published_write_.store(0, std::memory_order_relaxed);
     read_index_.store(0, std::memory_order_relaxed);
 }

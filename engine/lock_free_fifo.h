@@ -13,7 +13,9 @@
 // before they are published and read before their space is handed back.
 //
 // Writer thread: Push, Commit, FreeSpace. Reader thread: Pop, Skip, MoveTo,
-// ReadableBytes, IsEmpty. Reset: only while both sides are quiet.
+// ReadableBytes, IsEmpty. FreeSpace may also be read from any other thread,
+// for display only: it is then a snapshot. Reset: only while both sides are
+// quiet.
 class lock_free_fifo : public InterThreadQueBase {
 public:
     explicit lock_free_fifo(int size);
@@ -45,5 +47,7 @@ private:
     std::unique_ptr<uint8_t[]> buffer_;
     alignas(64) std::atomic<int> read_index_{0};       // written by the reader
     alignas(64) std::atomic<int> published_write_{0};  // written by the writer
-    alignas(64) int write_index_ = 0;                  // writer only
+    // Written by the writer only (relaxed); atomic because FreeSpace may be
+    // read from another thread.
+    alignas(64) std::atomic<int> write_index_{0};
 };

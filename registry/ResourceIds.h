@@ -149,6 +149,23 @@ struct ModuleStringEntry {
 
 // The entries of the library's string table that module types use.
 inline constexpr ModuleStringEntry kModuleStringTable[] = {
-    {NAME_VST_INPUT, u"VST Input"}, {NAME_VST_OUTPUT, u"VST Output"},         {NAME_OSCILLATOR, u"Oscillator"},
-    {GROUP_WAVEFORM, u"Waveform"},  {NAME_PHASE_DIST_OSC, u"Phase Dist Osc"},
+    {NAME_VST_INPUT, u"VST Input"},
+    {NAME_VST_OUTPUT, u"VST Output"},
+    {NAME_OSCILLATOR, u"Oscillator"},
+    {GROUP_WAVEFORM, u"Waveform"},
+    {NAME_PHASE_DIST_OSC, u"Phase Dist Osc"},
+    // The GUI-side modules.
+    {NAME_UI_ANIMATION_SCALE_DB, u"dB to Animation"},
+    {NAME_BOOL_SPLITTER, u"Bool Splitter"},
+    {NAME_BOOLS_TO_LIST, u"Bools to List"},
+    {NAME_SDK2_ENUM_TO_INTTEXT, u"List to Number"},
+    {NAME_SDK2_INTTEXT_TO_ENUM, u"Number to List"},
+    {NAME_LIST_TO_BOOLS, u"List to Bools"},
+    {NAME_UI_FLOAT_SCALER, u"Float Scaler"},
+    {NAME_INCREMENT, u"Increment"},
+    {NAME_INCREMENT2, u"Increment2"},
+    {NAME_PATCH_MEM_LIST_IN_B, u"Patch Memory List"},
+    {NAME_SYSTEM_COMMAND2, u"System Command"},
+    {NAME_TEXT_TO_FLOAT, u"Text To Float"},
+    {GROUP_SUB_CONTROLS, u"Sub-Controls"},
 };

@@ -10,6 +10,19 @@
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
 #include "controls/IndicatorControls.h"
+#include "controls/ui_animation_scaler_db.h"
+#include "controls/ui_bool_splitter.h"
+#include "controls/ui_bools_to_enum.h"
+#include "controls/ui_conv_enum_int_text.h"
+#include "controls/ui_conv_int_text_enum.h"
+#include "controls/ui_enum_to_bools.h"
+#include "controls/ui_file_dialog.h"
+#include "controls/ui_float_scaler.h"
+#include "controls/ui_incrementor.h"
+#include "controls/ui_param_enum_in_B.h"
+#include "controls/ui_que_monitor.h"
+#include "controls/ui_system_command.h"
+#include "controls/ui_text_to_float.h"
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
 #include "document/CDrumSeq.h"
@@ -336,6 +349,24 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_wave_recorder::kType},
     {.module = &ug_wave_shaper::kType},
     {.module = &ug_wave_shaper2::kType},
+    {.record = &kUiAnimationScaleDbRecord},
+    {.record = &kBoolSplitterRecord},
+    {.record = &kBoolsToListRecord},
+    {.record = &kSdk2EnumToIntTextRecord},
+    {.record = &kSdk2IntTextToEnumRecord},
+    {.record = &kListToBoolsRecord},
+    {.gui_info = &ui_file_dialog::GetModuleInfo,
+     .gui_pins = &ui_file_dialog::GetPinInfo,
+     .gui_object = &ui_file_dialog::CreateInstance},
+    {.record = &kUiFloatScalerRecord},
+    {.record = &kIncrementRecord},
+    {.record = &kIncrement2Record},
+    {.record = &kPatchMemListInBRecord},
+    {.gui_info = &ui_que_monitor::GetModuleInfo,
+     .gui_pins = &ui_que_monitor::GetPinInfo,
+     .gui_object = &ui_que_monitor::CreateInstance},
+    {.record = &kSystemCommand2Record},
+    {.record = &kTextToFloatRecord},
     {.module = &UThrasher::kType},
 };
 

@@ -1,5 +1,11 @@
 #include "shell/BuiltInPanelObjects.h"
 
+#include "controls/ui_conv_automation_text.h"
+#include "controls/ui_conv_bool_int.h"
+#include "controls/ui_conv_float_text.h"
+#include "controls/ui_conv_int_text.h"
+#include "controls/ui_file_dialog.h"
+#include "controls/ui_que_monitor.h"
 #include "document/hasOwnerDrawn.h"
 #include "engine/PinTypes.h"
 #include "gui/CBorder.h"
@@ -110,6 +116,16 @@ CVisualOb* MakePolyLine(CVisualOb& parent, CUG*)
 CVisualOb* MakeNonVisual(CVisualOb& parent, CUG*)
 {
     return Adopt(parent, new NonVisualOb);
+}
+
+// A panel object of a module's panel part belongs to the module: it reaches
+// the document, and through it the application, by it.
+template <class T>
+CVisualOb* Make(CVisualOb& parent, CUG* module)
+{
+    T* object = Adopt(parent, new T);
+    if (module) object->SetUG(module);
+    return object;
 }
 
 // The panel view's own objects, each around a few placeholders as the
@@ -329,6 +345,12 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"GroupLoose", nullptr, &MakeLoose});
     registry.Register({"MultiLine", nullptr, &MakePolyLine});
     registry.Register({"NonVisualOb", nullptr, &MakeNonVisual});
+    registry.Register({"ui_conv_automation_text", nullptr, &Make<ui_conv_automation_text>});
+    registry.Register({"ui_conv_bool_int", nullptr, &Make<ui_conv_bool_int>});
+    registry.Register({"ui_conv_float_text", nullptr, &Make<ui_conv_float_text>});
+    registry.Register({"ui_conv_int_text", nullptr, &Make<ui_conv_int_text>});
+    registry.Register({"ui_file_dialog", u"VN FileDialog", &Make<ui_file_dialog>});
+    registry.Register({"ui_que_monitor", u"VN Que Monitor", &Make<ui_que_monitor>});
     registry.Register({"CMyBmpCtrl", nullptr, &MakeBitmapFace});
     registry.Register({"CMyBmpCtrl3", u"Image2", &MakeImage2});
     registry.Register({"CMyBmpCtrl3Joystick", u"ImageJoystick", &MakeJoystick});

@@ -234,6 +234,11 @@ void CVarnolaAppVST::OnIdle()
     in_idle_ = false;
 }
 
+const interThreadQue* CVarnolaAppVST::QueueToAudio() const
+{
+    return master_ && !master_->IsHalted() ? &master_->GuiToDspQueue() : nullptr;
+}
+
 bool CVarnolaAppVST::TryAddIdleClient(IdleClient* client)
 {
     if (client == nullptr) return false;

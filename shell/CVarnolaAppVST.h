@@ -95,6 +95,10 @@ public:
     // A file on disk or, failing that, an embedded one; null when neither.
     std::unique_ptr<CFile> OpenFile(const CString& name, const CString& defaultExtension, unsigned openFlags) const;
 
+    // DocumentApp: the queues for the queue monitor.
+    const interThreadQue* QueueToAudio() const override;
+    const interThreadQue* QueueFromAudio() const override { return &dsp_to_gui_; }
+
     // interThreadQueUser (GUI thread, from OnIdle).
     void OnQueMessage(int32_t handle, int32_t id, my_input_stream& stream) override;
 

@@ -6,6 +6,17 @@
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
 #include "controls/IndicatorControls.h"
+#include "controls/ui_animation_scaler_db.h"
+#include "controls/ui_bool_splitter.h"
+#include "controls/ui_bools_to_enum.h"
+#include "controls/ui_conv_enum_int_text.h"
+#include "controls/ui_conv_int_text_enum.h"
+#include "controls/ui_enum_to_bools.h"
+#include "controls/ui_float_scaler.h"
+#include "controls/ui_incrementor.h"
+#include "controls/ui_param_enum_in_B.h"
+#include "controls/ui_system_command.h"
+#include "controls/ui_text_to_float.h"
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
 #include "document/CDocOb.h"
@@ -96,6 +107,18 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(Module_Info),
         RUNTIME_CLASS(Module_Info3),
         RUNTIME_CLASS(CMidiAutomator),
+        RUNTIME_CLASS(ui_animation_scaler_db),
+        RUNTIME_CLASS(ui_bool_splitter),
+        RUNTIME_CLASS(ui_bools_to_enum),
+        RUNTIME_CLASS(ui_conv_enum_int_text),
+        RUNTIME_CLASS(ui_conv_int_text_enum),
+        RUNTIME_CLASS(ui_enum_to_bools),
+        RUNTIME_CLASS(ui_float_scaler),
+        RUNTIME_CLASS(ui_incrementor),
+        RUNTIME_CLASS(ui_param_enum_in_B),
+        RUNTIME_CLASS(ui_system_command),
+        RUNTIME_CLASS(ui_text_to_float),
+        RUNTIME_CLASS(ui_incrementor2),
     };
     static std::once_flag once;
     std::call_once(once, [] {

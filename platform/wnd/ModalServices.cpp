@@ -46,10 +46,27 @@ FileDialogResult HeadlessModalServices::ShowFileDialog(const FileDialogRequest& 
     return fileScript ? fileScript(request) : FileDialogResult{};
 }
 
+std::optional<std::u16string> RefusedSystemVerb(std::u16string_view verb)
+{
+    auto is = [verb](std::u16string_view name) {
+        if (verb.size() != name.size()) return false;
+        for (std::size_t i = 0; i < verb.size(); ++i) {
+            char16_t c = verb[i];
+            if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+            if (c != name[i]) return false;
+        }
+        return true;
+    };
+    if (verb.empty() || is(u"open") || is(u"edit") || is(u"explore")) return std::nullopt;
+    return u"\"" + std::u16string(verb) + u"\" is not available here: the desktop can only open a file";
+}
+
 SystemCommandResult HeadlessModalServices::RunSystemCommand(const SystemCommandRequest& request)
 {
     commandRequests.push_back(request);
     if (commandScript) return commandScript(request);
+    if (std::optional<std::u16string> why = RefusedSystemVerb(request.verb))
+        return SystemCommandResult{.error = std::move(*why), .refused = true};
     return SystemCommandResult{false, u"no display: programs are not started without one"};
 }
 

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/wnd/WndTypes.h"
@@ -44,7 +45,15 @@ struct SystemCommandRequest {
 struct SystemCommandResult {
     bool started = false;
     std::u16string error;
+    // The verb has no counterpart on this platform ("find", "print",
+    // "properties"); error says why. Other failures leave it false.
+    bool refused = false;
 };
+
+// Why this platform refuses a verb of the shell, or nothing for the verbs
+// it carries out: the empty verb (the file's default action), "open",
+// "edit" and "explore", in any case.
+std::optional<std::u16string> RefusedSystemVerb(std::u16string_view verb);
 
 class ModalServices {
 public:
@@ -60,7 +69,8 @@ public:
 
 // Scripted answers for tests. Without a script: dialogs end with IDCANCEL,
 // menus answer 0, file dialogs are cancelled, and system commands start
-// nothing (each request is recorded).
+// nothing, refusing the verbs the platform refuses (each request is
+// recorded).
 class HeadlessModalServices final : public ModalServices {
 public:
     std::function<void(HWND dialog)> dialogScript;

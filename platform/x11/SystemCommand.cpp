@@ -12,17 +12,6 @@ namespace {
 
 constexpr char16_t kOpener[] = u"xdg-open";
 
-bool Is(std::u16string_view verb, std::u16string_view name)
-{
-    if (verb.size() != name.size()) return false;
-    for (std::size_t i = 0; i < verb.size(); ++i) {
-        char16_t c = verb[i];
-        if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
-        if (c != name[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 std::u16string QuoteArgument(std::u16string_view a)
@@ -49,28 +38,29 @@ std::u16string QuoteArgument(std::u16string_view a)
     return out;
 }
 
-std::optional<std::u16string> SystemCommandLine(const vn::wnd::SystemCommandRequest& r, std::u16string* error)
+std::optional<std::vector<std::u16string>> SystemCommandArguments(const vn::wnd::SystemCommandRequest& r,
+                                                                  std::u16string* error)
 {
-    auto fail = [&](std::u16string why) -> std::optional<std::u16string> {
+    auto fail = [&](std::u16string why) -> std::optional<std::vector<std::u16string>> {
         if (error) *error = std::move(why);
         return std::nullopt;
     };
-    if (!(r.verb.empty() || Is(r.verb, u"open") || Is(r.verb, u"edit") || Is(r.verb, u"explore")))
-        return fail(u"\"" + r.verb + u"\" is not something the desktop can do here");
+    if (std::optional<std::u16string> why = vn::wnd::RefusedSystemVerb(r.verb)) return fail(std::move(*why));
     if (r.target.empty()) return fail(u"nothing to open");
     // A target that looks like an option would be read as one.
     std::u16string target = r.target;
     if (target.front() == u'-') target = u"./" + target;
-    return std::u16string(kOpener) + u" " + QuoteArgument(target);
+    return std::vector<std::u16string>{kOpener, std::move(target)};
 }
 
 vn::wnd::SystemCommandResult RunSystemCommand(const vn::wnd::SystemCommandRequest& request)
 {
     vn::wnd::SystemCommandResult result;
     std::u16string error;
-    const std::optional<std::u16string> line = SystemCommandLine(request, &error);
-    if (!line) {
+    const std::optional<std::vector<std::u16string>> words = SystemCommandArguments(request, &error);
+    if (!words) {
         result.error = error;
+        result.refused = vn::wnd::RefusedSystemVerb(request.verb).has_value();
         return result;
     }
     if (!FindProgram("xdg-open")) {
@@ -80,7 +70,7 @@ vn::wnd::SystemCommandResult RunSystemCommand(const vn::wnd::SystemCommandReques
     std::error_code ec;
     std::filesystem::path folder = std::filesystem::current_path(ec);
     if (ec) folder = "/";
-    const vn::win::ProcessStartResult started = vn::win::StartProcess(*line, folder);
+    const vn::win::ProcessStartResult started = vn::win::StartProcess(*words, folder);
     result.started = started.started;
     if (!started.started) result.error = vn::text::Utf8ToUtf16(started.error);
     return result;

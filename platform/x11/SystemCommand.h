@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/wnd/ModalServices.h"
 
@@ -15,9 +16,11 @@ namespace vn::x11 {
 // line gives it back unchanged.
 std::u16string QuoteArgument(std::u16string_view argument);
 
-// The command line that carries out the request; nothing and the reason
-// for verbs the desktop has no program for.
-std::optional<std::u16string> SystemCommandLine(const vn::wnd::SystemCommandRequest& request, std::u16string* error);
+// The words of the program that carries out the request, the program
+// first; nothing and the reason for verbs the desktop has no program for
+// (RefusedSystemVerb) and for an empty target.
+std::optional<std::vector<std::u16string>> SystemCommandArguments(const vn::wnd::SystemCommandRequest& request,
+                                                                  std::u16string* error);
 
 vn::wnd::SystemCommandResult RunSystemCommand(const vn::wnd::SystemCommandRequest& request);
 

@@ -69,22 +69,23 @@ TEST(SystemCommand, ArgumentsSurviveTheCommandLine)
 
 TEST(SystemCommand, VerbsAndTargetsThatLookLikeOptions)
 {
+    using Words = std::optional<std::vector<std::u16string>>;
     std::u16string error;
     vn::wnd::SystemCommandRequest r;
     r.target = u"-rf";
-    EXPECT_EQ(SystemCommandLine(r, &error), std::optional<std::u16string>(u"xdg-open ./-rf"));
+    EXPECT_EQ(SystemCommandArguments(r, &error), (Words{{u"xdg-open", u"./-rf"}}));
     r.verb = u"Explore";
     r.target = u"/home/user/My Patches";
-    EXPECT_EQ(SystemCommandLine(r, &error), std::optional<std::u16string>(u"xdg-open \"/home/user/My Patches\""));
+    EXPECT_EQ(SystemCommandArguments(r, &error), (Words{{u"xdg-open", u"/home/user/My Patches"}}));
     for (const char16_t* verb : {u"print", u"properties", u"find", u"runas"}) {
         r.verb = verb;
         error.clear();
-        EXPECT_FALSE(SystemCommandLine(r, &error)) << vn::text::Utf16ToUtf8(verb);
+        EXPECT_FALSE(SystemCommandArguments(r, &error)) << vn::text::Utf16ToUtf8(verb);
         EXPECT_FALSE(error.empty());
     }
     r.verb = u"open";
     r.target.clear();
-    EXPECT_FALSE(SystemCommandLine(r, &error));
+    EXPECT_FALSE(SystemCommandArguments(r, &error));
 }
 
 TEST(FileDialogCommand, ArgumentVectorsOfZenityAndKDialog)
@@ -262,7 +263,10 @@ TEST(DisplayServices, TheSystemCommandStartsXdgOpenWithoutAShell)
     ASSERT_TRUE(started.started) << vn::text::Utf16ToUtf8(started.error);
     EXPECT_EQ(fake.ArgsOf("xdg-open"), (Args{"/home/user/Read me; $(id).txt"}));
     r.verb = u"print";
-    EXPECT_FALSE(services.RunSystemCommand(r).started);
+    const vn::wnd::SystemCommandResult refused = services.RunSystemCommand(r);
+    EXPECT_FALSE(refused.started);
+    EXPECT_TRUE(refused.refused);
+    EXPECT_NE(refused.error.find(u"print"), std::u16string::npos);
 }
 
 TEST(DialogMessageSinkThreads, BoxesShowAsDialogsOnTheGuiThreadOnly)
