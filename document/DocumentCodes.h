@@ -9,6 +9,8 @@
 // A code space of their own, not notification codes.
 enum PlugEvent : int {
     PLUG_EVENT_ENUM_LIST_CHANGED = 27,
+    // An input changed its own setting and tells the pin that feeds it.
+    PLUG_EVENT_SETTING_CHANGED = 47,
     PLUG_EVENT_GUI_INPUT_UNWIRED = 54,
 };
 

@@ -6,6 +6,10 @@
 #include <iterator>
 #include <memory>
 
+#include "controls/Ctl_Combo.h"
+#include "controls/Ctl_Slider.h"
+#include "controls/Ctl_Text.h"
+#include "controls/IndicatorControls.h"
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
 #include "document/CDrumSeq.h"
@@ -204,9 +208,8 @@ struct BuiltInRow {
     GuiPinCallback gui_pins = nullptr;
 };
 
-// "List Entry", "Slider", "KeyBoard" and "MIDI Monitor" get their panel
-// controls as document classes once the panel layer exists; until then
-// plain module documents.
+// "KeyBoard" and "MIDI Monitor" get their panel controls as document
+// classes once those controls exist; until then plain module documents.
 const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_feedback_delay_midi::kType, .document = &CFeedbackDelayMidi::CreateInstance},
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
@@ -217,7 +220,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &kMidiAdderType},
     {.module = &ug_adsr::kType},
     {.module = &ug_clipper::kType},
-    {.module = &ug_combobox::kType},
+    {.module = &ug_combobox::kType, .document = &Ctl_Combo::CreateInstance},
     {.module = &ug_comparator::kType},
     {.record = &kContainerRecord},
     {.module = &kControlPlugsType, .document = &CControlPlugs::CreateInstance},
@@ -240,8 +243,8 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_freq_anal::kType},
     {.module = &ug_inverter::kType},
     {.module = &kIoModType},
-    {.module = &ug_peak_meter::kType},
-    {.module = &ug_led::kType},
+    {.module = &ug_peak_meter::kType, .document = &Ctl_PeakMeter::CreateInstance},
+    {.module = &ug_led::kType, .document = &Ctl_LED::CreateInstance},
     {.module = &ug_logic_Bin_Count::kType},
     {.module = &ug_logic_counter2::kType},
     {.module = &ug_logic_counter::kType},
@@ -289,7 +292,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_rectifier::kType},
     {.module = &ug_sample_hold::kType},
     {.module = &ug_sample_player2::kType},
-    {.module = &ug_slider::kType},
+    {.module = &ug_slider::kType, .document = &Ctl_Slider::CreateInstance},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},
     {.module = &ug_step_sequencer::kDrumSequencerType, .document = &CDrumSeq::CreateInstance},
@@ -297,13 +300,13 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_switch2::kType},
     {.module = &ug_system_command::kType},
     {.module = &ug_test_tone::kType},
-    {.module = &ug_text_entry::kType},
+    {.module = &ug_text_entry::kType, .document = &Ctl_Text::CreateInstance},
     {.module = &ug_vca::kType},
     {.module = &ug_voice_combiner::kType},
     {.module = &kVoiceMonitorType},
     {.module = &ug_voice_splitter::kType},
     {.module = &kVoiceMuteType},
-    {.module = &ug_volt_meter::kType},
+    {.module = &ug_volt_meter::kType, .document = &Ctl_VoltMeter::CreateInstance},
     {.module = &ug_voltage_to_enum::kType},
     {.record = &kVoltsToFloatRecord},
     {.module = &kVstInputType},

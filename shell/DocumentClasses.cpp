@@ -1,5 +1,11 @@
 #include "shell/DocumentClasses.h"
 
+#include "controls/CControl.h"
+#include "controls/Ctl_Combo.h"
+#include "controls/Ctl_PushButton.h"
+#include "controls/Ctl_Slider.h"
+#include "controls/Ctl_Text.h"
+#include "controls/IndicatorControls.h"
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
 #include "document/CDocOb.h"
@@ -49,7 +55,15 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(CLine2),
         RUNTIME_CLASS(control_ob),
         RUNTIME_CLASS(control_ob_base),
+        RUNTIME_CLASS(CControl),
         RUNTIME_CLASS(CSwitch),
+        RUNTIME_CLASS(Ctl_Combo),
+        RUNTIME_CLASS(Ctl_LED),
+        RUNTIME_CLASS(Ctl_PeakMeter),
+        RUNTIME_CLASS(Ctl_PushButton),
+        RUNTIME_CLASS(Ctl_Slider),
+        RUNTIME_CLASS(Ctl_Text),
+        RUNTIME_CLASS(Ctl_VoltMeter),
         RUNTIME_CLASS(Ctl_VST_Plugin),
         RUNTIME_CLASS(CUG),
         RUNTIME_CLASS(CUG_with_patches),

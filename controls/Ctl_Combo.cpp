@@ -1,0 +1,71 @@
+#include "controls/Ctl_Combo.h"
+
+#include "platform/mfc/CArchive.h"
+
+#include "document/CContainer.h"
+#include "document/DocumentCodes.h"
+#include "document/NumberConversion.h"
+#include "modules/utility/ug_combobox.h"
+
+IMPLEMENT_SERIAL(Ctl_Combo, CControl, 1)
+
+Ctl_Combo::Ctl_Combo()
+{
+    datatype_ = DT_ENUM;
+}
+
+Ctl_Combo::Ctl_Combo(Module_Info* type) : ValueEchoingControl(type)
+{
+    datatype_ = DT_ENUM;
+}
+
+GuiEnumVariable* Ctl_Combo::Value() const
+{
+    return PinVariable<GuiEnumVariable>(ug_combobox::PN_PATCH_VALUE_GUI);
+}
+
+void Ctl_Combo::SetValueText(int patch, const CString& text)
+{
+    SetEnumValue(patch, StringToInt(text));
+}
+
+void Ctl_Combo::SetEnumValue(int, int value)
+{
+    if (GuiEnumVariable* variable = Value())
+        variable->SetValueNoHook(static_cast<short>(static_cast<uint16_t>(static_cast<uint32_t>(value) & 0xFFFFu)));
+    NotifyValueChanged(true);
+}
+
+int Ctl_Combo::GetEnumValue(int)
+{
+    const GuiEnumVariable* variable = Value();
+    return variable ? static_cast<int>(variable->GetValue()) : 0;
+}
+
+CString Ctl_Combo::GetEnumList()
+{
+    IPlug* choice = FindPlugById(ug_combobox::PN_CHOICE);
+    if (choice && choice->GetWireCount() > 0) {
+        if (IPlug* other = choice->GetFirstConnected()) {
+            const CString list = other->GetEffectiveEnumList();
+            if (!list.IsEmpty()) return list;
+        }
+    }
+    return CString(kNoList);
+}
+
+void Ctl_Combo::OnPlugNotify(IPlug* pin, IPlug* origin, int event)
+{
+    switch (event) {
+    case PLUG_EVENT_ENUM_LIST_CHANGED:
+        CControl::OnPlugNotify(pin, origin, event);
+        if (GetAppearance() != kComboBox && parent_) parent_->NotifySafe(NOTIFY_CHILD_CHANGED, static_cast<CUG*>(this));
+        return;
+    case PLUG_EVENT_SETTING_CHANGED:
+        if (origin) SetValueText(-1, origin->GetDefault());
+        return;
+    default:
+        CControl::OnPlugNotify(pin, origin, event);
+        return;
+    }
+}

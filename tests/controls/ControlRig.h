@@ -1,0 +1,78 @@
+#pragma once
+// A container with patch memory holding panel control modules of the real
+// built-in types, and small observers of what the controls send.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "document/CContainer.h"
+#include "document/NotificationCodes.h"
+#include "document/Notifier.h"
+#include "document/ParamWatcher.h"
+#include "parameters/CPatchManager.h"
+#include "parameters/PatchParameter_base.h"
+#include "platform/text/Utf.h"
+#include "registry/IPlug.h"
+#include "testkit/ProjectBuilder.h"
+
+namespace controls_test {
+
+// For failure messages.
+inline std::string Utf8(std::u16string_view text)
+{
+    return vn::text::Utf16ToUtf8(text);
+}
+
+struct ControlRig {
+    ControlRig()
+    {
+        patch = b.AddContainer(b.Root(), CString(u"Patch"));
+        patch->EnsureIOModule();
+        b.AddModule(patch, CString(u"VN Patch Automator"), CString(u"Automator"));
+        if (patch->GetOwnPatchManager() == nullptr) patch->SetPatchManager(new CPatchManager(patch));
+    }
+
+    template <class T>
+    T* Add(const char16_t* type, const char16_t* title = u"")
+    {
+        return dynamic_cast<T*>(b.AddModule(patch, CString(type), CString(title)));
+    }
+    CPatchManager& Patches() { return *patch->GetOwnPatchManager(); }
+    PatchParameter_base* ParameterOf(CUG* module) { return Patches().FindParameter(module, 0); }
+
+    vn::testkit::ProjectBuilder b;
+    CContainer* patch = nullptr;
+};
+
+// The typed variable of a module's pin (by id).
+template <class V>
+V* VariableOf(CUG* module, int pin_id)
+{
+    IPlug* pin = module ? module->FindPlugById(pin_id) : nullptr;
+    return pin ? dynamic_cast<V*>(pin->GetGuiVariable()) : nullptr;
+}
+
+// A panel widget's view of a parameter: counts the re-reads it is asked for.
+struct CountingWatcher : ParamWatcher {
+    void OnParameterValue() override { ++reads; }
+    int reads = 0;
+};
+
+// Keeps every code (and its data) a notifier sends.
+struct Recorder : Notifiable {
+    void OnNotify(Notifier*, int code, void* data) override
+    {
+        codes.push_back(code);
+        data_words.push_back(reinterpret_cast<intptr_t>(data));
+    }
+    int Count(int code) const
+    {
+        int n = 0;
+        for (int c : codes) n += c == code ? 1 : 0;
+        return n;
+    }
+    std::vector<int> codes;
+    std::vector<intptr_t> data_words;
+};
+
+}  // namespace controls_test
