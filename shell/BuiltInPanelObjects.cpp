@@ -1,5 +1,6 @@
 #include "shell/BuiltInPanelObjects.h"
 
+#include "document/CUG.h"
 #include "document/hasOwnerDrawn.h"
 #include "gui/CBorder.h"
 #include "gui/CGroup.h"
@@ -111,6 +112,13 @@ CVisualOb* MakeOwnerDrawn(CVisualOb& parent, CUG*)
     return GetOwnerDrawnServices().Create(face, parent, Window);
 }
 
+// A built-in self-drawn module's face, made as the module makes it.
+CVisualOb* MakeSelfDrawn(CVisualOb& parent, CUG* module)
+{
+    auto* owner = dynamic_cast<hasOwnerDrawn*>(module);
+    return owner ? GetOwnerDrawnServices().Create(*owner, parent, owner->UsesWindow()) : nullptr;
+}
+
 // A second-generation GUI's object before an instance is attached: it
 // measures (0, 0) and must still open, close and take input.
 template <class Gui>
@@ -133,6 +141,8 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"NonVisualOb", nullptr, &MakeNonVisual});
     registry.Register({"CMyOwnerDrawn", nullptr, &MakeOwnerDrawn<true>});
     registry.Register({"CMyOwnerDrawn2", nullptr, &MakeOwnerDrawn<false>});
+    registry.Register({"Ctl_Env_Edit", u"Multistage Env", &MakeSelfDrawn});
+    registry.Register({"Ctl_Keyboard2", u"KeyBoard", &MakeSelfDrawn});
     registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
 }
