@@ -2,6 +2,7 @@
 // and the notes a click, a glide and the latch send through the engine.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <vector>
 
 #include "controls/OnScreenKeyboards.h"
@@ -11,9 +12,11 @@
 #include "platform/wnd/Input.h"
 #include "platform/wnd/Messaging.h"
 #include "platform/wnd/ModalServices.h"
+#include "platform/wnd/Roots.h"
 #include "platform/wnd/Windows.h"
 #include "shell/Startup.h"
 #include "testkit/EngineHarness.h"
+#include "testkit/GoldenImage.h"
 #include "testkit/PanelRig.h"
 #include "testkit/ProjectBuilder.h"
 
@@ -159,4 +162,23 @@ TEST_F(KeyboardPlaying, LatchCornerKeepsKeysDownUntilPressedAgainOrLatchEnds)
     Mouse(Kind::Press, 11, 5);  // just outside the corner: a key
     Mouse(Kind::Release, 11, 5);
     EXPECT_EQ(Sent().size(), 2u);
+}
+
+TEST_F(KeyboardPlaying, PaintsWhiteAndBlackKeysAndTheKeysDown)
+{
+    Mouse(Kind::Press, 14, 15);  // D down
+    panel.PaintAll();
+    const auto at = [&](int x, int y) { return panel.PixelAt(x, y) & 0xFFFFFF; };
+    // White keys 8 pixels wide, black ones 5 wide from x = 5 and half high.
+    EXPECT_EQ(at(3, 15), 0xFFFFFFu);   // C
+    EXPECT_EQ(at(16, 15), 0x000000u);  // the line between D and E
+    EXPECT_EQ(at(12, 15), 0xFF0000u);  // D, down
+    EXPECT_EQ(at(6, 5), 0x000000u);    // C sharp
+    EXPECT_EQ(at(6, 12), 0xFFFFFFu);   // below it
+    EXPECT_EQ(at(22, 3), 0xFFFFFFu);   // no black key after E
+    const auto check = vn::testkit::CheckGolden(
+        vn::testkit::ImageOfSurface(*vn::wnd::RootSurface(panel.Root())),
+        std::filesystem::path(VN_SOURCE_DIR) / "tests/data/golden/controls/onscreen_keyboard.png");
+    EXPECT_TRUE(check.ok) << check.message;
+    Mouse(Kind::Release, 14, 15);
 }
