@@ -62,7 +62,7 @@ public:
     // The "Hint" pin's setting; empty without that pin.
     void GetHint(CString& hint) override;
     bool IsPerPatch() { return GetPatchCount() > 1; }
-    bool IsEditable() { return true; }
+    bool IsEditable() override { return true; }
 
     // Programs the value is kept for: the field, capped at 1 unless the
     // module has an "Ignore Program Change" pin set to anything but "1".

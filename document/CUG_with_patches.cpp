@@ -5,6 +5,7 @@
 #include "document/FourCharCodeText.h"
 #include "document/NotificationCodes.h"
 #include "document/PathText.h"
+#include "parameters/DialogService.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/win/Files.h"
 #include "platform/win/MessageBox.h"
@@ -202,7 +203,7 @@ void CUG_with_patches::DoPatchCommand(int command)
 {
     switch (command) {
     case CopyPrograms:
-        // The program-copy dialog belongs to the panel layer.
+        GetDialogService().CopyPrograms(*this);
         break;
     case LoadProgram:
         LoadFxFile(true, CString());

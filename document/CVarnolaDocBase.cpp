@@ -5,6 +5,7 @@
 #include "document/ProjectGraphCheck.h"
 #include "document/ProjectLinkCheck.h"
 #include "document/ProjectReadGuard.h"
+#include "parameters/DialogService.h"
 #include "platform/mfc/CException.h"
 #include "platform/mfc/CFile.h"
 #include "platform/win/MessageBox.h"
@@ -146,12 +147,11 @@ CContainer* CVarnolaDocBase::GetTopContainer() const
     return nullptr;
 }
 
-void CVarnolaDocBase::ShowAboutBox(void* /*parentWindow*/)
+void CVarnolaDocBase::ShowAboutBox(void* parentWindow)
 {
     AboutBoxText() = m_settings.aboutText;
     if (AboutBoxText().IsEmpty()) return;
-    // The about dialog belongs to the panel layer; without it there is
-    // nothing to show the text in.
+    GetDialogService().ShowAbout(AboutBoxText(), parentWindow);
 }
 
 void CVarnolaDocBase::AddIdleClient(IdleClient* client)

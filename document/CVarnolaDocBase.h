@@ -45,7 +45,8 @@ public:
     CContainer* GetTopContainer() const;
     CContainer* GetRootContainer() const { return m_root; }
 
-    // Copies the about text for the about box; an empty text shows nothing.
+    // Shows the about text in the modal about box owned by parentWindow (a
+    // CWnd*, or null); an empty text shows nothing.
     void ShowAboutBox(void* parentWindow);
 
     const DocumentSettings& Settings() const { return m_settings; }

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+class CString;
+class CUG_with_patches;
 class IGuiHost;
 class IGuiHostParameter;
 
@@ -15,6 +17,12 @@ public:
     // parameter's controller assignment through the host's field operations.
     // Answers IDOK or IDCANCEL.
     virtual int AssignController(IGuiHost* host, IGuiHostParameter* parameter) = 0;
+    // The modal "Patch Copy" dialog without a parent: copies the owner's
+    // current program into a range of its programs. The default does nothing.
+    virtual void CopyPrograms(CUG_with_patches& /*owner*/) {}
+    // The modal about box showing text, owned by parent (a CWnd*, or null).
+    // The default shows nothing.
+    virtual void ShowAbout(const CString& /*text*/, void* /*parent*/) {}
 };
 
 // The installed service (the headless default when none was installed).

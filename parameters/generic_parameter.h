@@ -26,6 +26,8 @@ public:
     // DT_BOOL: "1" above 0.5, else "0"; any other datatype: nothing.
     virtual void SetNormalized(float normalized);
 
+    // Whether widgets may write the value.
+    virtual bool IsEditable() { return true; }
     virtual CString GetValueText() = 0;
     // DT_ENUM: the text of the entry at min(int(n x normalized), n - 1);
     // DT_BOOL: "true" above 0.5, else "false"; otherwise the value text.

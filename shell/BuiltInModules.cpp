@@ -22,6 +22,10 @@
 #include "document/Ctl_VST_Plugin.h"
 #include "document/ug_vst_plugin.h"
 #include "engine/ug_container.h"
+#include "gui/CMyBmpCtrl3.h"
+#include "gui/CMyBmpCtrl3Joystick.h"
+#include "gui/CMyBmpCtrl3Tinted.h"
+#include "gui/CPanelBoxWnd.h"
 #include "modules/delays/ug_delay.h"
 #include "modules/delays/ug_feedback_delay.h"
 #include "modules/delays/ug_feedback_delay_midi.h"
@@ -209,6 +213,7 @@ struct BuiltInRow {
     const DspModuleRegistration* dsp_record = nullptr;
     GuiModuleInfoCallback gui_info = nullptr;
     GuiPinCallback gui_pins = nullptr;
+    GuiObjectFactory gui_object = nullptr;
 };
 
 // "MIDI Monitor" gets its panel control as document class once that
@@ -217,6 +222,18 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_feedback_delay_midi::kType, .document = &CFeedbackDelayMidi::CreateInstance},
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
     {.module = &ug_vst_plugin::kType, .document = &Ctl_VST_Plugin::CreateInstance},
+    {.gui_info = &CMyBmpCtrl3::GetModuleInfo,
+     .gui_pins = &CMyBmpCtrl3::GetPinInfo,
+     .gui_object = &CMyBmpCtrl3::CreateInstance},
+    {.gui_info = &CMyBmpCtrl3Joystick::GetModuleInfo,
+     .gui_pins = &CMyBmpCtrl3Joystick::GetPinInfo,
+     .gui_object = &CMyBmpCtrl3Joystick::CreateInstance},
+    {.gui_info = &CMyBmpCtrl3Tinted::GetModuleInfo,
+     .gui_pins = &CMyBmpCtrl3Tinted::GetPinInfo,
+     .gui_object = &CMyBmpCtrl3Tinted::CreateInstance},
+    {.gui_info = &CPanelBoxWnd::GetModuleInfo,
+     .gui_pins = &CPanelBoxWnd::GetPinInfo,
+     .gui_object = &CPanelBoxWnd::CreateInstance},
     {.module = &ug_step_sequencer::kStepSequencerType, .document = &CStepSeq2::CreateDocObject},
     {.module = &ug_8_stage::kType},
     {.module = &kFloatAdderType},
@@ -343,7 +360,7 @@ void RegisterBuiltInModules(ModuleRegistry& registry)
             if (row.document) registry.FindOrCreateModuleInfo(row.dsp_record->id)->SetDocumentFactory(row.document);
             registry.RegisterDspModuleRecord(*row.dsp_record);
         } else if (row.gui_info) {
-            registry.RegisterGuiModule(row.gui_info, row.gui_pins, nullptr);
+            registry.RegisterGuiModule(row.gui_info, row.gui_pins, row.gui_object);
         }
     }
 }

@@ -2,8 +2,23 @@
 
 #include "document/CUG.h"
 #include "document/hasOwnerDrawn.h"
+#include "engine/PinTypes.h"
 #include "gui/CBorder.h"
 #include "gui/CGroup.h"
+#include "gui/CMyBmpCtrl.h"
+#include "gui/CMyBmpCtrl3.h"
+#include "gui/CMyBmpCtrl3Joystick.h"
+#include "gui/CMyBmpCtrl3Tinted.h"
+#include "gui/CMyBrowseButton2.h"
+#include "gui/CMyButton.h"
+#include "gui/CMyComboBox3.h"
+#include "gui/CMyEdit.h"
+#include "gui/CMyEdit2.h"
+#include "gui/CMyEdit3.h"
+#include "gui/CMySliderCtrl.h"
+#include "gui/CMyTextLabel.h"
+#include "gui/CMyTextLabel2.h"
+#include "gui/CPanelBoxWnd.h"
 #include "gui/GroupLoose.h"
 #include "gui/MultiLine.h"
 #include "gui/NonVisualOb.h"
@@ -90,6 +105,112 @@ CVisualOb* MakeNonVisual(CVisualOb& parent, CUG*)
     return Adopt(parent, new NonVisualOb);
 }
 
+// Film-strip faces over an image of the sample skin.
+template <class Face>
+Face* MakeImageFace(CVisualOb& parent, CUG* module, const char16_t* image)
+{
+    auto* face = Adopt(parent, new Face);
+    face->SetUG(module);
+    face->GetPin(CMyBmpCtrl3::PN_FILENAME)->SetValueText(CString(image));
+    return face;
+}
+
+CVisualOb* MakeImage2(CVisualOb& parent, CUG* module)
+{
+    return MakeImageFace<CMyBmpCtrl3>(parent, module, u"knob");
+}
+
+CVisualOb* MakeJoystick(CVisualOb& parent, CUG* module)
+{
+    auto* face = MakeImageFace<CMyBmpCtrl3Joystick>(parent, module, u"knob");
+    face->GetPin(CMyBmpCtrl3Joystick::PN_POSITION_X)->SetValueText(CString(u"0.25"));
+    return face;
+}
+
+CVisualOb* MakeTinted(CVisualOb& parent, CUG* module)
+{
+    auto* face = MakeImageFace<CMyBmpCtrl3Tinted>(parent, module, u"dot");
+    face->GetPin(CMyBmpCtrl3Tinted::PN_SATURATION_IN)->SetValueText(CString(u"1"));
+    face->GetPin(CMyBmpCtrl3Tinted::PN_BRIGHTNESS_IN)->SetValueText(CString(u"1"));
+    return face;
+}
+
+CVisualOb* MakePanelBox(CVisualOb& parent, CUG* module)
+{
+    auto* box = Adopt(parent, new CPanelBoxWnd);
+    box->SetUG(module);
+    box->GetPin(CPanelBoxWnd::PN_TEXT)->SetValueText(CString(u"Group"));
+    return box;
+}
+
+// A mapper that keeps the face's value, as a control's parameter would.
+class HeldValueMapper final : public control_mapper_bmc {
+public:
+    void SetValue(float value) override
+    {
+        value_ = value;
+        if (control_) control_->SetValue(value);
+    }
+    float GetValue() override { return value_; }
+
+private:
+    float value_ = 0.5f;
+};
+
+CVisualOb* MakeBitmapFace(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMyBmpCtrl(CString(u"knob"), std::make_unique<HeldValueMapper>()));
+}
+
+CVisualOb* MakeButton(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMyButton(CString(u"Go")));
+}
+
+CVisualOb* MakeTrackBar(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMySliderCtrl);
+}
+
+CVisualOb* MakeEdit(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMyEdit(DT_TEXT));
+}
+
+// Text, style and line mode stay on their defaults until an owner
+// connects them.
+template <class Edit>
+CVisualOb* MakeFeatureEdit(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new Edit);
+}
+
+CVisualOb* MakeList(CVisualOb& parent, CUG*)
+{
+    auto* list = new CMyComboBox3;
+    // Pins given values without a connection keep them themselves.
+    list->ListOfValues().SetValueText(CString(u"Low=1,Mid=5,High=9"));
+    list->Value().SetValueText(CString(u"5"));
+    list->MenuItems().SetValueText(CString(u"Reset,Random"));
+    return Adopt(parent, list);
+}
+
+CVisualOb* MakeBrowseButton(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMyBrowseButton2);
+}
+
+CVisualOb* MakeLabel(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CMyTextLabel(CString(u"Cutoff"), CRect(0, 0, 40, 12), false));
+}
+
+template <class Display>
+CVisualOb* MakeDisplay(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new Display);
+}
+
 // The owner-drawn objects paint what their module paints: this face stands
 // in for one (a filled square and a diagonal, its size the default).
 class SampleFace final : public hasOwnerDrawn {
@@ -139,6 +260,21 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"GroupLoose", nullptr, &MakeLoose});
     registry.Register({"MultiLine", nullptr, &MakePolyLine});
     registry.Register({"NonVisualOb", nullptr, &MakeNonVisual});
+    registry.Register({"CMyBmpCtrl", nullptr, &MakeBitmapFace});
+    registry.Register({"CMyBmpCtrl3", u"Image2", &MakeImage2});
+    registry.Register({"CMyBmpCtrl3Joystick", u"ImageJoystick", &MakeJoystick});
+    registry.Register({"CMyBmpCtrl3Tinted", u"ImageTinted", &MakeTinted});
+    registry.Register({"CPanelBoxWnd", u"Panel Group2", &MakePanelBox});
+    registry.Register({"CMyButton", nullptr, &MakeButton});
+    registry.Register({"CMySliderCtrl", nullptr, &MakeTrackBar});
+    registry.Register({"CMyEdit", nullptr, &MakeEdit});
+    registry.Register({"CMyEdit2", nullptr, &MakeFeatureEdit<CMyEdit2>});
+    registry.Register({"CMyEdit3", nullptr, &MakeFeatureEdit<CMyEdit3>});
+    registry.Register({"CMyComboBox3", nullptr, &MakeList});
+    registry.Register({"CMyBrowseButton2", nullptr, &MakeBrowseButton});
+    registry.Register({"CMyTextLabel", nullptr, &MakeLabel});
+    registry.Register({"CMyTextLabel2", nullptr, &MakeDisplay<CMyTextLabel2>});
+    registry.Register({"CMyTextLabel3", nullptr, &MakeDisplay<CMyTextLabel3>});
     registry.Register({"CMyOwnerDrawn", nullptr, &MakeOwnerDrawn<true>});
     registry.Register({"CMyOwnerDrawn2", nullptr, &MakeOwnerDrawn<false>});
     registry.Register({"Ctl_Env_Edit", u"Multistage Env", &MakeSelfDrawn});

@@ -9,6 +9,7 @@
 #include "document/ProjectSkins.h"
 #include "gui/GammaTables.h"
 #include "gui/OwnerDrawnServices.h"
+#include "gui/PanelDialogs.h"
 #include "gui/PanelObjectRegistry.h"
 #include "gui/SkinList.h"
 #include "gui/ui_plugin3.h"
@@ -60,6 +61,7 @@ void StartUpGlobals()
         SetMpGuiFactories({&ui_plugin3::Create, &ui_plugin3_hwnd::Create, &MakeGuiPlaceholder});
         RegisterBuiltInModules(ModuleRegistry::Instance());
         RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
+        SetDialogService(&GetPanelDialogs());
         SetOwnerDrawnPanels(&GetOwnerDrawnServices());
     });
 }

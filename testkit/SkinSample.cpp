@@ -27,6 +27,11 @@ vn::gdi::COLORREF SampleKnobColour(int frame)
     return vn::gdi::RGB(40 + 50 * frame, 200 - 40 * frame, 90 + 30 * frame);
 }
 
+vn::gdi::COLORREF SampleLineColour()
+{
+    return vn::gdi::RGB(30, 60, 150);
+}
+
 std::unique_ptr<SkinList> MakeSampleSkins()
 {
     auto list = std::make_unique<SkinList>();
@@ -73,6 +78,29 @@ std::unique_ptr<SkinList> MakeSampleSkins()
     whole.frame_width = 6;
     whole.frame_height = 6;
     skin->AddImage(Image(u"dot", kSkinMaskImage, std::move(dot), whole));
+
+    // "lines": a 16 x 16 square of corners, a horizontal line strip 2 rows
+    // high below it and a vertical one 2 columns wide right of it.
+    constexpr int kLineSquare = 16;
+    constexpr int kLineThickness = 2;
+    SkinPixels lines;
+    lines.width = kLineSquare + kLineThickness;
+    lines.height = kLineSquare + kLineThickness;
+    const std::uint32_t line = vn::gdi::ColorToPixel(SampleLineColour());
+    for (int y = 0; y < lines.height; ++y) {
+        for (int x = 0; x < lines.width; ++x) {
+            const bool in_square = x < kLineSquare && y < kLineSquare;
+            const bool band = x < kLineThickness || y < kLineThickness || x >= kLineSquare - kLineThickness ||
+                              y >= kLineSquare - kLineThickness;
+            const bool strip = (y >= kLineSquare) != (x >= kLineSquare);
+            lines.colour.push_back((in_square && band) || strip ? line : 0xFF000000u);
+        }
+    }
+    AnimSettings square;
+    square.frame_width = kLineSquare;
+    square.frame_height = kLineSquare;
+    square.last_frame = 0;
+    skin->AddImage(Image(u"lines", kSkinColourImage, std::move(lines), square));
 
     skin->AddStyle(
         std::make_unique<SkinFontInfo>(CString(u"normal"), CString(u"DejaVu Sans"), 11, vn::gdi::RGB(200, 30, 30)));

@@ -14,10 +14,14 @@ namespace vn::testkit {
 // The colour of frame k of the sample knob (its opaque middle).
 vn::gdi::COLORREF SampleKnobColour(int frame);
 
+// The colour of the sample frame lines.
+vn::gdi::COLORREF SampleLineColour();
+
 // One skin "default": "knob", a 12 x 48 strip of four frames whose
 // corners are transparent and whose edge is half transparent; "meter", a
 // 16 x 16 colour image with a gradient of transparency; "dot", a 6 x 6
-// mask image; and the styles "normal" and "heading 1".
+// mask image; "lines", the frame of group boxes (corners 16 x 16, lines
+// 2 pixels thick, line ends 5 long); and the styles "normal" and "heading 1".
 std::unique_ptr<SkinList> MakeSampleSkins();
 
 // How an image is drawn.
