@@ -8,6 +8,7 @@
 
 #include "controls/Ctl_Combo.h"
 #include "controls/Ctl_Env_Edit.h"
+#include "controls/Ctl_FreqAn.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
 #include "controls/IndicatorControls.h"
@@ -261,7 +262,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_filter_sv::kType},
     {.module = &ug_fixed_values::kType},
     {.record = &kFloatToVoltsRecord},
-    {.module = &ug_freq_anal::kType},
+    {.module = &ug_freq_anal::kType, .document = &Ctl_FreqAn::CreateInstance},
     {.module = &ug_inverter::kType},
     {.module = &kIoModType},
     {.module = &ug_peak_meter::kType, .document = &Ctl_PeakMeter::CreateInstance},

@@ -278,6 +278,7 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"CMyOwnerDrawn", nullptr, &MakeOwnerDrawn<true>});
     registry.Register({"CMyOwnerDrawn2", nullptr, &MakeOwnerDrawn<false>});
     registry.Register({"Ctl_Env_Edit", u"Multistage Env", &MakeSelfDrawn});
+    registry.Register({"Ctl_FreqAn", u"Freq Analyser", &MakeSelfDrawn});
     registry.Register({"Ctl_Keyboard2", u"KeyBoard", &MakeSelfDrawn});
     registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});

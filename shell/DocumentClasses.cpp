@@ -3,6 +3,7 @@
 #include "controls/CControl.h"
 #include "controls/Ctl_Combo.h"
 #include "controls/Ctl_Env_Edit.h"
+#include "controls/Ctl_FreqAn.h"
 #include "controls/Ctl_PushButton.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
@@ -62,6 +63,7 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(CSwitch),
         RUNTIME_CLASS(Ctl_Combo),
         RUNTIME_CLASS(Ctl_Env_Edit),
+        RUNTIME_CLASS(Ctl_FreqAn),
         RUNTIME_CLASS(Ctl_Keyboard),
         RUNTIME_CLASS(Ctl_Keyboard2),
         RUNTIME_CLASS(Ctl_LED),
