@@ -38,11 +38,10 @@ Ctl_FreqAn::Ctl_FreqAn(Module_Info* type) : Ctl_SelfDrawing(type)
     SetUseWindow(false);
 }
 
-void Ctl_FreqAn::CreatePanelObject(void* parent, void* unused)
+void Ctl_FreqAn::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners)
 {
-    if (OwnerDrawnPanels* panels = GetOwnerDrawnPanels(); panels && parent)
-        panels->SetResizable(*static_cast<CVisualOb*>(parent));
-    Ctl_SelfDrawing::CreatePanelObject(parent, unused);
+    if (OwnerDrawnPanels* panels = GetOwnerDrawnPanels(); panels && parent) panels->SetResizable(*parent);
+    Ctl_SelfDrawing::CreatePanelObject(parent, owners);
 }
 
 ug_base* Ctl_FreqAn::CreateDspModule()
