@@ -6,6 +6,7 @@
 #include "controls/ui_conv_int_text.h"
 #include "controls/ui_file_dialog.h"
 #include "controls/ui_que_monitor.h"
+#include "document/CUG.h"
 #include "document/hasOwnerDrawn.h"
 #include "engine/PinTypes.h"
 #include "gui/CBorder.h"
@@ -325,6 +326,13 @@ CVisualOb* MakeOwnerDrawn(CVisualOb& parent, CUG*)
     return GetOwnerDrawnServices().Create(face, parent, Window);
 }
 
+// A built-in self-drawn module's face, made as the module makes it.
+CVisualOb* MakeSelfDrawn(CVisualOb& parent, CUG* module)
+{
+    auto* owner = dynamic_cast<hasOwnerDrawn*>(module);
+    return owner ? GetOwnerDrawnServices().Create(*owner, parent, owner->UsesWindow()) : nullptr;
+}
+
 // A second-generation GUI's object before an instance is attached: it
 // measures (0, 0) and must still open, close and take input.
 template <class Gui>
@@ -376,6 +384,9 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"CMyTextLabel3", nullptr, &MakeDisplay<CMyTextLabel3>});
     registry.Register({"CMyOwnerDrawn", nullptr, &MakeOwnerDrawn<true>});
     registry.Register({"CMyOwnerDrawn2", nullptr, &MakeOwnerDrawn<false>});
+    registry.Register({"Ctl_Env_Edit", u"Multistage Env", &MakeSelfDrawn});
+    registry.Register({"Ctl_FreqAn", u"Freq Analyser", &MakeSelfDrawn});
+    registry.Register({"Ctl_Keyboard2", u"KeyBoard", &MakeSelfDrawn});
     registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
 }
