@@ -6,15 +6,15 @@
 #include <iterator>
 #include <memory>
 
+#include "controls/CDrumSeq.h"
+#include "controls/CStepSeq2.h"
 #include "controls/Ctl_Combo.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
 #include "controls/IndicatorControls.h"
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
-#include "document/CDrumSeq.h"
 #include "document/CFeedbackDelay.h"
-#include "document/CStepSeq2.h"
 #include "document/CUG.h"
 #include "document/CreateUg2DocObject.h"
 #include "document/Ctl_VST_Plugin.h"

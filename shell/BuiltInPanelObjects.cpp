@@ -1,5 +1,7 @@
 #include "shell/BuiltInPanelObjects.h"
 
+#include "controls/CPattSeq.h"
+#include "controls/ctl_step_seq.h"
 #include "document/hasOwnerDrawn.h"
 #include "engine/PinTypes.h"
 #include "gui/CBorder.h"
@@ -240,6 +242,13 @@ CVisualOb* MakeMpGui(CVisualOb& parent, CUG*)
     return Adopt(parent, new Gui(nullptr));
 }
 
+// The sequencer's own panel object, as its document makes it.
+CVisualOb* MakeStepSeq(CVisualOb& parent, CUG* module)
+{
+    auto* sequencer = dynamic_cast<CPattSeq*>(module);
+    return Adopt(parent, new ctl_step_seq(sequencer, static_cast<uint8_t>(sequencer ? sequencer->GetKind() : 0)));
+}
+
 }  // namespace
 
 void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
@@ -271,4 +280,5 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"CMyOwnerDrawn2", nullptr, &MakeOwnerDrawn<false>});
     registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
+    registry.Register({"ctl_step_seq", u"Drum Sequencer", &MakeStepSeq});
 }
