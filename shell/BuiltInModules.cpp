@@ -9,9 +9,12 @@
 #include "controls/CDrumSeq.h"
 #include "controls/CStepSeq2.h"
 #include "controls/Ctl_Combo.h"
+#include "controls/Ctl_Env_Edit.h"
+#include "controls/Ctl_FreqAn.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
 #include "controls/IndicatorControls.h"
+#include "controls/OnScreenKeyboards.h"
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
 #include "document/CFeedbackDelay.h"
@@ -31,6 +34,7 @@
 #include "modules/files/ug_wave_out.h"
 #include "modules/generators/ug_8_stage.h"
 #include "modules/generators/ug_adsr.h"
+#include "modules/generators/ug_envelope_ms.h"
 #include "modules/generators/ug_filter_1pole.h"
 #include "modules/generators/ug_filter_allpass.h"
 #include "modules/generators/ug_filter_biquad.h"
@@ -213,8 +217,8 @@ struct BuiltInRow {
     GuiObjectFactory gui_object = nullptr;
 };
 
-// "KeyBoard" and "MIDI Monitor" get their panel controls as document
-// classes once those controls exist; until then plain module documents.
+// "MIDI Monitor" gets its panel control as document class once that
+// control exists; until then a plain module document.
 const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_feedback_delay_midi::kType, .document = &CFeedbackDelayMidi::CreateInstance},
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
@@ -248,6 +252,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_denormal_detect::kType},
     {.module = &ug_denormal_stop::kType},
     {.module = &ug_drum_trigger::kType},
+    {.module = &ug_envelope_ms::kType, .document = &Ctl_Env_Edit::CreateInstance},
     {.module = &ug_feedback_delay::kType, .document = &CFeedbackDelay::CreateInstance},
     {.module = &ug_filter_1pole_hp::kType},
     {.module = &ug_filter_1pole::kType},
@@ -257,7 +262,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_filter_sv::kType},
     {.module = &ug_fixed_values::kType},
     {.record = &kFloatToVoltsRecord},
-    {.module = &ug_freq_anal::kType},
+    {.module = &ug_freq_anal::kType, .document = &Ctl_FreqAn::CreateInstance},
     {.module = &ug_inverter::kType},
     {.module = &kIoModType},
     {.module = &ug_peak_meter::kType, .document = &Ctl_PeakMeter::CreateInstance},
@@ -283,7 +288,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_midi_controllers::kType},
     {.module = &ug_midi_filter::kType},
     {.module = &ug_midi_in::kType},
-    {.module = &ug_midi_keyboard::kType},
+    {.module = &ug_midi_keyboard::kType, .document = &Ctl_Keyboard2::CreateInstance},
     {.module = &ug_midi_monitor::kType},
     {.module = &ug_midi_out::kType},
     {.module = &ug_midi_player::kType},

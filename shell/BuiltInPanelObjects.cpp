@@ -2,6 +2,7 @@
 
 #include "controls/CPattSeq.h"
 #include "controls/ctl_step_seq.h"
+#include "document/CUG.h"
 #include "document/hasOwnerDrawn.h"
 #include "engine/PinTypes.h"
 #include "gui/CBorder.h"
@@ -19,12 +20,20 @@
 #include "gui/CMySliderCtrl.h"
 #include "gui/CMyTextLabel.h"
 #include "gui/CMyTextLabel2.h"
+#include "gui/CMyView.h"
 #include "gui/CPanelBoxWnd.h"
+#include "gui/CPatchSelDecorator.h"
+#include "gui/CUGWndTitle.h"
+#include "gui/Ctl_Wnd.h"
 #include "gui/GroupLoose.h"
 #include "gui/MultiLine.h"
 #include "gui/NonVisualOb.h"
 #include "gui/OwnerDrawnServices.h"
 #include "gui/PanelObjectRegistry.h"
+#include "gui/PatchAutomationDecorator_ui.h"
+#include "gui/ScrollDecorator.h"
+#include "gui/control_frame_grab.h"
+#include "gui/control_group.h"
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
 #include "gui/vnm_gui_placeholder.h"
@@ -104,6 +113,75 @@ CVisualOb* MakePolyLine(CVisualOb& parent, CUG*)
 CVisualOb* MakeNonVisual(CVisualOb& parent, CUG*)
 {
     return Adopt(parent, new NonVisualOb);
+}
+
+// The panel view's own objects, each around a few placeholders as the
+// modules' faces would be.
+void AddFaces(CVisualOb& holder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* face = new vnm_gui_placeholder;
+        face->SetRect(CRect(CPoint(8 + 30 * i, 8 + 12 * i), CSize(24, 16)));
+        holder.AddOwnedChild(face);
+    }
+}
+
+CVisualOb* MakePanelView(CVisualOb& parent, CUG*)
+{
+    auto* view = Adopt(parent, new CMyView(nullptr));
+    AddFaces(*view, 3);
+    return view;
+}
+
+CVisualOb* MakeContainerGroup(CVisualOb& parent, CUG*)
+{
+    auto* group =
+        Adopt(parent, new control_group_auto_size(nullptr, CPoint(control_group_auto_size::kNoPosition, 0), true));
+    AddFaces(*group, 2);
+    return group;
+}
+
+CVisualOb* MakeGrabFrame(CVisualOb& parent, CUG* module)
+{
+    auto* frame = Adopt(parent, new control_frame_grab(module, CRect(0, 0, 40, 20)));
+    MakePlaceholder(*frame, nullptr);
+    return frame;
+}
+
+CVisualOb* MakeModuleTitle(CVisualOb& parent, CUG* module)
+{
+    auto* title = Adopt(parent, new CUGWndTitle(module));
+    title->SetText(CString(u"Title"));
+    title->SetIconState(true);
+    return title;
+}
+
+CVisualOb* MakeAutomationDecorator(CVisualOb& parent, CUG*)
+{
+    auto* decorator = Adopt(parent, new PatchAutomationDecorator_ui(nullptr));
+    MakePlaceholder(*decorator, nullptr);
+    return decorator;
+}
+
+CVisualOb* MakePatchSelector(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CPatchSelDecorator);
+}
+
+CVisualOb* MakeScrollDecorator(CVisualOb& parent, CUG*)
+{
+    auto* scroll = Adopt(parent, new ScrollDecorator);
+    auto* view = new CMyView(nullptr);
+    AddFaces(*view, 12);
+    scroll->AddOwnedChild(view);
+    return scroll;
+}
+
+CVisualOb* MakeModuleBox(CVisualOb& parent, CUG* module)
+{
+    auto* box = Adopt(parent, new Ctl_Wnd(module, CRect(0, 0, 60, 40)));
+    MakePlaceholder(*box, nullptr);
+    return box;
 }
 
 // Film-strip faces over an image of the sample skin.
@@ -234,6 +312,13 @@ CVisualOb* MakeOwnerDrawn(CVisualOb& parent, CUG*)
     return GetOwnerDrawnServices().Create(face, parent, Window);
 }
 
+// A built-in self-drawn module's face, made as the module makes it.
+CVisualOb* MakeSelfDrawn(CVisualOb& parent, CUG* module)
+{
+    auto* owner = dynamic_cast<hasOwnerDrawn*>(module);
+    return owner ? GetOwnerDrawnServices().Create(*owner, parent, owner->UsesWindow()) : nullptr;
+}
+
 // A second-generation GUI's object before an instance is attached: it
 // measures (0, 0) and must still open, close and take input.
 template <class Gui>
@@ -266,6 +351,14 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"CMyBmpCtrl3Joystick", u"ImageJoystick", &MakeJoystick});
     registry.Register({"CMyBmpCtrl3Tinted", u"ImageTinted", &MakeTinted});
     registry.Register({"CPanelBoxWnd", u"Panel Group2", &MakePanelBox});
+    registry.Register({"CMyView", nullptr, &MakePanelView});
+    registry.Register({"control_group_auto_size", nullptr, &MakeContainerGroup});
+    registry.Register({"control_frame_grab", u"Slider", &MakeGrabFrame});
+    registry.Register({"CUGWndTitle", u"Slider", &MakeModuleTitle});
+    registry.Register({"PatchAutomationDecorator_ui", nullptr, &MakeAutomationDecorator});
+    registry.Register({"CPatchSelDecorator", nullptr, &MakePatchSelector});
+    registry.Register({"ScrollDecorator", nullptr, &MakeScrollDecorator});
+    registry.Register({"Ctl_Wnd", u"Slider", &MakeModuleBox});
     registry.Register({"CMyButton", nullptr, &MakeButton});
     registry.Register({"CMySliderCtrl", nullptr, &MakeTrackBar});
     registry.Register({"CMyEdit", nullptr, &MakeEdit});
@@ -278,6 +371,9 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"CMyTextLabel3", nullptr, &MakeDisplay<CMyTextLabel3>});
     registry.Register({"CMyOwnerDrawn", nullptr, &MakeOwnerDrawn<true>});
     registry.Register({"CMyOwnerDrawn2", nullptr, &MakeOwnerDrawn<false>});
+    registry.Register({"Ctl_Env_Edit", u"Multistage Env", &MakeSelfDrawn});
+    registry.Register({"Ctl_FreqAn", u"Freq Analyser", &MakeSelfDrawn});
+    registry.Register({"Ctl_Keyboard2", u"KeyBoard", &MakeSelfDrawn});
     registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
     registry.Register({"ctl_step_seq", u"Drum Sequencer", &MakeStepSeq});

@@ -5,10 +5,14 @@
 #include "controls/CPattSeq.h"
 #include "controls/CStepSeq2.h"
 #include "controls/Ctl_Combo.h"
+#include "controls/Ctl_Env_Edit.h"
+#include "controls/Ctl_FreqAn.h"
 #include "controls/Ctl_PushButton.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
 #include "controls/IndicatorControls.h"
+#include "controls/OnScreenKeyboards.h"
+#include "controls/SelfDrawingBases.h"
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
 #include "document/CDocOb.h"
@@ -58,9 +62,15 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(CControl),
         RUNTIME_CLASS(CSwitch),
         RUNTIME_CLASS(Ctl_Combo),
+        RUNTIME_CLASS(Ctl_Env_Edit),
+        RUNTIME_CLASS(Ctl_FreqAn),
+        RUNTIME_CLASS(Ctl_Keyboard),
+        RUNTIME_CLASS(Ctl_Keyboard2),
         RUNTIME_CLASS(Ctl_LED),
         RUNTIME_CLASS(Ctl_PeakMeter),
         RUNTIME_CLASS(Ctl_PushButton),
+        RUNTIME_CLASS(Ctl_SelfDrawing),
+        RUNTIME_CLASS(Ctl_SelfDrawing2),
         RUNTIME_CLASS(Ctl_Slider),
         RUNTIME_CLASS(Ctl_Text),
         RUNTIME_CLASS(Ctl_VoltMeter),

@@ -7,10 +7,12 @@
 #include "document/CreateUg2DocObject.h"
 #include "document/PlugDescriptionDecorator.h"
 #include "document/ProjectSkins.h"
+#include "gui/ContainerPanelBuilder.h"
 #include "gui/GammaTables.h"
 #include "gui/OwnerDrawnServices.h"
 #include "gui/PanelDialogs.h"
 #include "gui/PanelObjectRegistry.h"
+#include "gui/ProgramImages.h"
 #include "gui/SkinList.h"
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
@@ -63,5 +65,8 @@ void StartUpGlobals()
         RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
         SetDialogService(&GetPanelDialogs());
         SetOwnerDrawnPanels(&GetOwnerDrawnServices());
+        // Containers build their panels through the panel layer.
+        InstallContainerPanelBuilder();
+        RegisterPanelResources();
     });
 }

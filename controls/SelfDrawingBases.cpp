@@ -1,0 +1,74 @@
+#include "controls/SelfDrawingBases.h"
+
+#include "document/DocumentCodes.h"
+#include "document/NotificationCodes.h"
+#include "document/ProjectFileVersion.h"
+#include "platform/mfc/CArchive.h"
+#include "platform/mfc/CException.h"
+
+IMPLEMENT_SERIAL(Ctl_SelfDrawing, CControl, 1)
+IMPLEMENT_SERIAL(Ctl_SelfDrawing2, CUG, 1)
+
+namespace {
+
+void ReadRect(CArchive& ar, DocRect& rect)
+{
+    DocRect read;
+    if (ar.Read(&read, sizeof read) != sizeof read) AfxThrowArchiveException(CArchiveException::endOfFile);
+    rect = read;
+}
+
+}  // namespace
+
+Ctl_SelfDrawing::Ctl_SelfDrawing() : hasOwnerDrawn(this, true) {}
+
+Ctl_SelfDrawing::Ctl_SelfDrawing(Module_Info* type) : CControl(type), hasOwnerDrawn(this, true) {}
+
+void Ctl_SelfDrawing::Serialize(CArchive& ar)
+{
+    CUG::Serialize(ar);
+    if (GetProjectFileVersion() < kPanelRectVersion) return;
+    if (ar.IsStoring())
+        ar.Write(&panel_rect_, sizeof panel_rect_);
+    else
+        ReadRect(ar, panel_rect_);
+}
+
+void Ctl_SelfDrawing::Repaint()
+{
+    CUG::Notify(NOTIFY_REDRAW, nullptr);
+}
+
+Ctl_SelfDrawing2::Ctl_SelfDrawing2() : hasOwnerDrawn(this, true) {}
+
+Ctl_SelfDrawing2::Ctl_SelfDrawing2(Module_Info* type) : CUG(type), hasOwnerDrawn(this, true) {}
+
+void Ctl_SelfDrawing2::Serialize(CArchive& ar)
+{
+    CUG::Serialize(ar);
+    if (ar.IsStoring())
+        ar.Write(&panel_rect_, sizeof panel_rect_);
+    else
+        ReadRect(ar, panel_rect_);
+}
+
+DocRect Ctl_SelfDrawing2::GetRect(int viewKind)
+{
+    return viewKind == VIEW_PANEL ? panel_rect_ : CUG::GetRect(viewKind);
+}
+
+void Ctl_SelfDrawing2::SetRect(int viewKind, const DocRect& rect)
+{
+    if (viewKind != VIEW_PANEL) {
+        CUG::SetRect(viewKind, rect);
+        return;
+    }
+    if (rect == panel_rect_) return;
+    panel_rect_ = rect;
+    CUG::Notify(NOTIFY_RECT, reinterpret_cast<void*>(static_cast<intptr_t>(VIEW_PANEL)));
+}
+
+void Ctl_SelfDrawing2::Repaint()
+{
+    CUG::Notify(NOTIFY_REDRAW, nullptr);
+}
