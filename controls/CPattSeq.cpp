@@ -145,11 +145,10 @@ void CPattSeq::Refresh()
     }
 }
 
-void CPattSeq::CreatePanelObject(void* parent, void*)
+void CPattSeq::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap*)
 {
-    auto* visual = static_cast<CVisualOb*>(parent);
-    if (!visual || visual->GetViewMask() != VIEW_PANEL) return;
-    visual->AddOwnedChild(new ctl_step_seq(this, static_cast<uint8_t>(kind_)));
+    if (!parent || parent->GetViewMask() != VIEW_PANEL) return;
+    parent->AddOwnedChild(new ctl_step_seq(this, static_cast<uint8_t>(kind_)));
 }
 
 void CPattSeq::Serialize(CArchive& ar)

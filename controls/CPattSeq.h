@@ -47,7 +47,7 @@ public:
     // comes last, from version 111000 on).
     void Serialize(CArchive& ar) override;
     // In a panel view: a ctl_step_seq for this sequencer, owned by the visual.
-    void CreatePanelObject(void* parent, void* unused) override;
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* unused) override;
     bool IsEditable() override { return false; }
     // The CUG behaviour; then the processing object learns this document,
     // and in song mode the song starts from its first entry.

@@ -38,7 +38,7 @@ Ctl_FreqAn::Ctl_FreqAn(Module_Info* type) : Ctl_SelfDrawing(type)
     SetUseWindow(false);
 }
 
-void Ctl_FreqAn::CreatePanelObject(void* parent, void* unused)
+void Ctl_FreqAn::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* unused)
 {
     if (OwnerDrawnPanels* panels = GetOwnerDrawnPanels(); panels && parent)
         panels->SetResizable(*static_cast<CVisualOb*>(parent));

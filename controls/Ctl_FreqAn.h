@@ -22,7 +22,7 @@ public:
     explicit Ctl_FreqAn(Module_Info* type);
     static CUG* CreateInstance(Module_Info* type) { return new Ctl_FreqAn(type); }
 
-    void CreatePanelObject(void* parent, void* unused) override;
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* unused) override;
     ug_base* CreateDspModule() override;
     void PassPlugValueToDsp(IPlug* pin) override;
     void OnPaint(CVisualOb* face, CDC& dc) override;

@@ -79,7 +79,7 @@ void Ctl_Keyboard2::SetRect(int viewKind, const DocRect& rect)
     CUG::Notify(NOTIFY_RECT, reinterpret_cast<void*>(static_cast<intptr_t>(VIEW_PANEL)));
 }
 
-void Ctl_Keyboard2::CreatePanelObject(void* parent, void* unused)
+void Ctl_Keyboard2::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* unused)
 {
     if (OwnerDrawnPanels* panels = GetOwnerDrawnPanels(); panels && parent)
         panels->SetResizable(*static_cast<CVisualOb*>(parent));

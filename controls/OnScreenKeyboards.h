@@ -31,7 +31,7 @@ public:
     void Serialize(CArchive& ar) override;
     DocRect GetRect(int viewKind) override;
     void SetRect(int viewKind, const DocRect& rect) override;
-    void CreatePanelObject(void* parent, void* unused) override;
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* unused) override;
     bool ShowTitleOnPanel() override { return true; }
     void ForgetDspModule() override;
 

@@ -17,7 +17,10 @@ public:
     Ctl_SelfDrawing();
     explicit Ctl_SelfDrawing(Module_Info* type);
 
-    void CreatePanelObject(void* parent, void* unused) override { hasOwnerDrawn::CreatePanelObject(parent, unused); }
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* unused) override
+    {
+        hasOwnerDrawn::CreatePanelObject(parent, unused);
+    }
     // The module part, then (from kPanelRectVersion) the panel rectangle.
     void Serialize(CArchive& ar) override;
     void Refresh() override { Repaint(); }
@@ -31,7 +34,10 @@ public:
     Ctl_SelfDrawing2();
     explicit Ctl_SelfDrawing2(Module_Info* type);
 
-    void CreatePanelObject(void* parent, void* unused) override { hasOwnerDrawn::CreatePanelObject(parent, unused); }
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* unused) override
+    {
+        hasOwnerDrawn::CreatePanelObject(parent, unused);
+    }
     // The module part, then the panel rectangle, whatever the file version.
     void Serialize(CArchive& ar) override;
     // The panel view uses the module's own rectangle.

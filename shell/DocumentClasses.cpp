@@ -10,6 +10,7 @@
 #include "controls/Ctl_PushButton.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
+#include "controls/Ctl_tty.h"
 #include "controls/IndicatorControls.h"
 #include "controls/OnScreenKeyboards.h"
 #include "controls/SelfDrawingBases.h"
@@ -73,6 +74,7 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(Ctl_SelfDrawing2),
         RUNTIME_CLASS(Ctl_Slider),
         RUNTIME_CLASS(Ctl_Text),
+        RUNTIME_CLASS(Ctl_tty),
         RUNTIME_CLASS(Ctl_VoltMeter),
         RUNTIME_CLASS(Ctl_VST_Plugin),
         RUNTIME_CLASS(CUG),
