@@ -2,7 +2,12 @@
 
 #include <vector>
 
+#include "document/CContainer.h"
+#include "document/CPlugSdk2Dynamic.h"
+#include "document/CVarnolaDocBase.h"
+#include "document/DocumentApp.h"
 #include "document/DocumentCodes.h"
+#include "document/GuiPinAccess.h"
 #include "document/NotificationCodes.h"
 #include "document/ProjectFileVersion.h"
 #include "engine/FourCharCode.h"
@@ -146,7 +151,7 @@ intptr_t CPlugin2::PinText(int32_t opcode, intptr_t index, intptr_t value, void*
     IPlug* plug = index >= 0 && index < GetPlugCount() ? GetPlug(static_cast<int>(index)) : nullptr;
     if (!plug) return 0;
     try {
-        const CString text = plug->GetValueText();
+        const CString text = gui_pin_access::GetText(plug);
         if (opcode == sdk::GUIHOST_GET_PIN_TEXT) {
             plugin_text::ToNarrow(text.view(), false, text_buffer_);
             return reinterpret_cast<intptr_t>(text_buffer_.c_str());
@@ -159,11 +164,163 @@ intptr_t CPlugin2::PinText(int32_t opcode, intptr_t index, intptr_t value, void*
     }
 }
 
+IPlug* CPlugin2::PlugAt(intptr_t index)
+{
+    return index >= 0 && index < GetPlugCount() ? GetPlug(static_cast<int>(index)) : nullptr;
+}
+
+int CPlugin2::PositionOf(IPlug* pin)
+{
+    for (int i = 0; i < GetPlugCount(); ++i)
+        if (GetPlug(i) == pin) return i;
+    return -1;
+}
+
+void CPlugin2::OnConnect(IPlug* pin)
+{
+    CPlugin::OnConnect(pin);
+    if (const int position = PositionOf(pin); position >= 0) CallGuiDispatcher(sdk::GUI_PIN_CONNECTED, position);
+}
+
+void CPlugin2::OnDisconnect(IPlug* pin)
+{
+    CPlugin::OnDisconnect(pin);
+    if (const int position = PositionOf(pin); position >= 0) CallGuiDispatcher(sdk::GUI_PIN_DISCONNECTED, position);
+}
+
+void CPlugin2::OnFeatureUpdate(generic_control* control)
+{
+    CPlugin::OnFeatureUpdate(control);
+    for (int i = 0; control && i < GetPlugCount(); ++i) {
+        if (GetPlug(i)->GetGuiControl() != control) continue;
+        CallGuiDispatcher(sdk::GUI_PIN_CHANGED, i);
+        return;
+    }
+}
+
+void CPlugin2::OnFeatureEdited(generic_feature* feature)
+{
+    CPlugin::OnFeatureEdited(feature);
+    for (int i = 0; feature && i < GetPlugCount(); ++i) {
+        if (GetPlug(i)->GetGuiVariable() != feature) continue;
+        CallGuiDispatcher(sdk::GUI_PIN_CHANGED, i);
+        return;
+    }
+}
+
+namespace {
+// GUIHOST_ADD_PIN's direction codes, seen from the panel part: its input is
+// the document's output and the other way round; any other code makes an
+// output shown only while it is wired.
+constexpr intptr_t kPanelInput = 0;
+constexpr intptr_t kPanelOutput = 1;
+}  // namespace
+
+intptr_t CPlugin2::PinCall(int32_t opcode, intptr_t index, intptr_t value, void* pointer, float opt)
+{
+    switch (opcode) {
+    case sdk::GUIHOST_SET_PIN_TEXT: {
+        IPlug* plug = PlugAt(index);
+        if (!plug || !pointer) return 0;
+        std::u16string text;
+        plugin_text::ToWide(plugin_text::ReadNarrow(static_cast<const char*>(pointer)), false, text);
+        gui_pin_access::SetText(plug, CString(text));
+        return 0;
+    }
+    case sdk::GUIHOST_ADD_PIN: {
+        std::u16string name;
+        if (pointer) plugin_text::ToWide(plugin_text::ReadNarrow(static_cast<const char*>(pointer)), false, name);
+        const int direction = value == kPanelOutput ? DR_IN : DR_OUT;
+        const bool minimised = value != kPanelInput && value != kPanelOutput;
+        CPlugSdk2Dynamic::Create(this, CString(name), static_cast<int>(index), direction, minimised);
+        return 0;
+    }
+    case sdk::GUIHOST_GET_PIN_VALUE: {
+        IPlug* plug = PlugAt(index);
+        if (!plug) return 1;
+        gui_pin_access::GetValue(plug, pointer);
+        return 0;
+    }
+    case sdk::GUIHOST_SET_PIN_VALUE:
+        gui_pin_access::SetValue(PlugAt(index), static_cast<int32_t>(value), opt);
+        return 0;
+    case sdk::GUIHOST_SET_PIN_EXTRA: {
+        IPlug* plug = PlugAt(index);
+        if (!plug || !pointer) return 0;
+        std::u16string text;
+        plugin_text::ToWide(plugin_text::ReadNarrow(static_cast<const char*>(pointer)), false, text);
+        gui_pin_access::SetExtra(plug, CString(text));
+        return 0;
+    }
+    case sdk::GUIHOST_REMOVE_PIN:
+        if (IPlug* plug = PlugAt(index)) {
+            RemovePlug(plug);
+            if (parent_) parent_->Notify(NOTIFY_CHILD_CHANGED, this);
+        }
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+intptr_t CPlugin2::HostCall(int32_t opcode, intptr_t index, intptr_t value, void* pointer)
+{
+    CVarnolaDocBase* document = GetDocument();
+    switch (opcode) {
+    case sdk::GUIHOST_CALL_VST_HOST: {
+        const auto* call = static_cast<const sdk::VNHostCall*>(pointer);
+        DocumentApp* app = document ? document->GetApp() : nullptr;
+        return call && app ? app->CallVstHost(call->opcode, call->index, call->value, call->pointer, call->opt) : 0;
+    }
+    case sdk::GUIHOST_SET_IDLE:
+        if (!document) return 0;
+        if (index != 0)
+            document->AddIdleClient(this);
+        else
+            document->RemoveIdleClient(this);
+        return 0;
+    case sdk::GUIHOST_RESOLVE_FILENAME: {
+        if (!pointer || value <= 0) return 0;
+        auto* buffer = static_cast<char16_t*>(pointer);
+        const CString name(plugin_text::ReadWide(buffer, static_cast<size_t>(value)));
+        DocumentApp* app = document ? document->GetApp() : nullptr;
+        const CString full = app ? app->ResolveFilename(name, CString()) : name;
+        plugin_text::CopyWide(full.view(), buffer, static_cast<size_t>(value));
+        return 0;
+    }
+    case sdk::GUIHOST_GET_DOC_FLAG:
+        // A module outside a document counts as loaded.
+        return !document || document->IsLoaded() ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
 intptr_t CPlugin2::GuiHostCallback(void* block, int32_t opcode, intptr_t index, intptr_t value, void* pointer,
-                                   float) noexcept
+                                   float opt) noexcept
 {
     // A block this module did not make gets no answer.
     if (block != gui_ && gui_) return 0;
+    try {
+        switch (opcode) {
+        case sdk::GUIHOST_SET_PIN_TEXT:
+        case sdk::GUIHOST_ADD_PIN:
+        case sdk::GUIHOST_GET_PIN_VALUE:
+        case sdk::GUIHOST_SET_PIN_VALUE:
+        case sdk::GUIHOST_SET_PIN_EXTRA:
+        case sdk::GUIHOST_REMOVE_PIN:
+            return PinCall(opcode, index, value, pointer, opt);
+        case sdk::GUIHOST_CALL_VST_HOST:
+        case sdk::GUIHOST_SET_IDLE:
+        case sdk::GUIHOST_RESOLVE_FILENAME:
+        case sdk::GUIHOST_GET_DOC_FLAG:
+            return HostCall(opcode, index, value, pointer);
+        default:
+            break;
+        }
+    } catch (...) {
+        return 0;  // nothing of ours reaches the library
+    }
     switch (opcode) {
     case sdk::GUIHOST_REPAINT:
         Notify(NOTIFY_REDRAW, nullptr);

@@ -3,11 +3,12 @@
 // type without a panel part (the legacy entry), CPlugin2 for one whose
 // library exports makeModule. CPlugin2 makes the panel part when it is
 // attached, hands it the data blocks its processing part sends ("sdk") and
-// sends the panel's own blocks the other way. GUI thread.
+// sends the panel's own blocks the other way. The panel part reads and
+// writes the module's pins, adds and removes pins of its own, and hears of
+// their changes, wires and disconnections. GUI thread.
 //
 // Its face on panels is an owner-drawn object (hasOwnerDrawn) that the panel
-// part paints and takes the mouse on (CPlugin2Face.cpp). The panel part's
-// run-time pins and the pin writes wait (their host calls answer 0).
+// part paints and takes the mouse on (CPlugin2Face.cpp).
 #include <cstdint>
 #include <string>
 
@@ -62,6 +63,13 @@ public:
     void ReceiveMessage(int id, my_input_stream& stream) override;
     // GUI_IDLE; true while the panel part wants more.
     bool OnIdle() override;
+    // GUI_PIN_CONNECTED / GUI_PIN_DISCONNECTED with the pin's position.
+    void OnConnect(IPlug* pin) override;
+    void OnDisconnect(IPlug* pin) override;
+    // GUI_PIN_CHANGED for the pin whose control (an input) or own variable
+    // (an output) changed.
+    void OnFeatureUpdate(generic_control* control) override;
+    void OnFeatureEdited(generic_feature* feature) override;
 
     // The face: nothing without a default width, nor off panels when it
     // shows on panels only; the frame made resizable when the panel part
@@ -99,6 +107,12 @@ private:
     void SendDspData(intptr_t size, intptr_t id, const void* bytes) noexcept;
     // GUIHOST_GET_PIN_TEXT (narrow, into the text buffer) and its wide form.
     intptr_t PinText(int32_t opcode, intptr_t index, intptr_t value, void* pointer) noexcept;
+    // The rest of the pin and host opcodes; may throw (the callback catches).
+    intptr_t PinCall(int32_t opcode, intptr_t index, intptr_t value, void* pointer, float opt);
+    intptr_t HostCall(int32_t opcode, intptr_t index, intptr_t value, void* pointer);
+    IPlug* PlugAt(intptr_t index);
+    // The pin's position in this module's pin list; -1 when it is not ours.
+    int PositionOf(IPlug* pin);
 
     DocRect panel_rect_;
     int32_t gui_flags_ = 0;

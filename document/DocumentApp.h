@@ -3,6 +3,7 @@
 // project's embedded files, keeps the idle clients, shows the file dialog
 // and places file names in the plug-in's data folder. The application
 // object implements it. GUI thread only.
+#include <cstdint>
 #include <memory>
 
 #include "platform/mfc/CFile.h"
@@ -40,6 +41,14 @@ public:
     virtual std::unique_ptr<CFile> OpenReadFile(const CString& /*name*/, const CString& /*default_extension*/)
     {
         return nullptr;
+    }
+
+    // A call of the VST host through the plug-in (a module panel asks for
+    // it); 0 without a host.
+    virtual intptr_t CallVstHost(int32_t /*opcode*/, intptr_t /*index*/, intptr_t /*value*/, void* /*pointer*/,
+                                 float /*opt*/)
+    {
+        return 0;
     }
 
 protected:

@@ -531,6 +531,9 @@ void ug_plugin::Process(int offset, int count) noexcept
         }
     }
     sample_clock = end;
+    // A wrapper without an instance (the "Plugin" placeholder) has nothing
+    // to run: it sleeps between events.
+    if (!block_) SleepIfNoEvents(offset, count);
 }
 
 void ug_plugin::LegacyRefreshText(int pin, intptr_t handle) noexcept

@@ -17,6 +17,9 @@
 
 #include "engine/ug_base.h"
 #include "platform/text/CString.h"
+#include "registry/ModuleTypeFlags.h"
+#include "registry/ModuleTypeRecord.h"
+#include "registry/ResourceIds.h"
 #include "vn_sdk/ModuleInterface.h"
 
 class LookupTable;
@@ -27,6 +30,9 @@ public:
     // A wrapper bound to no type and no instance: it lists no pins and
     // sends nothing (the type record's registered processing factory).
     static ug_base* CreateInstance();
+    // "Plugin": the type a document module of an unknown library type falls
+    // back to.
+    static constexpr ModuleTypeRecord kType{u"Plugin", NAME_PLUGIN, GROUP_HIDDEN, MI_STRUCTURE_VIEW, &CreateInstance};
     explicit ug_plugin(Module_Info_Plugin* type = nullptr);
     ~ug_plugin() override;
 

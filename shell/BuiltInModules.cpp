@@ -107,6 +107,7 @@
 #include "registry/EngineModuleTypes.h"
 #include "registry/ModuleRegistry.h"
 #include "registry/Module_Info.h"
+#include "registry/ug_plugin.h"
 
 namespace {
 
@@ -282,6 +283,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_math_floor::kType},
     {.module = &ug_math_mult::kType},
     {.module = &ug_math_sub::kType},
+    {.module = &ug_plugin::kType},
     {.module = &ug_midi_automator::kType, .document = &CMidiAutomator::CreateInstance},
     {.module = &ug_patch_automator_out::kType},
     {.module = &ug_midi_controllers::kType},

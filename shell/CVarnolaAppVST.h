@@ -112,6 +112,11 @@ public:
     bool IsReplacing() const override;
     const VstTimeInfo* GetHostTimeInfo(int32_t filter) override;
     intptr_t CallHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt) override;
+    // DocumentApp: a module panel's host call goes the same way.
+    intptr_t CallVstHost(int32_t opcode, intptr_t index, intptr_t value, void* ptr, float opt) override
+    {
+        return CallHost(opcode, index, value, ptr, opt);
+    }
 
 protected:
     // The instance's editor while it is open, so that its presenter shows

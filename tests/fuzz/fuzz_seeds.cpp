@@ -238,6 +238,15 @@ int main(int argc, char** argv)
     for (const auto& entry : std::filesystem::directory_iterator("/usr/share/sounds/alsa", ec))
         if (const auto bytes = vn::win::ReadWholeFile(entry.path()))
             ok &= Write(root / "wave_file", entry.path().filename().string(), *bytes);
+    for (const auto& [name, bytes] : SmallWaves()) ok &= Write(root / "wave_walk", name, bytes);
+    for (const auto& entry : std::filesystem::directory_iterator("/usr/share/sounds/alsa", ec))
+        if (const auto bytes = vn::win::ReadWholeFile(entry.path()))
+            ok &= Write(root / "wave_walk", entry.path().filename().string(), *bytes);
+    // The munger's rule files.
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(VN_SOURCE_DIR) / "tests/data/munger", ec))
+        if (const auto bytes = vn::win::ReadWholeFile(entry.path()))
+            ok &= Write(root / "munger_rules", entry.path().filename().string(), *bytes);
 
     // The descriptions under version control.
     const std::filesystem::path sources = VN_SOURCE_DIR;
