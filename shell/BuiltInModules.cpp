@@ -6,11 +6,14 @@
 #include <iterator>
 #include <memory>
 
+#include "controls/CDrumSeq.h"
+#include "controls/CStepSeq2.h"
 #include "controls/Ctl_Combo.h"
 #include "controls/Ctl_Env_Edit.h"
 #include "controls/Ctl_FreqAn.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
+#include "controls/Ctl_tty.h"
 #include "controls/IndicatorControls.h"
 #include "controls/OnScreenKeyboards.h"
 #include "controls/ui_animation_scaler_db.h"
@@ -28,9 +31,7 @@
 #include "controls/ui_text_to_float.h"
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
-#include "document/CDrumSeq.h"
 #include "document/CFeedbackDelay.h"
-#include "document/CStepSeq2.h"
 #include "document/CUG.h"
 #include "document/CreateUg2DocObject.h"
 #include "document/Ctl_VST_Plugin.h"
@@ -231,8 +232,6 @@ struct BuiltInRow {
     GuiObjectFactory gui_object = nullptr;
 };
 
-// "MIDI Monitor" gets its panel control as document class once that
-// control exists; until then a plain module document.
 const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_feedback_delay_midi::kType, .document = &CFeedbackDelayMidi::CreateInstance},
     {.gui_info = &ContainerGuiInfo, .gui_pins = &ContainerGuiPin},
@@ -304,12 +303,12 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_midi_filter::kType},
     {.module = &ug_midi_in::kType},
     {.module = &ug_midi_keyboard::kType, .document = &Ctl_Keyboard2::CreateInstance},
-    {.module = &ug_midi_monitor::kType},
+    {.module = &ug_midi_monitor::kType, .document = &Ctl_tty::CreateInstance},
     {.module = &ug_midi_out::kType},
     {.module = &ug_midi_player::kType},
     {.module = &ug_midi_recorder::kType},
     {.module = &kMidiToCvType},
-    {.module = &ug_monitor::kType},
+    {.module = &ug_monitor::kType, .document = &Ctl_tty::CreateInstance},
     {.module = &ug_monostable::kType},
     {.module = &ug_multiplier::kRingModulatorType},
     {.module = &ug_multiplier::kLevelAdjType},

@@ -1,5 +1,7 @@
 #include "shell/BuiltInPanelObjects.h"
 
+#include "controls/CPattSeq.h"
+#include "controls/ctl_step_seq.h"
 #include "controls/ui_conv_automation_text.h"
 #include "controls/ui_conv_bool_int.h"
 #include "controls/ui_conv_float_text.h"
@@ -341,6 +343,13 @@ CVisualOb* MakeMpGui(CVisualOb& parent, CUG*)
     return Adopt(parent, new Gui(nullptr));
 }
 
+// The sequencer's own panel object, as its document makes it.
+CVisualOb* MakeStepSeq(CVisualOb& parent, CUG* module)
+{
+    auto* sequencer = dynamic_cast<CPattSeq*>(module);
+    return Adopt(parent, new ctl_step_seq(sequencer, static_cast<uint8_t>(sequencer ? sequencer->GetKind() : 0)));
+}
+
 }  // namespace
 
 void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
@@ -387,6 +396,8 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"Ctl_Env_Edit", u"Multistage Env", &MakeSelfDrawn});
     registry.Register({"Ctl_FreqAn", u"Freq Analyser", &MakeSelfDrawn});
     registry.Register({"Ctl_Keyboard2", u"KeyBoard", &MakeSelfDrawn});
+    registry.Register({"Ctl_tty", u"Monitor", &MakeSelfDrawn});
     registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
+    registry.Register({"ctl_step_seq", u"Drum Sequencer", &MakeStepSeq});
 }

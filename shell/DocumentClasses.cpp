@@ -1,12 +1,16 @@
 #include "shell/DocumentClasses.h"
 
 #include "controls/CControl.h"
+#include "controls/CDrumSeq.h"
+#include "controls/CPattSeq.h"
+#include "controls/CStepSeq2.h"
 #include "controls/Ctl_Combo.h"
 #include "controls/Ctl_Env_Edit.h"
 #include "controls/Ctl_FreqAn.h"
 #include "controls/Ctl_PushButton.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
+#include "controls/Ctl_tty.h"
 #include "controls/IndicatorControls.h"
 #include "controls/OnScreenKeyboards.h"
 #include "controls/SelfDrawingBases.h"
@@ -24,17 +28,14 @@
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
 #include "document/CDocOb.h"
-#include "document/CDrumSeq.h"
 #include "document/CFeedbackDelay.h"
 #include "document/CLine2.h"
-#include "document/CPattSeq.h"
 #include "document/CPlug2.h"
 #include "document/CPlug4.h"
 #include "document/CPlugIO4.h"
 #include "document/CPlugSdk2Dynamic.h"
 #include "document/CPlugin.h"
 #include "document/CStepSeq.h"
-#include "document/CStepSeq2.h"
 #include "document/CSwitch.h"
 #include "document/CUG.h"
 #include "document/CUG2.h"
@@ -84,6 +85,7 @@ void RegisterDocumentClasses()
         RUNTIME_CLASS(Ctl_SelfDrawing2),
         RUNTIME_CLASS(Ctl_Slider),
         RUNTIME_CLASS(Ctl_Text),
+        RUNTIME_CLASS(Ctl_tty),
         RUNTIME_CLASS(Ctl_VoltMeter),
         RUNTIME_CLASS(Ctl_VST_Plugin),
         RUNTIME_CLASS(CUG),

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "document/CStepSeq2.h"
+#include "controls/CStepSeq2.h"
 #include "registry/IPlug.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/ProjectBuilder.h"

@@ -1,4 +1,4 @@
-#include "document/CDrumSeq.h"
+#include "controls/CDrumSeq.h"
 
 #include <algorithm>
 
@@ -17,6 +17,7 @@ constexpr uint32_t kNoteOff = 0x80;
 
 CDrumSeq::CDrumSeq()
 {
+    SetKind(KIND_DRUM);
     Init();
 }
 

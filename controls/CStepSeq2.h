@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "document/CPattSeq.h"
+#include "controls/CPattSeq.h"
 
 // One step. Fields are atomics: the audio thread renders the pattern while
 // the GUI thread may edit it, one value at a time.

@@ -1,4 +1,4 @@
-#include "document/CStepSeq2.h"
+#include "controls/CStepSeq2.h"
 
 #include <algorithm>
 

@@ -5,6 +5,9 @@
 // song position and the tempo. Subclasses keep the steps and render a
 // pattern as a bar of MIDI events for the audio side.
 //
+// On the panel the sequencer is a childless ctl_step_seq that keeps its
+// place; it keeps no values per program.
+//
 // Threads: edited on the GUI thread; the processing object reads the
 // current pattern, the chain and the rendered bars on the audio thread
 // (PatternSource), so every value it reads is an atomic, changed one at a
@@ -13,13 +16,13 @@
 #include <atomic>
 #include <cstdint>
 
-#include "document/CUG.h"
+#include "controls/CControl.h"
 #include "document/DocRect.h"
 #include "modules/midi/PatternSource.h"
 
 class ug_step_sequencer;
 
-class CPattSeq : public CUG, public PatternSource {
+class CPattSeq : public CControl, public PatternSource {
     DECLARE_SERIAL(CPattSeq)
 public:
     static constexpr int kPatterns = 32;
@@ -40,7 +43,12 @@ public:
     CPattSeq();
     CPattSeq(Module_Info* type, int32_t kind);
 
+    // The module part, then the sequencer's fields (the panel rectangle
+    // comes last, from version 111000 on).
     void Serialize(CArchive& ar) override;
+    // In a panel view: a ctl_step_seq for this sequencer, owned by the visual.
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* unused) override;
+    bool IsEditable() override { return false; }
     // The CUG behaviour; then the processing object learns this document,
     // and in song mode the song starts from its first entry.
     ug_base* CreateDspModule() override;
@@ -75,7 +83,6 @@ public:
     int32_t GetSongPosition() const noexcept { return song_position_; }
     float GetBeatLevel() const noexcept { return beat_level_; }
     int32_t GetKind() const noexcept { return kind_; }
-    const DocRect& GetPanelRect() const noexcept { return panel_rect_; }
     void SetPanelRect(const DocRect& r) noexcept { panel_rect_ = r; }
 
     // PatternSource (audio thread).
@@ -85,6 +92,8 @@ public:
     void FillBar(int32_t pattern, MidiBar& bar) noexcept override { BuildMidiPattern(pattern, bar); }
 
 protected:
+    // Archive creation makes the plain kind; subclasses name their own.
+    void SetKind(int32_t kind) noexcept { kind_ = kind; }
     static bool IsPattern(int32_t p) noexcept { return p >= 0 && p < kPatterns; }
     // The processing object, when the engine runs (GUI thread).
     ug_step_sequencer* Sequencer() const;
@@ -103,5 +112,4 @@ private:
     std::array<std::atomic<int32_t>, kChainLength> chain_{};
     int32_t kind_ = KIND_STEP;
     float beat_level_ = 0.0f;
-    DocRect panel_rect_;
 };

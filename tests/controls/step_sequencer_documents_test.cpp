@@ -7,10 +7,10 @@
 #include <utility>
 #include <vector>
 
-#include "document/CDrumSeq.h"
-#include "document/CPattSeq.h"
+#include "controls/CDrumSeq.h"
+#include "controls/CPattSeq.h"
+#include "controls/CStepSeq2.h"
 #include "document/CStepSeq.h"
-#include "document/CStepSeq2.h"
 #include "document/CUG.h"
 #include "document/ProjectFileVersion.h"
 #include "modules/midi/MidiBar.h"

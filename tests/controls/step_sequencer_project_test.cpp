@@ -7,8 +7,8 @@
 #include <cmath>
 #include <vector>
 
+#include "controls/CStepSeq2.h"
 #include "document/CContainer.h"
-#include "document/CStepSeq2.h"
 #include "registry/IPlug.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/ProjectBuilder.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "document/CPattSeq.h"
+#include "controls/CPattSeq.h"
 
 class CDrumSeq : public CPattSeq {
     DECLARE_SERIAL(CDrumSeq)

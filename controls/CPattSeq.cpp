@@ -1,14 +1,17 @@
-#include "document/CPattSeq.h"
+#include "controls/CPattSeq.h"
 
 #include <algorithm>
 
+#include "controls/ctl_step_seq.h"
+#include "document/DocumentCodes.h"
 #include "document/ProjectFileVersion.h"
+#include "gui/CVisualOb.h"
 #include "modules/midi/MidiBar.h"
 #include "modules/midi/ug_step_sequencer.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
 
-IMPLEMENT_SERIAL(CPattSeq, CUG, 1)
+IMPLEMENT_SERIAL(CPattSeq, CControl, 1)
 
 namespace {
 
@@ -25,12 +28,14 @@ void ReadExactly(CArchive& ar, void* out, unsigned n)
 
 CPattSeq::CPattSeq()
 {
+    patch_count_ = 0;
     for (auto& entry : chain_) entry.store(kEmptyChain, std::memory_order_relaxed);
     chain_[0].store(kFirstSongPattern, std::memory_order_relaxed);
 }
 
-CPattSeq::CPattSeq(Module_Info* type, int32_t kind) : CUG(type), kind_(kind)
+CPattSeq::CPattSeq(Module_Info* type, int32_t kind) : CControl(type), kind_(kind)
 {
+    patch_count_ = 0;
     for (auto& entry : chain_) entry.store(kEmptyChain, std::memory_order_relaxed);
     chain_[0].store(kFirstSongPattern, std::memory_order_relaxed);
 }
@@ -140,8 +145,15 @@ void CPattSeq::Refresh()
     }
 }
 
+void CPattSeq::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap*)
+{
+    if (!parent || parent->GetViewMask() != VIEW_PANEL) return;
+    parent->AddOwnedChild(new ctl_step_seq(this, static_cast<uint8_t>(kind_)));
+}
+
 void CPattSeq::Serialize(CArchive& ar)
 {
+    // Not CControl's: the panel rectangle sits at the end of these fields.
     CUG::Serialize(ar);
     const int32_t version = GetProjectFileVersion();
     if (ar.IsStoring()) {
