@@ -3,6 +3,7 @@
 #include "document/hasOwnerDrawn.h"
 #include "engine/PinTypes.h"
 #include "gui/CBorder.h"
+#include "gui/CControlClient_vst2.h"
 #include "gui/CGroup.h"
 #include "gui/CMyBmpCtrl.h"
 #include "gui/CMyBmpCtrl3.h"
@@ -240,6 +241,13 @@ CVisualOb* MakeMpGui(CVisualOb& parent, CUG*)
     return Adopt(parent, new Gui(nullptr));
 }
 
+// A hosted plug-in's editor window without a plug-in: the fall-back size,
+// and no editor to open.
+CVisualOb* MakeHostedEditor(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CControlClient_vst2(nullptr));
+}
+
 }  // namespace
 
 void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
@@ -271,4 +279,5 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"CMyOwnerDrawn2", nullptr, &MakeOwnerDrawn<false>});
     registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
+    registry.Register({"CControlClient_vst2", nullptr, &MakeHostedEditor});
 }

@@ -8,6 +8,7 @@
 #include "document/PlugDescriptionDecorator.h"
 #include "document/ProjectSkins.h"
 #include "gui/GammaTables.h"
+#include "gui/HostedPluginPanel.h"
 #include "gui/OwnerDrawnServices.h"
 #include "gui/PanelDialogs.h"
 #include "gui/PanelObjectRegistry.h"
@@ -63,5 +64,6 @@ void StartUpGlobals()
         RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
         SetDialogService(&GetPanelDialogs());
         SetOwnerDrawnPanels(&GetOwnerDrawnServices());
+        SetHostedPluginPanels(&GetHostedPluginPanelBuilder());
     });
 }
