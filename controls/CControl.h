@@ -33,7 +33,7 @@ public:
     // The panel seam: the panel view's module builder (CreateVisuals) asks
     // here for the control's widgets. None are made yet; each control adds
     // and binds its face once the widget classes exist.
-    void CreatePanelObject(void*, void*) override {}
+    void CreatePanelObject(CVisualOb*, GuiPinOwnerMap*) override {}
 
     // Value operations; patch is a program index, -1 the current program.
     // Sends NOTIFY_VALUE to the value's listeners: data 0 from a setter, 1

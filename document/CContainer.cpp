@@ -10,6 +10,7 @@
 #include "document/CVarnolaDocBase.h"
 #include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
+#include "document/PanelBuilder.h"
 #include "document/ProjectFileVersion.h"
 #include "document/UniqueSnowflakeMap.h"
 #include "document/it_doc_ob.h"
@@ -673,4 +674,22 @@ int32_t CContainer::GetUniqueId()
 {
     CVarnolaDocBase* doc = GetDocument();
     return doc ? MakeFourCC(doc->GetUniqueIdText().ToUtf8().c_str()) : 0;
+}
+
+void CContainer::CreatePanelView(CVisualOb* host)
+{
+    PanelBuilder* builder = GetPanelBuilder();
+    if (builder && host) builder->CreatePanelView(*this, *host);
+}
+
+void CContainer::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners)
+{
+    PanelBuilder* builder = GetPanelBuilder();
+    if (builder && parent && owners) builder->CreateContainerPanelObject(*this, *parent, *owners);
+}
+
+void CContainer::CreateVisuals(CVisualOb* parent, GuiPinOwnerMap* owners)
+{
+    PanelBuilder* builder = GetPanelBuilder();
+    if (builder && parent && owners) builder->CreateContainerVisuals(*this, *parent, *owners);
 }

@@ -80,6 +80,12 @@ public:
     DocPoint GetViewScroll(int viewKind) override;
     void SetChildrenSelected(bool flag, CDocOb* except) override;
     void ForgetDspModule() override;
+    // The panel: decorators, the view and the modules' visuals (through the
+    // panel layer's builder).
+    void CreatePanelView(CVisualOb* host) override;
+    // The panel group in the parent's view, when it shows there.
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners) override;
+    void CreateVisuals(CVisualOb* parent, GuiPinOwnerMap* owners) override;
     void PublishDspInfo() override;
 
     // Programs (through the patch manager).

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "document/DocRect.h"
+#include "document/GuiPinBinding.h"
 #include "document/IdleClient.h"
 #include "document/Notifier.h"
 #include "document/UniqueSnowflake.h"
@@ -16,6 +17,7 @@ class CArchive;
 class CContainer;
 class CPatchManager;
 class CVarnolaDocBase;
+class CVisualOb;
 class Module_Info;
 
 // Files up to this version store no document-object part: modules and wires
@@ -48,8 +50,11 @@ public:
     virtual void OnMenuCommand(int, int) {}
     virtual DocRect GetViewPlacement(int viewKind);
     virtual void SetViewPlacement(int, int, int, int, int) {}
-    virtual void CreatePanelView(void*) {}
-    virtual void CreateVisuals(void*, void*) {}
+    // Builds the object's panel inside the host visual; nothing in the base.
+    virtual void CreatePanelView(CVisualOb*) {}
+    // Makes the object's visuals as children of the view's visual and
+    // enters the objects that carry GUI pins in owners; nothing in the base.
+    virtual void CreateVisuals(CVisualOb*, GuiPinOwnerMap*) {}
     virtual void Unused2(int) {}
     virtual void BuildContextMenu(void*, void*, int, int) {}
     // Takes the object out of its container, destroys it and frees its handle.

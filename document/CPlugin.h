@@ -66,7 +66,7 @@ public:
     // The face: nothing without a default width, nor off panels when it
     // shows on panels only; the frame made resizable when the panel part
     // asked for it, then the owner-drawn object.
-    void CreatePanelObject(void* parent, void* unused) override;
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners) override;
     // The panel part's paint (GUI_PAINT) inside the object's rectangle,
     // its mouse and its window life, each with the object's context record.
     void OnPaint(CVisualOb* object, CDC& dc) override;

@@ -32,14 +32,14 @@ sdk::VNGuiContext ContextOf(CVisualOb* object)
 
 }  // namespace
 
-void CPlugin2::CreatePanelObject(void* parent, void* unused)
+void CPlugin2::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners)
 {
     OwnerDrawnPanels* panels = GetOwnerDrawnPanels();
     if (!panels || !parent || default_width_ <= 0) return;
-    auto& frame = *static_cast<CVisualOb*>(parent);
+    CVisualOb& frame = *parent;
     if ((gui_flags_ & kPanelOnly) && panels->ViewKind(frame) != VIEW_PANEL) return;
     if (gui_flags_ & kResizable) panels->SetResizable(frame);
-    hasOwnerDrawn::CreatePanelObject(parent, unused);
+    hasOwnerDrawn::CreatePanelObject(parent, owners);
 }
 
 void CPlugin2::OnPaint(CVisualOb* object, CDC& dc)

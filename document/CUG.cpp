@@ -11,6 +11,7 @@
 #include "document/GuiBindingTypes.h"
 #include "document/NotificationCodes.h"
 #include "document/NumberConversion.h"
+#include "document/PanelBuilder.h"
 #include "document/Plug_decorator_sdk2.h"
 #include "document/ProjectFileVersion.h"
 #include "engine/FourCharCode.h"
@@ -351,6 +352,12 @@ void CUG::OffsetRect(int viewKind, int dx, int dy)
     DocRect rect = GetRect(viewKind);
     rect.Offset(dx, dy);
     SetRect(viewKind, rect);
+}
+
+void CUG::CreateVisuals(CVisualOb* parent, GuiPinOwnerMap* owners)
+{
+    PanelBuilder* builder = GetPanelBuilder();
+    if (builder && parent && owners) builder->CreateModuleVisuals(*this, *parent, *owners);
 }
 
 bool CUG::ShowTitleOnPanel()

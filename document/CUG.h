@@ -51,9 +51,13 @@ public:
     // has_features: property 0 is "Short Name", the module's name.
     bool GetFeature(int32_t index, FeatureInfo& info) override;
     void OnFeatureEdited(generic_feature* feature) override;
+    // In a panel view: a frame, a title and the face; in a structure view:
+    // its framed window. Nothing unless the type shows in that view.
+    void CreateVisuals(CVisualOb* parent, GuiPinOwnerMap* owners) override;
 
     // Added virtual operations.
-    virtual void CreatePanelObject(void*, void*) {}
+    // The module's panel face inside the visual; nothing in the base.
+    virtual void CreatePanelObject(CVisualOb*, GuiPinOwnerMap*) {}
     virtual bool ShowTitleOnPanel();
     virtual CString GetAutoEnumList(IPlug* pin, const CString& list);
     virtual ug_base* CreateDspModule();

@@ -4,6 +4,7 @@
 
 #include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
+#include "document/PanelBuilder.h"
 #include "engine/FourCharCode.h"
 #include "engine/my_input_stream.h"
 #include "platform/mfc/CArchive.h"
@@ -52,4 +53,10 @@ void CUG2::ReceiveMessage(int id, my_input_stream& stream)
     if (!bytes.empty() && !stream.Read(bytes.data(), block.size)) return;
     block.bytes = bytes.data();
     Notify(NOTIFY_SDK_DATA, &block);
+}
+
+void CUG2::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners)
+{
+    PanelBuilder* builder = GetPanelBuilder();
+    if (builder && parent && owners) builder->CreateGuiModulePanelObject(*this, *parent, *owners);
 }

@@ -30,6 +30,8 @@ public:
     // SdkDataBlock. A size that is negative or beyond the message is refused
     // (nothing is sent on). Other messages are CUG's.
     void ReceiveMessage(int id, my_input_stream& stream) override;
+    // The type's panel object, in the visual, its GUI pins bound.
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners) override;
 
 private:
     DocRect panel_rect_;

@@ -57,7 +57,7 @@ public:
     // The face in the structure view: program number and name, the "EDIT"
     // button that opens the editor and the triangle that pops the program
     // list.
-    void CreatePanelObject(void* parent, void* unused) override;
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners) override;
     void OnLButtonUp(CVisualOb* face, unsigned flags, int x, int y) override;
     void OnPaint(CVisualOb* face, CDC& dc) override;
     CSize GetDefaultSize() override { return CSize(kFaceWidth, kFaceHeight); }

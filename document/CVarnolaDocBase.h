@@ -69,6 +69,10 @@ public:
     // give one description the same handles every time it writes it.
     void ResetHandleMap(std::uint64_t seed) { m_handles = std::make_unique<UniqueSnowflakeMap>(seed); }
     DocumentApp* GetApp() const { return m_app; }
+    // Whether panel objects dragged in a view snap to its grid; projects do
+    // not store it, so it is off unless set.
+    bool GetSnapToGrid() const { return m_snapToGrid; }
+    void SetSnapToGrid(bool on) { m_snapToGrid = on; }
     // The application's idle list; nothing without an application.
     void AddIdleClient(IdleClient* client);
     void RemoveIdleClient(IdleClient* client);
@@ -83,4 +87,5 @@ private:
     int32_t m_fileVersion = CURRENT_FILE_VERSION;
     DocumentApp* m_app;  // not owned
     bool m_loaded = false;
+    bool m_snapToGrid = false;
 };

@@ -83,12 +83,12 @@ public:
 
     // In a panel view the plug-in's panel; elsewhere the program face,
     // which shows "LOAD ERROR" while no plug-in is loaded.
-    void CreatePanelObject(void* parent, void* unused) override;
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners) override;
     void OnLButtonUp(CVisualOb* face, unsigned flags, int x, int y) override;
     void OnPaint(CVisualOb* face, CDC& dc) override;
-    // host: a CVisualOb. The plug-in's editor, or the table of its
-    // parameters when it has none; once at a time.
-    void CreatePanelView(void* host) override;
+    // The plug-in's editor, or the table of its parameters when it has
+    // none; once at a time.
+    void CreatePanelView(CVisualOb* host) override;
 
     // VST_HostApp (any thread).
     void StartIdleCalls() override;

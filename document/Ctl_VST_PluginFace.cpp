@@ -16,23 +16,23 @@ constexpr int kViewsWithoutPanel[] = {512, 2048, 0x8000};
 
 }  // namespace
 
-void Ctl_VST_Plugin::CreatePanelObject(void* parent, void* unused)
+void Ctl_VST_Plugin::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners)
 {
     OwnerDrawnPanels* panels = GetOwnerDrawnPanels();
     if (!panels || !parent) return;
-    if (panels->ViewKind(*static_cast<CVisualOb*>(parent)) == VIEW_PANEL) {
+    if (panels->ViewKind(*parent) == VIEW_PANEL) {
         CreatePanelView(parent);
         return;
     }
-    CUG_with_patches::CreatePanelObject(parent, unused);
+    CUG_with_patches::CreatePanelObject(parent, owners);
 }
 
-void Ctl_VST_Plugin::CreatePanelView(void* host)
+void Ctl_VST_Plugin::CreatePanelView(CVisualOb* host)
 {
     OwnerDrawnPanels* panels = GetOwnerDrawnPanels();
     HostedPluginPanels* builder = GetHostedPluginPanels();
     if (!panels || !builder || !host) return;
-    auto& visual = *static_cast<CVisualOb*>(host);
+    CVisualOb& visual = *host;
     const int kind = panels->ViewKind(visual);
     for (const int none : kViewsWithoutPanel)
         if (kind == none) return;

@@ -31,9 +31,9 @@ CUG_with_patches::FaceFont::~FaceFont()
     dc_.SetBkMode(old_mode_);
 }
 
-void CUG_with_patches::CreatePanelObject(void* parent, void* unused)
+void CUG_with_patches::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners)
 {
-    hasOwnerDrawn::CreatePanelObject(parent, unused);
+    hasOwnerDrawn::CreatePanelObject(parent, owners);
 }
 
 void CUG_with_patches::OnPaint(CVisualOb* face, CDC& dc)

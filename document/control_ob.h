@@ -38,7 +38,7 @@ public:
     // two more; all read and dropped. Stored as the empty list (-1).
     void Serialize(CArchive& ar) override;
     bool GetFeature(int32_t, FeatureInfo&) override { return false; }
-    void CreatePanelObject(void*, void*) override {}
+    void CreatePanelObject(CVisualOb*, GuiPinOwnerMap*) override {}
 
     static constexpr int32_t kEndOfRecords = -1;
 };

@@ -2,10 +2,10 @@
 
 #include "document/OwnerDrawnPanels.h"
 
-void hasOwnerDrawn::CreatePanelObject(void* parent, void*)
+void hasOwnerDrawn::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap*)
 {
     OwnerDrawnPanels* panels = GetOwnerDrawnPanels();
     if (!panels || !parent) return;
-    CVisualOb* object = panels->Create(*this, *static_cast<CVisualOb*>(parent), use_window_);
+    CVisualOb* object = panels->Create(*this, *parent, use_window_);
     if (object) OnPanelObjectCreated(object);
 }

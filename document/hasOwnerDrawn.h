@@ -7,6 +7,7 @@
 // CreatePanelObject for both. GUI thread only.
 #include <cstdint>
 
+#include "document/GuiPinBinding.h"
 #include "platform/gdi/CDC.h"
 #include "platform/gdi/CRect.h"
 #include "platform/gdi/DeviceContext.h"
@@ -25,11 +26,11 @@ public:
     hasOwnerDrawn(const hasOwnerDrawn&) = delete;
     hasOwnerDrawn& operator=(const hasOwnerDrawn&) = delete;
 
-    // parent: the CVisualOb to make the object in; the second argument is
-    // not used. The object is owned by parent, listens to the module
+    // parent: the visual to make the object in; the table of GUI-pin
+    // owners is not used (the face has no GUI pins). The object is owned by parent, listens to the module
     // (repaints on NOTIFY_REDRAW, goes with it) and is handed to
     // OnPanelObjectCreated.
-    virtual void CreatePanelObject(void* parent, void* unused);
+    virtual void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners);
     // Points in the object's own coordinates.
     virtual void OnLButtonDown(CVisualOb*, unsigned /*flags*/, int /*x*/, int /*y*/) {}
     virtual void OnLButtonUp(CVisualOb*, unsigned /*flags*/, int /*x*/, int /*y*/) {}

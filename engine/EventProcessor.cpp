@@ -64,6 +64,11 @@ void EventProcessor::AddEvent(VarnolaEvent* event) noexcept
     LinkAfter(event, at);
 }
 
+bool EventProcessor::NoEventWithin(int samples) const noexcept
+{
+    return !head_ || ClockDistance(head_->time_stamp, sample_clock) >= samples;
+}
+
 void EventProcessor::SetClock(uint32_t time) noexcept
 {
     for (VarnolaEvent* e = head_; e && ClockBefore(e->time_stamp, time); e = e->list.next) e->time_stamp = time;

@@ -16,6 +16,14 @@ inline constexpr uint32_t UGF_SUSPENDED = 0x80;
 // engine is built and not running; never on both at once.
 class EventProcessor : public dsp_msg_target {
 public:
+    // Runs several objects of one kind over the same samples at once, as
+    // each one's own process routine would one after the other: `members`
+    // are `count` objects whose group routine this is, each due to process
+    // `samples` samples from its clock at sub-block buffer offset `offset`,
+    // with no event due among them. It leaves the clocks to its caller.
+    // Audio thread.
+    using GroupProcessFunc = void (*)(EventProcessor* const* members, int count, int offset, int samples) noexcept;
+
     explicit EventProcessor(AudioMasterBase* master = nullptr) noexcept : audio_master(master) {}
     ~EventProcessor() override;
 
@@ -66,6 +74,9 @@ public:
     VarnolaEvent* Take(VarnolaEvent* event) noexcept;
     bool HasEvents() const noexcept { return head_ != nullptr; }
     int EventCount() const noexcept { return count_; }
+    // Whether no event is due in the next `samples` samples, so that they
+    // are one run of the process routine.
+    bool NoEventWithin(int samples) const noexcept;
 
     uint32_t flags = 0;                  // module flag word
     uint8_t idle = 0;                    // 1 while out of the run list because it sleeps
@@ -74,6 +85,11 @@ public:
     uint32_t sample_clock = 0;      // absolute time processed up to
     AudioMasterBase* audio_master;  // not owned; null until the module is built
     int32_t sort_order = -1;
+    // The routine that processes this object together with others of its
+    // kind for its present process routine; null when it runs alone. Objects
+    // of one sort order never feed each other, so the audio master may run
+    // those that share it side by side.
+    GroupProcessFunc group_process = nullptr;
 
 private:
     void LinkAfter(VarnolaEvent* event, VarnolaEvent* after) noexcept;  // after null: at the head

@@ -103,19 +103,35 @@ void VnAudioMaster::Process(int frames) noexcept
         n = std::min(n, static_cast<uint32_t>(frames));
         run_end_ = position_ + n;
         const int offset = static_cast<int>(position_ - sub_block_start_);
-        for (EventProcessor* p = run_head_; p;) {
-            // An object that joined inside this pass starts at its own clock.
+        for (EventProcessor* p = run_head_; p; p = p->run_next) {
             const int32_t late = ClockDistance(p->sample_clock, position_);
-            if (late > 0 && late < static_cast<int32_t>(n))
+            if (late >= static_cast<int32_t>(n)) continue;  // it ran in this pass with its group
+            // An object that joined inside this pass starts at its own clock.
+            if (late > 0)
                 p->Process(offset + late, static_cast<int>(n) - late);
+            else if (late == 0 && p->group_process && p->NoEventWithin(static_cast<int>(n)))
+                RunGroup(p, offset, static_cast<int>(n));
             else
                 p->Process(offset, static_cast<int>(n));
-            p = p->run_next;
         }
         position_ += n;
         sample_clock = position_;
         frames -= static_cast<int>(n);
     }
+}
+
+void VnAudioMaster::RunGroup(EventProcessor* first, int offset, int samples) noexcept
+{
+    // The members share the first one's sort order, so none feeds another;
+    // the others of that sort order run after them, in their turn.
+    std::array<EventProcessor*, kMaxGroup> members;
+    int count = 0;
+    for (EventProcessor* q = first; q && q->sort_order == first->sort_order && count < kMaxGroup; q = q->run_next) {
+        if (q->group_process == first->group_process && q->sample_clock == position_ && q->NoEventWithin(samples))
+            members[static_cast<size_t>(count++)] = q;
+    }
+    first->group_process(members.data(), count, offset, samples);
+    for (int i = 0; i < count; ++i) members[static_cast<size_t>(i)]->sample_clock += static_cast<uint32_t>(samples);
 }
 
 void VnAudioMaster::InsertInRunList(EventProcessor* p) noexcept

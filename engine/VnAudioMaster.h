@@ -119,6 +119,12 @@ public:
     bool IsInRunList(const EventProcessor* p) const noexcept;
 
 private:
+    // Objects run side by side by one group routine at most.
+    static constexpr int kMaxGroup = 64;
+    // Runs `first` and the objects after it that share its sort order and
+    // group routine and are due at the same samples, through that routine.
+    void RunGroup(EventProcessor* first, int offset, int samples) noexcept;
+
     uint32_t position_ = 0;
     uint32_t sub_block_start_ = 0;
     uint32_t run_end_ = 0;

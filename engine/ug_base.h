@@ -135,6 +135,15 @@ public:
     void SetProcessFunction(void (T::*f)(int, int) noexcept) noexcept
     {
         process_function = static_cast<ProcessFunc>(f);
+        group_process = nullptr;
+    }
+    // A process routine and the routine that runs it for several modules of
+    // this kind side by side (GroupProcessFunc).
+    template <class T>
+    void SetProcessFunction(void (T::*f)(int, int) noexcept, GroupProcessFunc group) noexcept
+    {
+        process_function = static_cast<ProcessFunc>(f);
+        group_process = group;
     }
     ProcessFunc GetProcessFunction() const noexcept { return process_function; }
 
@@ -165,6 +174,11 @@ public:
     int CalcDepth(std::vector<ug_base*>& path);
     void CheckUpstream(std::vector<ug_base*>& work);
     void PlaceUpstream(std::vector<ug_base*>& work);
+    void ResetSortScan() noexcept
+    {
+        sort_scan_plug_ = sort_scan_wire_ = 0;
+        sort_scan_deepest_ = -4;
+    }
     // Voice 0 of a voice generator's container: the per-voice module's wires
     // into shared modules go through voice mutes and adders.
     void InsertVoiceMutes();
@@ -189,6 +203,11 @@ protected:
     ProcessFunc process_function;
 
 private:
+    // Where PlaceUpstream's scan of the outputs stopped, and the deepest
+    // sort order it found before that (one sort only).
+    size_t sort_scan_plug_ = 0;
+    size_t sort_scan_wire_ = 0;
+    int sort_scan_deepest_ = -4;
     bool resuming_ = false;
     uint32_t resume_time_ = 0;
     void CallProcess(int offset, int count) noexcept { (this->*process_function)(offset, count); }

@@ -217,39 +217,46 @@ void ug_base::CheckUpstream(std::vector<ug_base*>& work)
 void ug_base::PlaceUpstream(std::vector<ug_base*>& work)
 {
     if (sort_order >= 0) return;
-    int deepest = -4;
-    for (UPlug* p : plugs) {
+    // The scan of the outputs resumes where an earlier try stopped at a module
+    // not yet placed: placed modules stay placed, so each wire is looked at
+    // once per sort however often this module is retried.
+    for (; sort_scan_plug_ < plugs.size(); ++sort_scan_plug_, sort_scan_wire_ = 0) {
+        const UPlug* p = plugs[sort_scan_plug_];
         if (!p->IsOutput()) continue;
-        for (Connector* c : p->connectors) {
-            const int far = c->to->owner->sort_order;
+        for (; sort_scan_wire_ < p->connectors.size(); ++sort_scan_wire_) {
+            const int far = p->connectors[sort_scan_wire_]->to->owner->sort_order;
             if (far < 0) {
                 sort_order = SORT_UNPLACED;  // placed later, from another start
                 return;
             }
-            deepest = std::max(deepest, far);
+            sort_scan_deepest_ = std::max(sort_scan_deepest_, far);
         }
     }
-    std::vector<ug_base*> sources;
+    // Sources at -1 are marked as they are met, so a second wire from one
+    // finds it marked: each joins the work list once, in the order met.
+    const size_t first_source = work.size();
     int running_min = 99999;
     ug_base* candidate = nullptr;
     for (UPlug* p : plugs) {
         if (p->IsOutput()) continue;
         for (Connector* c : p->connectors) {
             ug_base* src = c->from->owner;
-            if (src == this) throw VnException(VnException::FEEDBACK, this, this);
+            if (src == this) {
+                for (size_t i = first_source; i < work.size(); ++i) work[i]->sort_order = SORT_UNPLACED;
+                work.resize(first_source);
+                throw VnException(VnException::FEEDBACK, this, this);
+            }
             if (src->sort_order == SORT_UNPLACED) {
-                if (std::find(sources.begin(), sources.end(), src) == sources.end()) sources.push_back(src);
+                src->sort_order = SORT_ON_PATH;
+                work.push_back(src);
             } else if (src->sort_order >= 0) {
                 running_min = std::min(running_min, src->sort_order);
                 candidate = src;
             }
         }
     }
-    for (ug_base* s : sources) {
-        s->sort_order = SORT_ON_PATH;
-        work.push_back(s);
-    }
-    sort_order = deepest + ((flags & UGF_SORTS_EARLY) ? 204 : 4);
+    sort_order = sort_scan_deepest_ + ((flags & UGF_SORTS_EARLY) ? 204 : 4);
+    ResetSortScan();
     if (running_min < sort_order) throw VnException(VnException::FEEDBACK, candidate, this);
 }
 
@@ -257,6 +264,7 @@ void ug_container::SortModules()
 {
     std::vector<ug_base*> all;
     CollectModules(all);
+    for (ug_base* m : all) m->ResetSortScan();
     size_t front = 0;
     for (;;) {
         while (front < all.size() && all[front]->sort_order >= 0) ++front;

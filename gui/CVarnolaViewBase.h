@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "document/GuiPinBinding.h"
 #include "gui/CWndOb.h"
 
 class CVarnolaViewBase : public CWndOb {
@@ -25,6 +26,14 @@ public:
 
     CVisualOb* GetPanelView() const { return panel_view_; }
 
+    // The owners of GUI pins of every panel built in this view, by module
+    // handle, and the relays their joining made; emptied when the view
+    // closes.
+    GuiPinOwnerMap& GuiPinOwners() { return gui_pin_owners_; }
+    GuiPinRelays& GuiRelays() { return gui_relays_; }
+    // Forgets the owners and relays (the relays go first).
+    void ForgetGuiPins();
+
     // The window the host gave the editor (an X11 Window id); not owned.
     void* GetHostWindow() const noexcept { return host_window_; }
     void SetHostWindow(void* window) noexcept { host_window_ = window; }
@@ -33,4 +42,6 @@ protected:
     CVisualOb* panel_view_ = nullptr;  // owned through the tree
     int32_t view_type_ = kStructureView;
     void* host_window_ = nullptr;
+    GuiPinOwnerMap gui_pin_owners_;
+    GuiPinRelays gui_relays_;
 };

@@ -11,6 +11,7 @@
 #include "platform/text/CString.h"
 
 class HasGuiPins;
+class generic_feature;
 
 // Voices of an array pin: one value per MIDI key.
 inline constexpr int kGuiPinVoices = 128;
@@ -106,6 +107,9 @@ public:
     // 0 input, 1 output.
     virtual int32_t GetDirection() const = 0;
     virtual bool IsArray() const { return false; }
+    // An input pin leaves what it watches (its own default too) and watches
+    // the feature instead; false when it cannot (outputs, another type).
+    virtual bool BindTo(generic_feature*) { return false; }
 };
 
 // Whether a raw block of that length carries a whole value of the datatype

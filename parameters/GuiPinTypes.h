@@ -105,6 +105,12 @@ public:
         NotifyDisconnect();
     }
     void OnConnected() override {}
+    bool BindTo(generic_feature* feature) override
+    {
+        if (feature == this->m_feature) return this->IsConnected();
+        if (this->IsConnected() && this->m_feature != private_default_) this->Disconnect();
+        return ConnectTo(feature);
+    }
 
 private:
     void LeavePrivateDefault()

@@ -18,12 +18,20 @@
 #include "gui/CMySliderCtrl.h"
 #include "gui/CMyTextLabel.h"
 #include "gui/CMyTextLabel2.h"
+#include "gui/CMyView.h"
 #include "gui/CPanelBoxWnd.h"
+#include "gui/CPatchSelDecorator.h"
+#include "gui/CUGWndTitle.h"
+#include "gui/Ctl_Wnd.h"
 #include "gui/GroupLoose.h"
 #include "gui/MultiLine.h"
 #include "gui/NonVisualOb.h"
 #include "gui/OwnerDrawnServices.h"
 #include "gui/PanelObjectRegistry.h"
+#include "gui/PatchAutomationDecorator_ui.h"
+#include "gui/ScrollDecorator.h"
+#include "gui/control_frame_grab.h"
+#include "gui/control_group.h"
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
 #include "gui/vnm_gui_placeholder.h"
@@ -103,6 +111,75 @@ CVisualOb* MakePolyLine(CVisualOb& parent, CUG*)
 CVisualOb* MakeNonVisual(CVisualOb& parent, CUG*)
 {
     return Adopt(parent, new NonVisualOb);
+}
+
+// The panel view's own objects, each around a few placeholders as the
+// modules' faces would be.
+void AddFaces(CVisualOb& holder, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        auto* face = new vnm_gui_placeholder;
+        face->SetRect(CRect(CPoint(8 + 30 * i, 8 + 12 * i), CSize(24, 16)));
+        holder.AddOwnedChild(face);
+    }
+}
+
+CVisualOb* MakePanelView(CVisualOb& parent, CUG*)
+{
+    auto* view = Adopt(parent, new CMyView(nullptr));
+    AddFaces(*view, 3);
+    return view;
+}
+
+CVisualOb* MakeContainerGroup(CVisualOb& parent, CUG*)
+{
+    auto* group =
+        Adopt(parent, new control_group_auto_size(nullptr, CPoint(control_group_auto_size::kNoPosition, 0), true));
+    AddFaces(*group, 2);
+    return group;
+}
+
+CVisualOb* MakeGrabFrame(CVisualOb& parent, CUG* module)
+{
+    auto* frame = Adopt(parent, new control_frame_grab(module, CRect(0, 0, 40, 20)));
+    MakePlaceholder(*frame, nullptr);
+    return frame;
+}
+
+CVisualOb* MakeModuleTitle(CVisualOb& parent, CUG* module)
+{
+    auto* title = Adopt(parent, new CUGWndTitle(module));
+    title->SetText(CString(u"Title"));
+    title->SetIconState(true);
+    return title;
+}
+
+CVisualOb* MakeAutomationDecorator(CVisualOb& parent, CUG*)
+{
+    auto* decorator = Adopt(parent, new PatchAutomationDecorator_ui(nullptr));
+    MakePlaceholder(*decorator, nullptr);
+    return decorator;
+}
+
+CVisualOb* MakePatchSelector(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CPatchSelDecorator);
+}
+
+CVisualOb* MakeScrollDecorator(CVisualOb& parent, CUG*)
+{
+    auto* scroll = Adopt(parent, new ScrollDecorator);
+    auto* view = new CMyView(nullptr);
+    AddFaces(*view, 12);
+    scroll->AddOwnedChild(view);
+    return scroll;
+}
+
+CVisualOb* MakeModuleBox(CVisualOb& parent, CUG* module)
+{
+    auto* box = Adopt(parent, new Ctl_Wnd(module, CRect(0, 0, 60, 40)));
+    MakePlaceholder(*box, nullptr);
+    return box;
 }
 
 // Film-strip faces over an image of the sample skin.
@@ -265,6 +342,14 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"CMyBmpCtrl3Joystick", u"ImageJoystick", &MakeJoystick});
     registry.Register({"CMyBmpCtrl3Tinted", u"ImageTinted", &MakeTinted});
     registry.Register({"CPanelBoxWnd", u"Panel Group2", &MakePanelBox});
+    registry.Register({"CMyView", nullptr, &MakePanelView});
+    registry.Register({"control_group_auto_size", nullptr, &MakeContainerGroup});
+    registry.Register({"control_frame_grab", u"Slider", &MakeGrabFrame});
+    registry.Register({"CUGWndTitle", u"Slider", &MakeModuleTitle});
+    registry.Register({"PatchAutomationDecorator_ui", nullptr, &MakeAutomationDecorator});
+    registry.Register({"CPatchSelDecorator", nullptr, &MakePatchSelector});
+    registry.Register({"ScrollDecorator", nullptr, &MakeScrollDecorator});
+    registry.Register({"Ctl_Wnd", u"Slider", &MakeModuleBox});
     registry.Register({"CMyButton", nullptr, &MakeButton});
     registry.Register({"CMySliderCtrl", nullptr, &MakeTrackBar});
     registry.Register({"CMyEdit", nullptr, &MakeEdit});

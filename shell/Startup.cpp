@@ -7,11 +7,13 @@
 #include "document/CreateUg2DocObject.h"
 #include "document/PlugDescriptionDecorator.h"
 #include "document/ProjectSkins.h"
+#include "gui/ContainerPanelBuilder.h"
 #include "gui/GammaTables.h"
 #include "gui/HostedPluginPanel.h"
 #include "gui/OwnerDrawnServices.h"
 #include "gui/PanelDialogs.h"
 #include "gui/PanelObjectRegistry.h"
+#include "gui/ProgramImages.h"
 #include "gui/SkinList.h"
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
@@ -65,5 +67,8 @@ void StartUpGlobals()
         SetDialogService(&GetPanelDialogs());
         SetOwnerDrawnPanels(&GetOwnerDrawnServices());
         SetHostedPluginPanels(&GetHostedPluginPanelBuilder());
+        // Containers build their panels through the panel layer.
+        InstallContainerPanelBuilder();
+        RegisterPanelResources();
     });
 }

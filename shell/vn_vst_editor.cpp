@@ -142,6 +142,8 @@ void vn_vst_editor::close()
     // The display's windows go first, while the view they show still exists.
     presenter_.reset();
     view_.Close();
+    // The table of GUI-pin owners points into the panel about to go.
+    view_.ForgetGuiPins();
     view_.DeleteOwnedChildren();
     view_.SetHostWindow(nullptr);
     systemWindow = nullptr;

@@ -5,11 +5,12 @@
 // increment, and the interpolated reading of a table at a phase.
 //
 // Phase: one cycle is 2^32; an increment of 2^31 is the Nyquist frequency.
-// The sets hold increments, not frequencies, so their contents do not
-// depend on the sample rate: each is built once per process, on first use,
-// and never changes afterwards, so instances at any rates read it on their
-// own threads without a lock. Call the accessors while the engine is
-// stopped (Open) so that the first use does not fall on the audio thread.
+// The sets hold increments, not frequencies, so their contents depend on
+// neither the sample rate nor the project: the build computes them and they
+// come in as constants, made into a set on first use and never changed
+// afterwards, so instances at any rates read them on their own threads
+// without a lock. Call the accessors while the engine is stopped (Open) so
+// that the first use does not fall on the audio thread.
 #include <bit>
 #include <cstdint>
 #include <memory>
@@ -17,29 +18,25 @@
 
 #include "engine/LookupTable.h"
 #include "modules/generators/FreqScale.h"
+#include "modules/generators/WavetableRecipes.h"
 
 class ug_base;
 
-inline constexpr int kWaveCycleSteps = 512;    // samples of one cycle
-inline constexpr int kWaveTableEntries = 514;  // plus two guard points
-inline constexpr int kWaveFractionBits = 23;   // phase bits below the table index
+inline constexpr int kWaveFractionBits = 23;  // phase bits below the table index
 inline constexpr uint32_t kWaveFractionMask = (1u << kWaveFractionBits) - 1;
 // maxIncrement of a table holding the fundamental alone: its harmonic two
 // half steps below the Nyquist frequency.
 inline constexpr uint32_t kFundamentalMaxIncrement = 1913190429u;
 
-// Harmonic recipes of the sets.
-enum class WaveRecipe : int { kSine = 0, kCosine = 1, kSaw = 2, kTriangle = 5 };
-
 // Index 0 holds the table with the most harmonics, the last the fundamental.
 using WavetableSet = std::vector<Uwavetable>;
 
-// Builds a set from scratch; `smoothing` rolls the upper harmonics of each
-// table off (the "Smooth Peaks" weighting).
+// Builds a set from scratch (ComputeWavetableSet); `smoothing` rolls the
+// upper harmonics of each table off (the "Smooth Peaks" weighting).
 WavetableSet BuildWavetableSet(WaveRecipe recipe, bool smoothing);
 
-// The process-wide sets and the silent table (built on first call, then
-// read-only).
+// The process-wide sets, from the values the build computed, and the silent
+// table (made on first call, then read-only).
 const WavetableSet& SineWaveSet();
 const WavetableSet& SmoothSawWaveSet();
 const WavetableSet& PlainSawWaveSet();

@@ -1,6 +1,7 @@
 #include "modules/generators/ug_filter_sv.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/SignalLimits.h"
@@ -59,50 +60,93 @@ float ug_filter_sv::PitchToCutoff(float pitch) const noexcept
 
 // ---------------------------------------------------------------- routines
 
-template <ug_filter_sv::Outputs O, bool kCutoffStreams, bool kResonanceStreams>
-void ug_filter_sv::Run(int offset, int count) noexcept
+template <ug_filter_sv::Outputs O, bool kCutoffStreams, bool kResonanceStreams, int kLanes>
+void ug_filter_sv::RunSideBySide(ug_filter_sv* const* filters, int offset, int count) noexcept
 {
     // One step is low += f band; high = x - q band - low; band += f high,
     // in that order and in single precision. (Regrouped so that low and band
     // update side by side, it rounds differently: near the highest resonance
-    // the outputs drift more than a millionth from these steps.)
-    float low = low_;
-    float band = band_;
-    float f = cutoff_;
-    float q = damping_;
-    float limit = limit_;
-    // Locals: the compiler need not reload them after every store.
-    const float* signal = signal_;
-    const float* pitch = pitch_;
-    const float* resonance = resonance_;
-    float* low_out = low_out_;
-    float* high_out = high_out_;
-    float* band_out = band_out_;
-    float* reject_out = reject_out_;
+    // the outputs drift more than a millionth from these steps.) Each step
+    // waits on the one before it, so the filters of several voices share
+    // the loop: their steps overlap, and each lane computes exactly what its
+    // filter computes alone. The state stays in locals for the whole call.
+    struct Lane {
+        float low, band, f, q, limit;
+        const float* signal;
+        const float* pitch;
+        const float* resonance;
+        float* low_out;
+        float* high_out;
+        float* band_out;
+        float* reject_out;
+    };
+    std::array<Lane, kLanes> lanes;
+    for (int l = 0; l < kLanes; ++l) {
+        const ug_filter_sv& m = *filters[l];
+        lanes[static_cast<size_t>(l)] = {m.low_,   m.band_,      m.cutoff_,  m.damping_,  m.limit_,    m.signal_,
+                                         m.pitch_, m.resonance_, m.low_out_, m.high_out_, m.band_out_, m.reject_out_};
+    }
     for (int i = offset; i < offset + count; ++i) {
-        if constexpr (kResonanceStreams) {
-            q = ResonanceToDamping(resonance[i]);
-            limit = ResonanceLimit(resonance[i]);
+        for (int l = 0; l < kLanes; ++l) {
+            Lane& a = lanes[static_cast<size_t>(l)];
+            if constexpr (kResonanceStreams) {
+                a.q = ResonanceToDamping(a.resonance[i]);
+                a.limit = filters[l]->ResonanceLimit(a.resonance[i]);
+            }
+            if constexpr (kCutoffStreams) {
+                const float c = filters[l]->PitchToCoefficient(a.pitch[i]);
+                a.f = c < a.limit ? c : a.limit;
+            }
+            const float x = BoundedSignal(a.signal[i]);
+            a.low = a.low + a.f * a.band;
+            const float high = x - a.q * a.band - a.low;
+            a.band = a.band + a.f * high;
+            if constexpr (O != Outputs::kLowOnly) a.high_out[i] = high;
+            if constexpr (O == Outputs::kAll) a.reject_out[i] = a.low + high;
+            if constexpr (O != Outputs::kHighOnly) a.low_out[i] = a.low;
+            if constexpr (O == Outputs::kAll) a.band_out[i] = a.band;
         }
-        if constexpr (kCutoffStreams) {
-            const float c = PitchToCoefficient(pitch[i]);
-            f = c < limit ? c : limit;
-        }
-        const float x = BoundedSignal(signal[i]);
-        low = low + f * band;
-        const float high = x - q * band - low;
-        band = band + f * high;
-        if constexpr (O != Outputs::kLowOnly) high_out[i] = high;
-        if constexpr (O == Outputs::kAll) reject_out[i] = low + high;
-        if constexpr (O != Outputs::kHighOnly) low_out[i] = low;
-        if constexpr (O == Outputs::kAll) band_out[i] = band;
     }
     // The denormal guard once a call, on the state kept between calls: within
     // a call the engine's flush-to-zero mode keeps denormals out, and the
     // guard after every step would lengthen the chain each sample waits on
     // (by two additions); the two differ only below 1e-25.
-    low_ = low;
-    band_ = GuardDenormal(band);
+    for (int l = 0; l < kLanes; ++l) {
+        filters[l]->low_ = lanes[static_cast<size_t>(l)].low;
+        filters[l]->band_ = GuardDenormal(lanes[static_cast<size_t>(l)].band);
+    }
+}
+
+template <ug_filter_sv::Outputs O, bool kCutoffStreams, bool kResonanceStreams>
+void ug_filter_sv::Run(int offset, int count) noexcept
+{
+    ug_filter_sv* self = this;
+    RunSideBySide<O, kCutoffStreams, kResonanceStreams, 1>(&self, offset, count);
+}
+
+template <ug_filter_sv::Outputs O, bool kCutoffStreams, bool kResonanceStreams>
+void ug_filter_sv::RunGroup(EventProcessor* const* members, int n, int offset, int count) noexcept
+{
+    std::array<ug_filter_sv*, kGroupLanes> filters;
+    for (int first = 0; first < n; first += kGroupLanes) {
+        const int lanes = std::min(kGroupLanes, n - first);
+        for (int l = 0; l < lanes; ++l)
+            filters[static_cast<size_t>(l)] = static_cast<ug_filter_sv*>(members[first + l]);
+        switch (lanes) {
+        case 4:
+            RunSideBySide<O, kCutoffStreams, kResonanceStreams, 4>(filters.data(), offset, count);
+            break;
+        case 3:
+            RunSideBySide<O, kCutoffStreams, kResonanceStreams, 3>(filters.data(), offset, count);
+            break;
+        case 2:
+            RunSideBySide<O, kCutoffStreams, kResonanceStreams, 2>(filters.data(), offset, count);
+            break;
+        default:
+            RunSideBySide<O, kCutoffStreams, kResonanceStreams, 1>(filters.data(), offset, count);
+            break;
+        }
+    }
 }
 
 void ug_filter_sv::ProcessAll(int offset, int count) noexcept
@@ -129,23 +173,23 @@ void ug_filter_sv::ChooseRoutine() noexcept
 {
     const bool pitch_streams = Streams(PN_PITCH) && pitch_;
     if (Streams(PN_RESONANCE) && resonance_ && pitch_) {
-        SetProcessFunction(&ug_filter_sv::ProcessAll);
+        SetProcessFunction(&ug_filter_sv::ProcessAll, &RunGroup<Outputs::kAll, true, true>);
     } else if (low_pass_only_) {
         if (pitch_streams)
-            SetProcessFunction(&ug_filter_sv::ProcessLowPassModulated);
+            SetProcessFunction(&ug_filter_sv::ProcessLowPassModulated, &RunGroup<Outputs::kLowOnly, true, false>);
         else
-            SetProcessFunction(&ug_filter_sv::ProcessLowPass);
+            SetProcessFunction(&ug_filter_sv::ProcessLowPass, &RunGroup<Outputs::kLowOnly, false, false>);
     } else if (high_pass_only_) {
         if (pitch_streams)
-            SetProcessFunction(&ug_filter_sv::ProcessAll);
+            SetProcessFunction(&ug_filter_sv::ProcessAll, &RunGroup<Outputs::kAll, true, true>);
         else
-            SetProcessFunction(&ug_filter_sv::ProcessHighPass);
+            SetProcessFunction(&ug_filter_sv::ProcessHighPass, &RunGroup<Outputs::kHighOnly, false, false>);
     } else if (pitch_streams) {
-        SetProcessFunction(&ug_filter_sv::ProcessAll);
+        SetProcessFunction(&ug_filter_sv::ProcessAll, &RunGroup<Outputs::kAll, true, true>);
     } else {
         // Every output, coefficients of static controls: what ProcessAll
         // computes per sample, computed once.
-        SetProcessFunction(&ug_filter_sv::Run<Outputs::kAll, false, false>);
+        SetProcessFunction(&ug_filter_sv::Run<Outputs::kAll, false, false>, &RunGroup<Outputs::kAll, false, false>);
     }
 }
 

@@ -75,6 +75,13 @@ private:
     enum class Outputs { kAll, kLowOnly, kHighOnly };
     template <Outputs O, bool kCutoffStreams, bool kResonanceStreams>
     void Run(int offset, int count) noexcept;
+    // A routine for the filters of several voices at once, kGroupLanes at a
+    // time (GroupProcessFunc).
+    static constexpr int kGroupLanes = 4;
+    template <Outputs O, bool kCutoffStreams, bool kResonanceStreams>
+    static void RunGroup(EventProcessor* const* members, int n, int offset, int count) noexcept;
+    template <Outputs O, bool kCutoffStreams, bool kResonanceStreams, int kLanes>
+    static void RunSideBySide(ug_filter_sv* const* filters, int offset, int count) noexcept;
     void ProcessAll(int offset, int count) noexcept;
     void ProcessLowPass(int offset, int count) noexcept;
     void ProcessHighPass(int offset, int count) noexcept;

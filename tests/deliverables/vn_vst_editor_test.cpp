@@ -71,7 +71,12 @@ TEST(VnVstEditor, TheLibrarysEditorShowsItsBackgroundInTheHostsWindow)
         ASSERT_EQ(children.size(), 1u);
         const std::vector<uint32_t> shown = host.Read(children[0], kWidth, kHeight);
         ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
-        EXPECT_EQ(std::count(shown.begin(), shown.end(), kWindowColour), kWidth * kHeight);
+        // The panel: the module titles on the window colour, the host's
+        // background nowhere.
+        const auto window_colour = std::count(shown.begin(), shown.end(), kWindowColour);
+        EXPECT_GT(window_colour, kWidth * kHeight * 9 / 10);
+        EXPECT_LT(window_colour, kWidth * kHeight);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), static_cast<uint32_t>(kHostBackground)), 0);
         if (round == 0) Dispatch(effect, effEditClose);
         if (round == 1) Dispatch(effect, effClose);
         EXPECT_TRUE(host.Children(host.window).empty());

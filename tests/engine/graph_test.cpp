@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/VnException.h"
 #include "engine/ug_adder2.h"
@@ -48,6 +50,35 @@ TEST(Graph, ChainSortsDownstreamFirst)
     EXPECT_EQ(c->sort_order, 0);
     EXPECT_EQ(b->sort_order, 4);
     EXPECT_EQ(a->sort_order, 8);
+}
+
+// A module that feeds every stage of a chain is met, and put back, each
+// time a stage is placed, whichever order its wires run in; it ends 4 above
+// the highest stage it feeds.
+TEST(Graph, AModuleFeedingAWholeChainIsPlacedAboveItsHighestStage)
+{
+    for (const bool reversed : {false, true}) {
+        EngineHarness h;
+        auto* feed = h.Add(new P());
+        std::vector<P*> stages;
+        for (int i = 0; i < 6; ++i) stages.push_back(h.Add(new P()));
+        for (size_t i = 0; i + 1 < stages.size(); ++i) h.Connect(stages[i], P::PN_OUT, stages[i + 1], P::PN_IN);
+        for (size_t i = 0; i < stages.size(); ++i) {
+            P* stage = stages[reversed ? stages.size() - 1 - i : i];
+            h.Connect(feed, P::PN_OUT, stage, P::PN_IN);
+        }
+        h.Top().SortModules();
+        std::vector<int> orders;
+        for (ug_base* m : h.Top().GetVoice(0)->modules) {
+            EXPECT_GE(m->sort_order, 0) << reversed;
+            for (UPlug* p : m->plugs) {
+                if (!p->IsOutput()) continue;
+                for (Connector* c : p->connectors) EXPECT_GT(m->sort_order, c->to->owner->sort_order) << reversed;
+            }
+            if (m != feed) orders.push_back(m->sort_order);
+        }
+        EXPECT_EQ(feed->sort_order, *std::max_element(orders.begin(), orders.end()) + 4) << reversed;
+    }
 }
 
 TEST(Graph, EveryModuleSortsAboveWhatItFeeds)

@@ -1,6 +1,8 @@
 #include "WavWriter.h"
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -32,6 +34,28 @@ void Put32(std::vector<uint8_t>& out, uint32_t v)
 void PutTag(std::vector<uint8_t>& out, const char (&tag)[5])
 {
     out.insert(out.end(), tag, tag + 4);
+}
+
+// The samples as little-endian words: straight from the caller's buffer on
+// a little-endian machine, else through a small buffer on the stack, so
+// that a block costs no allocation.
+bool WriteLittleEndian(std::span<const float> samples, std::FILE* file)
+{
+    if constexpr (std::endian::native == std::endian::little) {
+        return std::fwrite(samples.data(), sizeof(float), samples.size(), file) == samples.size();
+    } else {
+        constexpr size_t kChunk = 1024;
+        std::array<uint8_t, kChunk * sizeof(float)> bytes;
+        for (size_t done = 0; done < samples.size(); done += kChunk) {
+            const size_t n = std::min(kChunk, samples.size() - done);
+            for (size_t i = 0; i < n; ++i) {
+                const auto word = std::bit_cast<uint32_t>(samples[done + i]);
+                for (size_t b = 0; b < sizeof word; ++b) bytes[4 * i + b] = static_cast<uint8_t>(word >> (8 * b));
+            }
+            if (std::fwrite(bytes.data(), 1, 4 * n, file) != 4 * n) return false;
+        }
+        return true;
+    }
 }
 
 std::string Reason()
@@ -83,14 +107,7 @@ bool WavWriter::Write(std::span<const float> samples, std::string& error)
         error = "the file would pass the 4 GB limit of the WAV format";
         return false;
     }
-    std::vector<uint8_t> out;
-    out.reserve(samples.size() * sizeof(float));
-    for (float v : samples) {
-        uint32_t word;
-        std::memcpy(&word, &v, sizeof word);
-        Put32(out, word);
-    }
-    if (std::fwrite(out.data(), 1, out.size(), file_.get()) != out.size()) {
+    if (!WriteLittleEndian(samples, file_.get())) {
         error = Reason();
         return false;
     }

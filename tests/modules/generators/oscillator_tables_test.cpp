@@ -3,7 +3,9 @@
 // (computed here in double precision).
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <vector>
 
@@ -59,6 +61,63 @@ TEST(WaveTableSets, TablesHoldTheRecipeTopsAndChainTheirIncrements)
     EXPECT_EQ(silent.minIncrement, kFundamentalMaxIncrement);
     EXPECT_EQ(silent.switchDownIncrement, kFundamentalMaxIncrement);
     for (int i = 0; i < kWaveTableEntries; ++i) ASSERT_EQ(silent.GetValue(i), 0.0f);
+}
+
+// FNV-1a over each table's increments, size and the bits of its values.
+uint64_t Mix(uint64_t hash, uint32_t word)
+{
+    for (int shift = 0; shift < 32; shift += 8) {
+        hash ^= (word >> shift) & 0xFFu;
+        hash *= 0x100000001B3ull;
+    }
+    return hash;
+}
+
+uint64_t Fingerprint(const WavetableSet& set)
+{
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const Uwavetable& t : set) {
+        for (uint32_t w : {t.minIncrement, t.switchDownIncrement, t.maxIncrement, static_cast<uint32_t>(t.GetCount())})
+            hash = Mix(hash, w);
+        for (int i = 0; i < t.GetCount(); ++i) hash = Mix(hash, std::bit_cast<uint32_t>(t.Data()[i]));
+    }
+    return hash;
+}
+
+// The sets come with the library, computed when it was built; they are the
+// values the oscillators have always read, bit for bit (the fingerprints
+// of the sets as they were built at load before), and what their recipes
+// give now.
+TEST(WaveTableSets, AreTheValuesTheyHaveAlwaysHadAndWhatTheirRecipesGive)
+{
+    struct Case {
+        const char* name;
+        const WavetableSet& set;
+        WaveRecipe recipe;
+        bool smoothing;
+        uint64_t fingerprint;
+    };
+    const Case cases[] = {
+        {"sine", SineWaveSet(), WaveRecipe::kSine, false, 0xCE4D6B1B737E92BAull},
+        {"smooth saw", SmoothSawWaveSet(), WaveRecipe::kSaw, true, 0xE10087BFA37EEB29ull},
+        {"plain saw", PlainSawWaveSet(), WaveRecipe::kSaw, false, 0x84AEAD55D3C713EAull},
+        {"triangle", TriangleWaveSet(), WaveRecipe::kTriangle, false, 0x31EEE128F0B00678ull},
+        {"cosine", CosineWaveSet(), WaveRecipe::kCosine, true, 0x10693641FD6A8F84ull},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Fingerprint(c.set), c.fingerprint) << c.name;
+        const WavetableSet computed = BuildWavetableSet(c.recipe, c.smoothing);
+        ASSERT_EQ(computed.size(), c.set.size()) << c.name;
+        for (size_t i = 0; i < computed.size(); ++i) {
+            EXPECT_EQ(computed[i].minIncrement, c.set[i].minIncrement) << c.name << " table " << i;
+            EXPECT_EQ(computed[i].switchDownIncrement, c.set[i].switchDownIncrement) << c.name << " table " << i;
+            EXPECT_EQ(computed[i].maxIncrement, c.set[i].maxIncrement) << c.name << " table " << i;
+            for (int k = 0; k < kWaveTableEntries; ++k)
+                ASSERT_EQ(std::bit_cast<uint32_t>(computed[i].Data()[k]), std::bit_cast<uint32_t>(c.set[i].Data()[k]))
+                    << c.name << " table " << i << " entry " << k;
+        }
+    }
+    EXPECT_EQ(Fingerprint({SilentWaveTable()}), 0x0E82C22A6623438Dull);
 }
 
 // The recipe of a table in double precision at entry k: harmonics up to

@@ -1,0 +1,134 @@
+// The engine's cost around the modules: the README's gain project (each
+// input through a "Level Adj" to its output, the gain static) through the
+// plug-in's process call, against a cache-hot memcpy of the same samples
+// (both channels, input to output), timed alternately on the thread's CPU
+// clock so that a loaded machine slows both alike; and the cost that a host
+// call adds whatever its length, from the same samples in calls of 512 and
+// of 4096 frames (the same sub-blocks of 128 either way).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+#include "platform/vst2/Opcodes.h"
+#include "shell/CVarnolaAppVST.h"
+#include "shell/EmbeddedProject.h"
+#include "shell/PluginProject.h"
+#include "shell/VnVstEntry.h"
+#include "testkit/TestProjects.h"
+
+namespace {
+
+constexpr int kChannels = 2;
+
+intptr_t QuietHost(AEffect*, int32_t opcode, intptr_t, intptr_t, void*, float)
+{
+    return opcode == audioMasterVersion ? 2400 : 0;
+}
+
+double ThreadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// An instance of the gain project, resumed for host blocks of up to
+// `block_size` frames, with buffers for them.
+struct Gain {
+    explicit Gain(int32_t block_size)
+    {
+        static const std::vector<uint8_t> bytes = vn::testkit::ReadTestProject("gain");
+        CVarnolaAppVST::SetProjectOpener([](CVarnolaAppBase*, std::u16string& error) -> std::unique_ptr<PluginProject> {
+            return OpenProjectBytes(bytes, nullptr, error);
+        });
+        e = VnVstMain(&QuietHost);
+        CVarnolaAppVST::SetProjectOpener({});
+        e->dispatcher(e, effOpen, 0, 0, nullptr, 0.0f);
+        e->dispatcher(e, effSetSampleRate, 0, 0, nullptr, 44100.0f);
+        e->dispatcher(e, effSetBlockSize, 0, block_size, nullptr, 0.0f);
+        e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
+        for (int c = 0; c < kChannels; ++c) {
+            in[c].resize(static_cast<size_t>(block_size));
+            out[c].resize(static_cast<size_t>(block_size));
+            for (int32_t i = 0; i < block_size; ++i) in[c][i] = 0.5f * std::sin(0.01f * static_cast<float>(i + c));
+            ip[c] = in[c].data();
+            op[c] = out[c].data();
+        }
+    }
+    ~Gain() { e->dispatcher(e, effClose, 0, 0, nullptr, 0.0f); }
+    void Process(int32_t frames) { e->processReplacing(e, ip, op, frames); }
+    AEffect* e = nullptr;
+    std::vector<float> in[kChannels], out[kChannels];
+    float* ip[kChannels];
+    float* op[kChannels];
+};
+
+void BM_GainAgainstMemcpy(benchmark::State& state)
+{
+    const auto frames = static_cast<int32_t>(state.range(0));
+    // Calls per timed stretch, so that the clock's own cost vanishes.
+    const int calls = std::max(1, 65536 / frames);
+    Gain g(frames);
+    for (int i = 0; i < 64; ++i) g.Process(frames);
+    double plugin = 0.0, copy = 0.0;
+    const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        for (int k = 0; k < calls; ++k) {
+            for (int c = 0; c < kChannels; ++c) std::memcpy(g.op[c], g.ip[c], bytes);
+            benchmark::ClobberMemory();
+        }
+        const double t1 = ThreadSeconds();
+        for (int k = 0; k < calls; ++k) {
+            g.Process(frames);
+            benchmark::ClobberMemory();
+        }
+        const double t2 = ThreadSeconds();
+        copy += t1 - t0;
+        plugin += t2 - t1;
+        state.SetIterationTime(t2 - t1);
+    }
+    const double n = static_cast<double>(state.iterations()) * calls;
+    state.counters["plugin_ns_per_call"] = 1e9 * plugin / n;
+    state.counters["memcpy_ns_per_call"] = 1e9 * copy / n;
+    state.counters["ratio"] = plugin / copy;
+}
+BENCHMARK(BM_GainAgainstMemcpy)->Arg(16)->Arg(64)->Arg(512)->Arg(4096)->UseManualTime();
+
+// The same 32768 frames as 64 calls of 512 and as 8 calls of 4096: the
+// difference is what 56 calls cost beyond their samples.
+void BM_GainFixedCostPerCall(benchmark::State& state)
+{
+    constexpr int32_t kShort = 512, kLong = 4096;
+    constexpr int kShortCalls = 64, kLongCalls = 8;
+    Gain g(kLong);
+    for (int i = 0; i < 16; ++i) g.Process(kLong);
+    double short_calls = 0.0, long_calls = 0.0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        for (int k = 0; k < kShortCalls; ++k) {
+            g.Process(kShort);
+            benchmark::ClobberMemory();
+        }
+        const double t1 = ThreadSeconds();
+        for (int k = 0; k < kLongCalls; ++k) {
+            g.Process(kLong);
+            benchmark::ClobberMemory();
+        }
+        const double t2 = ThreadSeconds();
+        short_calls += t1 - t0;
+        long_calls += t2 - t1;
+        state.SetIterationTime(t2 - t0);
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["fixed_ns_per_call"] = 1e9 * (short_calls - long_calls) / (n * (kShortCalls - kLongCalls));
+    state.counters["ns_per_frame"] = 1e9 * long_calls / (n * kLongCalls * kLong);
+}
+BENCHMARK(BM_GainFixedCostPerCall)->UseManualTime();
+
+}  // namespace

@@ -1,0 +1,80 @@
+// The panel of a played project in the plug-in's editor on a real X display
+// (a private Xvfb): the editor's window shows what the headless paint
+// shows, the same golden image, and a drag on the strip with X input
+// reaches the host's parameter. Skips, saying why, without a display.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "gui/CMyBmpCtrl3.h"
+#include "gui/PatchAutomationDecorator_ui.h"
+#include "parameters/GuiPatchAutomator.h"
+#include "parameters/GuiPinTypes.h"
+#include "platform/image/Image.h"
+#include "platform/x11/Presenter.h"
+#include "testkit/GoldenImage.h"
+#include "tests/platform/x11/TestDisplay.h"
+#include "tests/shell/EditorRig.h"
+#include "tests/shell/StripProject.h"
+
+// Xlib last: its macros.
+#include "tests/platform/x11/TestHost.h"
+
+using namespace shell_test;
+using vn::x11::test::TestDisplay;
+using vn::x11::test::TestHost;
+
+namespace {
+
+const std::filesystem::path kSource = VN_SOURCE_DIR;
+
+}  // namespace
+
+TEST(PanelEditorOnDisplay, ShowsThePanelAsPaintedAndADragReachesTheHost)
+{
+    VN_NEED_DISPLAY();
+    RecordingHost vst_host;
+    StripDocument doc;
+    ScopedProject project(doc.Store());
+    ScopedDisplayVariable display{TestDisplay::Name()};
+    TestHost host(*TestDisplay::Name(), kStripEditorWidth + 40, kStripEditorHeight + 30);
+    ASSERT_TRUE(host.Ok());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(host.window))), 1)
+        << EditorOf(*p).OpenError();
+    p->Dispatch(effEditIdle);
+    const std::vector<::Window> children = host.Children(host.window);
+    ASSERT_EQ(children.size(), 1u);
+    const ::Window editor = children[0];
+
+    const std::vector<uint32_t> shown = host.Read(editor, kStripEditorWidth, kStripEditorHeight);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kStripEditorWidth * kStripEditorHeight));
+    vn::image::Image image;
+    image.width = kStripEditorWidth;
+    image.height = kStripEditorHeight;
+    for (uint32_t word : shown) image.pixels.push_back(0xFF000000u | word);
+    const auto check = vn::testkit::CheckGolden(image, kSource / "tests/data/golden/gui/panel_editor.png",
+                                                {.tolerance = 48, .maxDifferentShare = 0.02});
+    EXPECT_TRUE(check.ok) << check.message;
+
+    // The strip, bound as a control binds it, dragged with X input.
+    auto* strip = FindIn<CMyBmpCtrl3>(&EditorOf(*p).GetView());
+    ASSERT_NE(strip, nullptr);
+    PatchParameter_base* parameter = strip->GetUG()->GetPatchManager()->Parameters()[0];
+    auto* position = dynamic_cast<GuiPinIn<float>*>(strip->GetPin(CMyBmpCtrl3::PN_ANIMATION_POSITION));
+    ASSERT_NE(position, nullptr);
+    ASSERT_TRUE(FindPatchAutomator(strip)->BindParameterField(parameter->GetHandle(), FT_NORMALIZED, position, false));
+    const CPoint at = strip->GetRectInWindow().CenterPoint();
+    host.Button(editor, true, Button1, at.x, at.y);
+    for (int dy = 4; dy <= 40; dy += 4) host.Motion(editor, at.x, at.y + dy);
+    host.Button(editor, false, Button1, at.x, at.y + 40);
+    XSync(host.d, False);
+    p->Dispatch(effEditIdle);
+    EXPECT_LT(position->GetValue(), 0.5f);
+    EXPECT_FLOAT_EQ(p->GetParameter(0), position->GetValue());
+    p->Dispatch(effEditClose);
+    EXPECT_TRUE(host.Children(host.window).empty());
+}
