@@ -232,7 +232,7 @@ CString CUG_with_patches::GetProgramNameList()
     return list;
 }
 
-void CUG_with_patches::OnMenuCommand(int commandId, int data)
+void CUG_with_patches::OnMenuCommand(int data, int commandId)
 {
     switch (commandId) {
     case kMenuLoadBank:
@@ -252,5 +252,5 @@ void CUG_with_patches::OnMenuCommand(int commandId, int data)
         SetProgram(commandId - kMenuFirstProgram);
         return;
     }
-    CUG::OnMenuCommand(commandId, data);
+    CUG::OnMenuCommand(data, commandId);
 }

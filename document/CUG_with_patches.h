@@ -7,18 +7,19 @@
 
 #include "document/CUG.h"
 #include "document/ProgramFile.h"
+#include "document/hasOwnerDrawn.h"
 
 #include <cstdint>
 #include <vector>
 
 class DocumentApp;
 
-class CUG_with_patches : public CUG {
+class CUG_with_patches : public CUG, public hasOwnerDrawn {
     DECLARE_SERIAL(CUG_with_patches)
 
 public:
-    CUG_with_patches() = default;
-    explicit CUG_with_patches(Module_Info* type) : CUG(type) {}
+    CUG_with_patches() : hasOwnerDrawn(this, true) {}
+    explicit CUG_with_patches(Module_Info* type) : CUG(type), hasOwnerDrawn(this, true) {}
     ~CUG_with_patches() override;
 
     virtual void OnProgramsChanged() {}
@@ -47,9 +48,29 @@ public:
     virtual int SetChunk(const void* /*data*/, int /*size*/, bool /*program*/) { return 0; }
     virtual int GetEditorViewType() { return 128; }
 
-    void OnMenuCommand(int commandId, int data) override;
+    // data: the view mask of the visual the command came from (the order in
+    // which panel objects hand commands on).
+    void OnMenuCommand(int data, int commandId) override;
 
     void NotifyProgramsChanged();
+
+    // The face in the structure view: program number and name, the "EDIT"
+    // button that opens the editor and the triangle that pops the program
+    // list.
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners) override;
+    void OnLButtonUp(CVisualOb* face, unsigned flags, int x, int y) override;
+    void OnPaint(CVisualOb* face, CDC& dc) override;
+    CSize GetDefaultSize() override { return CSize(kFaceWidth, kFaceHeight); }
+    static constexpr int kFaceWidth = 128;
+    static constexpr int kFaceHeight = 50;
+    // The program triangle's corners: (left, top), (right, top), (middle, bottom).
+    static constexpr int kTriangleLeft = 118;
+    static constexpr int kTriangleRight = 126;
+    static constexpr int kTriangleTop = 2;
+    static constexpr int kTriangleBottom = 6;
+    // The "EDIT" button's right edge and top.
+    static constexpr int kEditRight = 126;
+    static constexpr int kEditTop = 20;
     // Zeroes header and fills its first seven words in host order: "CcnK", 0,
     // the magic, 1, GetUniqueId, GetVersion, 1. Answers the plug-in version.
     int32_t InitFxHeader(uint32_t* header, int sizeInBytes, uint32_t fileMagic);
@@ -62,6 +83,23 @@ public:
     CString GetProgramNameList();
 
 protected:
+    // Paints the program face; the skin's "tty" style is selected by the caller.
+    void PaintProgramFace(CDC& dc);
+    // Selects the skin's "tty" style for the face's text while alive.
+    class FaceFont {
+    public:
+        FaceFont(CVisualOb* face, CDC& dc);
+        ~FaceFont();
+        FaceFont(const FaceFont&) = delete;
+        FaceFont& operator=(const FaceFont&) = delete;
+
+    private:
+        CDC& dc_;
+        vn::gdi::HGDIOBJ old_font_ = nullptr;
+        vn::gdi::COLORREF old_colour_ = 0;
+        int old_mode_ = 0;
+    };
+
     // The buffer behind the last GetChunk of a subclass that builds one.
     std::vector<uint8_t> m_chunkBuffer;
 

@@ -418,7 +418,7 @@ void Ctl_VST_Plugin::SerializeStore(CArchive& ar)
 
 // ---- module and program operations ----
 
-void Ctl_VST_Plugin::OnMenuCommand(int commandId, int data)
+void Ctl_VST_Plugin::OnMenuCommand(int data, int commandId)
 {
     if (commandId == kMenuPanelEdit) {
         OpenEditorWindow();
@@ -426,7 +426,7 @@ void Ctl_VST_Plugin::OnMenuCommand(int commandId, int data)
     }
     // "Automation..." has nothing to open here.
     if (commandId == kMenuAutomation) return;
-    CUG_with_patches::OnMenuCommand(commandId, data);
+    CUG_with_patches::OnMenuCommand(data, commandId);
 }
 
 DocRect Ctl_VST_Plugin::GetRect(int viewKind)

@@ -52,7 +52,8 @@ public:
     // writes the plug-in's state under the same gates.
     void Serialize(CArchive& ar) override;
     void Attach(bool loaded) override;
-    void OnMenuCommand(int commandId, int data) override;
+    // data: the view mask of the visual the command came from.
+    void OnMenuCommand(int data, int commandId) override;
     DocRect GetRect(int viewKind) override;
     void SetRect(int viewKind, const DocRect& rect) override;
     ug_base* CreateDspModule() override;
@@ -79,6 +80,15 @@ public:
     int SetChunk(const void* data, int size, bool program) override;
 
     void SetEditorActive(bool active);
+
+    // In a panel view the plug-in's panel; elsewhere the program face,
+    // which shows "LOAD ERROR" while no plug-in is loaded.
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners) override;
+    void OnLButtonUp(CVisualOb* face, unsigned flags, int x, int y) override;
+    void OnPaint(CVisualOb* face, CDC& dc) override;
+    // The plug-in's editor, or the table of its parameters when it has
+    // none; once at a time.
+    void CreatePanelView(CVisualOb* host) override;
 
     // VST_HostApp (any thread).
     void StartIdleCalls() override;

@@ -51,6 +51,10 @@ public:
     // A point of from's coordinates into to's.
     virtual CPoint MapPoint(CVisualOb& from, CVisualOb& to, CPoint point) = 0;
     virtual CPoint ToScreen(CVisualOb& visual, CPoint point) = 0;
+    // The numbered pop-up of a comma-separated list at a screen point; the
+    // chosen entry n (from 1) comes back to the visual's module as the menu
+    // command 34927 + n.
+    virtual void ShowEnumPopupMenu(CVisualOb& visual, CPoint screen, const CString& list) = 0;
     // The window of a window-backed visual; 0 for any other.
     virtual intptr_t WindowHandle(CVisualOb& visual) = 0;
     // The style of that (lower-case) name in the visual's skin; a name the

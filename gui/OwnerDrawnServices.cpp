@@ -58,6 +58,10 @@ public:
         return point;
     }
     CPoint ToScreen(CVisualOb& visual, CPoint point) override { return visual.LocalToScreen(point.x, point.y); }
+    void ShowEnumPopupMenu(CVisualOb& visual, CPoint screen, const CString& list) override
+    {
+        visual.ShowEnumPopupMenu(screen, list);
+    }
     intptr_t WindowHandle(CVisualOb& visual) override
     {
         CWndOb* window = visual.AsWndOb();

@@ -12,6 +12,7 @@
 #include "document/hasOwnerDrawn.h"
 #include "engine/PinTypes.h"
 #include "gui/CBorder.h"
+#include "gui/CControlClient_vst2.h"
 #include "gui/CGroup.h"
 #include "gui/CMyBmpCtrl.h"
 #include "gui/CMyBmpCtrl3.h"
@@ -350,6 +351,13 @@ CVisualOb* MakeStepSeq(CVisualOb& parent, CUG* module)
     return Adopt(parent, new ctl_step_seq(sequencer, static_cast<uint8_t>(sequencer ? sequencer->GetKind() : 0)));
 }
 
+// A hosted plug-in's editor window without a plug-in: the fall-back size,
+// and no editor to open.
+CVisualOb* MakeHostedEditor(CVisualOb& parent, CUG*)
+{
+    return Adopt(parent, new CControlClient_vst2(nullptr));
+}
+
 }  // namespace
 
 void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
@@ -400,4 +408,5 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
     registry.Register({"ctl_step_seq", u"Drum Sequencer", &MakeStepSeq});
+    registry.Register({"CControlClient_vst2", nullptr, &MakeHostedEditor});
 }

@@ -9,6 +9,7 @@
 #include "document/ProjectSkins.h"
 #include "gui/ContainerPanelBuilder.h"
 #include "gui/GammaTables.h"
+#include "gui/HostedPluginPanel.h"
 #include "gui/OwnerDrawnServices.h"
 #include "gui/PanelDialogs.h"
 #include "gui/PanelObjectRegistry.h"
@@ -65,6 +66,7 @@ void StartUpGlobals()
         RegisterBuiltInPanelObjects(PanelObjectRegistry::Instance());
         SetDialogService(&GetPanelDialogs());
         SetOwnerDrawnPanels(&GetOwnerDrawnServices());
+        SetHostedPluginPanels(&GetHostedPluginPanelBuilder());
         // Containers build their panels through the panel layer.
         InstallContainerPanelBuilder();
         RegisterPanelResources();

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <exception>
+#include <vector>
 
+#include "gui/NativeWindowHost.h"
 #include "platform/x11/Presenter.h"
 #include "shell/LiveInstanceList.h"
 
@@ -12,6 +14,25 @@ vn_vst_editor::PanelViewFactory& Factory()
 {
     static vn_vst_editor::PanelViewFactory factory;
     return factory;
+}
+
+// Hosted plug-ins' editors get real windows from the presenter of the
+// editor whose view holds them.
+class PresenterWindows final : public NativeWindowHost {
+public:
+    unsigned long Embed(vn::wnd::HWND placeholder) override
+    {
+        for (vn::x11::Presenter* presenter : presenters)
+            if (const unsigned long window = presenter->EmbedNativeWindow(placeholder)) return window;
+        return 0;
+    }
+    std::vector<vn::x11::Presenter*> presenters;
+};
+
+PresenterWindows& Windows()
+{
+    static PresenterWindows windows;
+    return windows;
 }
 
 int16_t ClampSide(int32_t side) noexcept
@@ -101,6 +122,8 @@ int32_t vn_vst_editor::Open(void* ptr)
         return 0;
     }
     thread_ = vn::win::GetCurrentThreadId();
+    Windows().presenters.push_back(presenter_.get());
+    SetNativeWindowHost(&Windows());
     // The first pixels show before the host's next idle call.
     presenter_->Pump();
     return 1;
@@ -108,6 +131,14 @@ int32_t vn_vst_editor::Open(void* ptr)
 
 void vn_vst_editor::close()
 {
+    if (presenter_) {
+        // Hosted editors close while their windows exist; those of other
+        // editors open again in theirs.
+        auto& presenters = Windows().presenters;
+        presenters.erase(std::remove(presenters.begin(), presenters.end(), presenter_.get()), presenters.end());
+        SetNativeWindowHost(nullptr);
+        if (!presenters.empty()) SetNativeWindowHost(&Windows());
+    }
     // The display's windows go first, while the view they show still exists.
     presenter_.reset();
     view_.Close();

@@ -287,9 +287,9 @@ TEST(ProgramFiles, ProgramMenuItemsSelectPrograms)
         void SetProgram(int program) override { selected.push_back(program); }
         std::vector<int> selected;
     } module;
-    module.OnMenuCommand(34928, 0);  // item 1
-    module.OnMenuCommand(35055, 0);  // item 128
-    module.OnMenuCommand(35056, 0);  // beyond the list
+    module.OnMenuCommand(0, 34928);  // item 1
+    module.OnMenuCommand(0, 35055);  // item 128
+    module.OnMenuCommand(0, 35056);  // beyond the list
     EXPECT_EQ(module.selected, (std::vector<int>{0, 127}));
     EXPECT_EQ(module.GetProgramNameList(), CString(u"P0,P1,P2,P3,"));
 }
