@@ -4,6 +4,7 @@
 #include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
 #include "document/NumberConversion.h"
+#include "document/PanelRect.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
 
@@ -26,13 +27,7 @@ CControl::CControl(Module_Info* type) : CUG(type) {}
 void CControl::Serialize(CArchive& ar)
 {
     CUG::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar.Write(&panel_rect_, sizeof panel_rect_);
-        return;
-    }
-    DocRect rect;
-    if (ar.Read(&rect, sizeof rect) != sizeof rect) AfxThrowArchiveException(CArchiveException::endOfFile);
-    panel_rect_ = rect;
+    SerializePanelRect(ar, panel_rect_);
 }
 
 DocRect CControl::GetRect(int viewKind)
@@ -46,9 +41,7 @@ void CControl::SetRect(int viewKind, const DocRect& rect)
         CUG::SetRect(viewKind, rect);
         return;
     }
-    if (rect == panel_rect_) return;
-    panel_rect_ = rect;
-    CUG::Notify(NOTIFY_RECT, reinterpret_cast<void*>(static_cast<intptr_t>(VIEW_PANEL)));
+    SetPanelRect(static_cast<CUG&>(*this), panel_rect_, rect);
 }
 
 void CControl::SetTitle(const CString& title)

@@ -6,6 +6,7 @@
 #include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
 #include "document/OwnerDrawnPanels.h"
+#include "document/PanelRect.h"
 #include "engine/ug_base.h"
 #include "gui/GuiState.h"
 #include "platform/gdi/CGdiObject.h"
@@ -54,13 +55,7 @@ Ctl_Keyboard2::Ctl_Keyboard2(Module_Info* type) : CUG(type), hasOwnerDrawn(this,
 void Ctl_Keyboard2::Serialize(CArchive& ar)
 {
     CUG::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar.Write(&panel_rect_, sizeof panel_rect_);
-        return;
-    }
-    DocRect rect;
-    if (ar.Read(&rect, sizeof rect) != sizeof rect) AfxThrowArchiveException(CArchiveException::endOfFile);
-    panel_rect_ = rect;
+    SerializePanelRect(ar, panel_rect_);
 }
 
 DocRect Ctl_Keyboard2::GetRect(int viewKind)
@@ -74,9 +69,7 @@ void Ctl_Keyboard2::SetRect(int viewKind, const DocRect& rect)
         CUG::SetRect(viewKind, rect);
         return;
     }
-    if (rect == panel_rect_) return;
-    panel_rect_ = rect;
-    CUG::Notify(NOTIFY_RECT, reinterpret_cast<void*>(static_cast<intptr_t>(VIEW_PANEL)));
+    SetPanelRect(static_cast<CUG&>(*this), panel_rect_, rect);
 }
 
 void Ctl_Keyboard2::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners)

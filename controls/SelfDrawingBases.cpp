@@ -2,23 +2,13 @@
 
 #include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
+#include "document/PanelRect.h"
 #include "document/ProjectFileVersion.h"
 #include "platform/mfc/CArchive.h"
 #include "platform/mfc/CException.h"
 
 IMPLEMENT_SERIAL(Ctl_SelfDrawing, CControl, 1)
 IMPLEMENT_SERIAL(Ctl_SelfDrawing2, CUG, 1)
-
-namespace {
-
-void ReadRect(CArchive& ar, DocRect& rect)
-{
-    DocRect read;
-    if (ar.Read(&read, sizeof read) != sizeof read) AfxThrowArchiveException(CArchiveException::endOfFile);
-    rect = read;
-}
-
-}  // namespace
 
 Ctl_SelfDrawing::Ctl_SelfDrawing() : hasOwnerDrawn(this, true) {}
 
@@ -28,10 +18,7 @@ void Ctl_SelfDrawing::Serialize(CArchive& ar)
 {
     CUG::Serialize(ar);
     if (GetProjectFileVersion() < kPanelRectVersion) return;
-    if (ar.IsStoring())
-        ar.Write(&panel_rect_, sizeof panel_rect_);
-    else
-        ReadRect(ar, panel_rect_);
+    SerializePanelRect(ar, panel_rect_);
 }
 
 void Ctl_SelfDrawing::Repaint()
@@ -46,10 +33,7 @@ Ctl_SelfDrawing2::Ctl_SelfDrawing2(Module_Info* type) : CUG(type), hasOwnerDrawn
 void Ctl_SelfDrawing2::Serialize(CArchive& ar)
 {
     CUG::Serialize(ar);
-    if (ar.IsStoring())
-        ar.Write(&panel_rect_, sizeof panel_rect_);
-    else
-        ReadRect(ar, panel_rect_);
+    SerializePanelRect(ar, panel_rect_);
 }
 
 DocRect Ctl_SelfDrawing2::GetRect(int viewKind)
@@ -63,9 +47,7 @@ void Ctl_SelfDrawing2::SetRect(int viewKind, const DocRect& rect)
         CUG::SetRect(viewKind, rect);
         return;
     }
-    if (rect == panel_rect_) return;
-    panel_rect_ = rect;
-    CUG::Notify(NOTIFY_RECT, reinterpret_cast<void*>(static_cast<intptr_t>(VIEW_PANEL)));
+    SetPanelRect(static_cast<CUG&>(*this), panel_rect_, rect);
 }
 
 void Ctl_SelfDrawing2::Repaint()

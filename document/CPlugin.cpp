@@ -9,6 +9,7 @@
 #include "document/DocumentCodes.h"
 #include "document/GuiPinAccess.h"
 #include "document/NotificationCodes.h"
+#include "document/PanelRect.h"
 #include "document/ProjectFileVersion.h"
 #include "engine/FourCharCode.h"
 #include "engine/VnAudioMaster.h"
@@ -71,13 +72,7 @@ CPlugin2::~CPlugin2()
 void CPlugin2::Serialize(CArchive& ar)
 {
     CPlugin::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar.Write(&panel_rect_, sizeof panel_rect_);
-        return;
-    }
-    DocRect rect;
-    if (ar.Read(&rect, sizeof rect) != sizeof rect) AfxThrowArchiveException(CArchiveException::endOfFile);
-    panel_rect_ = rect;
+    SerializePanelRect(ar, panel_rect_);
 }
 
 void CPlugin2::Attach(bool loaded)
@@ -101,9 +96,7 @@ void CPlugin2::SetRect(int viewKind, const DocRect& rect)
         CPlugin::SetRect(viewKind, rect);
         return;
     }
-    if (rect == panel_rect_) return;
-    panel_rect_ = rect;
-    Notify(NOTIFY_RECT, reinterpret_cast<void*>(static_cast<intptr_t>(VIEW_PANEL)));
+    SetPanelRect(*this, panel_rect_, rect);
 }
 
 void CPlugin2::ReceiveMessage(int id, my_input_stream& stream)

@@ -5,6 +5,7 @@
 #include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
 #include "document/PanelBuilder.h"
+#include "document/PanelRect.h"
 #include "engine/FourCharCode.h"
 #include "engine/my_input_stream.h"
 #include "platform/mfc/CArchive.h"
@@ -15,13 +16,7 @@ IMPLEMENT_SERIAL(CUG2, CUG, 1)
 void CUG2::Serialize(CArchive& ar)
 {
     CUG::Serialize(ar);
-    if (ar.IsStoring()) {
-        ar.Write(&panel_rect_, sizeof panel_rect_);
-        return;
-    }
-    DocRect rect;
-    if (ar.Read(&rect, sizeof rect) != sizeof rect) AfxThrowArchiveException(CArchiveException::endOfFile);
-    panel_rect_ = rect;
+    SerializePanelRect(ar, panel_rect_);
 }
 
 DocRect CUG2::GetRect(int viewKind)
@@ -35,9 +30,7 @@ void CUG2::SetRect(int viewKind, const DocRect& rect)
         CUG::SetRect(viewKind, rect);
         return;
     }
-    if (rect == panel_rect_) return;
-    panel_rect_ = rect;
-    Notify(NOTIFY_RECT, reinterpret_cast<void*>(static_cast<intptr_t>(VIEW_PANEL)));
+    SetPanelRect(*this, panel_rect_, rect);
 }
 
 void CUG2::ReceiveMessage(int id, my_input_stream& stream)

@@ -11,6 +11,7 @@
 #include "document/DocumentApp.h"
 #include "document/DocumentCodes.h"
 #include "document/NotificationCodes.h"
+#include "document/PanelRect.h"
 #include "document/ParameterListFile.h"
 #include "document/PathText.h"
 #include "document/ProjectFileVersion.h"
@@ -440,9 +441,7 @@ void Ctl_VST_Plugin::SetRect(int viewKind, const DocRect& rect)
         CUG_with_patches::SetRect(viewKind, rect);
         return;
     }
-    if (rect == panel_rect_) return;
-    panel_rect_ = rect;
-    Notify(NOTIFY_RECT, reinterpret_cast<void*>(static_cast<intptr_t>(VIEW_PANEL)));
+    SetPanelRect(*this, panel_rect_, rect);
 }
 
 void Ctl_VST_Plugin::OnProgramsChanged()
