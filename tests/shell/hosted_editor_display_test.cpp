@@ -10,6 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
+
+#include "platform/Sanitizers.h"
+#if VN_ADDRESS_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "document/Ctl_VST_Plugin.h"
 #include "gui/CControlClient_vst2.h"
 #include "platform/x11/Presenter.h"
@@ -80,6 +87,10 @@ TEST(HostedEditorOnDisplay, OpensInAChildWindowOfOursAndClosesBeforeThePluginGoe
     Session s;
     TestHost host(*TestDisplay::Name(), kWidth + 40, kHeight + 40);
     ASSERT_TRUE(host.Ok());
+    // The plug-in's editor keeps strings of its own to the end of the
+    // process; held mapped, they stay the plug-in's for the leak checker.
+    static void* const kept_mapped = dlopen("/usr/lib/vst/3BandEQ-vst.so", RTLD_NOW | RTLD_NODELETE);
+    (void)kept_mapped;
     std::unique_ptr<Ctl_VST_Plugin> module = HostedModule(kWithEditor);
     ASSERT_TRUE(module && module->Plugin().IsLoaded());
     ASSERT_TRUE(module->Plugin().HasEditor());
@@ -88,6 +99,11 @@ TEST(HostedEditorOnDisplay, OpensInAChildWindowOfOursAndClosesBeforeThePluginGoe
     auto p = MakePlugin();
     ASSERT_TRUE(p);
 
+#if VN_ADDRESS_SANITIZER
+    // What the editor's drawing libraries keep, loaded and unloaded by the
+    // plug-in, is neither the plug-in's nor ours for the leak checker.
+    __lsan::ScopedDisabler not_ours;
+#endif
     ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, WindowArgument(host.window)), 1) << EditorOf(*p).OpenError();
     p->Dispatch(effEditIdle);
     CControlClient_vst2* client = ClientIn(EditorOf(*p).GetView());
