@@ -75,4 +75,22 @@ struct Recorder : Notifiable {
     std::vector<intptr_t> data_words;
 };
 
+// The direct child of a container with this title, or null.
+inline CUG* ChildNamed(CContainer* container, const char16_t* title)
+{
+    for (POSITION pos = container->Children().GetHeadPosition(); pos;) {
+        auto* module = dynamic_cast<CUG*>(container->Children().GetNext(pos));
+        if (module && module->GetTitle() == title) return module;
+    }
+    return nullptr;
+}
+
+// The first container among a container's children, or null.
+inline CContainer* FirstContainer(CContainer* container)
+{
+    for (POSITION pos = container->Children().GetHeadPosition(); pos;)
+        if (auto* inner = dynamic_cast<CContainer*>(container->Children().GetNext(pos))) return inner;
+    return nullptr;
+}
+
 }  // namespace controls_test

@@ -30,6 +30,9 @@
 using vn::testkit::LoadProject;
 using vn::testkit::Project;
 
+using controls_test::ChildNamed;
+using controls_test::FirstContainer;
+
 namespace {
 
 // A "prnt" message as the audio side sends it: int32 count, UTF-16 text.
@@ -47,22 +50,6 @@ GuiMessage Print(std::u16string_view text, std::optional<int32_t> stated = std::
 std::vector<std::u16string> Lines(const Ctl_tty& tty)
 {
     return {tty.Lines().begin(), tty.Lines().end()};
-}
-
-CUG* ChildNamed(CContainer* container, const char16_t* title)
-{
-    for (POSITION pos = container->Children().GetHeadPosition(); pos;) {
-        auto* module = dynamic_cast<CUG*>(container->Children().GetNext(pos));
-        if (module && module->GetTitle() == title) return module;
-    }
-    return nullptr;
-}
-
-CContainer* FirstContainer(CContainer* container)
-{
-    for (POSITION pos = container->Children().GetHeadPosition(); pos;)
-        if (auto* inner = dynamic_cast<CContainer*>(container->Children().GetNext(pos))) return inner;
-    return nullptr;
 }
 
 }  // namespace

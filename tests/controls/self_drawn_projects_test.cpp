@@ -17,25 +17,8 @@ using vn::testkit::LoadProject;
 using vn::testkit::PinNamed;
 using vn::testkit::Project;
 
-namespace {
-
-CUG* ChildNamed(CContainer* container, const char16_t* title)
-{
-    for (POSITION pos = container->Children().GetHeadPosition(); pos;) {
-        auto* module = dynamic_cast<CUG*>(container->Children().GetNext(pos));
-        if (module && module->GetTitle() == title) return module;
-    }
-    return nullptr;
-}
-
-CContainer* FirstContainer(CContainer* container)
-{
-    for (POSITION pos = container->Children().GetHeadPosition(); pos;)
-        if (auto* inner = dynamic_cast<CContainer*>(container->Children().GetNext(pos))) return inner;
-    return nullptr;
-}
-
-}  // namespace
+using controls_test::ChildNamed;
+using controls_test::FirstContainer;
 
 TEST(SelfDrawnProjects, EnvelopeAndKeyboardKeepTheirClassTextAndRectangles)
 {
