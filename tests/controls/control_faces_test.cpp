@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "controls/Ctl_PushButton.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
 #include "controls/IndicatorControls.h"
@@ -22,6 +23,7 @@
 #include "gui/CMyTextLabel.h"
 #include "gui/ContainerPanelBuilder.h"
 #include "gui/PatchAutomationDecorator_ui.h"
+#include "gui/SkinFontInfo.h"
 #include "gui/SkinList.h"
 #include "gui/VisualIterators.h"
 #include "gui/control_frame_grab.h"
@@ -35,6 +37,7 @@
 #include "platform/wnd/ModalServices.h"
 #include "testkit/ControlFaceSkin.h"
 #include "testkit/PanelRig.h"
+#include "testkit/ScopedLocale.h"
 #include "tests/controls/ControlRig.h"
 
 using namespace controls_test;
@@ -139,6 +142,9 @@ struct FacePanel : ControlRig {
         GetSkinList().Clear();
         auto skin = std::make_unique<SkinInfo>(CString(u"default"), 0, nullptr);
         vn::testkit::AddControlFaceImages(*skin);
+        // Labels in a light colour: the volt meter's text shows on its black.
+        skin->AddStyle(std::make_unique<SkinFontInfo>(CString(u"control_label"), CString(u"DejaVu Sans"), 11,
+                                                      vn::gdi::RGB(230, 230, 230)));
         GetSkinList().Add(std::move(skin));
         window.SetFlag(VOF_NO_SCROLL_DECORATOR, true);
     }
@@ -328,40 +334,45 @@ TEST(ControlFaces, DraggingTheKnobMovesTheParameterAndTheReadoutFollowsEveryChan
     EXPECT_EQ(panel.PixelAt(middle), vn::gdi::ColorToPixel(vn::testkit::FaceFrameColour(3)));  // 0.8 of four steps
 }
 
-TEST(ControlFaces, TypingInTheReadoutCommitsOnEnterAndMovesTheKnob)
+TEST(ControlFaces, TypingInTheReadoutCommitsOnEnterAndMovesTheKnobUnderAnyLocale)
 {
-    FacePanel panel;
-    auto* slider = panel.Place<Ctl_Slider>(u"Slider", u"Volume", CPoint(10, 10));
-    ASSERT_NE(slider, nullptr);
-    SetPin(slider, u"Appearance", u"3");
-    PatchParameter_base* parameter = panel.ParameterOf(slider);
-    ASSERT_NE(parameter, nullptr);
-    panel.Show();
-    auto* knob = FacePart<CMyBmpCtrl3>(&panel.window, slider);
-    auto* readout = FacePart<CMyEdit>(&panel.window, slider);
-    ASSERT_TRUE(knob && readout);
-    Recorder listener;
-    static_cast<generic_parameter*>(slider)->AddListener(&listener);
+    for (const char* locale_name : vn::testkit::kTableLocales) {
+        SCOPED_TRACE(locale_name);
+        vn::testkit::ScopedLocale locale(locale_name);
+        if (!locale.ok()) GTEST_SKIP() << locale_name << " is not installed";
+        FacePanel panel;
+        auto* slider = panel.Place<Ctl_Slider>(u"Slider", u"Volume", CPoint(10, 10));
+        ASSERT_NE(slider, nullptr);
+        SetPin(slider, u"Appearance", u"3");
+        PatchParameter_base* parameter = panel.ParameterOf(slider);
+        ASSERT_NE(parameter, nullptr);
+        panel.Show();
+        auto* knob = FacePart<CMyBmpCtrl3>(&panel.window, slider);
+        auto* readout = FacePart<CMyEdit>(&panel.window, slider);
+        ASSERT_TRUE(knob && readout);
+        Recorder listener;
+        static_cast<generic_parameter*>(slider)->AddListener(&listener);
 
-    const vn::wnd::HWND root = panel.window.Root();
-    const CPoint field = readout->GetRectInWindow().CenterPoint();
-    Mouse(root, vn::wnd::MouseEvent::Press, field);
-    Mouse(root, vn::wnd::MouseEvent::Release, field);
-    SelectAll(root);
-    Type(root, u"3.3");
-    // Not on each keystroke.
-    EXPECT_EQ(listener.Count(NOTIFY_VALUE), 0);
-    EXPECT_FLOAT_EQ(slider->GetFloatValue(-1), 0.0f);
-    Press(root, vn::wnd::VK_RETURN);
-    vn::wnd::RunUntilIdle();
-    EXPECT_FLOAT_EQ(slider->GetFloatValue(-1), 3.3f);
-    EXPECT_NEAR(parameter->GetNormalized(), 0.33f, 1e-6);
-    EXPECT_NEAR(knob->GetValue(), 0.33f, 1e-6);
-    EXPECT_GE(listener.Count(NOTIFY_VALUE), 1);
-    // The typing widget heard it too and shows the value as the control reads it.
-    EXPECT_EQ(readout->GetWindowText(), CString(u"3.30"));
-    EXPECT_FALSE(readout->IsDirty());
-    static_cast<generic_parameter*>(slider)->RemoveListener(&listener);
+        const vn::wnd::HWND root = panel.window.Root();
+        const CPoint field = readout->GetRectInWindow().CenterPoint();
+        Mouse(root, vn::wnd::MouseEvent::Press, field);
+        Mouse(root, vn::wnd::MouseEvent::Release, field);
+        SelectAll(root);
+        Type(root, u"3.3");
+        // Not on each keystroke.
+        EXPECT_EQ(listener.Count(NOTIFY_VALUE), 0);
+        EXPECT_FLOAT_EQ(slider->GetFloatValue(-1), 0.0f);
+        Press(root, vn::wnd::VK_RETURN);
+        vn::wnd::RunUntilIdle();
+        EXPECT_FLOAT_EQ(slider->GetFloatValue(-1), 3.3f);
+        EXPECT_NEAR(parameter->GetNormalized(), 0.33f, 1e-6);
+        EXPECT_NEAR(knob->GetValue(), 0.33f, 1e-6);
+        EXPECT_GE(listener.Count(NOTIFY_VALUE), 1);
+        // The typing widget heard it too and shows the value as the control reads it.
+        EXPECT_EQ(readout->GetWindowText(), CString(u"3.30"));
+        EXPECT_FALSE(readout->IsDirty());
+        static_cast<generic_parameter*>(slider)->RemoveListener(&listener);
+    }
 }
 
 TEST(ControlFaces, ARebuiltFaceIsBoundAgainAndTheOldOneLeavesNothingBehind)
@@ -442,9 +453,13 @@ TEST(ControlFaces, IndicatorsShowTheReadingAndTakeNoMouse)
               vn::gdi::ColorToPixel(vn::testkit::BarLitColour()));
     EXPECT_EQ(panel.PixelAt(CPoint(b.left + 2, b.bottom - lit_rows - 2)),
               vn::gdi::ColorToPixel(vn::testkit::BarUnlitColour()));
-    // The volt meter's label is opaque black.
+    // The volt meter's label is opaque black, its text drawn on it.
     const CRect l = label->GetRectInWindow();
     EXPECT_EQ(panel.PixelAt(CPoint(l.left + 1, l.top + 1)), 0u);
+    int inked = 0;
+    for (int y = l.top; y < l.bottom; ++y)
+        for (int x = l.left; x < l.right; ++x) inked += panel.PixelAt(CPoint(x, y)) != 0u ? 1 : 0;
+    EXPECT_GT(inked, 10) << "the reading's text";
 
     // Pressing and dragging an indicator changes nothing.
     for (CMyBmpCtrl3* face : {lamp, bar}) {
@@ -497,4 +512,15 @@ TEST(ControlFaces, TextEntryShowsAnEditBoxAndABrowseButtonOnlyForAFileName)
         EXPECT_EQ(entry->GetValueText(), CString(u"snare.wav"));
         EXPECT_EQ(edit->GetWindowText(), CString(u"snare.wav"));
     }
+}
+
+TEST(ControlFaces, TheLegacyPushButtonBuildsNoFace)
+{
+    Ctl_PushButton button;
+    CGroupStack holder;
+    GuiPinOwnerMap owners;
+    button.CreatePanelObject(&holder, &owners);
+    auto it = holder.NewChildIterator();
+    it->First();
+    EXPECT_TRUE(it->IsDone());
 }
