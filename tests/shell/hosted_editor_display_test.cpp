@@ -23,6 +23,7 @@
 #include "document/DocumentRecord.h"
 #include "gui/CControlClient_vst2.h"
 #include "gui/CMyView.h"
+#include "gui/ControlClient_automation2.h"
 #include "gui/PatchAutomationDecorator_ui.h"
 #include "gui/ScrollDecorator.h"
 #include "platform/x11/Presenter.h"
@@ -86,14 +87,20 @@ CControlClient_vst2* ClientIn(CVisualOb& view)
     return found;
 }
 
-// The hosted editor's client anywhere below `view`, depth first.
-CControlClient_vst2* ClientBelow(CVisualOb& view)
+// The first visual of that class at or below `view`, depth first.
+template <class T>
+T* VisualBelow(CVisualOb& view)
 {
-    if (auto* client = dynamic_cast<CControlClient_vst2*>(&view)) return client;
+    if (auto* found = dynamic_cast<T*>(&view)) return found;
     auto children = view.NewChildIterator();
     for (children->First(); !children->IsDone(); children->Next())
-        if (CControlClient_vst2* found = ClientBelow(*children->Current())) return found;
+        if (T* found = VisualBelow<T>(*children->Current())) return found;
     return nullptr;
+}
+
+CControlClient_vst2* ClientBelow(CVisualOb& view)
+{
+    return VisualBelow<CControlClient_vst2>(view);
 }
 
 template <class T>
@@ -273,7 +280,7 @@ TEST(HostedEditorOnDisplay, OpensInAChildWindowOfOursAndClosesBeforeThePluginGoe
     module.reset();  // the plug-in unloads with no editor open
 }
 
-TEST(HostedEditorOnDisplay, APluginWithoutAnEditorGetsNoEditorWindow)
+TEST(HostedEditorOnDisplay, APluginWithoutAnEditorShowsItsParameterTableInstead)
 {
     VN_NEED_DISPLAY();
     Session s;
@@ -286,7 +293,17 @@ TEST(HostedEditorOnDisplay, APluginWithoutAnEditorGetsNoEditorWindow)
     auto p = MakePlugin();
     ASSERT_TRUE(p);
     ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, WindowArgument(host.window)), 1) << EditorOf(*p).OpenError();
-    EXPECT_EQ(ClientIn(EditorOf(*p).GetView()), nullptr);
+    EXPECT_EQ(ClientBelow(EditorOf(*p).GetView()), nullptr);
     EXPECT_FALSE(module->Plugin().IsEditorOpen());
+    // The table is drawn on the editor's window: its row lines show there.
+    auto* table = VisualBelow<ControlClient_automation2>(EditorOf(*p).GetView());
+    ASSERT_NE(table, nullptr);
+    EXPECT_GT(table->RowCount(), module->Plugin().GetNumParams());
+    p->Dispatch(effEditIdle);
+    const ::Window editor = EditorOf(*p).GetPresenter()->Window();
+    const std::vector<uint32_t> shown = host.Read(editor, kWidth, kHeight);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
+    const uint32_t line = vn::gdi::ColorToPixel(CGroup::kRowLineColor);
+    EXPECT_GT(std::count(shown.begin(), shown.end(), line), table->GetRect().Width());
     p->Dispatch(effEditClose);
 }
