@@ -274,8 +274,9 @@ void ControlClient_automation2::AddHeadings(bool compact)
 {
     for (int column = 0; column < kColumnCount; ++column) {
         if (ColumnWidth(column, compact) == 0 && column < kValueConverterColumn) continue;
+        // Each heading keeps to its column (the helpers' have no width).
         auto* heading = new ui_text_entry3;
-        heading->SetFlag(VOF_OWNED, true);
+        heading->SetFlag(VOF_OWNED | VOF_FILL_X, true);
         const char16_t* title = ColumnTitle(column);
         heading->Text().SetValueText(CString(title ? title : u""));
         heading->Style().SetValueText(CString(kHeadingStyle));

@@ -334,6 +334,10 @@ TEST(AutomationTable, TheCompactFormKeepsItsHiddenCellsWithoutWidth)
         if (auto* heading = dynamic_cast<ui_text_entry3*>(t.GetCell(0, column)))
             if (!heading->Text().GetValue().IsEmpty()) titles.push_back(heading->Text().GetValue().str());
     EXPECT_EQ(titles, (std::vector<std::u16string>{u"Label", u"Value", u"Controller"}));
+    for (int column = Table::kValueConverterColumn; column < Table::kColumnCount; ++column) {
+        ASSERT_NE(t.GetCell(0, column), nullptr) << column;
+        EXPECT_EQ(t.GetCell(0, column)->GetRect().Width(), 0) << column;
+    }
     // Row 2 ("B/Level") has every cell; the hidden ones exist, without width.
     for (int column :
          {Table::kPathColumn, Table::kLoColumn, Table::kHiColumn, Table::kIgnorePcColumn, Table::kPrivateColumn}) {
