@@ -16,6 +16,7 @@
 #include "gui/CAnimBitmap.h"
 #include "gui/CMyBmpCtrl.h"
 #include "gui/CMyTextLabel.h"
+#include "gui/SkinList.h"
 #include "gui/VisualIterators.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
@@ -24,6 +25,7 @@
 #include "registry/IPlug.h"
 #include "shell/CVarnolaViewVST.h"
 #include "shell/VnVst.h"
+#include "testkit/PanelRig.h"
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SkinSample.h"
 #include "tests/shell/PluginRig.h"
@@ -144,6 +146,11 @@ void Click(vn::wnd::HWND root, CPoint at)
 TEST(ListEntryFaceEditor, TheStepButtonDrivesTheHostAndTheSoundAndFollowsThem)
 {
     RecordingHost host;
+    // No earlier press makes this one a double click, and the skins are the
+    // project's (the list is the process's).
+    vn::testkit::ResetGuiState();
+    GetSkinList().Clear();
+    vn::testkit::ScopedGuiClock clock(10000);
     RouteDocument doc;
     ScopedProject project(doc.Store());
     auto p = MakePlugin();
@@ -165,6 +172,7 @@ TEST(ListEntryFaceEditor, TheStepButtonDrivesTheHostAndTheSoundAndFollowsThem)
     std::vector<CMyTextLabel*> labels;
     Collect(&view, labels);
     ASSERT_EQ(buttons.size(), 1u);
+    ASSERT_NE(buttons[0]->GetImage(), nullptr) << "the project's skin gives the step button its image";
     CMyTextLabel* shown = nullptr;
     for (CMyTextLabel* label : labels)
         if (label->GetParameter()) shown = label;
@@ -197,4 +205,5 @@ TEST(ListEntryFaceEditor, TheStepButtonDrivesTheHostAndTheSoundAndFollowsThem)
     view.Close();
     view.ForgetGuiPins();
     view.DeleteOwnedChildren();
+    GetSkinList().Clear();
 }
