@@ -1,5 +1,11 @@
 #include "shell/BuiltInPanelObjects.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <memory>
+#include <utility>
+#include <vector>
+
 #include "controls/CPattSeq.h"
 #include "controls/ctl_step_seq.h"
 #include "controls/ui_conv_automation_text.h"
@@ -7,7 +13,10 @@
 #include "controls/ui_conv_float_text.h"
 #include "controls/ui_conv_int_text.h"
 #include "controls/ui_file_dialog.h"
+#include "controls/ui_list_entry3.h"
+#include "controls/ui_menu_popup.h"
 #include "controls/ui_que_monitor.h"
+#include "controls/ui_text_entry3.h"
 #include "document/CUG.h"
 #include "document/hasOwnerDrawn.h"
 #include "engine/PinTypes.h"
@@ -39,6 +48,7 @@
 #include "gui/PanelObjectRegistry.h"
 #include "gui/PatchAutomationDecorator_ui.h"
 #include "gui/ScrollDecorator.h"
+#include "gui/VisualIterators.h"
 #include "gui/control_frame_grab.h"
 #include "gui/control_group.h"
 #include "gui/ui_plugin3.h"
@@ -131,6 +141,45 @@ CVisualOb* Make(CVisualOb& parent, CUG* module)
     T* object = Adopt(parent, new T);
     if (module) object->SetUG(module);
     return object;
+}
+
+// The sub-controls with their pins given values, as a panel's wires would
+// give them: writeable, so presses open their in-place editors.
+template <class Object>
+Object* MakeSubControl(CVisualOb& parent, CUG* module, std::initializer_list<std::pair<int, const char16_t*>> pins)
+{
+    auto* object = static_cast<Object*>(Make<Object>(parent, module));
+    for (const auto& [index, text] : pins) object->GetPin(index)->SetValueText(CString(text));
+    return object;
+}
+
+CVisualOb* MakeListEntry3(CVisualOb& parent, CUG* module)
+{
+    return MakeSubControl<ui_list_entry3>(parent, module,
+                                          {{ui_list_entry3::PN_CHOICE, u"5"},
+                                           {ui_list_entry3::PN_ITEM_LIST, u"Low=1,Mid=5,High=9"},
+                                           {ui_list_entry3::PN_STYLE, u"normal"},
+                                           {ui_list_entry3::PN_WRITEABLE, u"1"},
+                                           {ui_list_entry3::PN_MENU_ITEMS, u"Reset,Random"}});
+}
+
+CVisualOb* MakeTextEntry3(CVisualOb& parent, CUG* module)
+{
+    return MakeSubControl<ui_text_entry3>(parent, module,
+                                          {{ui_text_entry3::PN_TEXT, u"Cutoff"},
+                                           {ui_text_entry3::PN_STYLE, u"normal"},
+                                           {ui_text_entry3::PN_WRITEABLE, u"1"},
+                                           {ui_text_entry3::PN_MENU_ITEMS, u"Reset,Random"}});
+}
+
+CVisualOb* MakeMenuPopup(CVisualOb& parent, CUG* module)
+{
+    return MakeSubControl<ui_menu_popup>(parent, module,
+                                         {{ui_menu_popup::PN_CHOICE, u"5"},
+                                          {ui_menu_popup::PN_ITEM_LIST, u"Low=1,Mid=5,High=9"},
+                                          {ui_menu_popup::PN_STYLE, u"normal"},
+                                          {ui_menu_popup::PN_WRITEABLE, u"1"},
+                                          {ui_menu_popup::PN_HEADING, u"Menu"}});
 }
 
 // The panel view's own objects, each around a few placeholders as the
@@ -337,6 +386,20 @@ CVisualOb* MakeSelfDrawn(CVisualOb& parent, CUG* module)
     return owner ? GetOwnerDrawnServices().Create(*owner, parent, owner->UsesWindow()) : nullptr;
 }
 
+// A module's face with the parts it keeps around it, as the module makes it
+// in its panel: the one object the module adds to the parent.
+CVisualOb* MakeModuleFace(CVisualOb& parent, CUG* module)
+{
+    if (!module) return nullptr;
+    std::vector<CVisualOb*> before;
+    const std::unique_ptr<VisualIterator> it = parent.NewChildIterator();
+    for (it->First(); !it->IsDone(); it->Next()) before.push_back(it->Current());
+    module->CreatePanelObject(&parent, nullptr);
+    for (it->First(); !it->IsDone(); it->Next())
+        if (std::find(before.begin(), before.end(), it->Current()) == before.end()) return it->Current();
+    return nullptr;
+}
+
 // A second-generation GUI's object before an instance is attached: it
 // measures (0, 0) and must still open, close and take input.
 template <class Gui>
@@ -394,6 +457,9 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"ui_conv_int_text", nullptr, &Make<ui_conv_int_text>});
     registry.Register({"ui_file_dialog", u"VN FileDialog", &Make<ui_file_dialog>});
     registry.Register({"ui_que_monitor", u"VN Que Monitor", &Make<ui_que_monitor>});
+    registry.Register({"ui_list_entry3", u"ListEntry3", &MakeListEntry3});
+    registry.Register({"ui_text_entry3", u"TextEntry3", &MakeTextEntry3});
+    registry.Register({"ui_menu_popup", u"VN Popup Menu", &MakeMenuPopup});
     registry.Register({"CMyBmpCtrl", nullptr, &MakeBitmapFace});
     registry.Register({"CMyBmpCtrl3", u"Image2", &MakeImage2});
     registry.Register({"CMyBmpCtrl3Joystick", u"ImageJoystick", &MakeJoystick});
@@ -423,6 +489,8 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"Ctl_FreqAn", u"Freq Analyser", &MakeSelfDrawn});
     registry.Register({"Ctl_Keyboard2", u"KeyBoard", &MakeSelfDrawn});
     registry.Register({"Ctl_tty", u"Monitor", &MakeSelfDrawn});
+    registry.Register({"Ctl_WaveShape", u"WaveShaper", &MakeSelfDrawn});
+    registry.Register({"Ctl_WaveShape2", u"WaveShaper2", &MakeModuleFace});
     registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
     registry.Register({"ctl_step_seq", u"Drum Sequencer", &MakeStepSeq});

@@ -102,7 +102,10 @@ constexpr ClassRow kTable[] = {
 // Panel classes whose work lands beside this table's; each joins at its
 // row and leaves this list then.
 const std::set<std::string_view> kStillToCome = {
-    "Cosc_sf", "Ctl_SamplePlay2", "Ctl_Soundfont_base", "Ctl_WaveShape", "Ctl_WaveShape2", "ui_control2",
+    "Cosc_sf",
+    "Ctl_SamplePlay2",
+    "Ctl_Soundfont_base",
+    "ui_control2",
 };
 
 }  // namespace
