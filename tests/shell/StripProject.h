@@ -48,7 +48,8 @@ struct StripDocument {
         strip->SetRect(CVisualOb::kPanelView, DocRect{20, 20, 32, 32});
         vn::testkit::PinNamed(strip, CString(u"Filename"))->SetDefault(CString(u"knob"));
         CPatchManager* patches = patch->GetOwnPatchManager();
-        if (patches && patches->GetParameterCount() == 1) patches->Parameters()[0]->SetNormalized(0.5f);
+        if (PatchParameter_base* volume = patches ? patches->FindParameter(slider, 0) : nullptr)
+            volume->SetNormalized(0.5f);
     }
 
     std::vector<uint8_t> Store() const
