@@ -85,7 +85,7 @@ TEST(BuiltInTable, EntriesMatchTheirRows)
         const char* processing_class;
     };
     const Row rows[] = {
-        {u"VN Patch Automator", 415, 292, 0x140, "CUG2", "ug_patch_automator"},
+        {u"VN Patch Automator", 415, 292, 0x21C0, "CUG2", "ug_patch_automator"},
         {u"Trigger to MIDI", 484, 292, 0x1100, "CUG", "ug_cv_midi"},
     };
     for (const Row& r : rows) {
