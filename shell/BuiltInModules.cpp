@@ -392,6 +392,9 @@ void RegisterBuiltInModules(ModuleRegistry& registry)
         } else if (row.record) {
             registry.RegisterModuleRecord(*row.record);
         } else if (row.dsp_record) {
+            // A processing record fills the document class only where the
+            // entry has none.
+            if (row.document) registry.FindOrCreateModuleInfo(row.dsp_record->id)->SetDocumentFactory(row.document);
             registry.RegisterDspModuleRecord(*row.dsp_record);
         } else if (row.gui_info) {
             registry.RegisterGuiModule(row.gui_info, row.gui_pins, row.gui_object);
