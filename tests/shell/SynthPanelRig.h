@@ -18,6 +18,7 @@
 #include "gui/CMyBmpCtrl3.h"
 #include "gui/CMyEdit.h"
 #include "gui/CVisualOb.h"
+#include "gui/SkinList.h"
 #include "gui/control_frame_grab.h"
 #include "parameters/GuiPinTypes.h"
 #include "platform/vst2/Opcodes.h"
@@ -26,6 +27,7 @@
 #include "shell/CVarnolaViewVST.h"
 #include "shell/PluginProject.h"
 #include "shell/VnVst.h"
+#include "testkit/PanelRig.h"
 #include "testkit/ToolProcess.h"
 #include "tests/shell/PluginRig.h"
 #include "tests/shell/StripProject.h"
@@ -84,6 +86,12 @@ inline float KnobPosition(CMyBmpCtrl3& knob)
 struct SynthRig {
     explicit SynthRig(bool editor)
     {
+        if (editor) {
+            // No earlier test's focus, capture or press, and only this
+            // project's skins (the list is the process's).
+            vn::testkit::ResetGuiState();
+            GetSkinList().Clear();
+        }
         p = MakePlugin();
         if (!p) return;
         p->Start(44100.0f, kSynthBlock);
@@ -102,6 +110,9 @@ struct SynthRig {
         view->Close();
         view->ForgetGuiPins();
         view->DeleteOwnedChildren();
+        view.reset();
+        p.reset();
+        GetSkinList().Clear();
     }
     SynthRig(const SynthRig&) = delete;
     SynthRig& operator=(const SynthRig&) = delete;

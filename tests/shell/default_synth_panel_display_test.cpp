@@ -30,6 +30,8 @@ const std::filesystem::path kSource = VN_SOURCE_DIR;
 TEST(DefaultSynthPanelOnDisplay, ShowsThePanelAsPaintedAndAKnobTurnsWithXInput)
 {
     VN_NEED_DISPLAY();
+    vn::testkit::ResetGuiState();
+    GetSkinList().Clear();
     RecordingHost vst_host;
     ScopedProject project(SynthProjectBytes());
     ScopedDisplayVariable display{TestDisplay::Name()};
@@ -51,7 +53,7 @@ TEST(DefaultSynthPanelOnDisplay, ShowsThePanelAsPaintedAndAKnobTurnsWithXInput)
     image.height = kSynthHeight;
     for (uint32_t word : shown) image.pixels.push_back(0xFF000000u | word);
     const auto check = vn::testkit::CheckGolden(image, kSource / "tests/data/golden/shell/default_synth_panel.png",
-                                                {.tolerance = 48, .maxDifferentShare = 0.02});
+                                                {.tolerance = 24, .maxDifferentShare = 0.02});
     EXPECT_TRUE(check.ok) << check.message;
 
     // "Cutoff" turned up with X input: press on the knob, move up, release.
@@ -75,4 +77,6 @@ TEST(DefaultSynthPanelOnDisplay, ShowsThePanelAsPaintedAndAKnobTurnsWithXInput)
     EXPECT_NE(readout->GetWindowText().ToUtf8(), text_before);
     p->Dispatch(effEditClose);
     EXPECT_TRUE(host.Children(host.window).empty());
+    p.reset();
+    GetSkinList().Clear();
 }

@@ -1,5 +1,5 @@
-// The default synth's panel in the editor's root view, headless: seven
-// knobs with their readouts, the program list and the output meter on the
+// The default synth's panel in the editor's root view, headless: the
+// program list, seven knobs with their readouts and the output meter on the
 // project's own skin. Turning a knob with mouse messages reaches the host
 // and the sound; the host's automation and a program chosen in the list
 // move the knobs.
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/ui_list_entry3.h"
 #include "gui/CMyComboBox3.h"
 #include "platform/gdi/Surface.h"
 #include "platform/wnd/Input.h"
@@ -64,8 +65,14 @@ CPoint PointerPoint(const CRect& face, float v)
                   centre.y + static_cast<int>(std::lround(8.5 * std::sin(angle))));
 }
 
+// The double-click clock of the fixture: each press comes a second after
+// the one before, so none is a double click.
+vn::testkit::ScopedGuiClock* g_clock = nullptr;
+constexpr std::uint32_t kPressGapMs = 1000;
+
 void Mouse(const SynthRig& rig, vn::wnd::MouseEvent::Kind kind, CPoint at)
 {
+    if (kind == vn::wnd::MouseEvent::Press && g_clock) g_clock->Advance(kPressGapMs);
     vn::wnd::MouseEvent e;
     e.kind = kind;
     e.button = vn::wnd::MouseButton::Left;
@@ -94,13 +101,17 @@ float MaxDifference(const std::vector<float>& a, const std::vector<float>& b)
 
 class DefaultSynthPanel : public ::testing::Test {
 protected:
+    DefaultSynthPanel() { g_clock = &clock; }
+    ~DefaultSynthPanel() override { g_clock = nullptr; }
+
+    vn::testkit::ScopedGuiClock clock{10000};
     RecordingHost host;
     ScopedProject project{SynthProjectBytes()};
 };
 
 }  // namespace
 
-TEST_F(DefaultSynthPanel, ShowsSevenKnobsWithReadoutsAndTheMeterOnItsOwnSkin)
+TEST_F(DefaultSynthPanel, ShowsTheProgramListSevenKnobsWithReadoutsAndTheMeterOnItsOwnSkin)
 {
     SynthRig rig(true);
     ASSERT_TRUE(rig.p && rig.view);
@@ -132,10 +143,23 @@ TEST_F(DefaultSynthPanel, ShowsSevenKnobsWithReadoutsAndTheMeterOnItsOwnSkin)
     EXPECT_EQ(PixelAt(rig, CPoint(bar.left + 5, bar.bottom - 6)), kMeterGap);
     EXPECT_NE(PixelAt(rig, CPoint(bar.left + 5, bar.bottom - 1)), kMeterLitGreen);
 
+    // The program list shows program 0's name in the skin's orange.
+    auto* entry = FaceIn<ui_list_entry3>(*rig.view, "Program");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Choice().GetValue(), 0);
+    const CRect field = entry->GetRectInWindow();
+    int orange = 0;
+    for (int y = field.top; y < field.bottom; ++y)
+        for (int x = field.left; x < field.right; ++x) {
+            const uint32_t px = PixelAt(rig, CPoint(x, y));
+            orange += ((px >> 16) & 0xFF) > 180 && (px & 0xFF) < 100 ? 1 : 0;
+        }
+    EXPECT_GT(orange, 20) << "the program's name";
+
     const vn::gdi::Surface* surface = vn::wnd::RootSurface(rig.view->GetSafeHwnd());
     ASSERT_NE(surface, nullptr);
     const auto check = vn::testkit::CheckGolden(vn::testkit::ImageOfSurface(*surface), kGolden,
-                                                {.tolerance = 48, .maxDifferentShare = 0.02});
+                                                {.tolerance = 24, .maxDifferentShare = 0.02});
     EXPECT_TRUE(check.ok) << check.message;
 }
 
@@ -234,4 +258,56 @@ TEST_F(DefaultSynthPanel, HostAutomationMovesItsKnobAndReadout)
             EXPECT_TRUE(Bright(PixelAt(rig, PointerPoint(knob->GetRectInWindow(), v))));
         }
     }
+}
+
+// A press on the program list drops its names; a click on "Warm Pad"
+// selects that program for the host, and every knob and readout shows its
+// values.
+TEST_F(DefaultSynthPanel, ChoosingAProgramInTheListMovesEveryKnob)
+{
+    SynthRig rig(true);
+    ASSERT_TRUE(rig.p && rig.view);
+    control_frame_grab* list = FrameOf(*rig.view, "Program");
+    ASSERT_TRUE(list && list->GetInner());
+    const CPoint at = list->GetInner()->GetRectInWindow().CenterPoint();
+    Mouse(rig, vn::wnd::MouseEvent::Press, at);
+    Mouse(rig, vn::wnd::MouseEvent::Release, at);
+    auto* names = FindIn<CMyComboBox3>(list);
+    ASSERT_NE(names, nullptr);
+    ASSERT_GE(names->SendMessage(vn::wnd::CB_GETCOUNT), 8);
+    ASSERT_EQ(names->SendMessage(vn::wnd::CB_GETDROPPEDSTATE), 1);
+    // The list drops below the field; its rows start one pixel down.
+    constexpr int kWarmPad = 2;
+    vn::gdi::RECT field;
+    names->GetWindowRect(&field);
+    const int row = static_cast<int>(names->SendMessage(vn::wnd::CB_GETITEMHEIGHT));
+    vn::gdi::POINT pick{(field.left + field.right) / 2, field.bottom + 1 + kWarmPad * row + row / 2};
+    vn::wnd::ScreenToClient(rig.view->GetSafeHwnd(), &pick);
+    Mouse(rig, vn::wnd::MouseEvent::Press, CPoint(pick.x, pick.y));
+    Mouse(rig, vn::wnd::MouseEvent::Release, CPoint(pick.x, pick.y));
+    rig.Block();
+
+    EXPECT_EQ(rig.p->Dispatch(effGetProgram), kWarmPad);
+    auto* entry = FaceIn<ui_list_entry3>(*rig.view, "Program");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->Choice().GetValue(), kWarmPad);
+    const float warm_pad[] = {5, 2, 7, 8, 8, 8, 3};
+    for (size_t k = 0; k < kKnobTitles.size(); ++k) {
+        SCOPED_TRACE(kKnobTitles[k]);
+        auto* knob = FaceIn<CMyBmpCtrl3>(*rig.view, kKnobTitles[k]);
+        auto* readout = FaceIn<CMyEdit>(*rig.view, kKnobTitles[k]);
+        ASSERT_TRUE(knob && readout);
+        EXPECT_FLOAT_EQ(KnobPosition(*knob), warm_pad[k] / 10.0f);
+        EXPECT_FLOAT_EQ(rig.p->GetParameter(rig.ParameterIndex(kKnobTitles[k])), warm_pad[k] / 10.0f);
+        EXPECT_EQ(readout->GetWindowText().ToUtf8(), Readout(warm_pad[k]));
+    }
+
+    // The host choosing another program moves the list with the knobs.
+    constexpr int kOrgan = 7;
+    rig.p->Dispatch(effSetProgram, 0, kOrgan);
+    rig.Block();
+    EXPECT_EQ(entry->Choice().GetValue(), kOrgan);
+    auto* level = FaceIn<CMyBmpCtrl3>(*rig.view, "Level");
+    ASSERT_NE(level, nullptr);
+    EXPECT_FLOAT_EQ(KnobPosition(*level), 0.25f);
 }
