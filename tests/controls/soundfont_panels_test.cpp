@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -218,6 +219,21 @@ TEST(SoundFontSettings, FieldsAreReadUpToTheFirstShortOrDamagedOne)
         EXPECT_EQ(got.has_value(), c.settings.has_value()) << c.what;
         if (!got || !c.settings) continue;
         for (int i = 0; i < 16; ++i) EXPECT_EQ((*got)[i], (*c.settings)[i]) << c.what << ", channel " << i;
+    }
+    // Seeded texts of the field characters, cut anywhere: read without
+    // harm, every value inside what a record holds.
+    std::mt19937 random(36);
+    const std::u16string alphabet = u" 0123456789-,x";
+    for (int round = 0; round < 2000; ++round) {
+        std::u16string text(static_cast<size_t>(random() % 200), u' ');
+        for (char16_t& ch : text) ch = alphabet[random() % alphabet.size()];
+        if (round % 2) text = full.substr(0, random() % full.size()) + text;
+        const std::optional<Settings> read = Ctl_Soundfont_base::ParseSettings(text);
+        if (!read) continue;
+        for (const Setting& channel : *read) {
+            EXPECT_TRUE(channel.bank >= 0 && channel.bank <= 255);
+            EXPECT_TRUE(channel.preset >= -128 && channel.preset <= 127);
+        }
     }
     // A field without its flag takes the previous channel's.
     std::u16string no_flag = full;
@@ -502,6 +518,9 @@ TEST(SoundFontPanel, ProjectsKeepTheClassesAndValuesAndPlainDocumentsStillLoad)
     vn::testkit::MessageCapture boxes;
     std::unique_ptr<vn::testkit::Project> loaded = vn::testkit::LoadProject(rig.b.Store());
     ASSERT_NE(loaded, nullptr);
+    // The loaded panel tries its bank at once (this document has no files).
+    ASSERT_GE(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Messages().front().text, u"Player: Can't load file: /nowhere/bank.sf2");
     CContainer* patch = controls_test::FirstContainer(loaded->root);
     ASSERT_NE(patch, nullptr);
     auto* player2 = dynamic_cast<Ctl_SamplePlay2*>(controls_test::ChildNamed(patch, u"Player"));
