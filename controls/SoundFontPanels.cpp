@@ -1,7 +1,6 @@
 #include "controls/SoundFontPanels.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "document/CVarnolaDocBase.h"
 #include "document/DocumentApp.h"
@@ -237,10 +236,8 @@ void Ctl_Soundfont_base::Load(const CString& file_name)
         DocumentApp* app = document ? document->GetApp() : nullptr;
         std::unique_ptr<CFile> file = app ? app->OpenReadFile(file_name, CString(kBankExtension)) : nullptr;
         loaded = file && bank->Load(*file) == SoundFontBank::LoadStatus::OK;
-    } catch (const std::exception&) {
-        loaded = false;
     } catch (...) {
-        loaded = false;
+        loaded = false;  // a file that fails to read is reported below
     }
     if (loaded) {
         bank_ = std::move(bank);

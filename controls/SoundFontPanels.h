@@ -31,6 +31,7 @@ public:
     static constexpr int kShortSettings = 127;
     static constexpr int kStatusEmptyPatch = 3;
     enum MenuKind { kChannelMenu, kBankMenu, kPresetMenu };
+    enum class Kind { kOscillator, kPlayer };
 
     // One channel's settings as the value text keeps them.
     struct ChannelSetting {
@@ -74,7 +75,7 @@ public:
 
     // The player's face and menus show all channels; the oscillator plays
     // channel 0 only.
-    virtual bool IsMultiChannel() const { return false; }
+    virtual bool IsMultiChannel() const { return kind_ == Kind::kPlayer; }
 
     // The settings of a value text's settings part (from its first comma
     // on). A text of kShortSettings characters or less gives every channel
@@ -102,7 +103,6 @@ public:
     int Status() const { return status_; }
 
 protected:
-    enum class Kind { kOscillator, kPlayer };
     explicit Ctl_Soundfont_base(Kind kind);
     Ctl_Soundfont_base(Module_Info* type, Kind kind);
 
@@ -162,5 +162,4 @@ public:
     Ctl_SamplePlay2() : Ctl_Soundfont_base(Kind::kPlayer) { patch_count_ = 1; }
     explicit Ctl_SamplePlay2(Module_Info* type) : Ctl_Soundfont_base(type, Kind::kPlayer) { patch_count_ = 1; }
     static CUG* CreateInstance(Module_Info* type) { return new Ctl_SamplePlay2(type); }
-    bool IsMultiChannel() const override { return true; }
 };
