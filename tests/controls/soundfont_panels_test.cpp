@@ -493,3 +493,45 @@ TEST(SoundFontPanel, ABankAndPresetChosenFromTheMenusAreWhatThePlayerPlays)
     for (const float s : played) peak = std::max(peak, std::abs(s));
     EXPECT_GT(peak, 0.001f);
 }
+
+// The processing side's warning reaches the face at its refresh: a note on
+// a preset whose sample is in ROM, then a playable preset again.
+TEST(SoundFontPanel, ARomSampleNoteShowsUntilAPlayablePresetIsChosen)
+{
+    SoundFontFixture f;
+    ASSERT_NE(f.panel_module, nullptr);
+    f.panel_module->SetValueText(-1, f.small);
+    CUG* in = f.b.AddModule(f.b.Root(), CString(u"VST Input"), CString(u"In"));
+    CUG* out = f.b.AddModule(f.b.Root(), CString(u"VST Output"), CString(u"Out"));
+    ASSERT_NE(
+        f.b.Connect(f.b.Root(), PinNamed(in, CString(u"MIDI Out")), PinNamed(f.panel_module, CString(u"MIDI In"))),
+        nullptr);
+    ASSERT_NE(f.b.Connect(f.b.Root(), PinNamed(f.panel_module, CString(u"Left Out")), PinNamed(out, CString(u"Audio"))),
+              nullptr);
+    EngineHarness h(44100.0f, 64);
+    h.BuildFromDocument(f.b.Root());
+    h.Top().SetPolyphony(2);
+    h.Start();
+    AudioChannels none, outputs(1);
+    // Enough blocks for the engine to take the panel's messages (its next
+    // queue service) and answer.
+    const int blocks = h.VstOut()->GetServicePeriod() / 64 + 2;
+    const auto run = [&](std::vector<HostMidiMessage> midi) {
+        for (int i = 0; i < blocks; ++i) {
+            outputs[0].assign(64, 0.0f);
+            h.ProcessBlock(none, outputs, 64, i == 0 ? midi : std::vector<HostMidiMessage>{});
+        }
+        f.panel_module->Refresh();  // as the engine's "refr" asks
+    };
+    IPlug* patch_pin = PinNamed(f.panel_module, CString(u"Patch"));
+    patch_pin->SetDefault(CString(u"4"));  // "Horn": its only sample is in ROM
+    run({});
+    EXPECT_EQ(f.panel_module->Status(), 0);
+    run({{0, {0x90, 60, 100}}});
+    EXPECT_NE(f.panel_module->Status(), 0);
+    EXPECT_EQ(f.panel_module->Setting(0).preset, 4);
+    patch_pin->SetDefault(CString(u"2"));
+    run({});
+    EXPECT_EQ(f.panel_module->Status(), 0);
+    EXPECT_EQ(f.panel_module->Bank()->Channel(0).program.load(), 2);
+}
