@@ -296,12 +296,21 @@ void Ctl_Soundfont_base::CopyChannelTable()
     if (preset_differs) PublishPreset();
 }
 
+void Ctl_Soundfont_base::SetPinSetting(IPlug& pin, int value)
+{
+    // The pin whose new setting is being applied keeps it: setting it again
+    // from inside its own change would replace the pin's setting holder
+    // while that is still at work.
+    if (&pin == applying_pin_) return;
+    publishing_ = true;
+    pin.SetDefault(Number(value));
+    publishing_ = false;
+}
+
 void Ctl_Soundfont_base::PublishBank()
 {
     if (IPlug* pin = Pin(kBankPin)) {
-        publishing_ = true;
-        pin->SetDefault(Number(Setting(SelectedChannel()).bank));
-        publishing_ = false;
+        SetPinSetting(*pin, Setting(SelectedChannel()).bank);
         pin->NotifyUpstream(pin, PLUG_EVENT_SETTING_CHANGED);
     }
     if (IPlug* pin = Pin(kPatchPin)) pin->NotifyUpstream(pin, PLUG_EVENT_ENUM_LIST_CHANGED);
@@ -311,9 +320,7 @@ void Ctl_Soundfont_base::PublishBank()
 void Ctl_Soundfont_base::PublishPreset()
 {
     if (IPlug* pin = Pin(kPatchPin)) {
-        publishing_ = true;
-        pin->SetDefault(Number(Setting(SelectedChannel()).preset));
-        publishing_ = false;
+        SetPinSetting(*pin, Setting(SelectedChannel()).preset);
         pin->NotifyUpstream(pin, PLUG_EVENT_SETTING_CHANGED);
     }
     RewriteValueText();
@@ -419,7 +426,10 @@ void Ctl_Soundfont_base::PassPlugValueToDsp(IPlug* pin)
     const CString name = pin->GetName();
     if (name != kBankPin && name != kPatchPin) return;
     menu_kind_ = name == kBankPin ? kBankMenu : kPresetMenu;
+    IPlug* const outer = applying_pin_;
+    applying_pin_ = pin;
     OnMenuCommand(0, kFirstChoiceCommand + StringToInt(pin->GetDefault()));
+    applying_pin_ = outer;
 }
 
 std::vector<Ctl_Soundfont_base::MenuEntry> Ctl_Soundfont_base::MenuEntries(MenuKind kind) const

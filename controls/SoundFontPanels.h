@@ -124,6 +124,8 @@ private:
     void ApplySettings(const CString& settings);
     // The bank's channel table into the records.
     void CopyChannelTable();
+    // The "Bank" or "Patch" pin's setting (as its default text), ours.
+    void SetPinSetting(IPlug& pin, int value);
     void PublishBank();
     void PublishPreset();
     void RewriteValueText();
@@ -145,7 +147,8 @@ private:
     std::array<ChannelRecord, kChannels> records_;
     Kind kind_ = Kind::kOscillator;
     bool loading_ = false;
-    bool publishing_ = false;  // our own pin settings do not come back as choices
+    bool publishing_ = false;        // our own pin settings do not come back as choices
+    IPlug* applying_pin_ = nullptr;  // the pin whose new setting is being applied
 };
 
 class Cosc_sf : public Ctl_Soundfont_base {

@@ -258,6 +258,13 @@ TEST(SoundFontPanel, MenusListUsableBanksAndPlayablePresets)
     EXPECT_EQ(patch_pin->GetDefault(), u"3");
     patch_pin->SetDefault(CString(u"77"));  // not in the bank: recorded, shown as "EMPTY"
     EXPECT_EQ(f.panel_module->Setting(0).preset, 77);
+    // Back to the pins' own default, and a setting that is no number: the
+    // pin keeps what it was given while the choice is applied.
+    for (const char16_t* text : {u"0", u"junk", u"0"}) {
+        patch_pin->SetDefault(CString(text));
+        EXPECT_EQ(f.panel_module->Setting(0).preset, 0) << vn::text::Utf16ToUtf8(text);
+        EXPECT_EQ(patch_pin->GetDefault(), text);
+    }
 
     // The channel menu, then the on/off switch, act on the selected channel.
     f.ChooseFromMenu(3, u"Chan  5");
