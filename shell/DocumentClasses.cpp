@@ -10,6 +10,8 @@
 #include "controls/Ctl_PushButton.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
+#include "controls/Ctl_WaveShape.h"
+#include "controls/Ctl_WaveShape2.h"
 #include "controls/Ctl_tty.h"
 #include "controls/IndicatorControls.h"
 #include "controls/OnScreenKeyboards.h"
@@ -95,6 +97,8 @@ constexpr const CRuntimeClass* kClasses[] = {
     RUNTIME_CLASS(Ctl_tty),
     RUNTIME_CLASS(Ctl_VoltMeter),
     RUNTIME_CLASS(Ctl_VST_Plugin),
+    RUNTIME_CLASS(Ctl_WaveShape),
+    RUNTIME_CLASS(Ctl_WaveShape2),
     RUNTIME_CLASS(CUG),
     RUNTIME_CLASS(CUG_with_patches),
     RUNTIME_CLASS(CDocOb),

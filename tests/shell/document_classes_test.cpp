@@ -102,8 +102,6 @@ constexpr ClassRow kTable[] = {
 // Panel classes whose work lands beside this table's; each joins at its
 // row and leaves this list then.
 const std::set<std::string_view> kStillToCome = {
-    "Ctl_WaveShape",
-    "Ctl_WaveShape2",
     "ui_control2",
 };
 
