@@ -421,6 +421,10 @@ void Ctl_Soundfont_base::OnMenuCommand(int data, int command)
 
 void Ctl_Soundfont_base::PassPlugValueToDsp(IPlug* pin)
 {
+    // Our own settings of "Bank" and "Patch" reach a running processing
+    // module as the channel records (notification 1), from the audio thread's
+    // side of the queue; the pin's value is not written into it from here.
+    if (publishing_ && GetDspModule()) return;
     Ctl_SelfDrawing::PassPlugValueToDsp(pin);
     if (!pin || publishing_) return;
     const CString name = pin->GetName();

@@ -481,7 +481,7 @@ TEST(SoundFontPanel, ABankAndPresetChosenFromTheMenusAreWhatThePlayerPlays)
             played.insert(played.end(), outputs[0].begin(), outputs[0].end());
         }
     };
-    run(4, {});  // the engine takes the choice at its next block
+    run(h.VstOut()->GetServicePeriod() / 64 + 2, {});  // the engine takes the choice at its next queue service
     EXPECT_EQ(bank.Channel(0).bank.load(), 128);
     EXPECT_EQ(bank.Channel(0).program.load(), preset);
     run(2, {{0, {0x90, 38, 100}}});

@@ -1,7 +1,7 @@
-// Banks, presets and channels chosen on the GUI thread, from the pins and
-// the face, while the engine plays "Soundfont Player" on another: the
-// processing side reads the panel's channel records and both sides use the
-// bank's channel table at once (the thread-sanitizer tree runs this).
+// Banks, presets and channels chosen on the GUI thread from the face
+// while the engine plays "Soundfont Player" on another: the processing side
+// reads the panel's channel records and both sides use the bank's channel
+// table at once (the thread-sanitizer tree runs this).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -28,9 +28,6 @@ TEST(SoundFontPanelThreads, ChoicesWhilePlaying)
         nullptr);
     ASSERT_NE(f.b.Connect(f.b.Root(), PinNamed(f.panel_module, CString(u"Left Out")), PinNamed(out, CString(u"Audio"))),
               nullptr);
-    IPlug* bank_pin = PinNamed(f.panel_module, CString(u"Bank"));
-    IPlug* patch_pin = PinNamed(f.panel_module, CString(u"Patch"));
-    ASSERT_TRUE(bank_pin && patch_pin);
     f.MakeFace();
     EngineHarness h(44100.0f, 32);
     h.BuildFromDocument(f.b.Root());
@@ -52,11 +49,15 @@ TEST(SoundFontPanelThreads, ChoicesWhilePlaying)
         }
         done = true;
     });
-    const char16_t* const banks[] = {u"0", u"5", u"128", u"1"};
-    const char16_t* const presets[] = {u"0", u"2", u"3", u"5"};
+    // The bank and preset menus, the channel menu and the on/off switch, as
+    // a user would use them (choices made through the pins from elsewhere
+    // in the patch are the engine's plain pin path, not this panel's).
+    const std::u16string banks[] = {u"Bank   0", u"Bank   5", u"Bank 128"};
     for (int i = 0; !done; ++i) {
-        bank_pin->SetDefault(CString(banks[i % 4]));
-        patch_pin->SetDefault(CString(presets[i / 4 % 4]));
+        f.ChooseFromMenu(15, banks[i % 3]);
+        const std::vector<Ctl_Soundfont_base::MenuEntry> presets =
+            f.panel_module->MenuEntries(Ctl_Soundfont_base::kPresetMenu);
+        if (!presets.empty()) f.ChooseFromMenu(27, presets[static_cast<size_t>(i) % presets.size()].text.view());
         f.panel_module->Refresh();
         if (i % 5 == 0) f.ChooseFromMenu(3, i % 10 ? u"Chan  2" : u"Chan  1");
         if (i % 3 == 0) f.Click(50, 5);  // the selected channel on or off
