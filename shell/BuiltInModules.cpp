@@ -28,9 +28,12 @@
 #include "controls/ui_file_dialog.h"
 #include "controls/ui_float_scaler.h"
 #include "controls/ui_incrementor.h"
+#include "controls/ui_list_entry3.h"
+#include "controls/ui_menu_popup.h"
 #include "controls/ui_param_enum_in_B.h"
 #include "controls/ui_que_monitor.h"
 #include "controls/ui_system_command.h"
+#include "controls/ui_text_entry3.h"
 #include "controls/ui_text_to_float.h"
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
@@ -368,11 +371,20 @@ const BuiltInRow kBuiltInTable[] = {
     {.record = &kUiFloatScalerRecord},
     {.record = &kIncrementRecord},
     {.record = &kIncrement2Record},
+    {.gui_info = &ui_list_entry3::GetModuleInfo,
+     .gui_pins = &ui_list_entry3::GetPinInfo,
+     .gui_object = &ui_list_entry3::CreateInstance},
+    {.gui_info = &ui_menu_popup::GetModuleInfo,
+     .gui_pins = &ui_menu_popup::GetPinInfo,
+     .gui_object = &ui_menu_popup::CreateInstance},
     {.record = &kPatchMemListInBRecord},
     {.gui_info = &ui_que_monitor::GetModuleInfo,
      .gui_pins = &ui_que_monitor::GetPinInfo,
      .gui_object = &ui_que_monitor::CreateInstance},
     {.record = &kSystemCommand2Record},
+    {.gui_info = &ui_text_entry3::GetModuleInfo,
+     .gui_pins = &ui_text_entry3::GetPinInfo,
+     .gui_object = &ui_text_entry3::CreateInstance},
     {.record = &kTextToFloatRecord},
     {.module = &UThrasher::kType},
 };

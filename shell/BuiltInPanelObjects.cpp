@@ -1,7 +1,9 @@
 #include "shell/BuiltInPanelObjects.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "controls/CPattSeq.h"
@@ -11,7 +13,10 @@
 #include "controls/ui_conv_float_text.h"
 #include "controls/ui_conv_int_text.h"
 #include "controls/ui_file_dialog.h"
+#include "controls/ui_list_entry3.h"
+#include "controls/ui_menu_popup.h"
 #include "controls/ui_que_monitor.h"
+#include "controls/ui_text_entry3.h"
 #include "document/CUG.h"
 #include "document/hasOwnerDrawn.h"
 #include "engine/PinTypes.h"
@@ -135,6 +140,45 @@ CVisualOb* Make(CVisualOb& parent, CUG* module)
     T* object = Adopt(parent, new T);
     if (module) object->SetUG(module);
     return object;
+}
+
+// The sub-controls with their pins given values, as a panel's wires would
+// give them: writeable, so presses open their in-place editors.
+template <class Object>
+Object* MakeSubControl(CVisualOb& parent, CUG* module, std::initializer_list<std::pair<int, const char16_t*>> pins)
+{
+    auto* object = static_cast<Object*>(Make<Object>(parent, module));
+    for (const auto& [index, text] : pins) object->GetPin(index)->SetValueText(CString(text));
+    return object;
+}
+
+CVisualOb* MakeListEntry3(CVisualOb& parent, CUG* module)
+{
+    return MakeSubControl<ui_list_entry3>(parent, module,
+                                          {{ui_list_entry3::PN_CHOICE, u"5"},
+                                           {ui_list_entry3::PN_ITEM_LIST, u"Low=1,Mid=5,High=9"},
+                                           {ui_list_entry3::PN_STYLE, u"normal"},
+                                           {ui_list_entry3::PN_WRITEABLE, u"1"},
+                                           {ui_list_entry3::PN_MENU_ITEMS, u"Reset,Random"}});
+}
+
+CVisualOb* MakeTextEntry3(CVisualOb& parent, CUG* module)
+{
+    return MakeSubControl<ui_text_entry3>(parent, module,
+                                          {{ui_text_entry3::PN_TEXT, u"Cutoff"},
+                                           {ui_text_entry3::PN_STYLE, u"normal"},
+                                           {ui_text_entry3::PN_WRITEABLE, u"1"},
+                                           {ui_text_entry3::PN_MENU_ITEMS, u"Reset,Random"}});
+}
+
+CVisualOb* MakeMenuPopup(CVisualOb& parent, CUG* module)
+{
+    return MakeSubControl<ui_menu_popup>(parent, module,
+                                         {{ui_menu_popup::PN_CHOICE, u"5"},
+                                          {ui_menu_popup::PN_ITEM_LIST, u"Low=1,Mid=5,High=9"},
+                                          {ui_menu_popup::PN_STYLE, u"normal"},
+                                          {ui_menu_popup::PN_WRITEABLE, u"1"},
+                                          {ui_menu_popup::PN_HEADING, u"Menu"}});
 }
 
 // The panel view's own objects, each around a few placeholders as the
@@ -395,6 +439,9 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"ui_conv_int_text", nullptr, &Make<ui_conv_int_text>});
     registry.Register({"ui_file_dialog", u"VN FileDialog", &Make<ui_file_dialog>});
     registry.Register({"ui_que_monitor", u"VN Que Monitor", &Make<ui_que_monitor>});
+    registry.Register({"ui_list_entry3", u"ListEntry3", &MakeListEntry3});
+    registry.Register({"ui_text_entry3", u"TextEntry3", &MakeTextEntry3});
+    registry.Register({"ui_menu_popup", u"VN Popup Menu", &MakeMenuPopup});
     registry.Register({"CMyBmpCtrl", nullptr, &MakeBitmapFace});
     registry.Register({"CMyBmpCtrl3", u"Image2", &MakeImage2});
     registry.Register({"CMyBmpCtrl3Joystick", u"ImageJoystick", &MakeJoystick});
