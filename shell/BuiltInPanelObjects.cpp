@@ -54,6 +54,7 @@
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
 #include "gui/vnm_gui_placeholder.h"
+#include "registry/IPlug.h"
 
 namespace {
 
@@ -414,6 +415,23 @@ CVisualOb* MakeStepSeq(CVisualOb& parent, CUG* module)
     return Adopt(parent, new ctl_step_seq(sequencer, static_cast<uint8_t>(sequencer ? sequencer->GetKind() : 0)));
 }
 
+// A value control's face as its module builds it, in the group its frame
+// would give it (outside a decorated panel: unbound).
+CVisualOb* MakeControlFace(CVisualOb& parent, CUG* module)
+{
+    auto* holder = Adopt(parent, new CGroupStack);
+    GuiPinOwnerMap owners;
+    if (module) module->CreatePanelObject(holder, &owners);
+    return holder;
+}
+
+// The slider's knob with its readout.
+CVisualOb* MakeKnobFace(CVisualOb& parent, CUG* module)
+{
+    if (IPlug* pin = module ? module->FindPlugByName(CString(u"Appearance")) : nullptr) pin->SetDefault(CString(u"3"));
+    return MakeControlFace(parent, module);
+}
+
 // A hosted plug-in's editor window without a plug-in: the fall-back size,
 // and no editor to open.
 CVisualOb* MakeHostedEditor(CVisualOb& parent, CUG*)
@@ -479,4 +497,10 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
     registry.Register({"ctl_step_seq", u"Drum Sequencer", &MakeStepSeq});
     registry.Register({"CControlClient_vst2", nullptr, &MakeHostedEditor});
+    registry.Register({"Ctl_Slider", u"Slider", &MakeControlFace});
+    registry.Register({"Ctl_Slider knob", u"Slider", &MakeKnobFace});
+    registry.Register({"Ctl_LED", u"LED Indicator", &MakeControlFace});
+    registry.Register({"Ctl_PeakMeter", u"Peak Meter", &MakeControlFace});
+    registry.Register({"Ctl_VoltMeter", u"Volt Meter", &MakeControlFace});
+    registry.Register({"Ctl_Text", u"Text Entry", &MakeControlFace});
 }

@@ -101,9 +101,7 @@ constexpr ClassRow kTable[] = {
 
 // Panel classes whose work lands beside this table's; each joins at its
 // row and leaves this list then.
-const std::set<std::string_view> kStillToCome = {
-    "ui_control2",
-};
+const std::set<std::string_view> kStillToCome = {};
 
 }  // namespace
 
