@@ -39,7 +39,6 @@
 #include "document/CControlPlugs.h"
 #include "document/CFeedbackDelay.h"
 #include "document/CUG.h"
-#include "document/CreateUg2DocObject.h"
 #include "document/Ctl_VST_Plugin.h"
 #include "document/ug_vst_plugin.h"
 #include "engine/ug_container.h"
@@ -47,6 +46,7 @@
 #include "gui/CMyBmpCtrl3Joystick.h"
 #include "gui/CMyBmpCtrl3Tinted.h"
 #include "gui/CPanelBoxWnd.h"
+#include "gui/CPatchSelDecorator.h"
 #include "modules/delays/ug_delay.h"
 #include "modules/delays/ug_feedback_delay.h"
 #include "modules/delays/ug_feedback_delay_midi.h"
@@ -211,9 +211,8 @@ const ModuleRegistration kVoltsToFloatRecord = {
     .pinCount = static_cast<int32_t>(kVoltsToFloatPins.size()),
 };
 
-// "VN Patch Automator": a processing record. Its entry is a panel-side
-// module's as well, whose document class (CUG2) the record keeps; until the
-// panel side registers, the table gives that document class.
+// "VN Patch Automator": a processing record merged into the entry that its
+// panel row made, whose document class (CUG2) the record keeps.
 constexpr auto kPatchAutomatorPins = PinDescriptions(ug_patch_automator::Pins());
 const DspModuleRegistration kPatchAutomatorRecord = {
     .id = "VN Patch Automator",
@@ -254,6 +253,9 @@ const BuiltInRow kBuiltInTable[] = {
     {.gui_info = &CPanelBoxWnd::GetModuleInfo,
      .gui_pins = &CPanelBoxWnd::GetPinInfo,
      .gui_object = &CPanelBoxWnd::CreateInstance},
+    {.gui_info = &CPatchSelDecorator::GetModuleInfo,
+     .gui_pins = &CPatchSelDecorator::GetPinInfo,
+     .gui_object = &CPatchSelDecorator::CreateInstance},
     {.module = &ug_step_sequencer::kStepSequencerType, .document = &CStepSeq2::CreateDocObject},
     {.module = &ug_8_stage::kType},
     {.module = &kFloatAdderType},
@@ -325,7 +327,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_oscillator2::kType},
     {.module = &ug_oscillator_pd::kType},
     {.module = &ug_pan::kType},
-    {.document = &CreateUg2DocObject, .dsp_record = &kPatchAutomatorRecord},
+    {.dsp_record = &kPatchAutomatorRecord},
     {.module = &ug_patch_param_setter::kType},
     {.module = &ug_patch_param_watcher::kType},
     {.module = &ug_peak_det::kType},

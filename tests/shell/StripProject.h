@@ -51,7 +51,8 @@ struct StripDocument {
         vn::testkit::PinNamed(slider, CString(u"Appearance"))->SetDefault(CString(u"-1"));
         vn::testkit::PinNamed(slider, CString(u"Show Readout"))->SetDefault(CString(u"0"));
         CPatchManager* patches = patch->GetOwnPatchManager();
-        if (patches && patches->GetParameterCount() == 1) patches->Parameters()[0]->SetNormalized(0.5f);
+        if (PatchParameter_base* volume = patches ? patches->FindParameter(slider, 0) : nullptr)
+            volume->SetNormalized(0.5f);
     }
 
     std::vector<uint8_t> Store() const

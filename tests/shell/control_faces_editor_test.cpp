@@ -65,11 +65,11 @@ struct FacesDocument {
         slider->SetRect(CVisualOb::kPanelView, DocRect{20, 20, 90, 100});
         peak->SetRect(CVisualOb::kPanelView, DocRect{130, 20, 180, 110});
         CPatchManager* patches = patch->GetOwnPatchManager();
-        if (patches && patches->GetParameterCount() == 2) {
-            patches->FindParameter(slider, 0)->SetNormalized(0.5f);
-            // The reading is no host parameter.
-            patches->FindParameter(peak, 0)->SetPrivate(true);
-        }
+        if (PatchParameter_base* knob = patches ? patches->FindParameter(slider, 0) : nullptr)
+            knob->SetNormalized(0.5f);
+        // The reading is no host parameter.
+        if (PatchParameter_base* reading = patches ? patches->FindParameter(peak, 0) : nullptr)
+            reading->SetPrivate(true);
         vn::testkit::AddControlFaceImages(*skins->FindSkin(CString(u"default")));
     }
 
