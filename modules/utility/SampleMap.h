@@ -25,8 +25,11 @@ inline float At(float held, int) noexcept
 }  // namespace sample_map_detail
 
 // out[i] = op(operand_0 at i, operand_1 at i, ...) for i in [0, count).
+// Also built for AVX2, chosen when the library loads: twice the samples per
+// instruction, and the same results, as each sample is computed on its own
+// (no FMA, so no product is fused into a sum).
 template <class Op, class... Operands>
-void MapSamples(float* out, int count, Op op, Operands... operands) noexcept
+[[gnu::target_clones("avx2", "default")]] void MapSamples(float* out, int count, Op op, Operands... operands) noexcept
 {
     static_assert(((std::is_convertible_v<Operands, const float*> || std::is_same_v<Operands, float>)&&...));
     for (int i = 0; i < count; ++i) out[i] = op(sample_map_detail::At(operands, i)...);
