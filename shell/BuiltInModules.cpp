@@ -13,6 +13,8 @@
 #include "controls/Ctl_FreqAn.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
+#include "controls/Ctl_WaveShape.h"
+#include "controls/Ctl_WaveShape2.h"
 #include "controls/Ctl_tty.h"
 #include "controls/IndicatorControls.h"
 #include "controls/OnScreenKeyboards.h"
@@ -351,8 +353,8 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_wave_out::kType},
     {.module = &ug_wave_player::kType},
     {.module = &ug_wave_recorder::kType},
-    {.module = &ug_wave_shaper::kType},
-    {.module = &ug_wave_shaper2::kType},
+    {.module = &ug_wave_shaper::kType, .document = &Ctl_WaveShape::CreateInstance},
+    {.module = &ug_wave_shaper2::kType, .document = &Ctl_WaveShape2::CreateInstance},
     {.record = &kUiAnimationScaleDbRecord},
     {.record = &kBoolSplitterRecord},
     {.record = &kBoolsToListRecord},

@@ -1,5 +1,9 @@
 #include "shell/BuiltInPanelObjects.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "controls/CPattSeq.h"
 #include "controls/ctl_step_seq.h"
 #include "controls/ui_conv_automation_text.h"
@@ -39,6 +43,7 @@
 #include "gui/PanelObjectRegistry.h"
 #include "gui/PatchAutomationDecorator_ui.h"
 #include "gui/ScrollDecorator.h"
+#include "gui/VisualIterators.h"
 #include "gui/control_frame_grab.h"
 #include "gui/control_group.h"
 #include "gui/ui_plugin3.h"
@@ -336,6 +341,20 @@ CVisualOb* MakeSelfDrawn(CVisualOb& parent, CUG* module)
     return owner ? GetOwnerDrawnServices().Create(*owner, parent, owner->UsesWindow()) : nullptr;
 }
 
+// A module's face with the parts it keeps around it, as the module makes it
+// in its panel: the one object the module adds to the parent.
+CVisualOb* MakeModuleFace(CVisualOb& parent, CUG* module)
+{
+    if (!module) return nullptr;
+    std::vector<CVisualOb*> before;
+    const std::unique_ptr<VisualIterator> it = parent.NewChildIterator();
+    for (it->First(); !it->IsDone(); it->Next()) before.push_back(it->Current());
+    module->CreatePanelObject(&parent, nullptr);
+    for (it->First(); !it->IsDone(); it->Next())
+        if (std::find(before.begin(), before.end(), it->Current()) == before.end()) return it->Current();
+    return nullptr;
+}
+
 // A second-generation GUI's object before an instance is attached: it
 // measures (0, 0) and must still open, close and take input.
 template <class Gui>
@@ -405,6 +424,8 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"Ctl_FreqAn", u"Freq Analyser", &MakeSelfDrawn});
     registry.Register({"Ctl_Keyboard2", u"KeyBoard", &MakeSelfDrawn});
     registry.Register({"Ctl_tty", u"Monitor", &MakeSelfDrawn});
+    registry.Register({"Ctl_WaveShape", u"WaveShaper", &MakeSelfDrawn});
+    registry.Register({"Ctl_WaveShape2", u"WaveShaper2", &MakeModuleFace});
     registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
     registry.Register({"ctl_step_seq", u"Drum Sequencer", &MakeStepSeq});

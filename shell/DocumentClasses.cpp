@@ -10,6 +10,8 @@
 #include "controls/Ctl_PushButton.h"
 #include "controls/Ctl_Slider.h"
 #include "controls/Ctl_Text.h"
+#include "controls/Ctl_WaveShape.h"
+#include "controls/Ctl_WaveShape2.h"
 #include "controls/Ctl_tty.h"
 #include "controls/IndicatorControls.h"
 #include "controls/OnScreenKeyboards.h"
@@ -59,79 +61,91 @@
 
 #include <mutex>
 
+namespace {
+
+// In the order of the class table of the start-up; a class that is still to
+// come joins at its place.
+constexpr const CRuntimeClass* kClasses[] = {
+    RUNTIME_CLASS(CAnimBitmap),
+    RUNTIME_CLASS(CFeedbackDelayMidi),
+    RUNTIME_CLASS(CContainer),
+    RUNTIME_CLASS(CControlPlugs),
+    RUNTIME_CLASS(CFeedbackDelay),
+    RUNTIME_CLASS(CLine2),
+    RUNTIME_CLASS(CMidiAutomator),
+    RUNTIME_CLASS(CControl),
+    RUNTIME_CLASS(control_ob),
+    RUNTIME_CLASS(control_ob_base),
+    RUNTIME_CLASS(CPlugin),
+    RUNTIME_CLASS(CSwitch),
+    RUNTIME_CLASS(Ctl_Combo),
+    RUNTIME_CLASS(Ctl_Env_Edit),
+    RUNTIME_CLASS(Ctl_FreqAn),
+    RUNTIME_CLASS(Ctl_Keyboard),
+    RUNTIME_CLASS(Ctl_Keyboard2),
+    RUNTIME_CLASS(Ctl_LED),
+    RUNTIME_CLASS(Ctl_PeakMeter),
+    RUNTIME_CLASS(Ctl_PushButton),
+    RUNTIME_CLASS(Ctl_SelfDrawing),
+    RUNTIME_CLASS(Ctl_SelfDrawing2),
+    RUNTIME_CLASS(Ctl_Slider),
+    RUNTIME_CLASS(Ctl_Text),
+    RUNTIME_CLASS(Ctl_tty),
+    RUNTIME_CLASS(Ctl_VoltMeter),
+    RUNTIME_CLASS(Ctl_VST_Plugin),
+    RUNTIME_CLASS(Ctl_WaveShape),
+    RUNTIME_CLASS(Ctl_WaveShape2),
+    RUNTIME_CLASS(CUG),
+    RUNTIME_CLASS(CUG_with_patches),
+    RUNTIME_CLASS(CDocOb),
+    RUNTIME_CLASS(CDrumSeq),
+    RUNTIME_CLASS(CGraphicObject),
+    RUNTIME_CLASS(imbedded_file),
+    RUNTIME_CLASS(InterfaceObject),
+    RUNTIME_CLASS(Module_Info3),
+    RUNTIME_CLASS(CPatchManager),
+    RUNTIME_CLASS(CPattSeq),
+    RUNTIME_CLASS(CPlug2),
+    RUNTIME_CLASS(CPlug4),
+    RUNTIME_CLASS(Plug_decorator_autoduplicate),
+    RUNTIME_CLASS(Plug_decorator_default),
+    RUNTIME_CLASS(Plug_decorator_namable),
+    RUNTIME_CLASS(Plug_decorator_sdk2),
+    RUNTIME_CLASS(PlugDescriptionDecorator),
+    RUNTIME_CLASS(CPlugin2),
+    RUNTIME_CLASS(CPlugIO4),
+    RUNTIME_CLASS(CPlugSdk2Dynamic),
+    RUNTIME_CLASS(PlugDescriptionSelfContained),
+    RUNTIME_CLASS(CSkinBitmap),
+    RUNTIME_CLASS(SkinInfo),
+    RUNTIME_CLASS(SkinFontInfo),
+    RUNTIME_CLASS(CStepSeq),
+    RUNTIME_CLASS(CStepSeq2),
+    RUNTIME_CLASS(CUG2),
+    RUNTIME_CLASS(Module_Info),
+    RUNTIME_CLASS(ui_animation_scaler_db),
+    RUNTIME_CLASS(ui_bool_splitter),
+    RUNTIME_CLASS(ui_bools_to_enum),
+    RUNTIME_CLASS(ui_conv_enum_int_text),
+    RUNTIME_CLASS(ui_conv_int_text_enum),
+    RUNTIME_CLASS(ui_enum_to_bools),
+    RUNTIME_CLASS(ui_float_scaler),
+    RUNTIME_CLASS(ui_incrementor),
+    RUNTIME_CLASS(ui_incrementor2),
+    RUNTIME_CLASS(ui_param_enum_in_B),
+    RUNTIME_CLASS(ui_system_command),
+    RUNTIME_CLASS(ui_text_to_float),
+};
+
+}  // namespace
+
+std::span<const CRuntimeClass* const> DocumentClassTable()
+{
+    return kClasses;
+}
+
 void RegisterDocumentClasses()
 {
-    // In the order of the class table of the start-up; the classes of
-    // subsystems not built yet join at their place when they land.
-    static const CRuntimeClass* const kClasses[] = {
-        RUNTIME_CLASS(CFeedbackDelayMidi),
-        RUNTIME_CLASS(CContainer),
-        RUNTIME_CLASS(CControlPlugs),
-        RUNTIME_CLASS(CFeedbackDelay),
-        RUNTIME_CLASS(CLine2),
-        RUNTIME_CLASS(control_ob),
-        RUNTIME_CLASS(control_ob_base),
-        RUNTIME_CLASS(CControl),
-        RUNTIME_CLASS(CSwitch),
-        RUNTIME_CLASS(Ctl_Combo),
-        RUNTIME_CLASS(Ctl_Env_Edit),
-        RUNTIME_CLASS(Ctl_FreqAn),
-        RUNTIME_CLASS(Ctl_Keyboard),
-        RUNTIME_CLASS(Ctl_Keyboard2),
-        RUNTIME_CLASS(Ctl_LED),
-        RUNTIME_CLASS(Ctl_PeakMeter),
-        RUNTIME_CLASS(Ctl_PushButton),
-        RUNTIME_CLASS(Ctl_SelfDrawing),
-        RUNTIME_CLASS(Ctl_SelfDrawing2),
-        RUNTIME_CLASS(Ctl_Slider),
-        RUNTIME_CLASS(Ctl_Text),
-        RUNTIME_CLASS(Ctl_tty),
-        RUNTIME_CLASS(Ctl_VoltMeter),
-        RUNTIME_CLASS(Ctl_VST_Plugin),
-        RUNTIME_CLASS(CUG),
-        RUNTIME_CLASS(CUG_with_patches),
-        RUNTIME_CLASS(CDocOb),
-        RUNTIME_CLASS(CDrumSeq),
-        RUNTIME_CLASS(imbedded_file),
-        RUNTIME_CLASS(InterfaceObject),
-        RUNTIME_CLASS(CPatchManager),
-        RUNTIME_CLASS(CPattSeq),
-        RUNTIME_CLASS(CPlug2),
-        RUNTIME_CLASS(CPlug4),
-        RUNTIME_CLASS(Plug_decorator_autoduplicate),
-        RUNTIME_CLASS(Plug_decorator_default),
-        RUNTIME_CLASS(Plug_decorator_namable),
-        RUNTIME_CLASS(Plug_decorator_sdk2),
-        RUNTIME_CLASS(PlugDescriptionDecorator),
-        RUNTIME_CLASS(CPlugIO4),
-        RUNTIME_CLASS(CPlugSdk2Dynamic),
-        RUNTIME_CLASS(PlugDescriptionSelfContained),
-        RUNTIME_CLASS(SkinInfo),
-        RUNTIME_CLASS(CAnimBitmap),
-        RUNTIME_CLASS(CSkinBitmap),
-        RUNTIME_CLASS(CGraphicObject),
-        RUNTIME_CLASS(SkinFontInfo),
-        RUNTIME_CLASS(CStepSeq),
-        RUNTIME_CLASS(CStepSeq2),
-        RUNTIME_CLASS(CUG2),
-        RUNTIME_CLASS(CPlugin),
-        RUNTIME_CLASS(CPlugin2),
-        RUNTIME_CLASS(Module_Info),
-        RUNTIME_CLASS(Module_Info3),
-        RUNTIME_CLASS(CMidiAutomator),
-        RUNTIME_CLASS(ui_animation_scaler_db),
-        RUNTIME_CLASS(ui_bool_splitter),
-        RUNTIME_CLASS(ui_bools_to_enum),
-        RUNTIME_CLASS(ui_conv_enum_int_text),
-        RUNTIME_CLASS(ui_conv_int_text_enum),
-        RUNTIME_CLASS(ui_enum_to_bools),
-        RUNTIME_CLASS(ui_float_scaler),
-        RUNTIME_CLASS(ui_incrementor),
-        RUNTIME_CLASS(ui_param_enum_in_B),
-        RUNTIME_CLASS(ui_system_command),
-        RUNTIME_CLASS(ui_text_to_float),
-        RUNTIME_CLASS(ui_incrementor2),
-    };
     static std::once_flag once;
     std::call_once(once, [] {
         for (const CRuntimeClass* cls : kClasses) AfxRegisterClass(cls);
