@@ -30,9 +30,9 @@ public:
     void SetTitle(const CString& title) override;
     bool ShowTitleOnPanel() override { return true; }
     void PassPlugValueToDsp(IPlug* pin) override;
-    // The panel seam: the panel view's module builder (CreateVisuals) asks
-    // here for the control's widgets. None are made yet; each control adds
-    // and binds its face once the widget classes exist.
+    // The panel view's module builder (CreateVisuals) asks here for the
+    // control's widgets, made in the given visual; each control builds its
+    // own face, the base none.
     void CreatePanelObject(CVisualOb*, GuiPinOwnerMap*) override {}
 
     // Value operations; patch is a program index, -1 the current program.

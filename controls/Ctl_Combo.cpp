@@ -2,10 +2,15 @@
 
 #include "platform/mfc/CArchive.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include "document/CContainer.h"
 #include "document/DocumentCodes.h"
 #include "document/NumberConversion.h"
 #include "modules/utility/ug_combobox.h"
+#include "parameters/CPatchManager.h"
+#include "parameters/PatchParameter_base.h"
 
 IMPLEMENT_SERIAL(Ctl_Combo, CControl, 1)
 
@@ -59,6 +64,7 @@ void Ctl_Combo::OnPlugNotify(IPlug* pin, IPlug* origin, int event)
     switch (event) {
     case PLUG_EVENT_ENUM_LIST_CHANGED:
         CControl::OnPlugNotify(pin, origin, event);
+        PublishItemList();
         if (GetAppearance() != kComboBox && parent_) parent_->NotifySafe(NOTIFY_CHILD_CHANGED, static_cast<CUG*>(this));
         return;
     case PLUG_EVENT_SETTING_CHANGED:
@@ -68,4 +74,18 @@ void Ctl_Combo::OnPlugNotify(IPlug* pin, IPlug* origin, int event)
         CControl::OnPlugNotify(pin, origin, event);
         return;
     }
+}
+
+void Ctl_Combo::PublishItemList()
+{
+    CPatchManager* manager = GetPatchManager();
+    PatchParameter_base* parameter = manager ? manager->FindParameter(this, 0) : nullptr;
+    if (!parameter) return;
+    const CString list = GetEnumList();
+    const auto bytes = static_cast<int32_t>(list.GetLength() * sizeof(char16_t));
+    int32_t size = 0;
+    void* held = parameter->GetFieldRaw(FT_ENUM_LIST, 0, -1, size);
+    const bool same = size == bytes && (bytes == 0 || (held && std::memcmp(held, list.GetString(), bytes) == 0));
+    std::free(held);
+    if (!same) parameter->SetField(FT_ENUM_LIST, list.GetString(), bytes, 0, -1);
 }

@@ -46,6 +46,14 @@ public:
 
     int GetAppearance() const { return PinSettingAsInt(u"Appearance", kComboBox); }
 
+    // The face of the appearance in the given visual (controls/ListEntryFace.cpp).
+    void CreatePanelObject(CVisualOb* face, GuiPinOwnerMap* owners) override;
+
+    // The item list becomes the list of the control's patch parameter, so
+    // that the host's normalised value and the combo box's entries cover
+    // the wired list (the parameter is made with an empty one).
+    void PublishItemList();
+
 private:
     GuiEnumVariable* Value() const;
 };

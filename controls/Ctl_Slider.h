@@ -44,6 +44,13 @@ public:
     // Only "Short Name", without the plain module's property flag.
     bool GetFeature(int32_t index, FeatureInfo& info) override;
 
+    // The face by "Appearance" (a native slider or button, a film strip of
+    // the skin, or none) and, unless "Show Readout" says otherwise, an
+    // editable readout below it, stacked in one group in the given visual.
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners) override;
+    // The skin image of a film-strip appearance; null for the others.
+    static const char16_t* FaceImage(int appearance);
+
     // The "Appearance" setting; 0 without that pin.
     int GetAppearance() const { return PinSettingAsInt(u"Appearance", kPlainSlider); }
     static bool IsButtonKind(int appearance);

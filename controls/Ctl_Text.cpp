@@ -4,6 +4,11 @@
 
 #include <cstdlib>
 
+#include "controls/PatchParameterFace.h"
+#include "engine/PinTypes.h"
+#include "gui/CGroup.h"
+#include "gui/CMyBrowseButton2.h"
+#include "gui/CMyEdit.h"
 #include "modules/utility/ug_text_entry.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
@@ -91,4 +96,28 @@ bool Ctl_Text::FeedsFilenamePin()
     if (out == nullptr || out->GetWireCount() == 0) return false;
     IPlug* fed = out->GetFirstConnected();
     return fed && fed->IsFilename();
+}
+
+void Ctl_Text::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap*)
+{
+    if (!parent) return;
+    parent->SetFlag(VOF_SIZABLE_X | VOF_SIZABLE_Y, true);
+    auto* edit = new CMyEdit(DT_STRING);
+    edit->SetFlag(VOF_OWNED, true);
+    edit->SetParameter(this);
+    if (!FeedsFilenamePin()) {
+        parent->AddOwnedChild(edit);
+        return;
+    }
+    auto* grid = new CGroup;
+    grid->SetSpacing(0, 0);
+    grid->SetFlag(VOF_OWNED | VOF_FILL_X, true);
+    auto* browse = new CMyBrowseButton2;
+    browse->SetFlag(VOF_OWNED, true);
+    grid->AddItem(edit, 0, 0);
+    grid->AddItem(browse, 0, 1);
+    parent->AddOwnedChild(grid);
+    BindFaceToPatchParameter(
+        *this, *browse, *browse,
+        {{CMyBrowseButton2::PN_FILE_NAME, FT_VALUE}, {CMyBrowseButton2::PN_FILE_EXTENSION, FT_FILE_EXTENSION}});
 }

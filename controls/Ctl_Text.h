@@ -24,6 +24,10 @@ public:
     CString GetEnumList() override;
     int GetEnumMaximum() override;
 
+    // An edit box of the text; beside it a browse button whose choice
+    // becomes the text when the text feeds a file name.
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners) override;
+
     // True when "Text Out" is wired and the first input it feeds takes a
     // file name.
     bool FeedsFilenamePin();

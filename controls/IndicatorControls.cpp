@@ -2,6 +2,10 @@
 
 #include "platform/mfc/CArchive.h"
 
+#include "controls/PatchParameterFace.h"
+#include "engine/PinTypes.h"
+#include "gui/CMyBmpCtrl3.h"
+#include "gui/CMyTextLabel.h"
 #include "modules/utility/ug_led.h"
 #include "modules/utility/ug_volt_meter.h"
 
@@ -21,6 +25,17 @@ float IndicatorControl::GetFloatValue(int)
     return variable ? variable->GetValue() * scale_ : 0.0f;
 }
 
+void IndicatorControl::CreateStripFace(CVisualOb* parent, const char16_t* image)
+{
+    if (!parent) return;
+    auto* strip = new CMyBmpCtrl3;
+    strip->GetPin(CMyBmpCtrl3::PN_FILENAME)->SetValueText(CString(image));
+    strip->SetFlag(VOF_READ_ONLY, true);
+    parent->AddOwnedChild(strip);
+    // Only the position: an indicator offers no parameter menu.
+    BindFaceToPatchParameter(*this, *strip, *strip, {{CMyBmpCtrl3::PN_ANIMATION_POSITION, FT_NORMALIZED}});
+}
+
 Ctl_LED::Ctl_LED() : Ctl_LED(nullptr) {}
 Ctl_LED::Ctl_LED(Module_Info* type) : IndicatorControl(type, ug_led::PN_PATCH_VALUE_GUI, 1.0f) {}
 
@@ -29,3 +44,13 @@ Ctl_PeakMeter::Ctl_PeakMeter(Module_Info* type) : IndicatorControl(type, ug_peak
 
 Ctl_VoltMeter::Ctl_VoltMeter() : Ctl_VoltMeter(nullptr) {}
 Ctl_VoltMeter::Ctl_VoltMeter(Module_Info* type) : IndicatorControl(type, ug_volt_meter::PN_PATCH_VALUE_GUI, 1.0f) {}
+
+void Ctl_VoltMeter::CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap*)
+{
+    if (!parent) return;
+    auto* label = new CMyTextLabel(CString(), CRect(), false);
+    label->SetFlag(VOF_FILL_X, true);
+    label->SetBkColor(vn::gdi::RGB(0, 0, 0));
+    parent->AddOwnedChild(label);
+    label->SetParameter(this);
+}

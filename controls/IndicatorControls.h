@@ -14,6 +14,11 @@ public:
 
     float GetFloatValue(int patch) override;
 
+protected:
+    // A read-only film strip of the skin image, its position bound to the
+    // patch parameter's normalised field (the audio side's reading).
+    void CreateStripFace(CVisualOb* parent, const char16_t* image);
+
 private:
     int reading_pin_ = -1;
     float scale_ = 1.0f;
@@ -25,6 +30,8 @@ public:
     Ctl_LED();
     explicit Ctl_LED(Module_Info* type);
     static CUG* CreateInstance(Module_Info* type) { return new Ctl_LED(type); }
+    static constexpr const char16_t* kImage = u"led";
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap*) override { CreateStripFace(parent, kImage); }
 };
 
 // The reading is a percentage: the panel sees a hundredth of it.
@@ -35,6 +42,8 @@ public:
     Ctl_PeakMeter();
     explicit Ctl_PeakMeter(Module_Info* type);
     static CUG* CreateInstance(Module_Info* type) { return new Ctl_PeakMeter(type); }
+    static constexpr const char16_t* kImage = u"bar_graph1";
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap*) override { CreateStripFace(parent, kImage); }
 };
 
 // Shows the reading as text (three, two or one decimals by size).
@@ -44,4 +53,6 @@ public:
     Ctl_VoltMeter();
     explicit Ctl_VoltMeter(Module_Info* type);
     static CUG* CreateInstance(Module_Info* type) { return new Ctl_VoltMeter(type); }
+    // An opaque black label across its cell that shows the reading's text.
+    void CreatePanelObject(CVisualOb* parent, GuiPinOwnerMap* owners) override;
 };

@@ -164,20 +164,31 @@ void BindGuiPins(CUG& module, HasGuiPins& owner, GuiPinOwnerMap& map, GuiPatchAu
         if (auto* typed = dynamic_cast<GuiPin*>(made)) typed->AddUpdateDelegate(new GuiPinUpdateDelegate_C(&owner, id));
     }
     CPatchManager* manager = module.GetPatchManager();
-    for (IPlug* pin : module.Plugs()) {
-        if (!IsGuiPin(pin)) continue;
-        IGuiPin* gui_pin = owner.GetPin(pin->GetPlugId());
-        if (!gui_pin) continue;
+    const auto bound_parameter = [&](IPlug* pin) -> PatchParameter_base* {
         PatchParameter_base* parameter = manager ? manager->FindParameter(&module, pin->GetParameterId()) : nullptr;
         if (!parameter && pin->IsHostControl() && manager) {
             CString name = pin->GetHostControlName();
             if (name.IsEmpty()) name = pin->GetName();
             parameter = manager->GetHostParameter(name, false);
         }
-        if (parameter) {
-            if (automator)
-                automator->BindParameterField(parameter->GetHandle(), pin->GetParameterField(), gui_pin,
-                                              pin->IsPolyphonic());
+        return parameter;
+    };
+    // Settings before bindings: an owner that relays a bound input to an
+    // output (as the patch selector does) keeps the relayed value, and an
+    // output's action on its setting cannot write into the parameter of an
+    // input bound before it (building a panel never changes the patch).
+    struct Binding {
+        IPlug* pin;
+        IGuiPin* gui_pin;
+        PatchParameter_base* parameter;
+    };
+    std::vector<Binding> bindings;
+    for (IPlug* pin : module.Plugs()) {
+        if (!IsGuiPin(pin)) continue;
+        IGuiPin* gui_pin = owner.GetPin(pin->GetPlugId());
+        if (!gui_pin) continue;
+        if (PatchParameter_base* parameter = bound_parameter(pin)) {
+            bindings.push_back({pin, gui_pin, parameter});
             continue;
         }
         if (pin->IsHostControl()) continue;
@@ -185,6 +196,10 @@ void BindGuiPins(CUG& module, HasGuiPins& owner, GuiPinOwnerMap& map, GuiPatchAu
         const bool has_source = control && control->IsConnected();
         if (!has_source && !pin->HasEnabledConnection()) gui_pin->SetValueText(pin->GetDefault());
     }
+    if (!automator) return;
+    for (const Binding& b : bindings)
+        automator->BindParameterField(b.parameter->GetHandle(), b.pin->GetParameterField(), b.gui_pin,
+                                      b.pin->IsPolyphonic());
 }
 
 void ConnectGuiPins(const std::function<CUG*(int)>& modules, const GuiPinOwnerMap& fresh, const GuiPinOwnerMap& all,

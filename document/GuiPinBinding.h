@@ -50,7 +50,8 @@ private:
 // owner lacks, and binds each: a pin that carries a patch parameter to the
 // parameter's field through automator (nothing without one), a host-control
 // pin to its host parameter the same way, any other pin without a source
-// and without a wire to an enabled module to the pin's setting.
+// and without a wire to an enabled module to the pin's setting. Settings
+// come first, so that no owner's action on a setting reaches a parameter.
 void BindGuiPins(CUG& module, HasGuiPins& owner, GuiPinOwnerMap& map, GuiPatchAutomator* automator);
 
 // Joins the GUI pins of the new owners along the wires. modules finds a

@@ -136,7 +136,7 @@ void BuildChildren(CContainer& container, ug_container* c, ug_container* p)
     // Its patch memory's audio side, once its modules and wires exist.
     CPatchManager* patches = container.GetOwnPatchManager();
     if (patches && own) {
-        std::unique_ptr<dsp_patch_manager> audio = CreateDspPatchManager(*patches, own);
+        std::unique_ptr<dsp_patch_manager> audio = CreateDspPatchManager(*patches, own, automators.out);
         audio->document_handle = container.GetHandle();
         audio->automator = automators.automator;
         audio->automator_out = automators.out;

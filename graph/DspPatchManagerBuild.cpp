@@ -7,10 +7,12 @@
 #include "engine/interThreadQueUser.h"
 #include "engine/my_msg_que_output_stream.h"
 #include "engine/my_output_stream.h"
+#include "engine/ug_container.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "parameters/dsp_patch_manager.h"
 #include "parameters/dsp_patch_parameter_base.h"
+#include "parameters/ug_patch_param_watcher.h"
 #include "registry/IPlug.h"
 
 namespace {
@@ -96,7 +98,8 @@ void InitDspTwin(PatchParameter_base& parameter, dsp_patch_parameter_base& twin)
     parameter.ClearDspPlugs();
 }
 
-std::unique_ptr<dsp_patch_manager> CreateDspPatchManager(CPatchManager& gui, ug_container* audio_container)
+std::unique_ptr<dsp_patch_manager> CreateDspPatchManager(CPatchManager& gui, ug_container* audio_container,
+                                                         ug_base* automator_out)
 {
     auto pm = std::make_unique<dsp_patch_manager>(audio_container);
     pm->current_patch = gui.GetCurrentPatch();
@@ -104,6 +107,11 @@ std::unique_ptr<dsp_patch_manager> CreateDspPatchManager(CPatchManager& gui, ug_
     pm->voice_allocation_mode = gui.GetVoiceAllocationMode();
     for (PatchParameter_base* parameter : gui.Parameters()) {
         if (!parameter->HasDspTwin()) continue;
+        bool output = false;
+        if (!pm->watcher && audio_container && AudioPinIndex(*parameter, output) >= 0 && output) {
+            pm->watcher = dynamic_cast<ug_patch_param_watcher*>(audio_container->GetPatchParameterWatcher());
+            if (pm->watcher) pm->watcher->automator_out = automator_out;
+        }
         if (dsp_patch_parameter_base* twin = pm->CreateParameterByCode(parameter->GetDspTypeCode()))
             InitDspTwin(*parameter, *twin);
     }

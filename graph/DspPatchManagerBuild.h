@@ -9,10 +9,16 @@ class CPatchManager;
 class PatchParameter_base;
 class dsp_patch_manager;
 class dsp_patch_parameter_base;
+class ug_base;
 class ug_container;
 
 // The manager for the audio container, owned by the caller (the container).
-std::unique_ptr<dsp_patch_manager> CreateDspPatchManager(CPatchManager& gui, ug_container* audio_container);
+// A parameter that follows a module output (an indicator's reading) gets the
+// container's parameter watcher, made on first need, so that its changes
+// reach the GUI; automator_out (not owned, may be null) is the module the
+// watcher's MIDI is ordered before.
+std::unique_ptr<dsp_patch_manager> CreateDspPatchManager(CPatchManager& gui, ug_container* audio_container,
+                                                         ug_base* automator_out = nullptr);
 
 // Fills a twin from its GUI parameter: handle, rows and values (not for
 // output parameters, whose module makes the values), metadata, SysEx text,

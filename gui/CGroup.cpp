@@ -45,6 +45,13 @@ void CGroup::AddItem(CVisualOb* child, int row, int column)
     largest_row_ = std::max(largest_row_, row);
 }
 
+CVisualOb* CGroup::GetCell(int row, int column) const
+{
+    for (const group_item& cell : cells_)
+        if (cell.row == row && cell.column == column) return cell.child;
+    return nullptr;
+}
+
 void CGroup::RemoveItem(CVisualOb* child)
 {
     std::erase_if(cells_, [child](const group_item& cell) { return cell.child == child; });

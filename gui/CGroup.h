@@ -49,6 +49,8 @@ public:
     const std::vector<int>& ColumnWidths() const { return column_widths_; }
     const std::vector<int>& RowHeights() const { return row_heights_; }
     int RowCount() const { return largest_row_ + 1; }
+    // The first child put in that cell; null when there is none.
+    CVisualOb* GetCell(int row, int column) const;
 
 protected:
     struct group_item {

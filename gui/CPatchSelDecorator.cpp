@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "engine/PinDescription.h"
+#include "registry/ModuleTypeFlags.h"
 #include "registry/RegistrationRecords.h"
 
 namespace {
@@ -78,6 +79,9 @@ GuiModuleDescription* CPatchSelDecorator::GetModuleInfo(GuiModuleDescription* ou
 {
     out->id = "VN Patch Automator";
     out->menuPath = u"MIDI/Patch Automator";
+    // On the panel without a frame: the editor shows only the panel, and the
+    // widgets wired to the selector's pins need it there. It draws nothing.
+    out->flags = MI_PANEL_GUI | MI_NO_GRAPHICS;
     return out;
 }
 

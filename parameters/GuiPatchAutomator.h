@@ -38,6 +38,8 @@ public:
 
     // The pin of (handle, field), or null before its first binding.
     IGuiPin* FindFieldPin(int32_t handle, int32_t field) const;
+    // The parameter host it binds to (not owned; may be null).
+    IGuiHost* Host() const noexcept { return host_; }
 
 private:
     struct Entry {

@@ -27,15 +27,17 @@
 #include "controls/ui_file_dialog.h"
 #include "controls/ui_float_scaler.h"
 #include "controls/ui_incrementor.h"
+#include "controls/ui_list_entry3.h"
+#include "controls/ui_menu_popup.h"
 #include "controls/ui_param_enum_in_B.h"
 #include "controls/ui_que_monitor.h"
 #include "controls/ui_system_command.h"
+#include "controls/ui_text_entry3.h"
 #include "controls/ui_text_to_float.h"
 #include "document/CContainer.h"
 #include "document/CControlPlugs.h"
 #include "document/CFeedbackDelay.h"
 #include "document/CUG.h"
-#include "document/CreateUg2DocObject.h"
 #include "document/Ctl_VST_Plugin.h"
 #include "document/ug_vst_plugin.h"
 #include "engine/ug_container.h"
@@ -43,6 +45,7 @@
 #include "gui/CMyBmpCtrl3Joystick.h"
 #include "gui/CMyBmpCtrl3Tinted.h"
 #include "gui/CPanelBoxWnd.h"
+#include "gui/CPatchSelDecorator.h"
 #include "modules/delays/ug_delay.h"
 #include "modules/delays/ug_feedback_delay.h"
 #include "modules/delays/ug_feedback_delay_midi.h"
@@ -207,9 +210,8 @@ const ModuleRegistration kVoltsToFloatRecord = {
     .pinCount = static_cast<int32_t>(kVoltsToFloatPins.size()),
 };
 
-// "VN Patch Automator": a processing record. Its entry is a panel-side
-// module's as well, whose document class (CUG2) the record keeps; until the
-// panel side registers, the table gives that document class.
+// "VN Patch Automator": a processing record merged into the entry that its
+// panel row made, whose document class (CUG2) the record keeps.
 constexpr auto kPatchAutomatorPins = PinDescriptions(ug_patch_automator::Pins());
 const DspModuleRegistration kPatchAutomatorRecord = {
     .id = "VN Patch Automator",
@@ -250,6 +252,9 @@ const BuiltInRow kBuiltInTable[] = {
     {.gui_info = &CPanelBoxWnd::GetModuleInfo,
      .gui_pins = &CPanelBoxWnd::GetPinInfo,
      .gui_object = &CPanelBoxWnd::CreateInstance},
+    {.gui_info = &CPatchSelDecorator::GetModuleInfo,
+     .gui_pins = &CPatchSelDecorator::GetPinInfo,
+     .gui_object = &CPatchSelDecorator::CreateInstance},
     {.module = &ug_step_sequencer::kStepSequencerType, .document = &CStepSeq2::CreateDocObject},
     {.module = &ug_8_stage::kType},
     {.module = &kFloatAdderType},
@@ -321,7 +326,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_oscillator2::kType},
     {.module = &ug_oscillator_pd::kType},
     {.module = &ug_pan::kType},
-    {.document = &CreateUg2DocObject, .dsp_record = &kPatchAutomatorRecord},
+    {.dsp_record = &kPatchAutomatorRecord},
     {.module = &ug_patch_param_setter::kType},
     {.module = &ug_patch_param_watcher::kType},
     {.module = &ug_peak_det::kType},
@@ -367,11 +372,20 @@ const BuiltInRow kBuiltInTable[] = {
     {.record = &kUiFloatScalerRecord},
     {.record = &kIncrementRecord},
     {.record = &kIncrement2Record},
+    {.gui_info = &ui_list_entry3::GetModuleInfo,
+     .gui_pins = &ui_list_entry3::GetPinInfo,
+     .gui_object = &ui_list_entry3::CreateInstance},
+    {.gui_info = &ui_menu_popup::GetModuleInfo,
+     .gui_pins = &ui_menu_popup::GetPinInfo,
+     .gui_object = &ui_menu_popup::CreateInstance},
     {.record = &kPatchMemListInBRecord},
     {.gui_info = &ui_que_monitor::GetModuleInfo,
      .gui_pins = &ui_que_monitor::GetPinInfo,
      .gui_object = &ui_que_monitor::CreateInstance},
     {.record = &kSystemCommand2Record},
+    {.gui_info = &ui_text_entry3::GetModuleInfo,
+     .gui_pins = &ui_text_entry3::GetPinInfo,
+     .gui_object = &ui_text_entry3::CreateInstance},
     {.record = &kTextToFloatRecord},
     {.module = &UThrasher::kType},
 };

@@ -1,7 +1,9 @@
 #include "shell/BuiltInPanelObjects.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "controls/CPattSeq.h"
@@ -11,7 +13,10 @@
 #include "controls/ui_conv_float_text.h"
 #include "controls/ui_conv_int_text.h"
 #include "controls/ui_file_dialog.h"
+#include "controls/ui_list_entry3.h"
+#include "controls/ui_menu_popup.h"
 #include "controls/ui_que_monitor.h"
+#include "controls/ui_text_entry3.h"
 #include "document/CUG.h"
 #include "document/hasOwnerDrawn.h"
 #include "engine/PinTypes.h"
@@ -49,6 +54,7 @@
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
 #include "gui/vnm_gui_placeholder.h"
+#include "registry/IPlug.h"
 
 namespace {
 
@@ -135,6 +141,45 @@ CVisualOb* Make(CVisualOb& parent, CUG* module)
     T* object = Adopt(parent, new T);
     if (module) object->SetUG(module);
     return object;
+}
+
+// The sub-controls with their pins given values, as a panel's wires would
+// give them: writeable, so presses open their in-place editors.
+template <class Object>
+Object* MakeSubControl(CVisualOb& parent, CUG* module, std::initializer_list<std::pair<int, const char16_t*>> pins)
+{
+    auto* object = static_cast<Object*>(Make<Object>(parent, module));
+    for (const auto& [index, text] : pins) object->GetPin(index)->SetValueText(CString(text));
+    return object;
+}
+
+CVisualOb* MakeListEntry3(CVisualOb& parent, CUG* module)
+{
+    return MakeSubControl<ui_list_entry3>(parent, module,
+                                          {{ui_list_entry3::PN_CHOICE, u"5"},
+                                           {ui_list_entry3::PN_ITEM_LIST, u"Low=1,Mid=5,High=9"},
+                                           {ui_list_entry3::PN_STYLE, u"normal"},
+                                           {ui_list_entry3::PN_WRITEABLE, u"1"},
+                                           {ui_list_entry3::PN_MENU_ITEMS, u"Reset,Random"}});
+}
+
+CVisualOb* MakeTextEntry3(CVisualOb& parent, CUG* module)
+{
+    return MakeSubControl<ui_text_entry3>(parent, module,
+                                          {{ui_text_entry3::PN_TEXT, u"Cutoff"},
+                                           {ui_text_entry3::PN_STYLE, u"normal"},
+                                           {ui_text_entry3::PN_WRITEABLE, u"1"},
+                                           {ui_text_entry3::PN_MENU_ITEMS, u"Reset,Random"}});
+}
+
+CVisualOb* MakeMenuPopup(CVisualOb& parent, CUG* module)
+{
+    return MakeSubControl<ui_menu_popup>(parent, module,
+                                         {{ui_menu_popup::PN_CHOICE, u"5"},
+                                          {ui_menu_popup::PN_ITEM_LIST, u"Low=1,Mid=5,High=9"},
+                                          {ui_menu_popup::PN_STYLE, u"normal"},
+                                          {ui_menu_popup::PN_WRITEABLE, u"1"},
+                                          {ui_menu_popup::PN_HEADING, u"Menu"}});
 }
 
 // The panel view's own objects, each around a few placeholders as the
@@ -370,6 +415,23 @@ CVisualOb* MakeStepSeq(CVisualOb& parent, CUG* module)
     return Adopt(parent, new ctl_step_seq(sequencer, static_cast<uint8_t>(sequencer ? sequencer->GetKind() : 0)));
 }
 
+// A value control's face as its module builds it, in the group its frame
+// would give it (outside a decorated panel: unbound).
+CVisualOb* MakeControlFace(CVisualOb& parent, CUG* module)
+{
+    auto* holder = Adopt(parent, new CGroupStack);
+    GuiPinOwnerMap owners;
+    if (module) module->CreatePanelObject(holder, &owners);
+    return holder;
+}
+
+// The slider's knob with its readout.
+CVisualOb* MakeKnobFace(CVisualOb& parent, CUG* module)
+{
+    if (IPlug* pin = module ? module->FindPlugByName(CString(u"Appearance")) : nullptr) pin->SetDefault(CString(u"3"));
+    return MakeControlFace(parent, module);
+}
+
 // A hosted plug-in's editor window without a plug-in: the fall-back size,
 // and no editor to open.
 CVisualOb* MakeHostedEditor(CVisualOb& parent, CUG*)
@@ -395,6 +457,9 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"ui_conv_int_text", nullptr, &Make<ui_conv_int_text>});
     registry.Register({"ui_file_dialog", u"VN FileDialog", &Make<ui_file_dialog>});
     registry.Register({"ui_que_monitor", u"VN Que Monitor", &Make<ui_que_monitor>});
+    registry.Register({"ui_list_entry3", u"ListEntry3", &MakeListEntry3});
+    registry.Register({"ui_text_entry3", u"TextEntry3", &MakeTextEntry3});
+    registry.Register({"ui_menu_popup", u"VN Popup Menu", &MakeMenuPopup});
     registry.Register({"CMyBmpCtrl", nullptr, &MakeBitmapFace});
     registry.Register({"CMyBmpCtrl3", u"Image2", &MakeImage2});
     registry.Register({"CMyBmpCtrl3Joystick", u"ImageJoystick", &MakeJoystick});
@@ -430,4 +495,10 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"ui_plugin3_hwnd", nullptr, &MakeMpGui<ui_plugin3_hwnd>});
     registry.Register({"ctl_step_seq", u"Drum Sequencer", &MakeStepSeq});
     registry.Register({"CControlClient_vst2", nullptr, &MakeHostedEditor});
+    registry.Register({"Ctl_Slider", u"Slider", &MakeControlFace});
+    registry.Register({"Ctl_Slider knob", u"Slider", &MakeKnobFace});
+    registry.Register({"Ctl_LED", u"LED Indicator", &MakeControlFace});
+    registry.Register({"Ctl_PeakMeter", u"Peak Meter", &MakeControlFace});
+    registry.Register({"Ctl_VoltMeter", u"Volt Meter", &MakeControlFace});
+    registry.Register({"Ctl_Text", u"Text Entry", &MakeControlFace});
 }

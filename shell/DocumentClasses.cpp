@@ -19,6 +19,7 @@
 #include "controls/ui_animation_scaler_db.h"
 #include "controls/ui_bool_splitter.h"
 #include "controls/ui_bools_to_enum.h"
+#include "controls/ui_control2.h"
 #include "controls/ui_conv_enum_int_text.h"
 #include "controls/ui_conv_int_text_enum.h"
 #include "controls/ui_enum_to_bools.h"
@@ -126,6 +127,7 @@ constexpr const CRuntimeClass* kClasses[] = {
     RUNTIME_CLASS(ui_animation_scaler_db),
     RUNTIME_CLASS(ui_bool_splitter),
     RUNTIME_CLASS(ui_bools_to_enum),
+    RUNTIME_CLASS(ui_control2),
     RUNTIME_CLASS(ui_conv_enum_int_text),
     RUNTIME_CLASS(ui_conv_int_text_enum),
     RUNTIME_CLASS(ui_enum_to_bools),

@@ -18,6 +18,7 @@
 #include "gui/PaintTile.h"
 #include "gui/PanelObjectRegistry.h"
 #include "platform/gdi/Objects.h"
+#include "platform/gdi/SystemColors.h"
 #include "platform/wnd/Input.h"
 #include "platform/wnd/Messages.h"
 #include "platform/wnd/Messaging.h"
@@ -168,6 +169,9 @@ TEST_P(PanelConformance, TakesTheMouseAndKeysOnEveryPoint)
     ASSERT_NE(panel.object, nullptr);
     panel.window.OpenChildren();
     panel.window.PaintAll();
+    // The stock brushes of the system colours are made together on first
+    // use, by the first native widget that an object opens on a press.
+    (void)vn::gdi::GetSysColorBrush(vn::gdi::COLOR_WINDOW);
     const std::size_t objects = vn::gdi::LiveObjectCount();
     const vn::wnd::HWND root = panel.window.Root();
     // Menus are dismissed; every other modal request is cancelled.

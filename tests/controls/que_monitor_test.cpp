@@ -166,7 +166,9 @@ TEST(QueueMonitorThreads, DrawsWhileTheAudioThreadWrites)
     std::atomic<bool> stop{false};
     std::thread audio([&] {
         const std::uint8_t message[24] = {};
-        for (int i = 0; i < 20000 && !stop.load(std::memory_order_relaxed); ++i) {
+        // Enough messages to spill the ring whatever the GUI thread managed meanwhile.
+        constexpr int kSpillAtLeast = 4 * kRing / static_cast<int>(sizeof message);
+        for (int i = 0; i < 20000 && (i < kSpillAtLeast || !stop.load(std::memory_order_relaxed)); ++i) {
             from_audio.Push(static_cast<int>(sizeof message), message);
             from_audio.Commit();
             if (i % 64 == 0) from_audio.Pump();
@@ -178,6 +180,8 @@ TEST(QueueMonitorThreads, DrawsWhileTheAudioThreadWrites)
     }
     stop.store(true, std::memory_order_relaxed);
     audio.join();
+    panel.monitor->OnIdle();
+    panel.window.PaintPending();
     // Written past its ring: the queue spilled, and the monitor shows it.
     EXPECT_EQ(panel.At(14, 0), PixelOf(Colour::kRed));
     EXPECT_EQ(panel.At(14, 20), PixelOf(Colour::kCyan));

@@ -24,6 +24,33 @@ CUG* ChildTitled(CContainer* container, const CString& title)
     return nullptr;
 }
 
+// The module parameters of a patch memory: all but the host parameters
+// that the container itself holds (the automator's panel pins ask for
+// them by name).
+int ModuleParameterCount(const CPatchManager& patches)
+{
+    int count = 0;
+    for (const PatchParameter_base* parameter : patches.Parameters())
+        count += parameter->GetHostControlName().IsEmpty() ? 1 : 0;
+    return count;
+}
+
+// Each host parameter the automator's panel pins name is there once,
+// private and filed under the container.
+void ExpectHostParametersOnce(const CPatchManager& patches, CContainer* container)
+{
+    for (const char16_t* name : {u"Program", u"ProgramName", u"ProgramNamesList", u"MidiChannelIn", u"PatchCommands"}) {
+        int found = 0;
+        for (const PatchParameter_base* parameter : patches.Parameters()) {
+            if (parameter->GetHostControlName() != CString(name)) continue;
+            ++found;
+            EXPECT_TRUE(parameter->IsPrivate()) << CString(name).ToUtf8();
+            EXPECT_EQ(parameter->GetModule(), container) << CString(name).ToUtf8();
+        }
+        EXPECT_EQ(found, 1) << CString(name).ToUtf8();
+    }
+}
+
 }  // namespace
 
 TEST(ContainerPatchMemory, AutomatorAddedToAnAttachedContainerKeepsItsModulesSettingsThroughReload)
@@ -70,7 +97,8 @@ TEST(ContainerPatchMemory, AutomatorAddedToAnAttachedContainerKeepsItsModulesSet
         CPatchManager* loadedPatches = loadedLevel->GetPatchManager();
         ASSERT_NE(loadedPatches, nullptr);
         EXPECT_EQ(loadedPatches, loadedPatch->GetOwnPatchManager());
-        EXPECT_EQ(loadedPatches->GetParameterCount(), 1);
+        EXPECT_EQ(ModuleParameterCount(*loadedPatches), 1);
+        ExpectHostParametersOnce(*loadedPatches, loadedPatch);
         auto* reloaded = dynamic_cast<PatchParameter_float*>(loadedPatches->FindParameter(loadedLevel, 0));
         ASSERT_NE(reloaded, nullptr);
         EXPECT_EQ(reloaded->GetAutomationId(), cc7);
@@ -115,6 +143,6 @@ TEST(ContainerPatchMemory, ReloadMovesParametersStoredInTheEnclosingPatchMemoryT
     PatchParameter_base* reloaded = own->FindParameter(loadedLevel, 0);
     ASSERT_NE(reloaded, nullptr);
     EXPECT_EQ(reloaded->GetAutomationId(), cc7);
-    EXPECT_EQ(own->GetParameterCount(), 1);
+    EXPECT_EQ(ModuleParameterCount(*own), 1);
     EXPECT_EQ(loaded->root->GetOwnPatchManager()->FindParameter(loadedLevel, 0), nullptr);
 }

@@ -85,7 +85,7 @@ TEST(BuiltInTable, EntriesMatchTheirRows)
         const char* processing_class;
     };
     const Row rows[] = {
-        {u"VN Patch Automator", 415, 292, 0x140, "CUG2", "ug_patch_automator"},
+        {u"VN Patch Automator", 415, 292, 0x21C0, "CUG2", "ug_patch_automator"},
         {u"Trigger to MIDI", 484, 292, 0x1100, "CUG", "ug_cv_midi"},
     };
     for (const Row& r : rows) {
@@ -103,7 +103,10 @@ TEST(BuiltInTable, EntriesMatchTheirRows)
         EXPECT_STREQ(processing->GetClassName(), r.processing_class) << id;
     }
 
-    // The automator's pins are its processing record's.
+    // The automator's processing pins are its record's; its panel pins are
+    // the selector's, each panel-side, and none of them makes a module
+    // parameter (the host-connect ones stand for the container's own host
+    // parameters).
     struct Pin {
         const char16_t* name;
         int direction;
@@ -121,7 +124,11 @@ TEST(BuiltInTable, EntriesMatchTheirRows)
     };
     Module_Info* automator = LookupModuleInfo(CString(u"VN Patch Automator"));
     ASSERT_EQ(automator->DspPins().size(), std::size(pins));
-    EXPECT_TRUE(automator->GuiPins().empty());
+    EXPECT_EQ(automator->GuiPins().size(), 16u);
+    for (const auto& [index, pin] : automator->GuiPins()) EXPECT_TRUE(pin->Flags() & IO_UI_COMMUNICATION) << index;
+    ASSERT_NE(automator->FindGuiPin(0), nullptr);
+    EXPECT_EQ(automator->FindGuiPin(0)->Name(), u"Program");
+    EXPECT_TRUE(automator->FindGuiPin(0)->Flags() & IO_HOST_CONNECT);
     EXPECT_TRUE(automator->Parameters().empty());
     for (size_t i = 0; i < std::size(pins); ++i) {
         const InterfaceObject* pin = automator->FindPin(static_cast<int>(i));

@@ -47,8 +47,12 @@ struct StripDocument {
         slider->SetRect(CVisualOb::kPanelView, DocRect{100, 20, 200, 80});
         strip->SetRect(CVisualOb::kPanelView, DocRect{20, 20, 32, 32});
         vn::testkit::PinNamed(strip, CString(u"Filename"))->SetDefault(CString(u"knob"));
+        // The slider shows only its frame and title: the strip stands in for its face.
+        vn::testkit::PinNamed(slider, CString(u"Appearance"))->SetDefault(CString(u"-1"));
+        vn::testkit::PinNamed(slider, CString(u"Show Readout"))->SetDefault(CString(u"0"));
         CPatchManager* patches = patch->GetOwnPatchManager();
-        if (patches && patches->GetParameterCount() == 1) patches->Parameters()[0]->SetNormalized(0.5f);
+        if (PatchParameter_base* volume = patches ? patches->FindParameter(slider, 0) : nullptr)
+            volume->SetNormalized(0.5f);
     }
 
     std::vector<uint8_t> Store() const

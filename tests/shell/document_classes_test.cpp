@@ -105,7 +105,6 @@ const std::set<std::string_view> kStillToCome = {
     "Cosc_sf",
     "Ctl_SamplePlay2",
     "Ctl_Soundfont_base",
-    "ui_control2",
 };
 
 }  // namespace

@@ -341,9 +341,13 @@ std::vector<uint8_t> AutomatedGainDocument(int32_t automation = MakeAutomationId
     b.Connect(patch, io->FindLastSparePlug(), PinNamed(automator, CString(u"MIDI In")));
     b.Connect(patch, io->FindLastSparePlug(), PinNamed(gain, CString(u"Signal in")));
     b.Connect(patch, PinNamed(gain, CString(u"Signal Out")), io->FindLastSparePlug());
+    // The gain's is the one parameter the host sees; the automator's panel
+    // pins only stand for the container's private host parameters.
     CPatchManager* patches = patch->GetOwnPatchManager();
-    EXPECT_TRUE(patches && patches->GetParameterCount() == 1);
-    if (patches && patches->GetParameterCount() == 1) patches->Parameters()[0]->SetAutomationId(automation);
+    const std::vector<PatchParameter_base*> exported =
+        patches ? patches->ExportedParameters() : std::vector<PatchParameter_base*>{};
+    EXPECT_EQ(exported.size(), 1u);
+    if (exported.size() == 1) exported[0]->SetAutomationId(automation);
     DocumentSettings settings;
     settings.uniqueId = CString(u"AuGn");
     settings.programCount = 8;

@@ -63,7 +63,9 @@ TEST(PanelEditorOnDisplay, ShowsThePanelAsPaintedAndADragReachesTheHost)
     // The strip, bound as a control binds it, dragged with X input.
     auto* strip = FindIn<CMyBmpCtrl3>(&EditorOf(*p).GetView());
     ASSERT_NE(strip, nullptr);
-    PatchParameter_base* parameter = strip->GetUG()->GetPatchManager()->Parameters()[0];
+    const std::vector<PatchParameter_base*> exported = strip->GetUG()->GetPatchManager()->ExportedParameters();
+    ASSERT_EQ(exported.size(), 1u);
+    PatchParameter_base* parameter = exported[0];
     auto* position = dynamic_cast<GuiPinIn<float>*>(strip->GetPin(CMyBmpCtrl3::PN_ANIMATION_POSITION));
     ASSERT_NE(position, nullptr);
     ASSERT_TRUE(FindPatchAutomator(strip)->BindParameterField(parameter->GetHandle(), FT_NORMALIZED, position, false));

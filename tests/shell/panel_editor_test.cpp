@@ -94,8 +94,10 @@ TEST(PanelEditor, AStripBoundToAPatchParameterDrivesTheSoundAndFollowsTheHost)
     GuiPatchAutomator* automator = FindPatchAutomator(strip);
     ASSERT_NE(automator, nullptr);
     CPatchManager* patches = strip->GetUG()->GetPatchManager();
-    ASSERT_TRUE(patches && patches->GetParameterCount() == 1);
-    PatchParameter_base* parameter = patches->Parameters()[0];
+    ASSERT_NE(patches, nullptr);
+    const std::vector<PatchParameter_base*> exported = patches->ExportedParameters();
+    ASSERT_EQ(exported.size(), 1u);
+    PatchParameter_base* parameter = exported[0];
     auto* position = dynamic_cast<GuiPinIn<float>*>(strip->GetPin(CMyBmpCtrl3::PN_ANIMATION_POSITION));
     ASSERT_NE(position, nullptr);
     ASSERT_TRUE(automator->BindParameterField(parameter->GetHandle(), FT_NORMALIZED, position, false));

@@ -1,5 +1,6 @@
-// The built-in GUI rows of the film-strip faces and the group box: their
-// flags, names, pin lists and the panel object each makes.
+// The built-in GUI rows of the film-strip faces, the group box and the
+// patch selector: their flags, names, pin lists and the panel object each
+// makes.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -29,6 +30,9 @@ TEST(PanelModuleRows, RegisteredWithTheirPinsAndPanelObjects)
         {u"ImageJoystick", u"Sub-Controls", u"Joystick Image2", 0x180, 11, u"joystick_knob"},
         {u"ImageTinted", u"Sub-Controls", u"Tinted Image2", 0x180, 15, u"knob_sm"},
         {u"Panel Group2", u"Controls", u"Panel Group2", 0x80, 1, nullptr},
+        // Its processing record's string ids name it, and the string table
+        // has no entries for them.
+        {u"VN Patch Automator", u"", u"", 0x1C0, 16, nullptr},
     };
     for (const Case& c : cases) {
         Module_Info* type = ModuleRegistry::Instance().LookupModuleInfo(CString(c.id));

@@ -41,9 +41,13 @@ struct SliderDocument {
         b.Connect(patch, PinNamed(slider, CString(u"Signal Out")), PinNamed(level, CString(u"Input 2")));
         b.Connect(patch, PinNamed(level, CString(u"Output")), io->FindLastSparePlug());
         CPatchManager* patches = patch->GetOwnPatchManager();
-        EXPECT_TRUE(patches && patches->GetParameterCount() == 1);
-        if (patches && patches->GetParameterCount() == 1) {
-            parameter = patches->Parameters()[0];
+        // The slider's is the one parameter the host sees.
+        const std::vector<PatchParameter_base*> exported =
+            patches ? patches->ExportedParameters() : std::vector<PatchParameter_base*>{};
+        EXPECT_EQ(exported.size(), 1u);
+        if (exported.size() == 1) {
+            parameter = exported[0];
+            EXPECT_EQ(parameter, patches->FindParameter(slider, 0));
             parameter->SetNormalized(volts / 10.0f);
         }
     }
