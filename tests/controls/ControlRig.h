@@ -9,6 +9,8 @@
 #include "document/NotificationCodes.h"
 #include "document/Notifier.h"
 #include "document/ParamWatcher.h"
+#include "gui/CVisualOb.h"
+#include "gui/control_frame_grab.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "platform/text/Utf.h"
@@ -91,6 +93,26 @@ inline CContainer* FirstContainer(CContainer* container)
     for (POSITION pos = container->Children().GetHeadPosition(); pos;)
         if (auto* inner = dynamic_cast<CContainer*>(container->Children().GetNext(pos))) return inner;
     return nullptr;
+}
+
+template <class T>
+void Collect(CVisualOb* visual, std::vector<T*>& out)
+{
+    if (auto* found = dynamic_cast<T*>(visual)) out.push_back(found);
+    auto it = visual->NewChildIterator();
+    for (it->First(); !it->IsDone(); it->Next()) Collect(it->Current(), out);
+}
+
+// Every object of type T inside the module's frame, in tree order.
+template <class T>
+std::vector<T*> FaceParts(CVisualOb* root, CUG* module)
+{
+    std::vector<control_frame_grab*> frames;
+    Collect(root, frames);
+    std::vector<T*> out;
+    for (control_frame_grab* frame : frames)
+        if (frame->GetUG() == module) Collect(frame, out);
+    return out;
 }
 
 }  // namespace controls_test
