@@ -14,6 +14,8 @@
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "platform/text/Utf.h"
+#include "platform/wnd/Input.h"
+#include "platform/wnd/Messaging.h"
 #include "registry/IPlug.h"
 #include "testkit/ProjectBuilder.h"
 
@@ -113,6 +115,25 @@ std::vector<T*> FaceParts(CVisualOb* root, CUG* module)
     for (control_frame_grab* frame : frames)
         if (frame->GetUG() == module) Collect(frame, out);
     return out;
+}
+
+// One left-button mouse event at a point of the root window, then the
+// messages it causes are let run.
+inline void SendMouse(vn::wnd::HWND root, vn::wnd::MouseEvent::Kind kind, CPoint at)
+{
+    vn::wnd::MouseEvent e;
+    e.kind = kind;
+    e.point = at;
+    vn::wnd::InjectMouse(root, e);
+    vn::wnd::RunUntilIdle();
+}
+
+// Press at one point, move to another and release there.
+inline void SendDrag(vn::wnd::HWND root, CPoint from, CPoint to)
+{
+    SendMouse(root, vn::wnd::MouseEvent::Press, from);
+    SendMouse(root, vn::wnd::MouseEvent::Move, to);
+    SendMouse(root, vn::wnd::MouseEvent::Release, to);
 }
 
 }  // namespace controls_test
