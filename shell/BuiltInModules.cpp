@@ -18,6 +18,7 @@
 #include "controls/Ctl_tty.h"
 #include "controls/IndicatorControls.h"
 #include "controls/OnScreenKeyboards.h"
+#include "controls/SoundFontPanels.h"
 #include "controls/ui_animation_scaler_db.h"
 #include "controls/ui_bool_splitter.h"
 #include "controls/ui_bools_to_enum.h"
@@ -322,7 +323,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_obs_UPushButton::kType},
     {.module = &ug_obs_USwitch_v1::kType},
     {.module = &ug_obs_USwitch2_v1::kType},
-    {.module = &ug_osc_sf::kType},
+    {.module = &ug_osc_sf::kType, .document = &Cosc_sf::CreateInstance},
     {.module = &ug_oscillator2::kType},
     {.module = &ug_oscillator_pd::kType},
     {.module = &ug_pan::kType},
@@ -334,7 +335,7 @@ const BuiltInRow kBuiltInTable[] = {
     {.module = &ug_random::kType},
     {.module = &ug_rectifier::kType},
     {.module = &ug_sample_hold::kType},
-    {.module = &ug_sample_player2::kType},
+    {.module = &ug_sample_player2::kType, .document = &Ctl_SamplePlay2::CreateInstance},
     {.module = &ug_slider::kType, .document = &Ctl_Slider::CreateInstance},
     {.module = &kSoundInType},
     {.module = &kSoundOutType},

@@ -489,6 +489,8 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"Ctl_FreqAn", u"Freq Analyser", &MakeSelfDrawn});
     registry.Register({"Ctl_Keyboard2", u"KeyBoard", &MakeSelfDrawn});
     registry.Register({"Ctl_tty", u"Monitor", &MakeSelfDrawn});
+    registry.Register({"Cosc_sf", u"Soundfont Oscillator", &MakeSelfDrawn});
+    registry.Register({"Ctl_SamplePlay2", u"Soundfont Player", &MakeSelfDrawn});
     registry.Register({"Ctl_WaveShape", u"WaveShaper", &MakeSelfDrawn});
     registry.Register({"Ctl_WaveShape2", u"WaveShaper2", &MakeModuleFace});
     registry.Register({"ui_plugin3", nullptr, &MakeMpGui<ui_plugin3>});

@@ -16,6 +16,7 @@
 #include "controls/IndicatorControls.h"
 #include "controls/OnScreenKeyboards.h"
 #include "controls/SelfDrawingBases.h"
+#include "controls/SoundFontPanels.h"
 #include "controls/ui_animation_scaler_db.h"
 #include "controls/ui_bool_splitter.h"
 #include "controls/ui_bools_to_enum.h"
@@ -77,6 +78,7 @@ constexpr const CRuntimeClass* kClasses[] = {
     RUNTIME_CLASS(CControl),
     RUNTIME_CLASS(control_ob),
     RUNTIME_CLASS(control_ob_base),
+    RUNTIME_CLASS(Cosc_sf),
     RUNTIME_CLASS(CPlugin),
     RUNTIME_CLASS(CSwitch),
     RUNTIME_CLASS(Ctl_Combo),
@@ -87,9 +89,11 @@ constexpr const CRuntimeClass* kClasses[] = {
     RUNTIME_CLASS(Ctl_LED),
     RUNTIME_CLASS(Ctl_PeakMeter),
     RUNTIME_CLASS(Ctl_PushButton),
+    RUNTIME_CLASS(Ctl_SamplePlay2),
     RUNTIME_CLASS(Ctl_SelfDrawing),
     RUNTIME_CLASS(Ctl_SelfDrawing2),
     RUNTIME_CLASS(Ctl_Slider),
+    RUNTIME_CLASS(Ctl_Soundfont_base),
     RUNTIME_CLASS(Ctl_Text),
     RUNTIME_CLASS(Ctl_tty),
     RUNTIME_CLASS(Ctl_VoltMeter),

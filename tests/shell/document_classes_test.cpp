@@ -101,11 +101,7 @@ constexpr ClassRow kTable[] = {
 
 // Panel classes whose work lands beside this table's; each joins at its
 // row and leaves this list then.
-const std::set<std::string_view> kStillToCome = {
-    "Cosc_sf",
-    "Ctl_SamplePlay2",
-    "Ctl_Soundfont_base",
-};
+const std::set<std::string_view> kStillToCome = {};
 
 }  // namespace
 
