@@ -31,6 +31,7 @@
 #include "testkit/GoldenImage.h"
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SkinSample.h"
+#include "tests/shell/PlayedPanelRig.h"
 #include "tests/shell/PluginRig.h"
 
 using namespace shell_test;
@@ -88,14 +89,6 @@ struct FacesDocument {
     CContainer* patch = nullptr;
 };
 
-template <class T>
-void Collect(CVisualOb* visual, std::vector<T*>& out)
-{
-    if (auto* found = dynamic_cast<T*>(visual)) out.push_back(found);
-    auto it = visual->NewChildIterator();
-    for (it->First(); !it->IsDone(); it->Next()) Collect(it->Current(), out);
-}
-
 CMyBmpCtrl3* StripShowing(CVisualOb* root, const char16_t* image)
 {
     std::vector<CMyBmpCtrl3*> strips;
@@ -119,15 +112,6 @@ float RunBlocks(Plugin& p, float input, int frames)
     p.Object().GetApp().OnIdle();
     vn::wnd::RunUntilIdle();
     return out[0].back();
-}
-
-void Mouse(vn::wnd::HWND root, vn::wnd::MouseEvent::Kind kind, CPoint at)
-{
-    vn::wnd::MouseEvent e;
-    e.kind = kind;
-    e.button = vn::wnd::MouseButton::Left;
-    e.point = at;
-    vn::wnd::InjectMouse(root, e);
 }
 
 void Key(vn::wnd::HWND root, int vk, char16_t text)
