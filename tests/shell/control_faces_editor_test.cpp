@@ -29,6 +29,7 @@
 #include "shell/VnVst.h"
 #include "testkit/ControlFaceSkin.h"
 #include "testkit/GoldenImage.h"
+#include "testkit/KeyInput.h"
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SkinSample.h"
 #include "tests/shell/PlayedPanelRig.h"
@@ -114,26 +115,6 @@ float RunBlocks(Plugin& p, float input, int frames)
     return out[0].back();
 }
 
-void Key(vn::wnd::HWND root, int vk, char16_t text)
-{
-    vn::wnd::KeyEvent k;
-    k.virtualKey = vk;
-    const char16_t one[] = {text, 0};
-    k.text = one;
-    vn::wnd::InjectKey(root, k);
-    k.down = false;
-    k.text = {};
-    vn::wnd::InjectKey(root, k);
-}
-
-// Ctrl+A: the edit box with the focus selects its whole text.
-void SelectAll(vn::wnd::HWND root)
-{
-    vn::wnd::SetModifierState(false, true, false);
-    Key(root, 'A', u'\x01');
-    vn::wnd::SetModifierState(false, false, false);
-}
-
 }  // namespace
 
 TEST(ControlFacesEditor, KnobReadoutAndMeterDriveAndFollowTheEngine)
@@ -186,9 +167,10 @@ TEST(ControlFacesEditor, KnobReadoutAndMeterDriveAndFollowTheEngine)
     const CPoint field = readout->GetRectInWindow().CenterPoint();
     Mouse(root, vn::wnd::MouseEvent::Press, field);
     Mouse(root, vn::wnd::MouseEvent::Release, field);
-    SelectAll(root);
-    for (const char16_t c : std::u16string_view(u"2.5")) Key(root, c == u'.' ? 0xBE : c, c);
-    Key(root, vn::wnd::VK_RETURN, u'\r');
+    vn::testkit::SelectAll(root);
+    for (const char16_t c : std::u16string_view(u"2.5"))
+        vn::testkit::SendKey(root, c == u'.' ? 0xBE : c, std::u16string_view(&c, 1));
+    vn::testkit::SendKey(root, vn::wnd::VK_RETURN, u"\r");
     vn::wnd::RunUntilIdle();
     EXPECT_FLOAT_EQ(p->GetParameter(level), 0.25f);
     EXPECT_FLOAT_EQ(knob->GetValue(), 0.25f);
