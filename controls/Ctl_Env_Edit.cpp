@@ -224,7 +224,7 @@ void Ctl_Env_Edit::BuildContextMenu(CVisualOb* face, IContextMenuBuilder* builde
                         hit == sustain_ ? kMenuCheckedEntry : kMenuEntry);
 }
 
-void Ctl_Env_Edit::OnMenuCommand(int command, int data)
+void Ctl_Env_Edit::OnMenuCommand(int data, int command)
 {
     const int count = static_cast<int>(segments_.size());
     const bool valid = selected_ >= 0 && selected_ < count;
@@ -258,7 +258,7 @@ void Ctl_Env_Edit::OnMenuCommand(int command, int data)
         PublishSegmentTable();
         return;
     default:
-        Ctl_SelfDrawing::OnMenuCommand(command, data);
+        Ctl_SelfDrawing::OnMenuCommand(data, command);
         return;
     }
 }

@@ -37,7 +37,7 @@ public:
 
     void Serialize(CArchive& ar) override;
     ug_base* CreateDspModule() override;
-    void OnMenuCommand(int command, int data) override;
+    void OnMenuCommand(int data, int command) override;
     bool OnIdle() override;
 
     // The value text (program -1 the current one) in the GUI pin.

@@ -224,11 +224,12 @@ TEST_F(EnvelopeFace, MenuDeletesInsertsAndMarksButNeverDeletesTheLast)
         env->BuildContextMenu(face, &menu, c.x, c.y);
         EXPECT_EQ(menu.items, c.items) << c.x << "," << c.y;
     }
+    // Commands come back through the face, as a context menu sends them.
     // The last segment is selected now: a delete is refused.
-    env->OnMenuCommand(Ctl_Env_Edit::kDeleteSegment, 0);
+    face->OnContextMenuCommand(Ctl_Env_Edit::kDeleteSegment, 0, 0);
     EXPECT_EQ(env->Segments().size(), 3u);
     // Insert before the last: the mean of it and the sustain point.
-    env->OnMenuCommand(Ctl_Env_Edit::kInsertSegment, 0);
+    face->OnContextMenuCommand(Ctl_Env_Edit::kInsertSegment, 0, 0);
     ASSERT_EQ(env->Segments().size(), 4u);
     EXPECT_FLOAT_EQ(env->Segments()[2].time, 0.7f);
     EXPECT_FLOAT_EQ(env->Segments()[2].level, 0.4f);
@@ -236,7 +237,7 @@ TEST_F(EnvelopeFace, MenuDeletesInsertsAndMarksButNeverDeletesTheLast)
     // Deleting the sustain segment leaves none.
     MenuItems menu;
     env->BuildContextMenu(face, &menu, 20, 10);
-    env->OnMenuCommand(Ctl_Env_Edit::kDeleteSegment, 0);
+    face->OnContextMenuCommand(Ctl_Env_Edit::kDeleteSegment, 0, 0);
     EXPECT_EQ(env->Segments().size(), 3u);
     EXPECT_EQ(env->Sustain(), -1);
     EXPECT_EQ(env->Selected(), -1);
