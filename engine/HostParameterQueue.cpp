@@ -24,6 +24,9 @@ void HostParameterQueue::Drain() noexcept
 {
     int r = read_.load(std::memory_order_relaxed);
     for (;;) {
+        // A plain load first: the audio thread is the only reader, and an
+        // empty ring (nearly every block) then costs no locked instruction.
+        if (!ring_[static_cast<size_t>(r)].load(std::memory_order_acquire)) break;
         HostParameterEntry* entry = ring_[static_cast<size_t>(r)].exchange(nullptr, std::memory_order_acq_rel);
         if (!entry) break;
         r = (r + 1) % kSlots;

@@ -38,6 +38,10 @@ enum ModuleFlags : uint32_t {
     UGF_PARAMETER_WATCHER = 0x80000,
     UGF_VOICE_GENERATOR = 0x100000,
     UGF_VOICE_MUTE = 0x200000,
+    // Reads its audio inputs only through their buffer slots, and only the
+    // samples of the call in its process routine: an input may then point
+    // straight into a host buffer for one sub-block.
+    UGF_READS_INPUT_IN_CALL = 0x400000,
 };
 
 // Sort orders while the graph is sorted.

@@ -29,16 +29,29 @@ public:
     // their count. Pins beyond the count read buffer 0; with no buffer at all
     // they deliver silence.
     void SetHostBuffers(float* const* buffers, int count) noexcept;
+    // The same with the block's length and the host's output buffers: where
+    // no output overlaps an input, a sub-block that lies wholly in the host
+    // block is read by the pins' receivers in the host's buffers themselves
+    // (those whose module reads its inputs only within its call).
+    void SetHostBuffers(float* const* buffers, int count, int frames, float* const* outputs, int output_count) noexcept;
     // The MIDI output through which the plug-in sends the host's MIDI.
     const midi_output& GetMidiOutput() const noexcept { return midi_out_; }
     int AudioPinCount() const noexcept { return GetPlugCount() - PN_FIRST_AUDIO; }
 
 private:
     void Copy(int offset, int count) noexcept;
+    // Whether the current sub-block lies wholly in the current host block.
+    bool SubBlockInHostBlock() const noexcept;
+    // Points the receivers' slots of pin i at `samples`.
+    void PointReceivers(size_t i, const float* samples) noexcept;
 
     midi_output midi_out_;
     std::vector<const float*> host_;  // read position per audio pin
     std::vector<float*> outputs_;     // sample pointer per audio pin
+    // Per audio pin, the receivers' buffer slots when every receiver of the
+    // pin may read the host's buffer; empty otherwise.
+    std::vector<std::vector<float**>> receivers_;
+    int host_frames_ = 0;  // 0: the block is copied
 };
 
 static_assert(PinTableIsValid(ug_vst_in::Pins(), ug_vst_in::PN_COUNT));

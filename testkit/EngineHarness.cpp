@@ -112,7 +112,9 @@ void EngineHarness::ProcessBlock(const AudioChannels& inputs, AudioChannels& out
     ug_vst_in* in = host_.InputModule();
     ug_vst_out* out = host_.OutputModule();
     if (out) out->SetHostBuffers(out_ptrs.data(), static_cast<int>(out_ptrs.size()));
-    if (in) in->SetHostBuffers(in_ptrs.data(), static_cast<int>(in_ptrs.size()));
+    if (in)
+        in->SetHostBuffers(in_ptrs.data(), static_cast<int>(in_ptrs.size()), frames, out_ptrs.data(),
+                           static_cast<int>(out_ptrs.size()));
     if (in && out) {
         const uint32_t start = out->sample_clock;
         for (const HostMidiMessage& m : midi_in) {

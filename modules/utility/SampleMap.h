@@ -24,9 +24,21 @@ inline float At(float held, int) noexcept
 
 }  // namespace sample_map_detail
 
+// Clones are made by GCC only (clang does not clone templates), and not
+// under the thread sanitizer: the loader picks a clone before its run time
+// is up, and the picker is instrumented.
+#if defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
+#define VN_SAMPLE_LOOP_CLONES [[gnu::target_clones("avx2", "default")]]
+#else
+#define VN_SAMPLE_LOOP_CLONES
+#endif
+
 // out[i] = op(operand_0 at i, operand_1 at i, ...) for i in [0, count).
+// Also built for AVX2, chosen when the library loads: twice the samples per
+// instruction, and the same results, as each sample is computed on its own
+// (no FMA, so no product is fused into a sum).
 template <class Op, class... Operands>
-void MapSamples(float* out, int count, Op op, Operands... operands) noexcept
+VN_SAMPLE_LOOP_CLONES void MapSamples(float* out, int count, Op op, Operands... operands) noexcept
 {
     static_assert(((std::is_convertible_v<Operands, const float*> || std::is_same_v<Operands, float>)&&...));
     for (int i = 0; i < count; ++i) out[i] = op(sample_map_detail::At(operands, i)...);

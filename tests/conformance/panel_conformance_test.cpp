@@ -24,6 +24,7 @@
 #include "platform/wnd/Messaging.h"
 #include "platform/wnd/ModalServices.h"
 #include "platform/wnd/Windows.h"
+#include "testkit/KeyInput.h"
 #include "testkit/PanelRig.h"
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SkinSample.h"
@@ -97,17 +98,6 @@ void Mouse(vn::wnd::HWND root, vn::wnd::MouseEvent::Kind kind, CPoint at,
     e.point = at;
     e.wheelDelta = wheel;
     vn::wnd::InjectMouse(root, e);
-}
-
-void Key(vn::wnd::HWND root, int vk, std::u16string_view text = {})
-{
-    vn::wnd::KeyEvent k;
-    k.virtualKey = vk;
-    k.text = text;
-    vn::wnd::InjectKey(root, k);
-    k.down = false;
-    k.text = {};
-    vn::wnd::InjectKey(root, k);
 }
 
 }  // namespace
@@ -204,11 +194,11 @@ TEST_P(PanelConformance, TakesTheMouseAndKeysOnEveryPoint)
         for (const int vk : {vn::wnd::VK_TAB, vn::wnd::VK_RETURN, vn::wnd::VK_ESCAPE, vn::wnd::VK_LEFT,
                              vn::wnd::VK_RIGHT, vn::wnd::VK_UP, vn::wnd::VK_DOWN, vn::wnd::VK_HOME, vn::wnd::VK_END,
                              vn::wnd::VK_DELETE, vn::wnd::VK_BACK, vn::wnd::VK_SPACE})
-            Key(root, vk, vk == vn::wnd::VK_SPACE ? u" " : u"");
-        Key(root, 'A', u"a");
-        Key(root, '7', u"7");
+            vn::testkit::SendKey(root, vk, vk == vn::wnd::VK_SPACE ? u" " : u"");
+        vn::testkit::SendKey(root, 'A', u"a");
+        vn::testkit::SendKey(root, '7', u"7");
         vn::wnd::SetModifierState(true, false, false);
-        Key(root, vn::wnd::VK_TAB);
+        vn::testkit::SendKey(root, vn::wnd::VK_TAB);
         vn::wnd::SetModifierState(false, false, false);
         vn::wnd::RunUntilIdle();
     }

@@ -9,9 +9,13 @@
 #include "document/NotificationCodes.h"
 #include "document/Notifier.h"
 #include "document/ParamWatcher.h"
+#include "gui/CVisualOb.h"
+#include "gui/control_frame_grab.h"
 #include "parameters/CPatchManager.h"
 #include "parameters/PatchParameter_base.h"
 #include "platform/text/Utf.h"
+#include "platform/wnd/Input.h"
+#include "platform/wnd/Messaging.h"
 #include "registry/IPlug.h"
 #include "testkit/ProjectBuilder.h"
 
@@ -91,6 +95,45 @@ inline CContainer* FirstContainer(CContainer* container)
     for (POSITION pos = container->Children().GetHeadPosition(); pos;)
         if (auto* inner = dynamic_cast<CContainer*>(container->Children().GetNext(pos))) return inner;
     return nullptr;
+}
+
+template <class T>
+void Collect(CVisualOb* visual, std::vector<T*>& out)
+{
+    if (auto* found = dynamic_cast<T*>(visual)) out.push_back(found);
+    auto it = visual->NewChildIterator();
+    for (it->First(); !it->IsDone(); it->Next()) Collect(it->Current(), out);
+}
+
+// Every object of type T inside the module's frame, in tree order.
+template <class T>
+std::vector<T*> FaceParts(CVisualOb* root, CUG* module)
+{
+    std::vector<control_frame_grab*> frames;
+    Collect(root, frames);
+    std::vector<T*> out;
+    for (control_frame_grab* frame : frames)
+        if (frame->GetUG() == module) Collect(frame, out);
+    return out;
+}
+
+// One left-button mouse event at a point of the root window, then the
+// messages it causes are let run.
+inline void SendMouse(vn::wnd::HWND root, vn::wnd::MouseEvent::Kind kind, CPoint at)
+{
+    vn::wnd::MouseEvent e;
+    e.kind = kind;
+    e.point = at;
+    vn::wnd::InjectMouse(root, e);
+    vn::wnd::RunUntilIdle();
+}
+
+// Press at one point, move to another and release there.
+inline void SendDrag(vn::wnd::HWND root, CPoint from, CPoint to)
+{
+    SendMouse(root, vn::wnd::MouseEvent::Press, from);
+    SendMouse(root, vn::wnd::MouseEvent::Move, to);
+    SendMouse(root, vn::wnd::MouseEvent::Release, to);
 }
 
 }  // namespace controls_test

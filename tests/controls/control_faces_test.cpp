@@ -36,6 +36,7 @@
 #include "platform/wnd/Messaging.h"
 #include "platform/wnd/ModalServices.h"
 #include "testkit/ControlFaceSkin.h"
+#include "testkit/KeyInput.h"
 #include "testkit/PanelRig.h"
 #include "testkit/ScopedLocale.h"
 #include "tests/controls/ControlRig.h"
@@ -48,26 +49,6 @@ namespace {
 
 constexpr int kWidth = 320;
 constexpr int kHeight = 200;
-
-template <class T>
-void Collect(CVisualOb* visual, std::vector<T*>& out)
-{
-    if (auto* found = dynamic_cast<T*>(visual)) out.push_back(found);
-    auto it = visual->NewChildIterator();
-    for (it->First(); !it->IsDone(); it->Next()) Collect(it->Current(), out);
-}
-
-// Every object of type T inside the module's frame.
-template <class T>
-std::vector<T*> FaceParts(CVisualOb* root, CUG* module)
-{
-    std::vector<control_frame_grab*> frames;
-    Collect(root, frames);
-    std::vector<T*> out;
-    for (control_frame_grab* frame : frames)
-        if (frame->GetUG() == module) Collect(frame, out);
-    return out;
-}
 
 template <class T>
 T* FacePart(CVisualOb* root, CUG* module)
@@ -87,41 +68,8 @@ void Mouse(vn::wnd::HWND root, vn::wnd::MouseEvent::Kind kind, CPoint at)
 
 void Type(vn::wnd::HWND root, std::u16string_view text)
 {
-    for (const char16_t c : text) {
-        vn::wnd::KeyEvent k;
-        k.virtualKey = c >= u'a' && c <= u'z' ? c - u'a' + 'A' : c;
-        const char16_t one[] = {c, 0};
-        k.text = one;
-        vn::wnd::InjectKey(root, k);
-        k.down = false;
-        k.text = {};
-        vn::wnd::InjectKey(root, k);
-    }
-}
-
-// Ctrl+A: the edit box with the focus selects its whole text.
-void SelectAll(vn::wnd::HWND root)
-{
-    vn::wnd::SetModifierState(false, true, false);
-    vn::wnd::KeyEvent k;
-    k.virtualKey = 'A';
-    k.text = u"\x01";
-    vn::wnd::InjectKey(root, k);
-    k.down = false;
-    k.text = {};
-    vn::wnd::InjectKey(root, k);
-    vn::wnd::SetModifierState(false, false, false);
-}
-
-void Press(vn::wnd::HWND root, int vk)
-{
-    vn::wnd::KeyEvent k;
-    k.virtualKey = vk;
-    if (vk == vn::wnd::VK_RETURN) k.text = u"\r";
-    vn::wnd::InjectKey(root, k);
-    k.down = false;
-    k.text = {};
-    vn::wnd::InjectKey(root, k);
+    for (const char16_t c : text)
+        vn::testkit::SendKey(root, c >= u'a' && c <= u'z' ? c - u'a' + 'A' : c, std::u16string_view(&c, 1));
 }
 
 float PinValue(CMyBmpCtrl3* strip)
@@ -357,12 +305,12 @@ TEST(ControlFaces, TypingInTheReadoutCommitsOnEnterAndMovesTheKnobUnderAnyLocale
         const CPoint field = readout->GetRectInWindow().CenterPoint();
         Mouse(root, vn::wnd::MouseEvent::Press, field);
         Mouse(root, vn::wnd::MouseEvent::Release, field);
-        SelectAll(root);
+        vn::testkit::SelectAll(root);
         Type(root, u"3.3");
         // Not on each keystroke.
         EXPECT_EQ(listener.Count(NOTIFY_VALUE), 0);
         EXPECT_FLOAT_EQ(slider->GetFloatValue(-1), 0.0f);
-        Press(root, vn::wnd::VK_RETURN);
+        vn::testkit::SendKey(root, vn::wnd::VK_RETURN, u"\r");
         vn::wnd::RunUntilIdle();
         EXPECT_FLOAT_EQ(slider->GetFloatValue(-1), 3.3f);
         EXPECT_NEAR(parameter->GetNormalized(), 0.33f, 1e-6);
@@ -499,9 +447,9 @@ TEST(ControlFaces, TextEntryShowsAnEditBoxAndABrowseButtonOnlyForAFileName)
         const CPoint at = edit->GetRectInWindow().CenterPoint();
         Mouse(root, vn::wnd::MouseEvent::Press, at);
         Mouse(root, vn::wnd::MouseEvent::Release, at);
-        SelectAll(root);
+        vn::testkit::SelectAll(root);
         Type(root, u"kick");
-        Press(root, vn::wnd::VK_RETURN);
+        vn::testkit::SendKey(root, vn::wnd::VK_RETURN, u"\r");
         vn::wnd::RunUntilIdle();
         EXPECT_EQ(entry->GetValueText(), CString(u"kick"));
         if (!browse) continue;

@@ -67,19 +67,10 @@ protected:
         panel.PaintAll();
         return face;
     }
-    void Mouse(Kind kind, int x, int y)
-    {
-        vn::wnd::MouseEvent e;
-        e.kind = kind;
-        e.point = kAt + CSize(x, y);
-        vn::wnd::InjectMouse(panel.Root(), e);
-        vn::wnd::RunUntilIdle();
-    }
+    void Mouse(Kind kind, int x, int y) { controls_test::SendMouse(panel.Root(), kind, kAt + CSize(x, y)); }
     void Drag(int from_x, int from_y, int to_x, int to_y)
     {
-        Mouse(Kind::Press, from_x, from_y);
-        Mouse(Kind::Move, to_x, to_y);
-        Mouse(Kind::Release, to_x, to_y);
+        controls_test::SendDrag(panel.Root(), kAt + CSize(from_x, from_y), kAt + CSize(to_x, to_y));
     }
     std::u16string Text() { return std::u16string(env->GetValueText(-1).view()); }
 

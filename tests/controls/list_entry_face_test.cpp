@@ -43,26 +43,6 @@ constexpr int kWidth = 320;
 constexpr int kHeight = 240;
 constexpr int kSwitchLabelSize = 12;
 
-template <class T>
-void Collect(CVisualOb* visual, std::vector<T*>& out)
-{
-    if (auto* found = dynamic_cast<T*>(visual)) out.push_back(found);
-    auto it = visual->NewChildIterator();
-    for (it->First(); !it->IsDone(); it->Next()) Collect(it->Current(), out);
-}
-
-// Every object of type T inside the module's frame, in tree order.
-template <class T>
-std::vector<T*> FaceParts(CVisualOb* root, CUG* module)
-{
-    std::vector<control_frame_grab*> frames;
-    Collect(root, frames);
-    std::vector<T*> out;
-    for (control_frame_grab* frame : frames)
-        if (frame->GetUG() == module) Collect(frame, out);
-    return out;
-}
-
 // Two frames of one colour each, 8 x 8.
 void AddStrip(SkinInfo& skin, const char16_t* name, int mouse_response)
 {

@@ -28,6 +28,7 @@
 #include "registry/Module_Info.h"
 #include "testkit/PanelRig.h"
 #include "testkit/SkinSample.h"
+#include "testkit/SkinnedPanelTest.h"
 #include "tests/platform/wnd/Gestures.h"
 
 namespace {
@@ -58,19 +59,8 @@ struct Watched {
 
 constexpr CRect kPlace(10, 10, 110, 34);
 
-class SubControls : public ::testing::Test {
+class SubControls : public vn::testkit::SkinnedPanelTest<240, 120> {
 protected:
-    void SetUp() override
-    {
-        vn::testkit::ResetGuiState();
-        Headless().Reset();
-        window.SetSkin(skins->FindSkin(CString(u"default")));
-    }
-    void TearDown() override
-    {
-        vn::testkit::ResetGuiState();
-        Headless().Reset();
-    }
     template <class T>
     T* Place(T* object, const CRect& rect = kPlace)
     {
@@ -105,8 +95,6 @@ protected:
         };
     }
 
-    std::unique_ptr<SkinList> skins = vn::testkit::MakeSampleSkins();
-    PanelWindow window{240, 120};
     vn::testkit::ScopedGuiClock clock{10000};
     std::vector<std::u16string> offered;
 };

@@ -89,19 +89,10 @@ protected:
         at = face->GetRectInWindow().TopLeft();
         return face;
     }
-    void Mouse(Kind kind, int x, int y)
-    {
-        vn::wnd::MouseEvent e;
-        e.kind = kind;
-        e.point = at + CSize(x, y);
-        vn::wnd::InjectMouse(panel.Root(), e);
-        vn::wnd::RunUntilIdle();
-    }
+    void Mouse(Kind kind, int x, int y) { controls_test::SendMouse(panel.Root(), kind, at + CSize(x, y)); }
     void Drag(int from_x, int from_y, int to_x, int to_y)
     {
-        Mouse(Kind::Press, from_x, from_y);
-        Mouse(Kind::Move, to_x, to_y);
-        Mouse(Kind::Release, to_x, to_y);
+        controls_test::SendDrag(panel.Root(), at + CSize(from_x, from_y), at + CSize(to_x, to_y));
     }
     uint32_t Pixel(int x, int y) const { return panel.PixelAt(at.x + x, at.y + y) & 0xFFFFFF; }
     // Pixels of the rectangle (face coordinates) that are not black.

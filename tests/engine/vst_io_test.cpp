@@ -5,6 +5,7 @@
 
 #include "engine/ug_vst_in.h"
 #include "engine/ug_vst_out.h"
+#include "modules/utility/ug_multiplier.h"
 #include "testkit/EngineHarness.h"
 #include "testkit/TestModules.h"
 
@@ -171,5 +172,89 @@ TEST(VstIo, StreamingPlusConstantIndependentOfHostBlockSize)
         EXPECT_TRUE(c->IsIdle());  // the constant branch sleeps
     }
 }
+
+// How the host lays out its buffers for one block.
+enum class Layout {
+    kSeparate,  // inputs and outputs apart
+    kInPlace,   // each output is its input
+    kCrossed,   // output 0 is input 1 and output 1 input 0
+};
+
+struct HostReadCase {
+    const char* name;
+    Layout layout;
+    std::vector<int> sizes;  // host blocks, cycled; the first sets the sub-block
+    bool mixed;              // pin 1 also feeds a module that copies its input
+};
+
+class HostBufferReading : public ::testing::TestWithParam<HostReadCase> {};
+
+// "Level Adj" per channel reads its input in the host's buffer when the
+// sub-block lies in the host block; whatever the layout and the block
+// sizes, each output must be its own input times the gain.
+TEST_P(HostBufferReading, EachOutputIsItsInputTimesTheGain)
+{
+    const HostReadCase& c = GetParam();
+    EngineHarness h(44100.0f, c.sizes[0]);
+    auto* in = h.AddVstIn(2);
+    auto* out = h.AddVstOut(2);
+    for (int ch = 0; ch < 2; ++ch) {
+        auto* m = h.Add(new ug_multiplier());
+        h.SetValue(m, ug_math_base::PN_IN2, u"5");  // 0.5
+        h.Connect(in, ug_vst_in::PN_FIRST_AUDIO + ch, m, ug_math_base::PN_IN1);
+        h.Connect(m, ug_math_base::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO + ch);
+    }
+    if (c.mixed) {
+        auto* g = h.Add(new ug_test_gain(0.25f));
+        h.Connect(in, ug_vst_in::PN_FIRST_AUDIO + 1, g, ug_test_gain::PN_IN);
+        h.Connect(g, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO + 1);  // an adder joins them
+    }
+    h.Start();
+    const AudioChannels input = Ramp(2, 3000);
+    AudioChannels result(2, std::vector<float>(input[0].size()));
+    std::vector<float> a(1024), b(1024), x(1024), y(1024);
+    size_t pos = 0;
+    for (size_t k = 0; pos < input[0].size(); ++k) {
+        const auto frames = std::min(static_cast<size_t>(c.sizes[k % c.sizes.size()]), input[0].size() - pos);
+        std::copy_n(input[0].begin() + static_cast<long>(pos), frames, a.begin());
+        std::copy_n(input[1].begin() + static_cast<long>(pos), frames, b.begin());
+        float* ins[2] = {a.data(), b.data()};
+        float* outs[2] = {x.data(), y.data()};
+        if (c.layout == Layout::kInPlace) {
+            outs[0] = a.data();
+            outs[1] = b.data();
+        } else if (c.layout == Layout::kCrossed) {
+            outs[0] = b.data();
+            outs[1] = a.data();
+        }
+        out->SetHostBuffers(outs, 2);
+        in->SetHostBuffers(ins, 2, static_cast<int>(frames), outs, 2);
+        h.Master().Process(static_cast<int>(frames));
+        for (size_t ch = 0; ch < 2; ++ch) std::copy_n(outs[ch], frames, result[ch].begin() + static_cast<long>(pos));
+        pos += frames;
+    }
+    for (size_t ch = 0; ch < 2; ++ch) {
+        for (size_t i = 0; i < input[ch].size(); ++i) {
+            const float want = ch == 1 && c.mixed ? input[ch][i] * 0.5f + input[ch][i] * 0.25f : input[ch][i] * 0.5f;
+            ASSERT_EQ(result[ch][i], want) << "ch " << ch << " at " << i;
+        }
+    }
+}
+
+// Host blocks of 512 give sub-blocks of 128 inside them; 100 one sub-block
+// each; 300 after 512 and the mix of 37 and 700 give sub-blocks that
+// straddle host blocks.
+INSTANTIATE_TEST_SUITE_P(
+    VstIo, HostBufferReading,
+    ::testing::Values(HostReadCase{"Separate512", Layout::kSeparate, {512}, false},
+                      HostReadCase{"Separate100", Layout::kSeparate, {100}, false},
+                      HostReadCase{"SeparateStraddling", Layout::kSeparate, {512, 300, 37, 700}, false},
+                      HostReadCase{"InPlace512", Layout::kInPlace, {512}, false},
+                      HostReadCase{"InPlaceStraddling", Layout::kInPlace, {512, 300, 37, 700}, false},
+                      HostReadCase{"Crossed512", Layout::kCrossed, {512}, false},
+                      HostReadCase{"CrossedStraddling", Layout::kCrossed, {512, 300, 37, 700}, false},
+                      HostReadCase{"MixedReceivers", Layout::kSeparate, {512, 300}, true},
+                      HostReadCase{"MixedReceiversInPlace", Layout::kInPlace, {512, 300}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -32,6 +32,7 @@
 #include "testkit/PanelRig.h"
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SkinSample.h"
+#include "testkit/SkinnedPanelTest.h"
 #include "tests/platform/wnd/Gestures.h"
 
 namespace {
@@ -104,19 +105,8 @@ struct Watched {
     }
 };
 
-class Widgets : public ::testing::Test {
+class Widgets : public vn::testkit::SkinnedPanelTest<300, 200> {
 protected:
-    void SetUp() override
-    {
-        vn::testkit::ResetGuiState();
-        Headless().Reset();
-        window.SetSkin(skins->FindSkin(CString(u"default")));
-    }
-    void TearDown() override
-    {
-        vn::testkit::ResetGuiState();
-        Headless().Reset();
-    }
     // Adds, places and opens a widget.
     template <class W>
     W* Place(W* widget, const CRect& rect)
@@ -126,9 +116,6 @@ protected:
         widget->Open();
         return widget;
     }
-
-    std::unique_ptr<SkinList> skins = vn::testkit::MakeSampleSkins();
-    PanelWindow window{300, 200};
 };
 
 }  // namespace

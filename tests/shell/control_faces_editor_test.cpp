@@ -29,8 +29,10 @@
 #include "shell/VnVst.h"
 #include "testkit/ControlFaceSkin.h"
 #include "testkit/GoldenImage.h"
+#include "testkit/KeyInput.h"
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SkinSample.h"
+#include "tests/shell/PlayedPanelRig.h"
 #include "tests/shell/PluginRig.h"
 
 using namespace shell_test;
@@ -88,14 +90,6 @@ struct FacesDocument {
     CContainer* patch = nullptr;
 };
 
-template <class T>
-void Collect(CVisualOb* visual, std::vector<T*>& out)
-{
-    if (auto* found = dynamic_cast<T*>(visual)) out.push_back(found);
-    auto it = visual->NewChildIterator();
-    for (it->First(); !it->IsDone(); it->Next()) Collect(it->Current(), out);
-}
-
 CMyBmpCtrl3* StripShowing(CVisualOb* root, const char16_t* image)
 {
     std::vector<CMyBmpCtrl3*> strips;
@@ -119,35 +113,6 @@ float RunBlocks(Plugin& p, float input, int frames)
     p.Object().GetApp().OnIdle();
     vn::wnd::RunUntilIdle();
     return out[0].back();
-}
-
-void Mouse(vn::wnd::HWND root, vn::wnd::MouseEvent::Kind kind, CPoint at)
-{
-    vn::wnd::MouseEvent e;
-    e.kind = kind;
-    e.button = vn::wnd::MouseButton::Left;
-    e.point = at;
-    vn::wnd::InjectMouse(root, e);
-}
-
-void Key(vn::wnd::HWND root, int vk, char16_t text)
-{
-    vn::wnd::KeyEvent k;
-    k.virtualKey = vk;
-    const char16_t one[] = {text, 0};
-    k.text = one;
-    vn::wnd::InjectKey(root, k);
-    k.down = false;
-    k.text = {};
-    vn::wnd::InjectKey(root, k);
-}
-
-// Ctrl+A: the edit box with the focus selects its whole text.
-void SelectAll(vn::wnd::HWND root)
-{
-    vn::wnd::SetModifierState(false, true, false);
-    Key(root, 'A', u'\x01');
-    vn::wnd::SetModifierState(false, false, false);
 }
 
 }  // namespace
@@ -202,9 +167,10 @@ TEST(ControlFacesEditor, KnobReadoutAndMeterDriveAndFollowTheEngine)
     const CPoint field = readout->GetRectInWindow().CenterPoint();
     Mouse(root, vn::wnd::MouseEvent::Press, field);
     Mouse(root, vn::wnd::MouseEvent::Release, field);
-    SelectAll(root);
-    for (const char16_t c : std::u16string_view(u"2.5")) Key(root, c == u'.' ? 0xBE : c, c);
-    Key(root, vn::wnd::VK_RETURN, u'\r');
+    vn::testkit::SelectAll(root);
+    for (const char16_t c : std::u16string_view(u"2.5"))
+        vn::testkit::SendKey(root, c == u'.' ? 0xBE : c, std::u16string_view(&c, 1));
+    vn::testkit::SendKey(root, vn::wnd::VK_RETURN, u"\r");
     vn::wnd::RunUntilIdle();
     EXPECT_FLOAT_EQ(p->GetParameter(level), 0.25f);
     EXPECT_FLOAT_EQ(knob->GetValue(), 0.25f);

@@ -28,6 +28,7 @@
 #include "testkit/PanelRig.h"
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SkinSample.h"
+#include "tests/shell/PlayedPanelRig.h"
 #include "tests/shell/PluginRig.h"
 
 using namespace shell_test;
@@ -106,14 +107,6 @@ struct RouteDocument {
     CContainer* patch = nullptr;
     Ctl_Combo* route = nullptr;
 };
-
-template <class T>
-void Collect(CVisualOb* visual, std::vector<T*>& out)
-{
-    if (auto* found = dynamic_cast<T*>(visual)) out.push_back(found);
-    auto it = visual->NewChildIterator();
-    for (it->First(); !it->IsDone(); it->Next()) Collect(it->Current(), out);
-}
 
 // The inputs 1.0 and 0.25 through the plug-in with the idle work between
 // blocks; the last output sample.

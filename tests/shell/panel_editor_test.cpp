@@ -32,6 +32,7 @@
 #include "testkit/GoldenImage.h"
 #include "testkit/ProjectBuilder.h"
 #include "testkit/SkinSample.h"
+#include "tests/shell/PlayedPanelRig.h"
 #include "tests/shell/PluginRig.h"
 #include "tests/shell/StripProject.h"
 
@@ -40,27 +41,8 @@ using vn::testkit::PinNamed;
 
 namespace {
 
-constexpr int32_t kBlock = 64;
+constexpr int32_t kBlock = kPanelBlock;
 const std::filesystem::path kSource = VN_SOURCE_DIR;
-
-float LastOutput(Plugin& p, int blocks)
-{
-    std::vector<std::vector<float>> in{std::vector<float>(kBlock, 1.0f)}, out{std::vector<float>(kBlock)};
-    for (int i = 0; i < blocks; ++i) {
-        p.Object().GetApp().OnIdle();
-        p.Process(in, out, kBlock);
-    }
-    return out[0].back();
-}
-
-void Mouse(vn::wnd::HWND root, vn::wnd::MouseEvent::Kind kind, CPoint at)
-{
-    vn::wnd::MouseEvent e;
-    e.kind = kind;
-    e.button = vn::wnd::MouseButton::Left;
-    e.point = at;
-    vn::wnd::InjectMouse(root, e);
-}
 
 }  // namespace
 

@@ -16,6 +16,7 @@
 #include "platform/wnd/Messaging.h"
 #include "shell/CVarnolaViewVST.h"
 #include "shell/VnVst.h"
+#include "tests/shell/PlayedPanelRig.h"
 #include "tests/shell/PluginRig.h"
 #include "tests/shell/StripProject.h"
 
@@ -23,18 +24,8 @@ using namespace shell_test;
 
 namespace {
 
-constexpr int32_t kBlock = 64;
+constexpr int32_t kBlock = kPanelBlock;
 constexpr int kSettleBlocks = (kSettleFrames + kBlock) / kBlock + 4;
-
-float LastOutput(Plugin& p, int blocks)
-{
-    std::vector<std::vector<float>> in{std::vector<float>(kBlock, 1.0f)}, out{std::vector<float>(kBlock)};
-    for (int i = 0; i < blocks; ++i) {
-        p.Object().GetApp().OnIdle();
-        p.Process(in, out, kBlock);
-    }
-    return out[0].back();
-}
 
 CUG* ChildTitled(CContainer* container, const CString& title)
 {
