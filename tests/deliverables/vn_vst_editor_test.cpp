@@ -23,9 +23,11 @@ using vn::x11::test::TestHost;
 namespace {
 
 // The default project's editor.
-constexpr int kWidth = 480, kHeight = 320;
+constexpr int kWidth = 600, kHeight = 200;
 constexpr unsigned long kHostBackground = 0x406080;
 constexpr uint32_t kWindowColour = 0x00FFFFFF;
+// The top of the gradient of deliverables/skins/synth/background.png.
+constexpr uint32_t kSkinBackgroundTop = 0x00262C38;
 
 intptr_t HostCallback(AEffect*, int32_t opcode, intptr_t, intptr_t, void*, float)
 {
@@ -71,11 +73,11 @@ TEST(VnVstEditor, TheLibrarysEditorShowsItsBackgroundInTheHostsWindow)
         ASSERT_EQ(children.size(), 1u);
         const std::vector<uint32_t> shown = host.Read(children[0], kWidth, kHeight);
         ASSERT_EQ(shown.size(), static_cast<size_t>(kWidth * kHeight));
-        // The panel: the module titles on the window colour, the host's
-        // background nowhere.
+        // The panel: the synth's own skin behind its faces (the window
+        // colour only in the readouts), the host's background nowhere.
+        EXPECT_EQ(shown[2 * kWidth + 2], kSkinBackgroundTop);
         const auto window_colour = std::count(shown.begin(), shown.end(), kWindowColour);
-        EXPECT_GT(window_colour, kWidth * kHeight * 9 / 10);
-        EXPECT_LT(window_colour, kWidth * kHeight);
+        EXPECT_LT(window_colour, kWidth * kHeight / 10);
         EXPECT_EQ(std::count(shown.begin(), shown.end(), static_cast<uint32_t>(kHostBackground)), 0);
         if (round == 0) Dispatch(effect, effEditClose);
         if (round == 1) Dispatch(effect, effClose);

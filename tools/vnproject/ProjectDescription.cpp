@@ -22,6 +22,8 @@
 #include "document/CUG.h"
 #include "document/CVarnolaDocBase.h"
 #include "document/Ctl_VST_Plugin.h"
+#include "document/DocRect.h"
+#include "document/DocumentCodes.h"
 #include "document/DocumentRecord.h"
 #include "document/EnumList.h"
 #include "document/FourCharCodeText.h"
@@ -100,6 +102,10 @@ A module (a container is a module of type "Container"):
     "pins": { PIN: VALUE, ... },   values of inputs; pins that duplicate
                                    (spares) take a list, one value per copy
     "disabled": BOOL,
+    "panel": [X, Y, WIDTH, HEIGHT], the module's place on its container's
+                                   panel, in pixels from the panel's top
+                                   left (a face keeps its own size where it
+                                   has one)
     "plugin": STORED NAME,         "VST Plugin" only: the VST 2 plug-in among
                                    "files" that it runs; it has one "Signal
                                    in" per plug-in input, one "Signal Out" per
@@ -138,6 +144,7 @@ std::string Quoted(const CString& text)
 
 constexpr int32_t kMaxPrograms = kPatchCount;
 constexpr int32_t kMaxEditorSide = 16384;
+constexpr int32_t kMaxPanelSide = 16384;
 // vnpack refuses larger projects.
 constexpr uint64_t kMaxEmbeddedBytes = uint64_t{1} << 30;
 
@@ -535,8 +542,8 @@ private:
         }
     }
 
-    inline static const std::vector<std::string_view> kModuleKeys = {"type",     "title",  "ref",     "pins",
-                                                                     "disabled", "plugin", "modules", "wires"};
+    inline static const std::vector<std::string_view> kModuleKeys = {"type",  "title",  "ref",     "pins", "disabled",
+                                                                     "panel", "plugin", "modules", "wires"};
 
     // A module library's type is named by its unique ID, which may differ
     // from the name a library gives it.
@@ -586,6 +593,7 @@ private:
             module->SetTitle(CString::FromUtf8(type));
         node->ref = f.Text("ref").value_or(module->GetTitle().ToUtf8());
         module->SetDisabled(f.Bool("disabled", false));
+        if (const JsonValue* panel = f.Get("panel")) module->SetRect(VIEW_PANEL, PanelPlace(*panel));
         if (const JsonValue* plugin = f.Get("plugin")) LoadVstPlugin(module, *plugin);
         parent.container->InsertChild(made.release());
         module->Attach(false);
@@ -610,6 +618,19 @@ private:
             if (const JsonValue* v = f.Get(key))
                 Fail(v->at, Quoted(key) + " belong to containers; " + Quoted(type) + " is not one");
         parent.children.push_back(std::move(node));
+    }
+
+    // [X, Y, WIDTH, HEIGHT] as the rectangle the panel view keeps.
+    static DocRect PanelPlace(const JsonValue& json)
+    {
+        if (json.kind != Kind::Array || json.items.size() != 4) Fail(json.at, "\"panel\" is [X, Y, WIDTH, HEIGHT]");
+        const int32_t x = static_cast<int32_t>(Fields::IntegerIn(json.items[0], "a panel place's X", 0, kMaxPanelSide));
+        const int32_t y = static_cast<int32_t>(Fields::IntegerIn(json.items[1], "a panel place's Y", 0, kMaxPanelSide));
+        const int32_t width =
+            static_cast<int32_t>(Fields::IntegerIn(json.items[2], "a panel place's width", 0, kMaxPanelSide));
+        const int32_t height =
+            static_cast<int32_t>(Fields::IntegerIn(json.items[3], "a panel place's height", 0, kMaxPanelSide));
+        return DocRect{x, y, x + width, y + height};
     }
 
     // A "VST Plugin" module runs a plug-in that the project carries: it is

@@ -1,0 +1,82 @@
+// The default synth's panel in the plug-in's editor on a real X display (a
+// private Xvfb): the window shows the headless paint's golden image, and a
+// knob dragged with X input reaches the host's parameter and the readout.
+// Skips, saying why, without a display.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <vector>
+
+#include "platform/image/Image.h"
+#include "testkit/GoldenImage.h"
+#include "tests/platform/x11/TestDisplay.h"
+#include "tests/shell/EditorRig.h"
+#include "tests/shell/SynthPanelRig.h"
+
+// Xlib last: its macros.
+#include "tests/platform/x11/TestHost.h"
+
+using namespace shell_test;
+using vn::x11::test::TestDisplay;
+using vn::x11::test::TestHost;
+
+namespace {
+
+const std::filesystem::path kSource = VN_SOURCE_DIR;
+
+}  // namespace
+
+TEST(DefaultSynthPanelOnDisplay, ShowsThePanelAsPaintedAndAKnobTurnsWithXInput)
+{
+    VN_NEED_DISPLAY();
+    vn::testkit::ResetGuiState();
+    GetSkinList().Clear();
+    RecordingHost vst_host;
+    ScopedProject project(SynthProjectBytes());
+    ScopedDisplayVariable display{TestDisplay::Name()};
+    TestHost host(*TestDisplay::Name(), kSynthWidth + 40, kSynthHeight + 30);
+    ASSERT_TRUE(host.Ok());
+    auto p = MakePlugin();
+    ASSERT_TRUE(p);
+    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(host.window))), 1)
+        << EditorOf(*p).OpenError();
+    p->Dispatch(effEditIdle);
+    const std::vector<::Window> children = host.Children(host.window);
+    ASSERT_EQ(children.size(), 1u);
+    const ::Window editor = children[0];
+
+    const std::vector<uint32_t> shown = host.Read(editor, kSynthWidth, kSynthHeight);
+    ASSERT_EQ(shown.size(), static_cast<size_t>(kSynthWidth * kSynthHeight));
+    vn::image::Image image;
+    image.width = kSynthWidth;
+    image.height = kSynthHeight;
+    for (uint32_t word : shown) image.pixels.push_back(0xFF000000u | word);
+    const auto check = vn::testkit::CheckGolden(image, kSource / "tests/data/golden/shell/default_synth_panel.png",
+                                                {.tolerance = 24, .maxDifferentShare = 0.02});
+    EXPECT_TRUE(check.ok) << check.message;
+
+    // "Cutoff" turned up with X input: press on the knob, move up, release.
+    auto* knob = FaceIn<CMyBmpCtrl3>(EditorOf(*p).GetView(), "Cutoff");
+    auto* readout = FaceIn<CMyEdit>(EditorOf(*p).GetView(), "Cutoff");
+    ASSERT_TRUE(knob && readout);
+    int32_t cutoff = -1;
+    for (int32_t i = 0; i < p->e->numParams; ++i)
+        if (p->Text(effGetParamName, i) == "Cutoff") cutoff = i;
+    ASSERT_GE(cutoff, 0);
+    const float before = p->GetParameter(cutoff);
+    const std::string text_before = readout->GetWindowText().ToUtf8();
+    const CPoint at = knob->GetRectInWindow().CenterPoint();
+    host.Button(editor, true, Button1, at.x, at.y);
+    for (int dy = 4; dy <= 20; dy += 4) host.Motion(editor, at.x, at.y - dy);
+    host.Button(editor, false, Button1, at.x, at.y - 20);
+    XSync(host.d, False);
+    p->Dispatch(effEditIdle);
+    EXPECT_NEAR(p->GetParameter(cutoff), before + 0.2f, 0.01f);
+    EXPECT_FLOAT_EQ(KnobPosition(*knob), p->GetParameter(cutoff));
+    EXPECT_NE(readout->GetWindowText().ToUtf8(), text_before);
+    p->Dispatch(effEditClose);
+    EXPECT_TRUE(host.Children(host.window).empty());
+    p.reset();
+    GetSkinList().Clear();
+}
