@@ -1,5 +1,7 @@
 #include "parameters/ContainerPatchServices.h"
 
+#include <algorithm>
+
 #include "document/CContainer.h"
 #include "document/CUG.h"
 #include "document/CVarnolaDocBase.h"
@@ -29,6 +31,13 @@ int32_t ContainerPatchServices::GetContainerHandle()
 int32_t ContainerPatchServices::GetNumPrograms()
 {
     return m_container->GetNumPrograms();
+}
+
+int32_t ContainerPatchServices::GetHostProgramCount()
+{
+    const int32_t kept = GetNumPrograms();
+    const CVarnolaDocBase* document = m_container->GetDocument();
+    return document ? std::clamp(document->GetProgramCount(), 1, std::max(kept, 1)) : kept;
 }
 
 void ContainerPatchServices::OnProgramsChanged()

@@ -17,6 +17,8 @@ public:
     interThreadQue* GetDspQueue() override;
     int32_t GetContainerHandle() override;
     int32_t GetNumPrograms() override;
+    // The document's program count, within patch memory's.
+    int32_t GetHostProgramCount() override;
     void OnProgramsChanged() override;
     // The program and bank file commands of the container.
     void DoPatchCommand(int32_t command) override;

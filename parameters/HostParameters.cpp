@@ -293,7 +293,7 @@ CString PatchParameter_host_ProgramNamesList::GetValue() const
 {
     CString text;
     if (m_manager == nullptr) return text;
-    const int32_t count = m_manager->Services().GetNumPrograms();
+    const int32_t count = m_manager->Services().GetHostProgramCount();
     for (int32_t i = 0; i < count; ++i) text.AppendFormat(u"%d:%s,", i + 1, m_manager->GetProgramName(i).GetString());
     return text;
 }

@@ -32,6 +32,9 @@ public:
     // refresh (host opcode 42), exported host parameter change (reported to
     // the host as automation unless parameter->IsQuietToHost()).
     virtual int32_t GetNumPrograms() = 0;
+    // The programs the host can choose: what the names list offers. Patch
+    // memory keeps GetNumPrograms() programs; a plug-in may show fewer.
+    virtual int32_t GetHostProgramCount() { return GetNumPrograms(); }
     virtual void SetPluginCurrentProgram(int32_t /*program*/) {}
     virtual void RequestHostRefresh() {}
     virtual void OnPatchParameterChanged(PatchParameter_base* /*parameter*/, int32_t /*hostIndex*/,

@@ -82,9 +82,8 @@ TEST(PatchSelectorPanel, ChoosesTheHostsProgramAndFollowsTheHost)
     char host_name[kVstMaxProgNameLen + 1] = {};
     p->Dispatch(effGetProgramName, 0, 0, host_name);
     EXPECT_STREQ(host_name, "Patch   4");
-    // The list names every program of the patch memory, the first four:
-    const CString listed(u"1:Patch   1,2:Patch   2,3:Quiet,4:Patch   4,");
-    EXPECT_EQ(names->GetValue().Left(listed.GetLength()), listed);
+    // The list names the four programs the host sees, not all of patch memory's.
+    EXPECT_EQ(names->GetValue(), CString(u"1:Patch   1,2:Patch   2,3:Quiet,4:Patch   4,"));
     EXPECT_EQ(commands->GetValue(), CString(u"Copy Patch=1,Load Inst,Save Inst,Load Bank,Save Bank"));
     EXPECT_NEAR(LastOutput(*p, kSettleBlocks), 0.5f, 1e-4f);
 
