@@ -46,12 +46,8 @@ TEST(DefaultSynthPanelOnDisplay, ShowsThePanelAsPaintedAndAKnobTurnsWithXInput)
     ASSERT_EQ(children.size(), 1u);
     const ::Window editor = children[0];
 
-    const std::vector<uint32_t> shown = host.Read(editor, kSynthWidth, kSynthHeight);
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kSynthWidth * kSynthHeight));
-    vn::image::Image image;
-    image.width = kSynthWidth;
-    image.height = kSynthHeight;
-    for (uint32_t word : shown) image.pixels.push_back(0xFF000000u | word);
+    const vn::image::Image image = host.ReadImage(editor, kSynthWidth, kSynthHeight);
+    ASSERT_EQ(image.pixels.size(), static_cast<size_t>(kSynthWidth * kSynthHeight));
     const auto check = vn::testkit::CheckGolden(image, kSource / "tests/data/golden/shell/default_synth_panel.png",
                                                 {.tolerance = 24, .maxDifferentShare = 0.02});
     EXPECT_TRUE(check.ok) << check.message;

@@ -50,12 +50,8 @@ TEST(PanelEditorOnDisplay, ShowsThePanelAsPaintedAndADragReachesTheHost)
     ASSERT_EQ(children.size(), 1u);
     const ::Window editor = children[0];
 
-    const std::vector<uint32_t> shown = host.Read(editor, kStripEditorWidth, kStripEditorHeight);
-    ASSERT_EQ(shown.size(), static_cast<size_t>(kStripEditorWidth * kStripEditorHeight));
-    vn::image::Image image;
-    image.width = kStripEditorWidth;
-    image.height = kStripEditorHeight;
-    for (uint32_t word : shown) image.pixels.push_back(0xFF000000u | word);
+    const vn::image::Image image = host.ReadImage(editor, kStripEditorWidth, kStripEditorHeight);
+    ASSERT_EQ(image.pixels.size(), static_cast<size_t>(kStripEditorWidth * kStripEditorHeight));
     const auto check = vn::testkit::CheckGolden(image, kSource / "tests/data/golden/gui/panel_editor.png",
                                                 {.tolerance = 48, .maxDifferentShare = 0.02});
     EXPECT_TRUE(check.ok) << check.message;

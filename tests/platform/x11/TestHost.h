@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/image/Image.h"
 #include "platform/x11/OpenDisplay.h"
 
 #include <X11/Xlib.h>
@@ -78,6 +79,16 @@ public:
                 out.push_back(static_cast<std::uint32_t>(XGetPixel(image, x, y)) & 0x00FFFFFF);
         XDestroyImage(image);
         return out;
+    }
+
+    // The window's pixels as an opaque image, for comparing with a golden one.
+    vn::image::Image ReadImage(::Window w, int width, int height) const
+    {
+        vn::image::Image image;
+        image.width = width;
+        image.height = height;
+        for (std::uint32_t word : Read(w, width, height)) image.pixels.push_back(0xFF000000u | word);
+        return image;
     }
 
     void Button(::Window w, bool press, unsigned button, int x, int y, unsigned state = 0) const
