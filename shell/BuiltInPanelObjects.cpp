@@ -40,6 +40,7 @@
 #include "gui/CPanelBoxWnd.h"
 #include "gui/CPatchSelDecorator.h"
 #include "gui/CUGWndTitle.h"
+#include "gui/ControlClient_automation2.h"
 #include "gui/Ctl_Wnd.h"
 #include "gui/GroupLoose.h"
 #include "gui/MultiLine.h"
@@ -54,6 +55,7 @@
 #include "gui/ui_plugin3.h"
 #include "gui/ui_plugin3_hwnd.h"
 #include "gui/vnm_gui_placeholder.h"
+#include "parameters/GuiPatchAutomator.h"
 #include "registry/IPlug.h"
 
 namespace {
@@ -425,11 +427,26 @@ CVisualOb* MakeControlFace(CVisualOb& parent, CUG* module)
     return holder;
 }
 
-// The slider's knob with its readout.
-CVisualOb* MakeKnobFace(CVisualOb& parent, CUG* module)
+// A control's face in one of its appearances (the slider's 3 is the knob
+// with its readout).
+template <int Appearance>
+CVisualOb* MakeFaceAppearance(CVisualOb& parent, CUG* module)
 {
-    if (IPlug* pin = module ? module->FindPlugByName(CString(u"Appearance")) : nullptr) pin->SetDefault(CString(u"3"));
+    if (IPlug* pin = module ? module->FindPlugByName(CString(u"Appearance")) : nullptr) {
+        CString text;
+        text.Format(u"%d", Appearance);
+        pin->SetDefault(text);
+    }
     return MakeControlFace(parent, module);
+}
+
+// A hosted plug-in's parameter table in the compact form; without a loaded
+// plug-in it lists the module's own program parameters.
+CVisualOb* MakeAutomationTable(CVisualOb& parent, CUG* module)
+{
+    auto* host = dynamic_cast<IGuiHost*>(module);
+    if (host == nullptr) return nullptr;
+    return Adopt(parent, new ControlClient_automation2(new GuiPatchAutomator(host), module->GetHandle(), true));
 }
 
 // A hosted plug-in's editor window without a plug-in: the fall-back size,
@@ -498,9 +515,13 @@ void RegisterBuiltInPanelObjects(PanelObjectRegistry& registry)
     registry.Register({"ctl_step_seq", u"Drum Sequencer", &MakeStepSeq});
     registry.Register({"CControlClient_vst2", nullptr, &MakeHostedEditor});
     registry.Register({"Ctl_Slider", u"Slider", &MakeControlFace});
-    registry.Register({"Ctl_Slider knob", u"Slider", &MakeKnobFace});
+    registry.Register({"Ctl_Slider knob", u"Slider", &MakeFaceAppearance<3>});
     registry.Register({"Ctl_LED", u"LED Indicator", &MakeControlFace});
     registry.Register({"Ctl_PeakMeter", u"Peak Meter", &MakeControlFace});
     registry.Register({"Ctl_VoltMeter", u"Volt Meter", &MakeControlFace});
     registry.Register({"Ctl_Text", u"Text Entry", &MakeControlFace});
+    registry.Register({"Ctl_Combo", u"List Entry", &MakeControlFace});
+    registry.Register({"Ctl_Combo LED stack", u"List Entry", &MakeFaceAppearance<2>});
+    registry.Register({"Ctl_Combo rotary", u"List Entry", &MakeFaceAppearance<5>});
+    registry.Register({"ControlClient_automation2", u"VST Plugin", &MakeAutomationTable});
 }
