@@ -114,6 +114,11 @@ TEST(PluginInstancesThreads, HostCallsFromAnyThreadDuringResumeSuspendAndRateCha
     stop = true;
     audio.join();
     automation.join();
+    // A resume that timed out while the audio thread was inside a call keeps
+    // the engine it had (a slow machine or a sanitizer makes that likely);
+    // one more, with the other threads gone, applies the last settings.
+    p->Dispatch(effMainsChanged, 0, 0);
+    p->Dispatch(effMainsChanged, 0, 1);
     // Still whole: once what the other threads queued has landed (a queue
     // service for the audio side, an idle turn for the GUI side, and the
     // audio side again for what the GUI turn sent), a value set now arrives.
