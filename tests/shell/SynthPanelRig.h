@@ -29,6 +29,7 @@
 #include "shell/VnVst.h"
 #include "testkit/PanelRig.h"
 #include "testkit/ToolProcess.h"
+#include "tests/shell/PlayedPanelRig.h"
 #include "tests/shell/PluginRig.h"
 #include "tests/shell/StripProject.h"
 
@@ -48,24 +49,14 @@ inline std::vector<uint8_t> SynthProjectBytes()
     return tooltest::ReadBytes(std::string(VN_BINARY_DIR) + "/default_project.vnproj");
 }
 
-// Depth-first, every visual below `visual` (itself included).
-template <class Visit>
-void ForEachVisual(CVisualOb* visual, const Visit& visit)
-{
-    visit(visual);
-    auto it = visual->NewChildIterator();
-    for (it->First(); !it->IsDone(); it->Next()) ForEachVisual(it->Current(), visit);
-}
-
 // The frame a module's face stands in.
 inline control_frame_grab* FrameOf(CVisualOb& root, const std::string& title)
 {
-    control_frame_grab* found = nullptr;
-    ForEachVisual(&root, [&](CVisualOb* v) {
-        auto* frame = dynamic_cast<control_frame_grab*>(v);
-        if (!found && frame && frame->GetUG() && frame->GetUG()->GetTitle().ToUtf8() == title) found = frame;
-    });
-    return found;
+    std::vector<control_frame_grab*> frames;
+    Collect(&root, frames);
+    for (control_frame_grab* frame : frames)
+        if (frame->GetUG() && frame->GetUG()->GetTitle().ToUtf8() == title) return frame;
+    return nullptr;
 }
 
 template <class T>

@@ -73,11 +73,7 @@ constexpr std::uint32_t kPressGapMs = 1000;
 void Mouse(const SynthRig& rig, vn::wnd::MouseEvent::Kind kind, CPoint at)
 {
     if (kind == vn::wnd::MouseEvent::Press && g_clock) g_clock->Advance(kPressGapMs);
-    vn::wnd::MouseEvent e;
-    e.kind = kind;
-    e.button = vn::wnd::MouseButton::Left;
-    e.point = at;
-    vn::wnd::InjectMouse(rig.view->GetSafeHwnd(), e);
+    shell_test::Mouse(rig.view->GetSafeHwnd(), kind, at);
 }
 
 // Presses the knob's centre and drags `pixels` down (negative: up).
