@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -187,6 +188,47 @@ struct HostReadCase {
     bool mixed;              // pin 1 also feeds a module that copies its input
 };
 
+// Plays `input` through the engine in host blocks of `sizes` (cycled) laid
+// out as `layout`. `lengths` hands both modules each block's length and the
+// other side's buffers (the path that reads and writes the host's buffers
+// themselves); otherwise every sample is copied. `after_block` runs after
+// each block.
+AudioChannels PlayHostBlocks(EngineHarness& h, ug_vst_in* in, ug_vst_out* out, const AudioChannels& input,
+                             Layout layout, const std::vector<int>& sizes, bool lengths = true,
+                             const std::function<void()>& after_block = {})
+{
+    AudioChannels result(2, std::vector<float>(input[0].size()));
+    std::vector<float> a(4096), b(4096), x(4096), y(4096);
+    size_t pos = 0;
+    for (size_t k = 0; pos < input[0].size(); ++k) {
+        const auto frames = std::min(static_cast<size_t>(sizes[k % sizes.size()]), input[0].size() - pos);
+        std::copy_n(input[0].begin() + static_cast<long>(pos), frames, a.begin());
+        std::copy_n(input[1].begin() + static_cast<long>(pos), frames, b.begin());
+        float* ins[2] = {a.data(), b.data()};
+        float* outs[2] = {x.data(), y.data()};
+        if (layout == Layout::kInPlace) {
+            outs[0] = a.data();
+            outs[1] = b.data();
+        } else if (layout == Layout::kCrossed) {
+            outs[0] = b.data();
+            outs[1] = a.data();
+        }
+        const int n = static_cast<int>(frames);
+        if (lengths) {
+            out->SetHostBuffers(outs, 2, n, ins, 2);
+            in->SetHostBuffers(ins, 2, n, outs, 2);
+        } else {
+            out->SetHostBuffers(outs, 2);
+            in->SetHostBuffers(ins, 2);
+        }
+        h.Master().Process(n);
+        for (size_t ch = 0; ch < 2; ++ch) std::copy_n(outs[ch], frames, result[ch].begin() + static_cast<long>(pos));
+        if (after_block) after_block();
+        pos += frames;
+    }
+    return result;
+}
+
 class HostBufferReading : public ::testing::TestWithParam<HostReadCase> {};
 
 // "Level Adj" per channel reads its input in the host's buffer when the
@@ -211,28 +253,7 @@ TEST_P(HostBufferReading, EachOutputIsItsInputTimesTheGain)
     }
     h.Start();
     const AudioChannels input = Ramp(2, 3000);
-    AudioChannels result(2, std::vector<float>(input[0].size()));
-    std::vector<float> a(1024), b(1024), x(1024), y(1024);
-    size_t pos = 0;
-    for (size_t k = 0; pos < input[0].size(); ++k) {
-        const auto frames = std::min(static_cast<size_t>(c.sizes[k % c.sizes.size()]), input[0].size() - pos);
-        std::copy_n(input[0].begin() + static_cast<long>(pos), frames, a.begin());
-        std::copy_n(input[1].begin() + static_cast<long>(pos), frames, b.begin());
-        float* ins[2] = {a.data(), b.data()};
-        float* outs[2] = {x.data(), y.data()};
-        if (c.layout == Layout::kInPlace) {
-            outs[0] = a.data();
-            outs[1] = b.data();
-        } else if (c.layout == Layout::kCrossed) {
-            outs[0] = b.data();
-            outs[1] = a.data();
-        }
-        out->SetHostBuffers(outs, 2);
-        in->SetHostBuffers(ins, 2, static_cast<int>(frames), outs, 2);
-        h.Master().Process(static_cast<int>(frames));
-        for (size_t ch = 0; ch < 2; ++ch) std::copy_n(outs[ch], frames, result[ch].begin() + static_cast<long>(pos));
-        pos += frames;
-    }
+    const AudioChannels result = PlayHostBlocks(h, in, out, input, c.layout, c.sizes);
     for (size_t ch = 0; ch < 2; ++ch) {
         for (size_t i = 0; i < input[ch].size(); ++i) {
             const float want = ch == 1 && c.mixed ? input[ch][i] * 0.5f + input[ch][i] * 0.25f : input[ch][i] * 0.5f;
@@ -256,5 +277,65 @@ INSTANTIATE_TEST_SUITE_P(
                       HostReadCase{"MixedReceivers", Layout::kSeparate, {512, 300}, true},
                       HostReadCase{"MixedReceiversInPlace", Layout::kInPlace, {512, 300}, true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+class HostBufferWriting : public ::testing::TestWithParam<HostReadCase> {};
+
+// "Level Adj" writes its output in the host's buffer while it streams. Its
+// gain settles at zero (the module then holds zero and sleeps), wakes at
+// other values, streams and settles again, at times that fall anywhere in
+// the sub-blocks: every sample must be what the copying path plays.
+TEST_P(HostBufferWriting, PlaysWhatTheCopyingPathPlaysThroughSleepAndWake)
+{
+    const HostReadCase& c = GetParam();
+    const AudioChannels input = Ramp(2, 6000);
+    std::vector<float> wobble(400);
+    for (size_t i = 0; i < wobble.size(); ++i) wobble[i] = 0.001f * static_cast<float>(i);
+    auto play = [&](bool lengths, int* sleeping_blocks) {
+        EngineHarness h(44100.0f, c.sizes[0]);
+        auto* in = h.AddVstIn(2);
+        auto* out = h.AddVstOut(2);
+        std::vector<ug_multiplier*> level;
+        for (int ch = 0; ch < 2; ++ch) {
+            auto* gain = h.Add(new ug_test_signal());
+            gain->Static(0.5f, 700 + 37 * ch).Static(0.0f, 900).Static(0.25f, 333).Streaming(wobble);
+            gain->Static(0.0f, 500).Static(-0.5f, 1000 + 11 * ch).Static(0.0f, 1300).Static(0.75f);
+            level.push_back(h.Add(new ug_multiplier()));
+            h.Connect(in, ug_vst_in::PN_FIRST_AUDIO + ch, level.back(), ug_math_base::PN_IN1);
+            h.Connect(gain, ug_test_signal::PN_OUT, level.back(), ug_math_base::PN_IN2);
+            h.Connect(level.back(), ug_math_base::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO + ch);
+        }
+        if (c.mixed) {  // a second receiver: that output is copied
+            auto* g = h.Add(new ug_test_gain(0.25f));
+            h.Connect(level[1], ug_math_base::PN_OUT, g, ug_test_gain::PN_IN);
+            h.Connect(g, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO + 1);
+        }
+        h.Start();
+        return PlayHostBlocks(h, in, out, input, c.layout, c.sizes, lengths, [&] {
+            if (level[0]->IsIdle()) ++*sleeping_blocks;
+        });
+    };
+    int slept_direct = 0, slept_copied = 0;
+    const AudioChannels direct = play(true, &slept_direct);
+    const AudioChannels copied = play(false, &slept_copied);
+    EXPECT_GT(slept_copied, 0);  // the case covers a sleeping source
+    EXPECT_EQ(slept_direct, slept_copied);
+    for (size_t ch = 0; ch < 2; ++ch)
+        for (size_t i = 0; i < input[ch].size(); ++i)
+            ASSERT_EQ(direct[ch][i], copied[ch][i]) << "ch " << ch << " at " << i;
+    EXPECT_EQ(direct[0][100], input[0][100] * 0.5f);
+    EXPECT_EQ(direct[0][1200], 0.0f);
+}
+
+// 4096 holds 32 sub-blocks; 300 after 512 and the mix of 37 and 700 put
+// sub-blocks across host blocks; in place and crossed buffers are copied.
+INSTANTIATE_TEST_SUITE_P(VstIo, HostBufferWriting,
+                         ::testing::Values(HostReadCase{"Separate512", Layout::kSeparate, {512}, false},
+                                           HostReadCase{"Separate4096", Layout::kSeparate, {4096}, false},
+                                           HostReadCase{
+                                               "SeparateStraddling", Layout::kSeparate, {512, 300, 37, 700}, false},
+                                           HostReadCase{"InPlace512", Layout::kInPlace, {512}, false},
+                                           HostReadCase{"Crossed512", Layout::kCrossed, {512}, false},
+                                           HostReadCase{"SecondReceiver", Layout::kSeparate, {512, 300}, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
