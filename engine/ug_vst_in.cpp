@@ -17,6 +17,7 @@ void ug_vst_in::Open()
     outputs_.assign(static_cast<size_t>(n), nullptr);
     receivers_.assign(static_cast<size_t>(n), {});
     host_frames_ = 0;
+    layout_.Forget();
     master_ = AudioMaster();
     block_ = static_cast<uint32_t>(std::max(GetBlockSize(), 1));
     for (int i = 0; i < n; ++i) {
@@ -61,9 +62,10 @@ void ug_vst_in::SetHostBuffers(float* const* buffers, int count, int frames, flo
     // A host that processes in place (or overlaps the buffers otherwise) has
     // its input overwritten by the output module while other modules may
     // still read it in the same sub-block: those blocks are copied.
-    const bool overlap = buffers && outputs && count > 0 && output_count > 0 &&
-                         BuffersOverlap(buffers, count, outputs, output_count, frames);
-    host_frames_ = overlap ? 0 : std::max(frames, 0);
+    if (!layout_.Same(outputs, output_count, buffers, count, frames))
+        overlap_ = buffers && outputs && count > 0 && output_count > 0 &&
+                   BuffersOverlap(buffers, count, outputs, output_count, frames);
+    host_frames_ = overlap_ ? 0 : std::max(frames, 0);
 }
 
 bool ug_vst_in::SubBlockInHostBlock() const noexcept

@@ -1,6 +1,7 @@
 #pragma once
 #include <vector>
 
+#include "engine/HostBuffers.h"
 #include "engine/midi_output.h"
 #include "engine/ug_module.h"
 
@@ -53,7 +54,9 @@ private:
     // Per audio pin, the receivers' buffer slots when every receiver of the
     // pin may read the host's buffer; empty otherwise.
     std::vector<std::vector<float**>> receivers_;
-    int host_frames_ = 0;  // 0: the block is copied
+    int host_frames_ = 0;    // 0: the block is copied
+    HostLayoutMemo layout_;  // the buffers `overlap_` was found for
+    bool overlap_ = false;
     const VnAudioMaster* master_ = nullptr;
     uint32_t block_ = 0;  // the engine's sub-block
 };

@@ -45,6 +45,7 @@ void ug_vst_out::Open()
     }
     copying_ = false;
     direct_block_ = false;
+    layout_.Forget();
     master_ = AudioMaster();
     block_ = static_cast<uint32_t>(std::max(GetBlockSize(), 1));
     StartQueueService();
@@ -110,17 +111,21 @@ void ug_vst_out::SetHostBuffers(float* const* buffers, int count, int frames, fl
     // Pointing costs about what copying a sub-block does: only blocks that
     // hold two whole sub-blocks or more are written directly.
     if (!ClockAtOrBefore((at_sub_block ? position : sub_block + block) + 2 * block, host_end_)) return;
-    // A source may run before the input module has read what it would
-    // overwrite, and two pins on one buffer must keep their order: such
-    // buffers are copied.
-    if (inputs && input_count > 0 && BuffersOverlap(buffers, count, inputs, input_count, frames)) return;
-    for (size_t i = 0; i < direct_.size(); ++i) {
-        DirectSource& d = direct_[i];
-        d.eligible = d.slot && host_[i];
-        for (size_t j = 0; d.eligible && j < host_.size(); ++j)
-            if (j != i && BuffersOverlap(&host_[i], 1, &host_[j], 1, frames)) d.eligible = false;
-        direct_block_ = direct_block_ || d.eligible;
+    if (!layout_.Same(buffers, count, inputs, input_count, frames)) {
+        // A source may run before the input module has read what it would
+        // overwrite, and two pins on one buffer must keep their order: such
+        // buffers are copied.
+        const bool apart = !(inputs && input_count > 0 && BuffersOverlap(buffers, count, inputs, input_count, frames));
+        layout_direct_ = false;
+        for (size_t i = 0; i < direct_.size(); ++i) {
+            DirectSource& d = direct_[i];
+            d.eligible = apart && d.slot && host_[i];
+            for (size_t j = 0; d.eligible && j < host_.size(); ++j)
+                if (j != i && BuffersOverlap(&host_[i], 1, &host_[j], 1, frames)) d.eligible = false;
+            layout_direct_ = layout_direct_ || d.eligible;
+        }
     }
+    direct_block_ = layout_direct_;
     if (direct_block_) PointSources(position, at_sub_block);
 }
 
@@ -150,7 +155,6 @@ void ug_vst_out::RestoreSources() noexcept
     for (DirectSource& d : direct_) {
         if (d.pointed) *d.slot = d.own;
         d.pointed = false;
-        d.eligible = false;
     }
 }
 

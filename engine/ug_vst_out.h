@@ -2,6 +2,7 @@
 #include <atomic>
 #include <vector>
 
+#include "engine/HostBuffers.h"
 #include "engine/MidiByteFifo.h"
 #include "engine/ug_midi_device.h"
 #include "engine/ug_module.h"
@@ -82,9 +83,11 @@ private:
     std::vector<DirectSource> direct_;  // per audio pin
     uint32_t host_end_ = 0;             // the clock at the end of the host block
     const VnAudioMaster* master_ = nullptr;
-    uint32_t block_ = 0;         // the engine's sub-block
-    bool direct_block_ = false;  // some pin may be written directly in this block
-    bool copying_ = false;       // the host's buffers are replaced, not added to
+    uint32_t block_ = 0;          // the engine's sub-block
+    bool direct_block_ = false;   // some pin may be written directly in this block
+    bool copying_ = false;        // the host's buffers are replaced, not added to
+    HostLayoutMemo layout_;       // the buffers `eligible` was found for
+    bool layout_direct_ = false;  // some pin is eligible with them
 };
 
 static_assert(PinTableIsValid(ug_vst_out::Pins(), ug_vst_out::PN_COUNT));

@@ -179,6 +179,7 @@ enum class Layout {
     kSeparate,  // inputs and outputs apart
     kInPlace,   // each output is its input
     kCrossed,   // output 0 is input 1 and output 1 input 0
+    kCycling,   // separate twice, crossed, in place, block by block
 };
 
 struct HostReadCase {
@@ -206,10 +207,12 @@ AudioChannels PlayHostBlocks(EngineHarness& h, ug_vst_in* in, ug_vst_out* out, c
         std::copy_n(input[1].begin() + static_cast<long>(pos), frames, b.begin());
         float* ins[2] = {a.data(), b.data()};
         float* outs[2] = {x.data(), y.data()};
-        if (layout == Layout::kInPlace) {
+        constexpr Layout kTurns[] = {Layout::kSeparate, Layout::kSeparate, Layout::kCrossed, Layout::kInPlace};
+        const Layout now = layout == Layout::kCycling ? kTurns[k % 4] : layout;
+        if (now == Layout::kInPlace) {
             outs[0] = a.data();
             outs[1] = b.data();
-        } else if (layout == Layout::kCrossed) {
+        } else if (now == Layout::kCrossed) {
             outs[0] = b.data();
             outs[1] = a.data();
         }
@@ -274,6 +277,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostReadCase{"InPlaceStraddling", Layout::kInPlace, {512, 300, 37, 700}, false},
                       HostReadCase{"Crossed512", Layout::kCrossed, {512}, false},
                       HostReadCase{"CrossedStraddling", Layout::kCrossed, {512, 300, 37, 700}, false},
+                      HostReadCase{"LayoutChanging", Layout::kCycling, {512}, false},
                       HostReadCase{"MixedReceivers", Layout::kSeparate, {512, 300}, true},
                       HostReadCase{"MixedReceiversInPlace", Layout::kInPlace, {512, 300}, true}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -327,15 +331,17 @@ TEST_P(HostBufferWriting, PlaysWhatTheCopyingPathPlaysThroughSleepAndWake)
 }
 
 // 4096 holds 32 sub-blocks; 300 after 512 and the mix of 37 and 700 put
-// sub-blocks across host blocks; in place and crossed buffers are copied.
-INSTANTIATE_TEST_SUITE_P(VstIo, HostBufferWriting,
-                         ::testing::Values(HostReadCase{"Separate512", Layout::kSeparate, {512}, false},
-                                           HostReadCase{"Separate4096", Layout::kSeparate, {4096}, false},
-                                           HostReadCase{
-                                               "SeparateStraddling", Layout::kSeparate, {512, 300, 37, 700}, false},
-                                           HostReadCase{"InPlace512", Layout::kInPlace, {512}, false},
-                                           HostReadCase{"Crossed512", Layout::kCrossed, {512}, false},
-                                           HostReadCase{"SecondReceiver", Layout::kSeparate, {512, 300}, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+// sub-blocks across host blocks; in place and crossed buffers are copied,
+// also when the host changes its layout from one block to the next.
+INSTANTIATE_TEST_SUITE_P(
+    VstIo, HostBufferWriting,
+    ::testing::Values(HostReadCase{"Separate512", Layout::kSeparate, {512}, false},
+                      HostReadCase{"Separate4096", Layout::kSeparate, {4096}, false},
+                      HostReadCase{"SeparateStraddling", Layout::kSeparate, {512, 300, 37, 700}, false},
+                      HostReadCase{"InPlace512", Layout::kInPlace, {512}, false},
+                      HostReadCase{"Crossed512", Layout::kCrossed, {512}, false},
+                      HostReadCase{"LayoutChanging", Layout::kCycling, {512, 512, 512, 300}, false},
+                      HostReadCase{"SecondReceiver", Layout::kSeparate, {512, 300}, true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
