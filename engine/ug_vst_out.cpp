@@ -102,14 +102,14 @@ void ug_vst_out::SetHostBuffers(float* const* buffers, int count, int frames, fl
                                 int input_count) noexcept
 {
     SetHostBuffers(buffers, count);
-    if (!copying_ || frames <= 0) return;
+    // Pointing costs about what copying a sub-block does: only blocks that
+    // hold two whole sub-blocks or more are written directly.
+    if (!copying_ || frames < 2 * static_cast<int>(block_)) return;
     const uint32_t block = block_;
     const uint32_t position = master_->Position();
     const uint32_t sub_block = master_->SubBlockStart();
     const bool at_sub_block = position == sub_block || position == sub_block + block;
     host_end_ = position + static_cast<uint32_t>(frames);
-    // Pointing costs about what copying a sub-block does: only blocks that
-    // hold two whole sub-blocks or more are written directly.
     if (!ClockAtOrBefore((at_sub_block ? position : sub_block + block) + 2 * block, host_end_)) return;
     if (!layout_.Same(buffers, count, inputs, input_count, frames)) {
         // A source may run before the input module has read what it would
@@ -173,22 +173,28 @@ void ug_vst_out::Choose(int offset, int count) noexcept
 
 void ug_vst_out::Copy(int offset, int count) noexcept
 {
+    if (!direct_block_) {
+        CopyPins<false>(offset, count);
+        return;
+    }
+    CopyPins<true>(offset, count);
+    const uint32_t end = sample_clock + static_cast<uint32_t>(count);
+    if (end == master_->RunEnd()) PointSources(end, end == master_->SubBlockStart() + block_);
+}
+
+template <bool kDirect>
+void ug_vst_out::CopyPins(int offset, int count) noexcept
+{
     for (size_t i = 0; i < host_.size(); ++i) {
         float* out = host_[i];
         if (!out) continue;
-        if (direct_[i].pointed) {  // its source wrote them
-            host_[i] = out + count;
-            continue;
-        }
+        host_[i] = out + count;
+        if constexpr (kDirect)
+            if (direct_[i].pointed) continue;  // its source wrote them
         if (const float* in = inputs_[i])
             std::copy_n(in + offset, count, out);
         else
             std::fill_n(out, count, 0.0f);
-        host_[i] = out + count;
-    }
-    if (direct_block_) {
-        const uint32_t end = sample_clock + static_cast<uint32_t>(count);
-        if (end == master_->RunEnd()) PointSources(end, end == master_->SubBlockStart() + block_);
     }
 }
 

@@ -57,6 +57,8 @@ private:
     void ServiceQueuesAndRepost();
     void Choose(int offset, int count) noexcept;
     void Copy(int offset, int count) noexcept;
+    template <bool kDirect>
+    void CopyPins(int offset, int count) noexcept;
     void Add(int offset, int count) noexcept;
 
     // A source that may write into the host's buffer.
