@@ -128,6 +128,8 @@ void BM_GainFixedCostPerCall(benchmark::State& state)
     const double n = static_cast<double>(state.iterations());
     state.counters["fixed_ns_per_call"] = 1e9 * (short_calls - long_calls) / (n * (kShortCalls - kLongCalls));
     state.counters["ns_per_frame"] = 1e9 * long_calls / (n * kLongCalls * kLong);
+    state.counters["short_call_ns"] = 1e9 * short_calls / (n * kShortCalls);
+    state.counters["long_call_ns"] = 1e9 * long_calls / (n * kLongCalls);
 }
 BENCHMARK(BM_GainFixedCostPerCall)->UseManualTime();
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -33,38 +32,3 @@ inline bool BuffersOverlap(float* const* a, int a_count, float* const* b, int b_
     }
     return false;
 }
-
-// The buffers of the last host block, so that checks of their layout run
-// again only when the host hands others (most hosts keep theirs).
-class HostLayoutMemo {
-public:
-    // Whether these are the buffers remembered; when not, they are
-    // remembered (if there are few enough) and the caller checks them.
-    bool Same(float* const* outputs, int out_count, float* const* inputs, int in_count, int frames) noexcept
-    {
-        const int total = (outputs ? out_count : 0) + (inputs ? in_count : 0);
-        bool same = valid_ && out_count == out_count_ && in_count == in_count_ && frames == frames_;
-        std::size_t k = 0;
-        for (int i = 0; same && outputs && i < out_count; ++i) same = buffers_[k++] == outputs[i];
-        for (int i = 0; same && inputs && i < in_count; ++i) same = buffers_[k++] == inputs[i];
-        if (same) return true;
-        valid_ = total >= 0 && total <= static_cast<int>(kMost);
-        if (!valid_) return false;
-        k = 0;
-        for (int i = 0; outputs && i < out_count; ++i) buffers_[k++] = outputs[i];
-        for (int i = 0; inputs && i < in_count; ++i) buffers_[k++] = inputs[i];
-        out_count_ = out_count;
-        in_count_ = in_count;
-        frames_ = frames;
-        return false;
-    }
-    void Forget() noexcept { valid_ = false; }
-
-private:
-    static constexpr std::size_t kMost = 32;
-    std::array<float*, kMost> buffers_{};
-    int out_count_ = 0;
-    int in_count_ = 0;
-    int frames_ = 0;
-    bool valid_ = false;
-};

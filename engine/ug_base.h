@@ -42,12 +42,6 @@ enum ModuleFlags : uint32_t {
     // samples of the call in its process routine: an input may then point
     // straight into a host buffer for one sub-block.
     UGF_READS_INPUT_IN_CALL = 0x400000,
-    // Writes its audio outputs only through their buffer slots, only the
-    // samples of the call, and reads none of them back in a later call: an
-    // output that streams may then point straight into a host buffer for one
-    // sub-block (the static countdown keeps it written for a block after it
-    // settles).
-    UGF_WRITES_OUTPUT_IN_CALL = 0x800000,
 };
 
 // Sort orders while the graph is sorted.

@@ -17,9 +17,6 @@ void ug_vst_in::Open()
     outputs_.assign(static_cast<size_t>(n), nullptr);
     receivers_.assign(static_cast<size_t>(n), {});
     host_frames_ = 0;
-    layout_.Forget();
-    master_ = AudioMaster();
-    block_ = static_cast<uint32_t>(std::max(GetBlockSize(), 1));
     for (int i = 0; i < n; ++i) {
         UPlug* p = GetPlug(PN_FIRST_AUDIO + i);
         outputs_[static_cast<size_t>(i)] = p->GetSamplePointer();
@@ -62,19 +59,19 @@ void ug_vst_in::SetHostBuffers(float* const* buffers, int count, int frames, flo
     // A host that processes in place (or overlaps the buffers otherwise) has
     // its input overwritten by the output module while other modules may
     // still read it in the same sub-block: those blocks are copied.
-    if (!layout_.Same(outputs, output_count, buffers, count, frames))
-        overlap_ = buffers && outputs && count > 0 && output_count > 0 &&
-                   BuffersOverlap(buffers, count, outputs, output_count, frames);
-    host_frames_ = overlap_ ? 0 : std::max(frames, 0);
+    const bool overlap = buffers && outputs && count > 0 && output_count > 0 &&
+                         BuffersOverlap(buffers, count, outputs, output_count, frames);
+    host_frames_ = overlap ? 0 : std::max(frames, 0);
 }
 
 bool ug_vst_in::SubBlockInHostBlock() const noexcept
 {
     if (host_frames_ <= 0) return false;
-    const uint32_t start = master_->SubBlockStart();
-    const uint32_t host_start = master_->HostBlockStart();
-    return ClockAtOrBefore(host_start, start) &&
-           ClockAtOrBefore(start + block_, host_start + static_cast<uint32_t>(host_frames_));
+    const VnAudioMaster* master = AudioMaster();
+    const uint32_t start = master->SubBlockStart();
+    const uint32_t host_start = master->HostBlockStart();
+    return ClockAtOrBefore(host_start, start) && ClockAtOrBefore(start + static_cast<uint32_t>(GetBlockSize()),
+                                                                 host_start + static_cast<uint32_t>(host_frames_));
 }
 
 void ug_vst_in::PointReceivers(size_t i, const float* samples) noexcept

@@ -1,11 +1,8 @@
 #pragma once
 #include <vector>
 
-#include "engine/HostBuffers.h"
 #include "engine/midi_output.h"
 #include "engine/ug_module.h"
-
-class VnAudioMaster;
 
 // "VST Input": brings the host's input channels and MIDI into the graph.
 // Pin 0 is the MIDI output, pins 1..n the audio outputs.
@@ -54,11 +51,7 @@ private:
     // Per audio pin, the receivers' buffer slots when every receiver of the
     // pin may read the host's buffer; empty otherwise.
     std::vector<std::vector<float**>> receivers_;
-    int host_frames_ = 0;    // 0: the block is copied
-    HostLayoutMemo layout_;  // the buffers `overlap_` was found for
-    bool overlap_ = false;
-    const VnAudioMaster* master_ = nullptr;
-    uint32_t block_ = 0;  // the engine's sub-block
+    int host_frames_ = 0;  // 0: the block is copied
 };
 
 static_assert(PinTableIsValid(ug_vst_in::Pins(), ug_vst_in::PN_COUNT));

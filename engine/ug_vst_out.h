@@ -2,12 +2,9 @@
 #include <atomic>
 #include <vector>
 
-#include "engine/HostBuffers.h"
 #include "engine/MidiByteFifo.h"
 #include "engine/ug_midi_device.h"
 #include "engine/ug_module.h"
-
-class VnAudioMaster;
 
 // "VST Output": hands the patch's audio to the host's output buffers,
 // collects the patch's MIDI for the host, and services the message queues
@@ -38,12 +35,6 @@ public:
     // their count. Pins beyond the count write into buffer 0; buffers beyond
     // the count are never touched, and with none the module writes nothing.
     void SetHostBuffers(float* const* buffers, int count) noexcept;
-    // The same with the block's length and the host's input buffers: an
-    // output buffer that shares memory with no other host buffer is written
-    // by the pin's source itself for every sub-block that lies wholly in the
-    // host block while the source streams (when it is the source's only
-    // receiver and the source writes its outputs only within its call).
-    void SetHostBuffers(float* const* buffers, int count, int frames, float* const* inputs, int input_count) noexcept;
 
     MidiByteFifo& GetMidiFifo() noexcept { return fifo_; }
     // Messages lost because the queue to the host was full (any thread).
@@ -57,39 +48,13 @@ private:
     void ServiceQueuesAndRepost();
     void Choose(int offset, int count) noexcept;
     void Copy(int offset, int count) noexcept;
-    template <bool kDirect>
-    void CopyPins(int offset, int count) noexcept;
     void Add(int offset, int count) noexcept;
-
-    // A source that may write into the host's buffer.
-    struct DirectSource {
-        float** slot = nullptr;  // its output's buffer slot; null: always copied
-        float* own = nullptr;    // its output's own block
-        const ug_base* module = nullptr;
-        const UPlug* input = nullptr;  // the pin it feeds
-        bool eligible = false;         // this block's host buffer may take it
-        bool pointed = false;          // the slot points into the host buffer now
-    };
-    // After the last part of a sub-block (or before a host block): points
-    // the sources' slots into the host buffers for the sub-block from
-    // `start`, or back at their own blocks, which then get the samples they
-    // would have held.
-    void PointSources(uint32_t start, bool at_sub_block) noexcept;
-    void RestoreSources() noexcept;
 
     MidiByteFifo fifo_;
     std::atomic<uint32_t> lost_midi_{0};
     int service_period_ = 0;
     std::vector<float*> host_;          // write position per audio pin
     std::vector<const float*> inputs_;  // source block per audio pin; null when unwired
-    std::vector<DirectSource> direct_;  // per audio pin
-    uint32_t host_end_ = 0;             // the clock at the end of the host block
-    const VnAudioMaster* master_ = nullptr;
-    uint32_t block_ = 0;          // the engine's sub-block
-    bool direct_block_ = false;   // some pin may be written directly in this block
-    bool copying_ = false;        // the host's buffers are replaced, not added to
-    HostLayoutMemo layout_;       // the buffers `eligible` was found for
-    bool layout_direct_ = false;  // some pin is eligible with them
 };
 
 static_assert(PinTableIsValid(ug_vst_out::Pins(), ug_vst_out::PN_COUNT));

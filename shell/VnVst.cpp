@@ -292,9 +292,9 @@ void VnVst::processReplacing(float** inputs, float** outputs, int32_t frames)
     VnAudioMaster* master = app_.GetAudioMaster();
     if (master && vst_in_ && vst_out_ && frames > 0) {
         const int output_count = output_arrangement_ ? output_arrangement_->numChannels : 0;
-        const int input_count = input_arrangement_ ? input_arrangement_->numChannels : 0;
-        vst_out_->SetHostBuffers(outputs, output_count, frames, inputs, input_count);
-        vst_in_->SetHostBuffers(inputs, input_count, frames, outputs, output_count);
+        vst_out_->SetHostBuffers(outputs, output_count);
+        vst_in_->SetHostBuffers(inputs, input_arrangement_ ? input_arrangement_->numChannels : 0, frames, outputs,
+                                output_count);
         if (want_time_info_.load()) {
             if (const VstTimeInfo* info = getTimeInfo(kTimeInfoRequest))
                 for (ug_patch_automator* listener : time_listeners_) listener->UpdateTransport(*info);

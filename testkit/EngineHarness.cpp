@@ -111,9 +111,7 @@ void EngineHarness::ProcessBlock(const AudioChannels& inputs, AudioChannels& out
     for (auto& ch : outputs) out_ptrs.push_back(ch.data());
     ug_vst_in* in = host_.InputModule();
     ug_vst_out* out = host_.OutputModule();
-    if (out)
-        out->SetHostBuffers(out_ptrs.data(), static_cast<int>(out_ptrs.size()), frames, in_ptrs.data(),
-                            static_cast<int>(in_ptrs.size()));
+    if (out) out->SetHostBuffers(out_ptrs.data(), static_cast<int>(out_ptrs.size()));
     if (in)
         in->SetHostBuffers(in_ptrs.data(), static_cast<int>(in_ptrs.size()), frames, out_ptrs.data(),
                            static_cast<int>(out_ptrs.size()));

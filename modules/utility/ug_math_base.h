@@ -52,7 +52,7 @@ protected:
 template <class M>
 class ug_math_op : public ug_module<M, ug_math_base> {
 public:
-    ug_math_op() { this->flags |= UGF_READS_INPUT_IN_CALL | UGF_WRITES_OUTPUT_IN_CALL; }
+    ug_math_op() { this->flags |= UGF_READS_INPUT_IN_CALL; }
 
     static constexpr float HoldSecond(float in2) noexcept { return in2; }
     static constexpr float WithSecond(float in1, float held) noexcept { return M::Both(in1, held); }

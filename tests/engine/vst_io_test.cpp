@@ -190,8 +190,8 @@ struct HostReadCase {
 };
 
 // Plays `input` through the engine in host blocks of `sizes` (cycled) laid
-// out as `layout`. `lengths` hands both modules each block's length and the
-// other side's buffers (the path that reads and writes the host's buffers
+// out as `layout`. `lengths` hands the input module each block's length and
+// the output buffers (the path on which receivers read the host's buffers
 // themselves); otherwise every sample is copied. `after_block` runs after
 // each block.
 AudioChannels PlayHostBlocks(EngineHarness& h, ug_vst_in* in, ug_vst_out* out, const AudioChannels& input,
@@ -217,13 +217,11 @@ AudioChannels PlayHostBlocks(EngineHarness& h, ug_vst_in* in, ug_vst_out* out, c
             outs[1] = a.data();
         }
         const int n = static_cast<int>(frames);
-        if (lengths) {
-            out->SetHostBuffers(outs, 2, n, ins, 2);
+        out->SetHostBuffers(outs, 2);
+        if (lengths)
             in->SetHostBuffers(ins, 2, n, outs, 2);
-        } else {
-            out->SetHostBuffers(outs, 2);
+        else
             in->SetHostBuffers(ins, 2);
-        }
         h.Master().Process(n);
         for (size_t ch = 0; ch < 2; ++ch) std::copy_n(outs[ch], frames, result[ch].begin() + static_cast<long>(pos));
         if (after_block) after_block();
@@ -282,13 +280,13 @@ INSTANTIATE_TEST_SUITE_P(
                       HostReadCase{"MixedReceiversInPlace", Layout::kInPlace, {512, 300}, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
-class HostBufferWriting : public ::testing::TestWithParam<HostReadCase> {};
+class HostBufferReadingThroughSleep : public ::testing::TestWithParam<HostReadCase> {};
 
-// "Level Adj" writes its output in the host's buffer while it streams. Its
-// gain settles at zero (the module then holds zero and sleeps), wakes at
-// other values, streams and settles again, at times that fall anywhere in
-// the sub-blocks: every sample must be what the copying path plays.
-TEST_P(HostBufferWriting, PlaysWhatTheCopyingPathPlaysThroughSleepAndWake)
+// "Level Adj" reads its input in the host's buffer while its gain settles
+// at zero (the module then holds zero and sleeps), wakes at other values,
+// streams and settles again, at times that fall anywhere in the sub-blocks:
+// every sample must be what the copying path plays.
+TEST_P(HostBufferReadingThroughSleep, PlaysWhatTheCopyingPathPlays)
 {
     const HostReadCase& c = GetParam();
     const AudioChannels input = Ramp(2, 6000);
@@ -308,11 +306,6 @@ TEST_P(HostBufferWriting, PlaysWhatTheCopyingPathPlaysThroughSleepAndWake)
             h.Connect(gain, ug_test_signal::PN_OUT, level.back(), ug_math_base::PN_IN2);
             h.Connect(level.back(), ug_math_base::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO + ch);
         }
-        if (c.mixed) {  // a second receiver: that output is copied
-            auto* g = h.Add(new ug_test_gain(0.25f));
-            h.Connect(level[1], ug_math_base::PN_OUT, g, ug_test_gain::PN_IN);
-            h.Connect(g, ug_test_gain::PN_OUT, out, ug_vst_out::PN_FIRST_AUDIO + 1);
-        }
         h.Start();
         return PlayHostBlocks(h, in, out, input, c.layout, c.sizes, lengths, [&] {
             if (level[0]->IsIdle()) ++*sleeping_blocks;
@@ -331,17 +324,14 @@ TEST_P(HostBufferWriting, PlaysWhatTheCopyingPathPlaysThroughSleepAndWake)
 }
 
 // 4096 holds 32 sub-blocks; 300 after 512 and the mix of 37 and 700 put
-// sub-blocks across host blocks; in place and crossed buffers are copied,
-// also when the host changes its layout from one block to the next.
+// sub-blocks across host blocks; the host may change its layout from one
+// block to the next.
 INSTANTIATE_TEST_SUITE_P(
-    VstIo, HostBufferWriting,
+    VstIo, HostBufferReadingThroughSleep,
     ::testing::Values(HostReadCase{"Separate512", Layout::kSeparate, {512}, false},
                       HostReadCase{"Separate4096", Layout::kSeparate, {4096}, false},
                       HostReadCase{"SeparateStraddling", Layout::kSeparate, {512, 300, 37, 700}, false},
-                      HostReadCase{"InPlace512", Layout::kInPlace, {512}, false},
-                      HostReadCase{"Crossed512", Layout::kCrossed, {512}, false},
-                      HostReadCase{"LayoutChanging", Layout::kCycling, {512, 512, 512, 300}, false},
-                      HostReadCase{"SecondReceiver", Layout::kSeparate, {512, 300}, true}),
+                      HostReadCase{"LayoutChanging", Layout::kCycling, {512, 512, 512, 300}, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
