@@ -17,6 +17,8 @@ void ug_vst_in::Open()
     outputs_.assign(static_cast<size_t>(n), nullptr);
     receivers_.assign(static_cast<size_t>(n), {});
     host_frames_ = 0;
+    master_ = AudioMaster();
+    block_ = static_cast<uint32_t>(std::max(GetBlockSize(), 1));
     for (int i = 0; i < n; ++i) {
         UPlug* p = GetPlug(PN_FIRST_AUDIO + i);
         outputs_[static_cast<size_t>(i)] = p->GetSamplePointer();
@@ -67,11 +69,10 @@ void ug_vst_in::SetHostBuffers(float* const* buffers, int count, int frames, flo
 bool ug_vst_in::SubBlockInHostBlock() const noexcept
 {
     if (host_frames_ <= 0) return false;
-    const VnAudioMaster* master = AudioMaster();
-    const uint32_t start = master->SubBlockStart();
-    const uint32_t host_start = master->HostBlockStart();
-    return ClockAtOrBefore(host_start, start) && ClockAtOrBefore(start + static_cast<uint32_t>(GetBlockSize()),
-                                                                 host_start + static_cast<uint32_t>(host_frames_));
+    const uint32_t start = master_->SubBlockStart();
+    const uint32_t host_start = master_->HostBlockStart();
+    return ClockAtOrBefore(host_start, start) &&
+           ClockAtOrBefore(start + block_, host_start + static_cast<uint32_t>(host_frames_));
 }
 
 void ug_vst_in::PointReceivers(size_t i, const float* samples) noexcept

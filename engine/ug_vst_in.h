@@ -4,6 +4,8 @@
 #include "engine/midi_output.h"
 #include "engine/ug_module.h"
 
+class VnAudioMaster;
+
 // "VST Input": brings the host's input channels and MIDI into the graph.
 // Pin 0 is the MIDI output, pins 1..n the audio outputs.
 class ug_vst_in : public ug_module<ug_vst_in> {
@@ -52,6 +54,9 @@ private:
     // pin may read the host's buffer; empty otherwise.
     std::vector<std::vector<float**>> receivers_;
     int host_frames_ = 0;  // 0: the block is copied
+    // Read on every sub-block; fixed while the engine runs.
+    const VnAudioMaster* master_ = nullptr;
+    uint32_t block_ = 0;
 };
 
 static_assert(PinTableIsValid(ug_vst_in::Pins(), ug_vst_in::PN_COUNT));
