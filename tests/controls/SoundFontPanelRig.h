@@ -95,6 +95,17 @@ struct SoundFontFixture {
         vn::testkit::ResetGuiState();
         vn::wnd::Headless().Reset();
     }
+    // The plug-in's MIDI input into the player and its left output to the
+    // plug-in's output; false when a module or wire could not be made.
+    bool WireToPlugIn()
+    {
+        using vn::testkit::PinNamed;
+        CUG* in = b.AddModule(b.Root(), CString(u"VST Input"), CString(u"In"));
+        CUG* out = b.AddModule(b.Root(), CString(u"VST Output"), CString(u"Out"));
+        return in && out &&
+               b.Connect(b.Root(), PinNamed(in, CString(u"MIDI Out")), PinNamed(panel_module, CString(u"MIDI In"))) &&
+               b.Connect(b.Root(), PinNamed(panel_module, CString(u"Left Out")), PinNamed(out, CString(u"Audio")));
+    }
     void MakeFace()
     {
         SkinInfo* skin = skins->FindSkin(CString(u"default"));

@@ -443,14 +443,7 @@ TEST(SoundFontPanel, ABankAndPresetChosenFromTheMenusAreWhatThePlayerPlays)
     ASSERT_NE(f.panel_module, nullptr);
     f.panel_module->SetValueText(-1, CString(kTimGM6mb));
     ASSERT_NE(f.panel_module->Bank(), nullptr) << "TimGM6mb.sf2 from timgm6mb-soundfont";
-    CUG* in = f.b.AddModule(f.b.Root(), CString(u"VST Input"), CString(u"In"));
-    CUG* out = f.b.AddModule(f.b.Root(), CString(u"VST Output"), CString(u"Out"));
-    ASSERT_TRUE(in && out);
-    ASSERT_NE(
-        f.b.Connect(f.b.Root(), PinNamed(in, CString(u"MIDI Out")), PinNamed(f.panel_module, CString(u"MIDI In"))),
-        nullptr);
-    ASSERT_NE(f.b.Connect(f.b.Root(), PinNamed(f.panel_module, CString(u"Left Out")), PinNamed(out, CString(u"Audio"))),
-              nullptr);
+    ASSERT_TRUE(f.WireToPlugIn());
     f.MakeFace();
     EngineHarness h(44100.0f, 64);
     h.BuildFromDocument(f.b.Root());
@@ -508,13 +501,7 @@ TEST(SoundFontPanel, ARomSampleNoteShowsUntilAPlayablePresetIsChosen)
     SoundFontFixture f;
     ASSERT_NE(f.panel_module, nullptr);
     f.panel_module->SetValueText(-1, f.small);
-    CUG* in = f.b.AddModule(f.b.Root(), CString(u"VST Input"), CString(u"In"));
-    CUG* out = f.b.AddModule(f.b.Root(), CString(u"VST Output"), CString(u"Out"));
-    ASSERT_NE(
-        f.b.Connect(f.b.Root(), PinNamed(in, CString(u"MIDI Out")), PinNamed(f.panel_module, CString(u"MIDI In"))),
-        nullptr);
-    ASSERT_NE(f.b.Connect(f.b.Root(), PinNamed(f.panel_module, CString(u"Left Out")), PinNamed(out, CString(u"Audio"))),
-              nullptr);
+    ASSERT_TRUE(f.WireToPlugIn());
     EngineHarness h(44100.0f, 64);
     h.BuildFromDocument(f.b.Root());
     h.Top().SetPolyphony(2);

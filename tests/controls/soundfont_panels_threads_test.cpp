@@ -13,21 +13,13 @@
 #include "testkit/EngineHarness.h"
 #include "tests/controls/SoundFontPanelRig.h"
 
-using vn::testkit::PinNamed;
-
 TEST(SoundFontPanelThreads, ChoicesWhilePlaying)
 {
     soundfont_panel_test::SoundFontFixture f;
     ASSERT_NE(f.panel_module, nullptr);
     f.panel_module->SetValueText(-1, f.small);
     ASSERT_NE(f.panel_module->Bank(), nullptr);
-    CUG* in = f.b.AddModule(f.b.Root(), CString(u"VST Input"), CString(u"In"));
-    CUG* out = f.b.AddModule(f.b.Root(), CString(u"VST Output"), CString(u"Out"));
-    ASSERT_NE(
-        f.b.Connect(f.b.Root(), PinNamed(in, CString(u"MIDI Out")), PinNamed(f.panel_module, CString(u"MIDI In"))),
-        nullptr);
-    ASSERT_NE(f.b.Connect(f.b.Root(), PinNamed(f.panel_module, CString(u"Left Out")), PinNamed(out, CString(u"Audio"))),
-              nullptr);
+    ASSERT_TRUE(f.WireToPlugIn());
     f.MakeFace();
     EngineHarness h(44100.0f, 32);
     h.BuildFromDocument(f.b.Root());

@@ -8,6 +8,7 @@
 #include "gui/CVisualOb.h"
 #include "gui/VisualIterators.h"
 #include "platform/wnd/Input.h"
+#include "platform/wnd/Messaging.h"
 #include "tests/shell/PluginRig.h"
 
 namespace shell_test {
@@ -32,6 +33,30 @@ inline void Mouse(vn::wnd::HWND root, vn::wnd::MouseEvent::Kind kind, CPoint at)
     e.button = vn::wnd::MouseButton::Left;
     e.point = at;
     vn::wnd::InjectMouse(root, e);
+}
+
+// A left click at a point of the root window, and what it sets off.
+inline void Click(vn::wnd::HWND root, CPoint at)
+{
+    for (const auto kind : {vn::wnd::MouseEvent::Move, vn::wnd::MouseEvent::Press, vn::wnd::MouseEvent::Release})
+        Mouse(root, kind, at);
+    vn::wnd::RunUntilIdle();
+}
+
+// Constant inputs (one value per input) through the plug-in for `frames`
+// samples in blocks of kPanelBlock, with the idle work between the blocks
+// and after them; the last sample of output 0.
+inline float PlayFrames(Plugin& p, const std::vector<float>& inputs, int frames)
+{
+    std::vector<std::vector<float>> in, out(static_cast<size_t>(p.e->numOutputs), std::vector<float>(kPanelBlock));
+    for (const float v : inputs) in.emplace_back(kPanelBlock, v);
+    for (int done = 0; done < frames; done += kPanelBlock) {
+        p.Object().GetApp().OnIdle();
+        p.Process(in, out, kPanelBlock);
+    }
+    p.Object().GetApp().OnIdle();
+    vn::wnd::RunUntilIdle();
+    return out[0].back();
 }
 
 // Input 1.0 through the plug-in with the idle work between blocks; the last

@@ -40,7 +40,7 @@ using vn::testkit::PinNamed;
 
 namespace {
 
-constexpr int32_t kBlock = 64;
+constexpr int32_t kBlock = kPanelBlock;
 constexpr int kEditorWidth = 240, kEditorHeight = 150;
 const std::filesystem::path kSource = VN_SOURCE_DIR;
 
@@ -101,20 +101,6 @@ CMyBmpCtrl3* StripShowing(CVisualOb* root, const char16_t* image)
     return nullptr;
 }
 
-// Constant input through the plug-in with the idle work between blocks; the
-// last output sample.
-float RunBlocks(Plugin& p, float input, int frames)
-{
-    std::vector<std::vector<float>> in{std::vector<float>(kBlock, input)}, out{std::vector<float>(kBlock)};
-    for (int done = 0; done < frames; done += kBlock) {
-        p.Object().GetApp().OnIdle();
-        p.Process(in, out, kBlock);
-    }
-    p.Object().GetApp().OnIdle();
-    vn::wnd::RunUntilIdle();
-    return out[0].back();
-}
-
 }  // namespace
 
 TEST(ControlFacesEditor, KnobReadoutAndMeterDriveAndFollowTheEngine)
@@ -160,7 +146,7 @@ TEST(ControlFacesEditor, KnobReadoutAndMeterDriveAndFollowTheEngine)
     CString shown;
     shown.Format(u"%.2f", 10.0f * dragged);
     EXPECT_EQ(readout->GetWindowText(), shown);
-    EXPECT_NEAR(RunBlocks(*p, 1.0f, kSettleFrames + 4 * kBlock), dragged, 1e-4f);
+    EXPECT_NEAR(PlayFrames(*p, {1.0f}, kSettleFrames + 4 * kBlock), dragged, 1e-4f);
 
     // Typing a value into the readout: committed on Enter, the knob and the
     // host follow, and so does the sound.
@@ -175,11 +161,11 @@ TEST(ControlFacesEditor, KnobReadoutAndMeterDriveAndFollowTheEngine)
     EXPECT_FLOAT_EQ(p->GetParameter(level), 0.25f);
     EXPECT_FLOAT_EQ(knob->GetValue(), 0.25f);
     EXPECT_EQ(readout->GetWindowText(), CString(u"2.50"));
-    EXPECT_NEAR(RunBlocks(*p, 1.0f, kSettleFrames + 4 * kBlock), 0.25f, 1e-4f);
+    EXPECT_NEAR(PlayFrames(*p, {1.0f}, kSettleFrames + 4 * kBlock), 0.25f, 1e-4f);
 
     // The meter reads the output's peak: 0.25 is 2.5 V on a linear scale of
     // 5 V, half of it, three of its five segments lit.
-    RunBlocks(*p, 1.0f, 44100);
+    PlayFrames(*p, {1.0f}, 44100);
     EXPECT_FLOAT_EQ(meter->GetValue(), 0.5f);
     vn::wnd::RunUntilIdle();
     const vn::gdi::Surface* surface = vn::wnd::RootSurface(root);
@@ -200,13 +186,13 @@ TEST(ControlFacesEditor, KnobReadoutAndMeterDriveAndFollowTheEngine)
 
     // Host automation moves the knob and its readout.
     p->SetParameter(level, 0.8f);
-    RunBlocks(*p, 1.0f, 2 * kBlock);
+    PlayFrames(*p, {1.0f}, 2 * kBlock);
     EXPECT_FLOAT_EQ(knob->GetValue(), 0.8f);
     EXPECT_EQ(readout->GetWindowText(), CString(u"8.00"));
 
     // Another program: both show that program's value.
     p->Dispatch(effSetProgram, 0, 1);
-    RunBlocks(*p, 1.0f, 2 * kBlock);
+    PlayFrames(*p, {1.0f}, 2 * kBlock);
     EXPECT_FLOAT_EQ(knob->GetValue(), p->GetParameter(level));
     shown.Format(u"%.3f", 10.0f * p->GetParameter(level));
     if (10.0f * p->GetParameter(level) >= 1.0f) shown.Format(u"%.2f", 10.0f * p->GetParameter(level));

@@ -63,10 +63,7 @@ TEST(DefaultSynthPanelOnDisplay, ShowsThePanelAsPaintedAndAKnobTurnsWithXInput)
     const float before = p->GetParameter(cutoff);
     const std::string text_before = readout->GetWindowText().ToUtf8();
     const CPoint at = knob->GetRectInWindow().CenterPoint();
-    host.Button(editor, true, Button1, at.x, at.y);
-    for (int dy = 4; dy <= 20; dy += 4) host.Motion(editor, at.x, at.y - dy);
-    host.Button(editor, false, Button1, at.x, at.y - 20);
-    XSync(host.d, False);
+    host.DragVertically(editor, at.x, at.y, -20);
     p->Dispatch(effEditIdle);
     EXPECT_NEAR(p->GetParameter(cutoff), before + 0.2f, 0.01f);
     EXPECT_FLOAT_EQ(KnobPosition(*knob), p->GetParameter(cutoff));

@@ -36,7 +36,7 @@ using vn::testkit::PinNamed;
 
 namespace {
 
-constexpr int32_t kBlock = 64;
+constexpr int32_t kBlock = kPanelBlock;
 constexpr int kEditorWidth = 240, kEditorHeight = 150;
 
 // The switch's input that waits for a wire.
@@ -108,32 +108,6 @@ struct RouteDocument {
     Ctl_Combo* route = nullptr;
 };
 
-// The inputs 1.0 and 0.25 through the plug-in with the idle work between
-// blocks; the last output sample.
-float RunBlocks(Plugin& p, int frames)
-{
-    std::vector<std::vector<float>> in{std::vector<float>(kBlock, 1.0f), std::vector<float>(kBlock, 0.25f)};
-    std::vector<std::vector<float>> out{std::vector<float>(kBlock), std::vector<float>(kBlock)};
-    for (int done = 0; done < frames; done += kBlock) {
-        p.Object().GetApp().OnIdle();
-        p.Process(in, out, kBlock);
-    }
-    p.Object().GetApp().OnIdle();
-    vn::wnd::RunUntilIdle();
-    return out[0].back();
-}
-
-void Click(vn::wnd::HWND root, CPoint at)
-{
-    for (const auto kind : {vn::wnd::MouseEvent::Move, vn::wnd::MouseEvent::Press, vn::wnd::MouseEvent::Release}) {
-        vn::wnd::MouseEvent e;
-        e.kind = kind;
-        e.point = at;
-        vn::wnd::InjectMouse(root, e);
-    }
-    vn::wnd::RunUntilIdle();
-}
-
 }  // namespace
 
 TEST(ListEntryFaceEditor, TheStepButtonDrivesTheHostAndTheSoundAndFollowsThem)
@@ -172,7 +146,7 @@ TEST(ListEntryFaceEditor, TheStepButtonDrivesTheHostAndTheSoundAndFollowsThem)
     ASSERT_NE(shown, nullptr);
     const CString first = shown->GetText();
     EXPECT_EQ(first, CString(u"Left"));
-    EXPECT_NEAR(RunBlocks(*p, kSettleFrames), 1.0f, 1e-6f);
+    EXPECT_NEAR(PlayFrames(*p, {1.0f, 0.25f}, kSettleFrames), 1.0f, 1e-6f);
     const float before = p->GetParameter(route);
 
     // A press on the step button: the second input, for the host and the
@@ -181,19 +155,19 @@ TEST(ListEntryFaceEditor, TheStepButtonDrivesTheHostAndTheSoundAndFollowsThem)
     const CString second = shown->GetText();
     EXPECT_EQ(second, CString(u"Right"));
     EXPECT_NE(p->GetParameter(route), before);
-    EXPECT_NEAR(RunBlocks(*p, kSettleFrames), 0.25f, 1e-6f);
+    EXPECT_NEAR(PlayFrames(*p, {1.0f, 0.25f}, kSettleFrames), 0.25f, 1e-6f);
 
     // The host takes it back to the first entry; the face follows.
     p->SetParameter(route, before);
-    RunBlocks(*p, 2 * kBlock);
+    PlayFrames(*p, {1.0f, 0.25f}, 2 * kBlock);
     EXPECT_EQ(shown->GetText(), first);
-    EXPECT_NEAR(RunBlocks(*p, kSettleFrames), 1.0f, 1e-6f);
+    EXPECT_NEAR(PlayFrames(*p, {1.0f, 0.25f}, kSettleFrames), 1.0f, 1e-6f);
 
     // Program 1 holds the second entry.
     p->Dispatch(effSetProgram, 0, 1);
-    RunBlocks(*p, 2 * kBlock);
+    PlayFrames(*p, {1.0f, 0.25f}, 2 * kBlock);
     EXPECT_EQ(shown->GetText(), second);
-    EXPECT_NEAR(RunBlocks(*p, kSettleFrames), 0.25f, 1e-6f);
+    EXPECT_NEAR(PlayFrames(*p, {1.0f, 0.25f}, kSettleFrames), 0.25f, 1e-6f);
 
     view.Close();
     view.ForgetGuiPins();

@@ -66,10 +66,7 @@ TEST(PanelEditorOnDisplay, ShowsThePanelAsPaintedAndADragReachesTheHost)
     ASSERT_NE(position, nullptr);
     ASSERT_TRUE(FindPatchAutomator(strip)->BindParameterField(parameter->GetHandle(), FT_NORMALIZED, position, false));
     const CPoint at = strip->GetRectInWindow().CenterPoint();
-    host.Button(editor, true, Button1, at.x, at.y);
-    for (int dy = 4; dy <= 40; dy += 4) host.Motion(editor, at.x, at.y + dy);
-    host.Button(editor, false, Button1, at.x, at.y + 40);
-    XSync(host.d, False);
+    host.DragVertically(editor, at.x, at.y, 40);
     p->Dispatch(effEditIdle);
     EXPECT_LT(position->GetValue(), 0.5f);
     EXPECT_FLOAT_EQ(p->GetParameter(0), position->GetValue());

@@ -4,6 +4,7 @@
 // presenter made (send events, read pixels, count windows).
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -126,6 +127,16 @@ public:
         e.xmotion.same_screen = True;
         XSendEvent(d, w, False, PointerMotionMask, &e);
         XFlush(d);
+    }
+    // A left-button drag from (x, y) by dy pixels (a multiple of 4), moving
+    // 4 pixels at a time; returns once the server has the events.
+    void DragVertically(::Window w, int x, int y, int dy) const
+    {
+        constexpr int kStep = 4;
+        Button(w, true, Button1, x, y);
+        for (int moved = kStep; moved <= std::abs(dy); moved += kStep) Motion(w, x, y + (dy < 0 ? -moved : moved));
+        Button(w, false, Button1, x, y + dy);
+        XSync(d, False);
     }
     void Key(::Window w, bool press, KeySym keysym, unsigned state = 0, Time time = CurrentTime) const
     {
