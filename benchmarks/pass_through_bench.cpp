@@ -4,7 +4,8 @@
 // (both channels, input to output), timed alternately on the thread's CPU
 // clock so that a loaded machine slows both alike; and the cost that a host
 // call adds whatever its length, from the same samples in calls of 512 and
-// of 4096 frames (the same sub-blocks of 128 either way).
+// of 4096 frames (the same sub-blocks of 128 either way); and the least that
+// the engine's sub-block model does for that project, as plain loops.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include <memory>
 #include <vector>
 
+#include "engine/VnAudioMaster.h"
+#include "modules/utility/SampleMap.h"
 #include "platform/vst2/Opcodes.h"
 #include "shell/CVarnolaAppVST.h"
 #include "shell/EmbeddedProject.h"
@@ -132,5 +135,80 @@ void BM_GainFixedCostPerCall(benchmark::State& state)
     state.counters["long_call_ns"] = 1e9 * long_calls / (n * kLongCalls);
 }
 BENCHMARK(BM_GainFixedCostPerCall)->UseManualTime();
+
+// The engine's model without the engine: per sub-block of the engine's size,
+// each module's work as one call, with no dispatch, events or bookkeeping.
+// "three_step": the input module copies the host's samples into its block,
+// the level multiplies that into its own block, the output module copies
+// that to the host. "two_step": the level reads the host's samples (what the
+// input module arranges when the host's buffers allow it). A pass-through
+// of this project can cost no less than these ratios.
+[[gnu::noinline]] void CopyBlock(const float* from, float* to, int count) noexcept
+{
+    std::memcpy(to, from, static_cast<size_t>(count) * sizeof(float));
+}
+
+[[gnu::noinline]] void LevelBlock(const float* from, float* to, int count, float gain) noexcept
+{
+    MapSamples(
+        to, count, [gain](float x) { return x * gain; }, from);
+}
+
+void BM_GainSubBlockFloor(benchmark::State& state)
+{
+    const auto frames = static_cast<int32_t>(state.range(0));
+    const int sub_block = VnAudioMaster::CalcBlockSize(frames);
+    const int calls = std::max(1, 65536 / frames);
+    std::vector<float> in[kChannels], out[kChannels], input_block[kChannels], level_block[kChannels];
+    for (int c = 0; c < kChannels; ++c) {
+        in[c].resize(static_cast<size_t>(frames));
+        out[c].resize(static_cast<size_t>(frames));
+        input_block[c].resize(static_cast<size_t>(sub_block));
+        level_block[c].resize(static_cast<size_t>(sub_block));
+        for (int32_t i = 0; i < frames; ++i) in[c][i] = 0.5f * std::sin(0.01f * static_cast<float>(i + c));
+    }
+    volatile float gain_source = 0.7f;
+    const float gain = gain_source;
+    const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
+    double copy = 0.0, three_step = 0.0, two_step = 0.0;
+    for (auto _ : state) {
+        const double t0 = ThreadSeconds();
+        for (int k = 0; k < calls; ++k) {
+            for (int c = 0; c < kChannels; ++c) std::memcpy(out[c].data(), in[c].data(), bytes);
+            benchmark::ClobberMemory();
+        }
+        const double t1 = ThreadSeconds();
+        for (int k = 0; k < calls; ++k) {
+            for (int p = 0; p < frames; p += sub_block) {
+                const int n = std::min(sub_block, frames - p);
+                for (int c = 0; c < kChannels; ++c) CopyBlock(in[c].data() + p, input_block[c].data(), n);
+                for (int c = 0; c < kChannels; ++c) LevelBlock(input_block[c].data(), level_block[c].data(), n, gain);
+                for (int c = 0; c < kChannels; ++c) CopyBlock(level_block[c].data(), out[c].data() + p, n);
+            }
+            benchmark::ClobberMemory();
+        }
+        const double t2 = ThreadSeconds();
+        for (int k = 0; k < calls; ++k) {
+            for (int p = 0; p < frames; p += sub_block) {
+                const int n = std::min(sub_block, frames - p);
+                for (int c = 0; c < kChannels; ++c) LevelBlock(in[c].data() + p, level_block[c].data(), n, gain);
+                for (int c = 0; c < kChannels; ++c) CopyBlock(level_block[c].data(), out[c].data() + p, n);
+            }
+            benchmark::ClobberMemory();
+        }
+        const double t3 = ThreadSeconds();
+        copy += t1 - t0;
+        three_step += t2 - t1;
+        two_step += t3 - t2;
+        state.SetIterationTime(t3 - t1);
+    }
+    const double n = static_cast<double>(state.iterations()) * calls;
+    state.counters["memcpy_ns_per_call"] = 1e9 * copy / n;
+    state.counters["three_step_ns_per_call"] = 1e9 * three_step / n;
+    state.counters["two_step_ns_per_call"] = 1e9 * two_step / n;
+    state.counters["three_step_ratio"] = three_step / copy;
+    state.counters["two_step_ratio"] = two_step / copy;
+}
+BENCHMARK(BM_GainSubBlockFloor)->Arg(512)->Arg(4096)->UseManualTime();
 
 }  // namespace

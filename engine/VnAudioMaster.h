@@ -33,7 +33,7 @@ enum : int32_t { ENGINE_HANDLE = -4, FIRST_ENGINE_ASSIGNED_HANDLE = -20 };
 // object of the run list once per sub-block in sort order. Constructed and
 // attached on the GUI thread while nothing runs; Process and the run-list
 // operations run on the audio thread.
-class VnAudioMaster : public EventProcessor, public AudioMasterBase, public interThreadQueUser {
+class VnAudioMaster final : public EventProcessor, public AudioMasterBase, public interThreadQueUser {
 public:
     static constexpr int kMaxBlockSize = 8192;  // samples per engine sub-block at most
 

@@ -130,6 +130,8 @@ void interThreadQue::MarkUnqueued(QueClient* client) noexcept
 
 void interThreadQue::Pump()
 {
+    // The usual case, checked before any set-up: nothing held back.
+    if (InFifoMode() && !wait_head_) return;
     if (!InFifoMode()) {
         overflow_.MoveToFifo(ring_);
         ring_.Commit();

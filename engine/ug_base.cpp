@@ -98,6 +98,19 @@ void ug_base::BuildFromPinList()
 
 void ug_base::Process(int offset, int count) noexcept
 {
+    // Most calls have no event due within them: one call, no cutting.
+    const VarnolaEvent* head = HeadEvent();
+    if (!head || ClockDistance(head->time_stamp, sample_clock) >= count) {
+        const uint32_t end = sample_clock + static_cast<uint32_t>(count);
+        CallProcess(offset, count);
+        sample_clock = end;
+        return;
+    }
+    ProcessAroundEvents(offset, count);
+}
+
+void ug_base::ProcessAroundEvents(int offset, int count) noexcept
+{
     const uint32_t end = sample_clock + static_cast<uint32_t>(count);
     int remaining = count;
     while (VarnolaEvent* head = HeadEvent()) {
@@ -117,11 +130,21 @@ void ug_base::Process(int offset, int count) noexcept
         while ((head = HeadEvent()) && ClockAtOrBefore(head->time_stamp, sample_clock)) {
             RemoveHead();
             HandleEvent(head);
-            VarnolaEvent::Release(head);
+            if (head == reposted_)
+                reposted_ = nullptr;
+            else
+                VarnolaEvent::Release(head);
         }
     }
     if (remaining > 0) CallProcess(offset, remaining);
     sample_clock = end;
+}
+
+void ug_base::RepostHandledEvent(VarnolaEvent* e, uint32_t time) noexcept
+{
+    e->time_stamp = time;
+    reposted_ = e;
+    AddEvent(e);
 }
 
 void ug_base::HandleEvent(VarnolaEvent* e) noexcept

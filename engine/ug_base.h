@@ -205,6 +205,11 @@ private:
 public:
 protected:
     ProcessFunc process_function;
+    // From HandleEvent, for the event it was given: queues that event again
+    // at `time` (later than the clock) instead of its being released, so a
+    // module that times itself keeps one event rather than taking a new one
+    // from the pool each time.
+    void RepostHandledEvent(VarnolaEvent* e, uint32_t time) noexcept;
 
 private:
     // Where PlaceUpstream's scan of the outputs stopped, and the deepest
@@ -215,4 +220,6 @@ private:
     bool resuming_ = false;
     uint32_t resume_time_ = 0;
     void CallProcess(int offset, int count) noexcept { (this->*process_function)(offset, count); }
+    void ProcessAroundEvents(int offset, int count) noexcept;
+    VarnolaEvent* reposted_ = nullptr;  // the handled event that HandleEvent queued again
 };

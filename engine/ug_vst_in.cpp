@@ -14,23 +14,25 @@ void ug_vst_in::Open()
     ug_base::Open();
     const int n = std::max(AudioPinCount(), 0);
     host_.assign(static_cast<size_t>(n), nullptr);
-    outputs_.assign(static_cast<size_t>(n), nullptr);
-    receivers_.assign(static_cast<size_t>(n), {});
+    pins_.assign(static_cast<size_t>(n), {});
+    slots_.clear();
     host_frames_ = 0;
     master_ = AudioMaster();
     block_ = static_cast<uint32_t>(std::max(GetBlockSize(), 1));
     for (int i = 0; i < n; ++i) {
         UPlug* p = GetPlug(PN_FIRST_AUDIO + i);
-        outputs_[static_cast<size_t>(i)] = p->GetSamplePointer();
-        auto& slots = receivers_[static_cast<size_t>(i)];
+        AudioPin& pin = pins_[static_cast<size_t>(i)];
+        pin.own = p->GetSamplePointer();
+        pin.first_slot = static_cast<uint32_t>(slots_.size());
         for (const Connector* c : p->connectors) {
             const UPlug* to = c->to;
             if (!to || !to->buffer_slot || !to->owner || !(to->owner->flags & UGF_READS_INPUT_IN_CALL)) {
-                slots.clear();
+                slots_.resize(pin.first_slot);
                 break;
             }
-            slots.push_back(to->buffer_slot);
+            slots_.push_back(to->buffer_slot);
         }
+        pin.slot_count = static_cast<uint32_t>(slots_.size()) - pin.first_slot;
         p->TransmitState(sample_clock, ST_RUN);
     }
     if (n > 0)
@@ -43,7 +45,7 @@ void ug_vst_in::Close()
 {
     if (EngineHost* host = AudioMaster()->GetHost()) host->SetInputModule(nullptr);
     // The receivers keep no pointer into a host buffer once the engine stops.
-    for (size_t i = 0; i < receivers_.size(); ++i) PointReceivers(i, outputs_[i]);
+    for (size_t i = 0; i < pins_.size(); ++i) PointReceivers(i, pins_[i].own);
     host_frames_ = 0;
     ug_base::Close();
 }
@@ -78,28 +80,34 @@ bool ug_vst_in::SubBlockInHostBlock() const noexcept
 void ug_vst_in::PointReceivers(size_t i, const float* samples) noexcept
 {
     // The receivers only read through the slot.
-    for (float** slot : receivers_[i]) *slot = const_cast<float*>(samples);
+    const AudioPin& pin = pins_[i];
+    float** const* slot = slots_.data() + pin.first_slot;
+    for (uint32_t k = 0; k < pin.slot_count; ++k) *slot[k] = const_cast<float*>(samples);
 }
 
 void ug_vst_in::Copy(int offset, int count) noexcept
 {
     // Decided alike for every call of one sub-block in one host block.
     const bool direct = SubBlockInHostBlock();
-    for (size_t i = 0; i < host_.size(); ++i) {
-        float* out = outputs_[i];
-        if (!out) continue;
-        const float* in = host_[i];
-        if (in && direct && !receivers_[i].empty()) {
-            PointReceivers(i, in - offset);
-            host_[i] = in + count;
-            continue;
-        }
-        PointReceivers(i, out);
-        if (in) {
-            std::copy_n(in, count, out + offset);
-            host_[i] = in + count;
+    // Locals, as the slot writes below may alias any member.
+    const float** const host = host_.data();
+    const AudioPin* const pins = pins_.data();
+    float** const* const slots = slots_.data();
+    const size_t n = host_.size();
+    for (size_t i = 0; i < n; ++i) {
+        const AudioPin pin = pins[i];
+        if (!pin.own) continue;
+        const float* in = host[i];
+        const bool read_host = in && direct && pin.slot_count;
+        const float* pointed = read_host ? in - offset : pin.own;
+        for (uint32_t k = 0; k < pin.slot_count; ++k) *slots[pin.first_slot + k] = const_cast<float*>(pointed);
+        if (read_host) {
+            host[i] = in + count;
+        } else if (in) {
+            std::copy_n(in, count, pin.own + offset);
+            host[i] = in + count;
         } else {
-            std::fill_n(out + offset, count, 0.0f);
+            std::fill_n(pin.own + offset, count, 0.0f);
         }
     }
 }

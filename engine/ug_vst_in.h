@@ -47,13 +47,19 @@ private:
     // Points the receivers' slots of pin i at `samples`.
     void PointReceivers(size_t i, const float* samples) noexcept;
 
+    // Per audio pin: its own block, and where its receivers' buffer slots
+    // lie in slots_ (none when any receiver may not read the host's buffer).
+    struct AudioPin {
+        float* own = nullptr;
+        uint32_t first_slot = 0;
+        uint32_t slot_count = 0;
+    };
+
     midi_output midi_out_;
     std::vector<const float*> host_;  // read position per audio pin
-    std::vector<float*> outputs_;     // sample pointer per audio pin
-    // Per audio pin, the receivers' buffer slots when every receiver of the
-    // pin may read the host's buffer; empty otherwise.
-    std::vector<std::vector<float**>> receivers_;
-    int host_frames_ = 0;  // 0: the block is copied
+    std::vector<AudioPin> pins_;
+    std::vector<float**> slots_;  // every pin's receivers' slots, one run per pin
+    int host_frames_ = 0;         // 0: the block is copied
     // Read on every sub-block; fixed while the engine runs.
     const VnAudioMaster* master_ = nullptr;
     uint32_t block_ = 0;

@@ -48,19 +48,16 @@ void ug_vst_out::Close()
 void ug_vst_out::StartQueueService()
 {
     service_period_ = CalcServicePeriod(GetSampleRate(), GetBlockSize());
-    ServiceQueuesAndRepost();
-}
-
-void ug_vst_out::ServiceQueuesAndRepost()
-{
     AudioMaster()->ServiceQueues();
+    // The one service event, handed on from period to period.
     AddEvent(NewEvent(sample_clock + static_cast<uint32_t>(service_period_), UET_SERVICE_QUEUES));
 }
 
 void ug_vst_out::HandleEvent(VarnolaEvent* e) noexcept
 {
     if (e->event_type == UET_SERVICE_QUEUES) {
-        ServiceQueuesAndRepost();
+        AudioMaster()->ServiceQueues();
+        RepostHandledEvent(e, sample_clock + static_cast<uint32_t>(service_period_));
         return;
     }
     if (e->event_type == UET_EVENT_MIDI && e->parm1 == PN_MIDI_IN) {
@@ -91,14 +88,18 @@ void ug_vst_out::Choose(int offset, int count) noexcept
 
 void ug_vst_out::Copy(int offset, int count) noexcept
 {
-    for (size_t i = 0; i < host_.size(); ++i) {
-        float* out = host_[i];
+    // Locals, as the host's buffers may alias any member.
+    float** const host = host_.data();
+    const float* const* const inputs = inputs_.data();
+    const size_t n = host_.size();
+    for (size_t i = 0; i < n; ++i) {
+        float* out = host[i];
         if (!out) continue;
-        if (const float* in = inputs_[i])
+        if (const float* in = inputs[i])
             std::copy_n(in + offset, count, out);
         else
             std::fill_n(out, count, 0.0f);
-        host_[i] = out + count;
+        host[i] = out + count;
     }
 }
 

@@ -45,7 +45,6 @@ public:
 
 private:
     void StartQueueService();
-    void ServiceQueuesAndRepost();
     void Choose(int offset, int count) noexcept;
     void Copy(int offset, int count) noexcept;
     void Add(int offset, int count) noexcept;

@@ -41,6 +41,7 @@ template <class Op, class... Operands>
 VN_SAMPLE_LOOP_CLONES void MapSamples(float* out, int count, Op op, Operands... operands) noexcept
 {
     static_assert(((std::is_convertible_v<Operands, const float*> || std::is_same_v<Operands, float>)&&...));
+#pragma GCC unroll 4
     for (int i = 0; i < count; ++i) out[i] = op(sample_map_detail::At(operands, i)...);
 }
 

@@ -143,6 +143,30 @@ TEST(VstIo, InputWithoutAudioPinsSleepsOutputStillServices)
     EXPECT_EQ(out->HeadEvent()->time_stamp, 768u);
 }
 
+TEST(VstIo, TheServiceHandsOneEventOnFromPeriodToPeriod)
+{
+    EngineHarness h(44100.0f, 128);
+    h.AddVstIn(1);
+    auto* out = h.AddVstOut(1);
+    h.Start();
+    h.Master().Process(100);  // the opening's stream events are gone
+    const VarnolaEvent* service = out->HeadEvent();
+    ASSERT_NE(service, nullptr);
+    ASSERT_EQ(service->event_type, UET_SERVICE_QUEUES);
+    const int free_cells = h.Master().GetEventPool()->FreeEventCells();
+    // Host blocks that straddle the service times and sub-blocks alike.
+    uint32_t played = 100;
+    for (int n : {284, 1, 283, 768, 55, 1000}) {
+        h.Master().Process(n);
+        played += static_cast<uint32_t>(n);
+        ASSERT_EQ(out->HeadEvent(), service) << "after " << played;
+        EXPECT_EQ(out->EventCount(), 1);
+        // Due at the first multiple of the period not yet played.
+        EXPECT_EQ(service->time_stamp, (played + 383) / 384 * 384) << "after " << played;
+        EXPECT_EQ(h.Master().GetEventPool()->FreeEventCells(), free_cells);
+    }
+}
+
 }  // namespace
 
 #include "engine/ug_adder2.h"
