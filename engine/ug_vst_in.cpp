@@ -1,6 +1,7 @@
 #include "engine/ug_vst_in.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/EngineHost.h"
@@ -17,6 +18,7 @@ void ug_vst_in::Open()
     pins_.assign(static_cast<size_t>(n), {});
     slots_.clear();
     host_frames_ = 0;
+    read_ = 0;
     master_ = AudioMaster();
     block_ = static_cast<uint32_t>(std::max(GetBlockSize(), 1));
     for (int i = 0; i < n; ++i) {
@@ -35,6 +37,11 @@ void ug_vst_in::Open()
         pin.slot_count = static_cast<uint32_t>(slots_.size()) - pin.first_slot;
         p->TransmitState(sample_clock, ST_RUN);
     }
+    // Filled per host block on the audio thread: never beyond these.
+    in_place_.clear();
+    in_place_.reserve(slots_.size());
+    copied_.clear();
+    copied_.reserve(static_cast<size_t>(n));
     if (n > 0)
         SetProcessFunction(&ug_vst_in::Copy);
     else
@@ -53,6 +60,7 @@ void ug_vst_in::Close()
 void ug_vst_in::SetHostBuffers(float* const* buffers, int count) noexcept
 {
     AssignHostBuffers(host_, buffers, count);
+    read_ = 0;
     host_frames_ = 0;
 }
 
@@ -60,12 +68,25 @@ void ug_vst_in::SetHostBuffers(float* const* buffers, int count, int frames, flo
                                int output_count) noexcept
 {
     AssignHostBuffers(host_, buffers, count);
+    read_ = 0;
     // A host that processes in place (or overlaps the buffers otherwise) has
     // its input overwritten by the output module while other modules may
     // still read it in the same sub-block: those blocks are copied.
     const bool overlap = buffers && outputs && count > 0 && output_count > 0 &&
                          BuffersOverlap(buffers, count, outputs, output_count, frames);
     host_frames_ = overlap ? 0 : std::max(frames, 0);
+    in_place_.clear();
+    copied_.clear();
+    if (host_frames_ == 0) return;
+    for (size_t i = 0; i < pins_.size(); ++i) {
+        const AudioPin& pin = pins_[i];
+        if (!pin.own) continue;
+        if (!host_[i] || pin.slot_count == 0) {
+            copied_.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
+        for (uint32_t k = 0; k < pin.slot_count; ++k) in_place_.push_back({slots_[pin.first_slot + k], host_[i]});
+    }
 }
 
 bool ug_vst_in::SubBlockInHostBlock() const noexcept
@@ -87,27 +108,24 @@ void ug_vst_in::PointReceivers(size_t i, const float* samples) noexcept
 
 void ug_vst_in::Copy(int offset, int count) noexcept
 {
-    // Decided alike for every call of one sub-block in one host block.
-    const bool direct = SubBlockInHostBlock();
-    // Locals, as the slot writes below may alias any member.
-    const float** const host = host_.data();
-    const AudioPin* const pins = pins_.data();
-    float** const* const slots = slots_.data();
-    const size_t n = host_.size();
-    for (size_t i = 0; i < n; ++i) {
-        const AudioPin pin = pins[i];
-        if (!pin.own) continue;
-        const float* in = host[i];
-        const bool read_host = in && direct && pin.slot_count;
-        const float* pointed = read_host ? in - offset : pin.own;
-        for (uint32_t k = 0; k < pin.slot_count; ++k) *slots[pin.first_slot + k] = const_cast<float*>(pointed);
-        if (read_host) {
-            host[i] = in + count;
-        } else if (in) {
-            std::copy_n(in, count, pin.own + offset);
-            host[i] = in + count;
-        } else {
-            std::fill_n(pin.own + offset, count, 0.0f);
-        }
+    if (SubBlockInHostBlock()) {
+        // Each receiver reads its host buffer where this sub-block lies in it.
+        const std::ptrdiff_t shift = static_cast<std::ptrdiff_t>(read_) - offset;
+        for (const InPlace& r : in_place_) *r.slot = const_cast<float*>(r.host + shift);  // read only
+        for (const uint32_t i : copied_) CopyPin(i, offset, count);
+    } else {
+        for (size_t i = 0; i < pins_.size(); ++i) CopyPin(i, offset, count);
     }
+    read_ += static_cast<size_t>(count);
+}
+
+void ug_vst_in::CopyPin(size_t i, int offset, int count) noexcept
+{
+    float* const own = pins_[i].own;
+    if (!own) return;
+    PointReceivers(i, own);
+    if (const float* in = host_[i])
+        std::copy_n(in + read_, count, own + offset);
+    else
+        std::fill_n(own + offset, count, 0.0f);
 }

@@ -42,6 +42,8 @@ public:
 
 private:
     void Copy(int offset, int count) noexcept;
+    // Pin i's samples into its own block, for its receivers to read there.
+    [[gnu::noinline]] void CopyPin(size_t i, int offset, int count) noexcept;
     // Whether the current sub-block lies wholly in the current host block.
     bool SubBlockInHostBlock() const noexcept;
     // Points the receivers' slots of pin i at `samples`.
@@ -55,11 +57,22 @@ private:
         uint32_t slot_count = 0;
     };
 
+    // A receiver's slot and the host buffer it reads in place.
+    struct InPlace {
+        float** slot;
+        const float* host;
+    };
+
     midi_output midi_out_;
-    std::vector<const float*> host_;  // read position per audio pin
+    std::vector<const float*> host_;  // host buffer per audio pin
+    size_t read_ = 0;                 // samples taken from the host's buffers since they were set
     std::vector<AudioPin> pins_;
     std::vector<float**> slots_;  // every pin's receivers' slots, one run per pin
     int host_frames_ = 0;         // 0: the block is copied
+    // For this host block, when its sub-blocks lie wholly in it: the slots
+    // that read the host's buffers, and the pins that are copied still.
+    std::vector<InPlace> in_place_;
+    std::vector<uint32_t> copied_;
     // Read on every sub-block; fixed while the engine runs.
     const VnAudioMaster* master_ = nullptr;
     uint32_t block_ = 0;
