@@ -40,6 +40,31 @@ double ThreadSeconds()
     return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
+// Thread seconds that `calls` runs of `run` take.
+template <class Run>
+double TimeCalls(int calls, Run&& run)
+{
+    const double start = ThreadSeconds();
+    for (int k = 0; k < calls; ++k) {
+        run();
+        benchmark::ClobberMemory();
+    }
+    return ThreadSeconds() - start;
+}
+
+// The same input for every benchmark: a quiet sine per channel.
+void FillInput(std::vector<float>& samples, int32_t frames, int channel)
+{
+    samples.resize(static_cast<size_t>(frames));
+    for (int32_t i = 0; i < frames; ++i) samples[i] = 0.5f * std::sin(0.01f * static_cast<float>(i + channel));
+}
+
+void CopyChannels(std::vector<float> (&to)[kChannels], const std::vector<float> (&from)[kChannels], int32_t frames)
+{
+    for (int c = 0; c < kChannels; ++c)
+        std::memcpy(to[c].data(), from[c].data(), static_cast<size_t>(frames) * sizeof(float));
+}
+
 // An instance of the gain project, resumed for host blocks of up to
 // `block_size` frames, with buffers for them.
 struct Gain {
@@ -56,9 +81,8 @@ struct Gain {
         e->dispatcher(e, effSetBlockSize, 0, block_size, nullptr, 0.0f);
         e->dispatcher(e, effMainsChanged, 0, 1, nullptr, 0.0f);
         for (int c = 0; c < kChannels; ++c) {
-            in[c].resize(static_cast<size_t>(block_size));
+            FillInput(in[c], block_size, c);
             out[c].resize(static_cast<size_t>(block_size));
-            for (int32_t i = 0; i < block_size; ++i) in[c][i] = 0.5f * std::sin(0.01f * static_cast<float>(i + c));
             ip[c] = in[c].data();
             op[c] = out[c].data();
         }
@@ -79,22 +103,11 @@ void BM_GainAgainstMemcpy(benchmark::State& state)
     Gain g(frames);
     for (int i = 0; i < 64; ++i) g.Process(frames);
     double plugin = 0.0, copy = 0.0;
-    const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
     for (auto _ : state) {
-        const double t0 = ThreadSeconds();
-        for (int k = 0; k < calls; ++k) {
-            for (int c = 0; c < kChannels; ++c) std::memcpy(g.op[c], g.ip[c], bytes);
-            benchmark::ClobberMemory();
-        }
-        const double t1 = ThreadSeconds();
-        for (int k = 0; k < calls; ++k) {
-            g.Process(frames);
-            benchmark::ClobberMemory();
-        }
-        const double t2 = ThreadSeconds();
-        copy += t1 - t0;
-        plugin += t2 - t1;
-        state.SetIterationTime(t2 - t1);
+        copy += TimeCalls(calls, [&] { CopyChannels(g.out, g.in, frames); });
+        const double t = TimeCalls(calls, [&] { g.Process(frames); });
+        plugin += t;
+        state.SetIterationTime(t);
     }
     const double n = static_cast<double>(state.iterations()) * calls;
     state.counters["plugin_ns_per_call"] = 1e9 * plugin / n;
@@ -113,20 +126,11 @@ void BM_GainFixedCostPerCall(benchmark::State& state)
     for (int i = 0; i < 16; ++i) g.Process(kLong);
     double short_calls = 0.0, long_calls = 0.0;
     for (auto _ : state) {
-        const double t0 = ThreadSeconds();
-        for (int k = 0; k < kShortCalls; ++k) {
-            g.Process(kShort);
-            benchmark::ClobberMemory();
-        }
-        const double t1 = ThreadSeconds();
-        for (int k = 0; k < kLongCalls; ++k) {
-            g.Process(kLong);
-            benchmark::ClobberMemory();
-        }
-        const double t2 = ThreadSeconds();
-        short_calls += t1 - t0;
-        long_calls += t2 - t1;
-        state.SetIterationTime(t2 - t0);
+        const double t_short = TimeCalls(kShortCalls, [&] { g.Process(kShort); });
+        const double t_long = TimeCalls(kLongCalls, [&] { g.Process(kLong); });
+        short_calls += t_short;
+        long_calls += t_long;
+        state.SetIterationTime(t_short + t_long);
     }
     const double n = static_cast<double>(state.iterations());
     state.counters["fixed_ns_per_call"] = 1e9 * (short_calls - long_calls) / (n * (kShortCalls - kLongCalls));
@@ -161,46 +165,37 @@ void BM_GainSubBlockFloor(benchmark::State& state)
     const int calls = std::max(1, 65536 / frames);
     std::vector<float> in[kChannels], out[kChannels], input_block[kChannels], level_block[kChannels];
     for (int c = 0; c < kChannels; ++c) {
-        in[c].resize(static_cast<size_t>(frames));
+        FillInput(in[c], frames, c);
         out[c].resize(static_cast<size_t>(frames));
         input_block[c].resize(static_cast<size_t>(sub_block));
         level_block[c].resize(static_cast<size_t>(sub_block));
-        for (int32_t i = 0; i < frames; ++i) in[c][i] = 0.5f * std::sin(0.01f * static_cast<float>(i + c));
     }
     volatile float gain_source = 0.7f;
     const float gain = gain_source;
-    const size_t bytes = static_cast<size_t>(frames) * sizeof(float);
+    // One host block the model's way: `step` per channel per sub-block.
+    const auto each_sub_block = [&](auto&& step) {
+        for (int p = 0; p < frames; p += sub_block)
+            for (int c = 0; c < kChannels; ++c) step(c, p, std::min(sub_block, frames - p));
+    };
     double copy = 0.0, three_step = 0.0, two_step = 0.0;
     for (auto _ : state) {
-        const double t0 = ThreadSeconds();
-        for (int k = 0; k < calls; ++k) {
-            for (int c = 0; c < kChannels; ++c) std::memcpy(out[c].data(), in[c].data(), bytes);
-            benchmark::ClobberMemory();
-        }
-        const double t1 = ThreadSeconds();
-        for (int k = 0; k < calls; ++k) {
-            for (int p = 0; p < frames; p += sub_block) {
-                const int n = std::min(sub_block, frames - p);
-                for (int c = 0; c < kChannels; ++c) CopyBlock(in[c].data() + p, input_block[c].data(), n);
-                for (int c = 0; c < kChannels; ++c) LevelBlock(input_block[c].data(), level_block[c].data(), n, gain);
-                for (int c = 0; c < kChannels; ++c) CopyBlock(level_block[c].data(), out[c].data() + p, n);
-            }
-            benchmark::ClobberMemory();
-        }
-        const double t2 = ThreadSeconds();
-        for (int k = 0; k < calls; ++k) {
-            for (int p = 0; p < frames; p += sub_block) {
-                const int n = std::min(sub_block, frames - p);
-                for (int c = 0; c < kChannels; ++c) LevelBlock(in[c].data() + p, level_block[c].data(), n, gain);
-                for (int c = 0; c < kChannels; ++c) CopyBlock(level_block[c].data(), out[c].data() + p, n);
-            }
-            benchmark::ClobberMemory();
-        }
-        const double t3 = ThreadSeconds();
-        copy += t1 - t0;
-        three_step += t2 - t1;
-        two_step += t3 - t2;
-        state.SetIterationTime(t3 - t1);
+        copy += TimeCalls(calls, [&] { CopyChannels(out, in, frames); });
+        const double t3 = TimeCalls(calls, [&] {
+            each_sub_block([&](int c, int p, int n) {
+                CopyBlock(in[c].data() + p, input_block[c].data(), n);
+                LevelBlock(input_block[c].data(), level_block[c].data(), n, gain);
+                CopyBlock(level_block[c].data(), out[c].data() + p, n);
+            });
+        });
+        const double t2 = TimeCalls(calls, [&] {
+            each_sub_block([&](int c, int p, int n) {
+                LevelBlock(in[c].data() + p, level_block[c].data(), n, gain);
+                CopyBlock(level_block[c].data(), out[c].data() + p, n);
+            });
+        });
+        three_step += t3;
+        two_step += t2;
+        state.SetIterationTime(t3 + t2);
     }
     const double n = static_cast<double>(state.iterations()) * calls;
     state.counters["memcpy_ns_per_call"] = 1e9 * copy / n;
