@@ -6,16 +6,12 @@
 
 #include <cstdint>
 #include <filesystem>
-#include <vector>
 
-#include "platform/image/Image.h"
-#include "testkit/GoldenImage.h"
 #include "tests/platform/x11/TestDisplay.h"
-#include "tests/shell/EditorRig.h"
 #include "tests/shell/SynthPanelRig.h"
 
 // Xlib last: its macros.
-#include "tests/platform/x11/TestHost.h"
+#include "tests/shell/EditorOnDisplay.h"
 
 using namespace shell_test;
 using vn::x11::test::TestDisplay;
@@ -39,18 +35,12 @@ TEST(DefaultSynthPanelOnDisplay, ShowsThePanelAsPaintedAndAKnobTurnsWithXInput)
     ASSERT_TRUE(host.Ok());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
-    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(host.window))), 1)
-        << EditorOf(*p).OpenError();
-    p->Dispatch(effEditIdle);
-    const std::vector<::Window> children = host.Children(host.window);
-    ASSERT_EQ(children.size(), 1u);
-    const ::Window editor = children[0];
+    const ::Window editor = OpenEditorIn(host, *p);
+    ASSERT_NE(editor, 0u);
 
-    const vn::image::Image image = host.ReadImage(editor, kSynthWidth, kSynthHeight);
-    ASSERT_EQ(image.pixels.size(), static_cast<size_t>(kSynthWidth * kSynthHeight));
-    const auto check = vn::testkit::CheckGolden(image, kSource / "tests/data/golden/shell/default_synth_panel.png",
-                                                {.tolerance = 24, .maxDifferentShare = 0.02});
-    EXPECT_TRUE(check.ok) << check.message;
+    ASSERT_NO_FATAL_FAILURE(ExpectShows(host, editor, kSynthWidth, kSynthHeight,
+                                        kSource / "tests/data/golden/shell/default_synth_panel.png",
+                                        {.tolerance = 24, .maxDifferentShare = 0.02}));
 
     // "Cutoff" turned up with X input: press on the knob, move up, release.
     auto* knob = FaceIn<CMyBmpCtrl3>(EditorOf(*p).GetView(), "Cutoff");

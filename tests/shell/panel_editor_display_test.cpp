@@ -12,15 +12,12 @@
 #include "gui/PatchAutomationDecorator_ui.h"
 #include "parameters/GuiPatchAutomator.h"
 #include "parameters/GuiPinTypes.h"
-#include "platform/image/Image.h"
 #include "platform/x11/Presenter.h"
-#include "testkit/GoldenImage.h"
 #include "tests/platform/x11/TestDisplay.h"
-#include "tests/shell/EditorRig.h"
 #include "tests/shell/StripProject.h"
 
 // Xlib last: its macros.
-#include "tests/platform/x11/TestHost.h"
+#include "tests/shell/EditorOnDisplay.h"
 
 using namespace shell_test;
 using vn::x11::test::TestDisplay;
@@ -43,18 +40,12 @@ TEST(PanelEditorOnDisplay, ShowsThePanelAsPaintedAndADragReachesTheHost)
     ASSERT_TRUE(host.Ok());
     auto p = MakePlugin();
     ASSERT_TRUE(p);
-    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(host.window))), 1)
-        << EditorOf(*p).OpenError();
-    p->Dispatch(effEditIdle);
-    const std::vector<::Window> children = host.Children(host.window);
-    ASSERT_EQ(children.size(), 1u);
-    const ::Window editor = children[0];
+    const ::Window editor = OpenEditorIn(host, *p);
+    ASSERT_NE(editor, 0u);
 
-    const vn::image::Image image = host.ReadImage(editor, kStripEditorWidth, kStripEditorHeight);
-    ASSERT_EQ(image.pixels.size(), static_cast<size_t>(kStripEditorWidth * kStripEditorHeight));
-    const auto check = vn::testkit::CheckGolden(image, kSource / "tests/data/golden/gui/panel_editor.png",
-                                                {.tolerance = 48, .maxDifferentShare = 0.02});
-    EXPECT_TRUE(check.ok) << check.message;
+    ASSERT_NO_FATAL_FAILURE(ExpectShows(host, editor, kStripEditorWidth, kStripEditorHeight,
+                                        kSource / "tests/data/golden/gui/panel_editor.png",
+                                        {.tolerance = 48, .maxDifferentShare = 0.02}));
 
     // The strip, bound as a control binds it, dragged with X input.
     auto* strip = FindIn<CMyBmpCtrl3>(&EditorOf(*p).GetView());
