@@ -35,13 +35,13 @@ inline ::Window OpenEditorIn(vn::x11::test::TestHost& host, Plugin& p)
 }
 
 // The editor's window read back from the display, width × height, matches
-// the golden image.
+// the golden image (a path in the source tree).
 inline void ExpectShows(const vn::x11::test::TestHost& host, ::Window editor, int width, int height,
                         const std::filesystem::path& golden, const vn::testkit::GoldenOptions& options)
 {
     const vn::image::Image image = host.ReadImage(editor, width, height);
     ASSERT_EQ(image.pixels.size(), static_cast<size_t>(width * height));
-    const auto check = vn::testkit::CheckGolden(image, golden, options);
+    const auto check = vn::testkit::CheckGolden(image, std::filesystem::path(VN_SOURCE_DIR) / golden, options);
     EXPECT_TRUE(check.ok) << check.message;
 }
 

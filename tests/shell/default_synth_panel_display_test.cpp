@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 
 #include "tests/platform/x11/TestDisplay.h"
 #include "tests/shell/SynthPanelRig.h"
@@ -16,12 +15,6 @@
 using namespace shell_test;
 using vn::x11::test::TestDisplay;
 using vn::x11::test::TestHost;
-
-namespace {
-
-const std::filesystem::path kSource = VN_SOURCE_DIR;
-
-}  // namespace
 
 TEST(DefaultSynthPanelOnDisplay, ShowsThePanelAsPaintedAndAKnobTurnsWithXInput)
 {
@@ -39,7 +32,7 @@ TEST(DefaultSynthPanelOnDisplay, ShowsThePanelAsPaintedAndAKnobTurnsWithXInput)
     ASSERT_NE(editor, 0u);
 
     ASSERT_NO_FATAL_FAILURE(ExpectShows(host, editor, kSynthWidth, kSynthHeight,
-                                        kSource / "tests/data/golden/shell/default_synth_panel.png",
+                                        "tests/data/golden/shell/default_synth_panel.png",
                                         {.tolerance = 24, .maxDifferentShare = 0.02}));
 
     // "Cutoff" turned up with X input: press on the knob, move up, release.

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <vector>
 
 #include "gui/CMyBmpCtrl3.h"
@@ -23,12 +22,6 @@ using namespace shell_test;
 using vn::x11::test::TestDisplay;
 using vn::x11::test::TestHost;
 
-namespace {
-
-const std::filesystem::path kSource = VN_SOURCE_DIR;
-
-}  // namespace
-
 TEST(PanelEditorOnDisplay, ShowsThePanelAsPaintedAndADragReachesTheHost)
 {
     VN_NEED_DISPLAY();
@@ -44,7 +37,7 @@ TEST(PanelEditorOnDisplay, ShowsThePanelAsPaintedAndADragReachesTheHost)
     ASSERT_NE(editor, 0u);
 
     ASSERT_NO_FATAL_FAILURE(ExpectShows(host, editor, kStripEditorWidth, kStripEditorHeight,
-                                        kSource / "tests/data/golden/gui/panel_editor.png",
+                                        "tests/data/golden/gui/panel_editor.png",
                                         {.tolerance = 48, .maxDifferentShare = 0.02}));
 
     // The strip, bound as a control binds it, dragged with X input.
