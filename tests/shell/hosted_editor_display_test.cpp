@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -51,6 +52,26 @@ constexpr const char16_t* kWithoutEditor = u"/usr/lib/vst/Kars-vst.so";
 void* WindowArgument(::Window w)
 {
     return reinterpret_cast<void*>(static_cast<uintptr_t>(w));
+}
+
+#if VN_ADDRESS_SANITIZER
+// The editor draws through Mesa's software GL, which reaches LLVM's thread
+// locals through __tls_get_addr. When that block lands 16 bytes into a page,
+// the sanitizer takes the heap header before it for an old glibc's TLS header
+// and records a garbage range, which its leak scan at exit then reads and
+// dies on. A process that opened such an editor skips that one scan.
+std::atomic<bool> opened_gl_editor{false};
+#endif
+
+// The plug-in's editor keeps strings of its own to the end of the process;
+// held mapped, they stay the plug-in's for the leak checker.
+void HoldTheGlEditorPlugin()
+{
+    static void* const kept_mapped = dlopen("/usr/lib/vst/3BandEQ-vst.so", RTLD_NOW | RTLD_NODELETE);
+    (void)kept_mapped;
+#if VN_ADDRESS_SANITIZER
+    opened_gl_editor = true;
+#endif
 }
 
 std::unique_ptr<Ctl_VST_Plugin> HostedModule(const char16_t* path)
@@ -155,6 +176,13 @@ std::vector<uint8_t> ProjectWithHostedEditor()
 
 }  // namespace
 
+#if VN_ADDRESS_SANITIZER
+extern "C" __attribute__((visibility("default"))) int __lsan_is_turned_off()
+{
+    return opened_gl_editor ? 1 : 0;
+}
+#endif
+
 TEST(HostedEditorOnDisplay, AProjectsPluginShowsItsEditorInsideThePatchPanel)
 {
     VN_NEED_DISPLAY();
@@ -162,8 +190,7 @@ TEST(HostedEditorOnDisplay, AProjectsPluginShowsItsEditorInsideThePatchPanel)
     ScopedDisplayVariable display{TestDisplay::Name()};
     TestHost host(*TestDisplay::Name(), kWidth + 40, kHeight + 40);
     ASSERT_TRUE(host.Ok());
-    static void* const kept_mapped = dlopen("/usr/lib/vst/3BandEQ-vst.so", RTLD_NOW | RTLD_NODELETE);
-    (void)kept_mapped;
+    HoldTheGlEditorPlugin();
     const std::vector<uint8_t> stored = ProjectWithHostedEditor();
     ASSERT_FALSE(stored.empty());
     ScopedProject project(stored);
@@ -233,10 +260,7 @@ TEST(HostedEditorOnDisplay, OpensInAChildWindowOfOursAndClosesBeforeThePluginGoe
     Session s;
     TestHost host(*TestDisplay::Name(), kWidth + 40, kHeight + 40);
     ASSERT_TRUE(host.Ok());
-    // The plug-in's editor keeps strings of its own to the end of the
-    // process; held mapped, they stay the plug-in's for the leak checker.
-    static void* const kept_mapped = dlopen("/usr/lib/vst/3BandEQ-vst.so", RTLD_NOW | RTLD_NODELETE);
-    (void)kept_mapped;
+    HoldTheGlEditorPlugin();
     std::unique_ptr<Ctl_VST_Plugin> module = HostedModule(kWithEditor);
     ASSERT_TRUE(module && module->Plugin().IsLoaded());
     ASSERT_TRUE(module->Plugin().HasEditor());
