@@ -64,7 +64,7 @@ TEST(VnVstEditor, TheLibrarysEditorShowsItsBackgroundInTheHostsWindow)
     EXPECT_EQ(rect->right - rect->left, kWidth);
     EXPECT_EQ(rect->bottom - rect->top, kHeight);
 
-    void* window = reinterpret_cast<void*>(static_cast<uintptr_t>(host.window));
+    void* window = host.ParentArgument();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "closed by effEditClose" : "closed with the plug-in");
         ASSERT_EQ(Dispatch(effect, effEditOpen, 0, window), 1);

@@ -21,7 +21,7 @@ namespace shell_test {
 // idles; 0, with the failure recorded, when it does not.
 inline ::Window OpenEditorIn(vn::x11::test::TestHost& host, Plugin& p)
 {
-    if (p.Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(host.window))) != 1) {
+    if (p.Dispatch(effEditOpen, 0, 0, host.ParentArgument()) != 1) {
         ADD_FAILURE() << "the editor does not open: " << EditorOf(p).OpenError();
         return 0;
     }

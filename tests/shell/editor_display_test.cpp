@@ -33,11 +33,6 @@ constexpr int kWidth = 320, kHeight = 200;
 constexpr unsigned long kHostBackground = 0x203040;  // 24-bit true colour: the pixel is the colour
 constexpr uint32_t kWindowColour = 0x00FFFFFF;
 
-void* WindowArgument(::Window w)
-{
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(w));
-}
-
 // A host window of a colour the editor never paints, so that what shows
 // is ours only where we copied it. Hosts shown at once sit in places of
 // their own (slot 0 to 5): what covers a window reads back as garbage.
@@ -155,7 +150,7 @@ TEST(EditorOnDisplay, ShowsTheRootViewInTheHostsWindowAndTakesItsInput)
     EXPECT_EQ(rect->right, kWidth);
     EXPECT_EQ(rect->bottom, kHeight);
 
-    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, WindowArgument(host->window)), 1) << EditorOf(*p).OpenError();
+    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, host->ParentArgument()), 1) << EditorOf(*p).OpenError();
     EXPECT_TRUE(LiveInstanceList::Instance().IsTimerRunning());
     ASSERT_EQ(s.panels.records.size(), 1u);
     const PanelRecord& record = *s.panels.records[0];
@@ -228,7 +223,7 @@ TEST(EditorOnDisplay, OpeningAndClosing100TimesLeavesNoWindowsResourcesOrMemory)
     const std::map<std::string, unsigned> resources = ServerResources(host->d);
 
     for (int i = 0; i < 100; ++i) {
-        ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, WindowArgument(host->window)), 1)
+        ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, host->ParentArgument()), 1)
             << "round " << i << ": " << EditorOf(*p).OpenError();
         const ::Window editor = EditorWindow(*host, *p);
         ASSERT_NE(editor, 0u) << "round " << i;
@@ -268,7 +263,7 @@ TEST(EditorOnDisplay, FourEditorsOpenedInOneOrderAndClosedInAnotherStayApart)
     }
     const size_t windows = vn::wnd::LiveWindowCount();
     for (int i = 0; i < kCount; ++i)
-        ASSERT_EQ(plugins[i]->Dispatch(effEditOpen, 0, 0, WindowArgument(hosts[i]->window)), 1) << i;
+        ASSERT_EQ(plugins[i]->Dispatch(effEditOpen, 0, 0, hosts[i]->ParentArgument()), 1) << i;
     ASSERT_EQ(s.panels.records.size(), static_cast<size_t>(kCount));
 
     // A click in one editor reaches that editor's panels only and shows
@@ -302,7 +297,7 @@ TEST(EditorOnDisplay, FourEditorsOpenedInOneOrderAndClosedInAnotherStayApart)
     click_and_check(1, 100, 100);
 
     // Instances deleted with their editors still open, in yet another order.
-    ASSERT_EQ(plugins[3]->Dispatch(effEditOpen, 0, 0, WindowArgument(hosts[3]->window)), 1);
+    ASSERT_EQ(plugins[3]->Dispatch(effEditOpen, 0, 0, hosts[3]->ParentArgument()), 1);
     for (int i : {1, 3}) {
         plugins[i].reset();
         EXPECT_TRUE(hosts[i]->Children(hosts[i]->window).empty()) << i;
@@ -323,7 +318,7 @@ TEST(EditorOnDisplay, AHostWindowGoneFirstOrASecondOpenLeavesNoTrouble)
         // The host destroys its window (and ours inside it) before it
         // closes the editor.
         auto host = MakeHost();
-        ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, WindowArgument(host->window)), 1);
+        ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, host->ParentArgument()), 1);
         host.reset();
         p->Dispatch(effEditIdle);
         p->Dispatch(effEditIdle);
@@ -333,14 +328,14 @@ TEST(EditorOnDisplay, AHostWindowGoneFirstOrASecondOpenLeavesNoTrouble)
     // A second open without a close moves the editor to the new window.
     auto first = MakeHost(0);
     auto second = MakeHost(1);
-    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, WindowArgument(first->window)), 1);
-    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, WindowArgument(second->window)), 1);
+    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, first->ParentArgument()), 1);
+    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, second->ParentArgument()), 1);
     EXPECT_TRUE(first->Children(first->window).empty());
     EXPECT_EQ(ShowsItsPaint(*second, *p), "");
     ASSERT_EQ(s.panels.records.size(), 3u);
     EXPECT_TRUE(s.panels.records[1]->deleted);
     // A window id the display does not know fails cleanly.
-    EXPECT_EQ(p->Dispatch(effEditOpen, 0, 0, WindowArgument(0x7FFFFFF)), 0);
+    EXPECT_EQ(p->Dispatch(effEditOpen, 0, 0, reinterpret_cast<void*>(uintptr_t{0x7FFFFFF})), 0);
     EXPECT_NE(EditorOf(*p).OpenError().find("host"), std::string::npos) << EditorOf(*p).OpenError();
     EXPECT_TRUE(second->Children(second->window).empty());
     p->Dispatch(effEditClose);

@@ -49,11 +49,6 @@ constexpr int kWidth = 500, kHeight = 400;
 constexpr const char16_t* kWithEditor = u"/usr/lib/vst/3BandEQ-vst.so";
 constexpr const char16_t* kWithoutEditor = u"/usr/lib/vst/Kars-vst.so";
 
-void* WindowArgument(::Window w)
-{
-    return reinterpret_cast<void*>(static_cast<uintptr_t>(w));
-}
-
 #if VN_ADDRESS_SANITIZER
 // The editor draws through Mesa's software GL, which reaches LLVM's thread
 // locals through __tls_get_addr. When that block lands 16 bytes into a page,
@@ -204,7 +199,7 @@ TEST(HostedEditorOnDisplay, AProjectsPluginShowsItsEditorInsideThePatchPanel)
     // when the instance goes.
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "closed by effEditClose" : "closed with the instance");
-        ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, WindowArgument(host.window)), 1) << EditorOf(*p).OpenError();
+        ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, host.ParentArgument()), 1) << EditorOf(*p).OpenError();
         p->Dispatch(effEditIdle);
         CControlClient_vst2* client = ClientBelow(EditorOf(*p).GetView());
         ASSERT_NE(client, nullptr);
@@ -274,7 +269,7 @@ TEST(HostedEditorOnDisplay, OpensInAChildWindowOfOursAndClosesBeforeThePluginGoe
     // plug-in, is neither the plug-in's nor ours for the leak checker.
     __lsan::ScopedDisabler not_ours;
 #endif
-    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, WindowArgument(host.window)), 1) << EditorOf(*p).OpenError();
+    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, host.ParentArgument()), 1) << EditorOf(*p).OpenError();
     p->Dispatch(effEditIdle);
     CControlClient_vst2* client = ClientIn(EditorOf(*p).GetView());
     ASSERT_NE(client, nullptr);
@@ -316,7 +311,7 @@ TEST(HostedEditorOnDisplay, APluginWithoutAnEditorShowsItsParameterTableInstead)
     const ScopedModulePanel panel(*module);
     auto p = MakePlugin();
     ASSERT_TRUE(p);
-    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, WindowArgument(host.window)), 1) << EditorOf(*p).OpenError();
+    ASSERT_EQ(p->Dispatch(effEditOpen, 0, 0, host.ParentArgument()), 1) << EditorOf(*p).OpenError();
     EXPECT_EQ(ClientBelow(EditorOf(*p).GetView()), nullptr);
     EXPECT_FALSE(module->Plugin().IsEditorOpen());
     // The table is drawn on the editor's window: its row lines show there.

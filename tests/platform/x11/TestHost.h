@@ -42,6 +42,8 @@ public:
     TestHost& operator=(const TestHost&) = delete;
 
     bool Ok() const { return d && window; }
+    // The host's window as effEditOpen's pointer argument.
+    void* ParentArgument() const { return reinterpret_cast<void*>(static_cast<uintptr_t>(window)); }
 
     std::vector<::Window> Children(::Window of) const
     {
